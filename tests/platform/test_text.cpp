@@ -1,0 +1,86 @@
+#include "platform/text.h"
+
+#include <gtest/gtest.h>
+
+namespace P = Kelmaride::Platform;
+
+TEST(Text, Utf8AndUtf16RoundTrip)
+{
+    for (const std::string s : {"", "abc", "在线客服", "emoji \xF0\x9F\x98\x80 end", "\xC3\xA9t\xC3\xA9"}) {
+        EXPECT_EQ(P::Utf16ToUtf8(P::Utf8ToUtf16(s)), s) << s;
+    }
+    EXPECT_EQ(P::Utf8ToUtf16("\xF0\x9F\x98\x80"), std::u16string({0xD83D, 0xDE00}));
+}
+
+TEST(Text, BadUtf8AndLoneSurrogatesBecomeReplacementCharacters)
+{
+    EXPECT_EQ(P::Utf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
+    EXPECT_EQ(P::Utf8ToUtf16("\xE5\x9C"), u"\uFFFD\uFFFD"); // cut short at the end
+    EXPECT_EQ(P::Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD"); // overlong "/"
+    EXPECT_EQ(P::Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+}
+
+TEST(Text, Utf16LengthAndPrefix)
+{
+    EXPECT_EQ(P::Utf16Length("a在\xF0\x9F\x98\x80"), 4u);
+    EXPECT_EQ(P::Utf8PrefixByUtf16Units("a在b", 2), "a在");
+    // A surrogate pair is never split.
+    EXPECT_EQ(P::Utf8PrefixByUtf16Units("a\xF0\x9F\x98\x80", 2), "a");
+    EXPECT_EQ(P::Utf8PrefixByUtf16Units("abc", 10), "abc");
+}
+
+TEST(Text, TrimDropsBlanksAndControlCharacters)
+{
+    EXPECT_EQ(P::Trim(" \t\r\n\x01 a b \x1F\n"), "a b");
+    EXPECT_EQ(P::Trim("   "), "");
+    EXPECT_EQ(P::TrimLeft("  a "), "a ");
+    EXPECT_EQ(P::TrimRight("  a "), "  a");
+    EXPECT_EQ(P::Trim(" 在线 "), "在线");
+}
+
+TEST(Text, StrToInt64DefTakesOnlyWholeDecimalNumbers)
+{
+    struct Case
+    {
+        const char* text;
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"-12", -12},
+        {"+7", 7},
+        {"9223372036854775807", 9223372036854775807LL},
+        {"9223372036854775808", -1},
+        {"", -1},
+        {" 5", -1},
+        {"5 ", -1},
+        {"12abc", -1},
+        {"0x10", -1},
+        {"+", -1},
+        {"+-3", -1},
+        {"--3", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(P::StrToInt64Def(c.text, -1), c.expected) << '"' << c.text << '"';
+    EXPECT_EQ(P::StrToIntDef("2147483648", 9), 9);
+    EXPECT_EQ(P::StrToIntDef("-2147483648", 9), -2147483647 - 1);
+}
+
+TEST(Text, SameTextIgnoresOnlyAsciiCase)
+{
+    EXPECT_TRUE(P::SameText("General", "GENERAL"));
+    EXPECT_TRUE(P::SameText("", ""));
+    EXPECT_FALSE(P::SameText("a", "ab"));
+    EXPECT_FALSE(P::SameText("\xC3\xA9", "\xC3\x89")); // é and É are not folded
+    EXPECT_LT(P::CompareText("abc", "ABD"), 0);
+    EXPECT_GT(P::CompareText("b", "A"), 0);
+}
+
+TEST(Text, PosFindsNothingForAnEmptyNeedle)
+{
+    EXPECT_EQ(P::Pos("", "abc"), 0u);
+    EXPECT_EQ(P::Pos("c", "abc"), 3u);
+    EXPECT_EQ(P::Pos("x", "abc"), 0u);
+    EXPECT_FALSE(P::Contains("abc", ""));
+    EXPECT_TRUE(P::Contains("在线客服", "客服"));
+}
