@@ -17,8 +17,7 @@ public:
     // A fixed, ordinary moment, so tests do not depend on the day they run.
     static constexpr std::chrono::sys_days kDefaultStart{std::chrono::year{2024} / 1 / 15};
 
-    explicit FakeClock(std::uint32_t startTick = 0,
-                       std::chrono::system_clock::time_point startTime = kDefaultStart);
+    explicit FakeClock(std::uint32_t startTick = 0, std::chrono::system_clock::time_point startTime = kDefaultStart);
 
     std::uint32_t TickCount() override;
     // Advances tick and wall time by ms, records the request and returns without waiting.

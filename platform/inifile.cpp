@@ -162,7 +162,9 @@ std::string OneLine(std::string text)
 
 bool HasWriteBits(const std::string& path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     return stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
@@ -191,7 +193,9 @@ void Store(const std::string& path, const ProfileText& text)
     const int fd = mkstemp(temp.data());
     if (fd < 0)
         ThrowWriteError(path, errno);
-    struct stat st {};
+    struct stat st
+    {
+    };
     const mode_t mode = stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
     bool ok = fchmod(fd, mode) == 0;
     for (std::size_t written = 0; ok && written < content.size();) {

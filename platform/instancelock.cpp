@@ -69,7 +69,9 @@ void EnsurePrivateFolder(const std::string& folder)
     const int error = errno;
     if (error != EEXIST)
         ThrowSystemError("Cannot create folder", folder, error);
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (lstat(folder.c_str(), &info) != 0)
         ThrowSystemError("Cannot read folder", folder, errno);
     if (!S_ISDIR(info.st_mode) || info.st_uid != getuid())

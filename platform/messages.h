@@ -101,8 +101,8 @@ bool PostThreadMessage(ThreadId thread, UINT message, WPARAM wParam, LPARAM lPar
                        std::unique_ptr<MessageObject> object = {});
 
 // Queues the message behind those posted earlier and waits until the owner's thread has handled it;
-// on the owner's thread it calls the handler directly. On time-out it returns false and the message stays queued: it is handled later, exactly
-// once, and its result is dropped. result is written only when it returns true.
+// on the owner's thread it calls the handler directly. On time-out it returns false and the message stays queued: it is
+// handled later, exactly once, and its result is dropped. result is written only when it returns true.
 bool SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::unique_ptr<MessageObject> object,
                         unsigned timeoutMs, LRESULT* result);
 

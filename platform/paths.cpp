@@ -77,7 +77,9 @@ std::string MatchEntry(const std::string& folder, const std::string& name)
 
 bool PathExists(const std::string& path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     return stat(path.c_str(), &st) == 0;
 }
 
@@ -147,7 +149,10 @@ std::string ResolvePathUnder(const std::string& base, std::string_view windowsPa
     return result.empty() ? "/" : result;
 }
 
-std::string ResolvePath(std::string_view windowsPath) { return ResolvePathUnder(ProgramFolder(), windowsPath); }
+std::string ResolvePath(std::string_view windowsPath)
+{
+    return ResolvePathUnder(ProgramFolder(), windowsPath);
+}
 
 void ForceDirectories(const std::string& folder)
 {
@@ -160,13 +165,17 @@ void ForceDirectories(const std::string& folder)
 
 bool FileExists(const std::string& path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool DirectoryExists(const std::string& path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 

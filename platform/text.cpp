@@ -70,10 +70,19 @@ void AppendUtf8(std::string& out, char32_t cp)
     }
 }
 
-bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool IsBlankOrControl(char c)
+{
+    return static_cast<unsigned char>(c) <= ' ';
+}
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+char UpperAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 } // namespace
 
@@ -133,7 +142,10 @@ std::string_view Utf8PrefixByUtf16Units(std::string_view text, std::size_t maxUn
     return text.substr(0, i);
 }
 
-std::string Trim(std::string_view text) { return TrimLeft(TrimRight(text)); }
+std::string Trim(std::string_view text)
+{
+    return TrimLeft(TrimRight(text));
+}
 
 std::string TrimLeft(std::string_view text)
 {
@@ -189,7 +201,10 @@ int CompareText(std::string_view a, std::string_view b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-bool SameText(std::string_view a, std::string_view b) { return a.size() == b.size() && CompareText(a, b) == 0; }
+bool SameText(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && CompareText(a, b) == 0;
+}
 
 std::string LowerCaseAscii(std::string_view text)
 {
@@ -215,8 +230,14 @@ std::size_t Pos(std::string_view needle, std::string_view text)
     return at == std::string_view::npos ? 0 : at + 1;
 }
 
-bool Contains(std::string_view text, std::string_view needle) { return Pos(needle, text) != 0; }
+bool Contains(std::string_view text, std::string_view needle)
+{
+    return Pos(needle, text) != 0;
+}
 
-std::string IntToStr(std::int64_t value) { return std::to_string(value); }
+std::string IntToStr(std::int64_t value)
+{
+    return std::to_string(value);
+}
 
 } // namespace Kelmaride::Platform

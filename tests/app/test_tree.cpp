@@ -55,8 +55,8 @@ TEST(Tree, MoveBeforeReordersSiblings)
         bool moved;
     };
     const Case cases[] = {
-        {'b', 'c', "abcd", true},  // its own next sibling: order unchanged
-        {'c', 'a', "cabd", true},  // the first child: becomes first
+        {'b', 'c', "abcd", true}, // its own next sibling: order unchanged
+        {'c', 'a', "cabd", true}, // the first child: becomes first
         {'a', 'd', "bcad", true},
         {'b', 'b', "abcd", false}, // before itself: stays
     };

@@ -45,8 +45,8 @@ TEST(ClockTest, FakeSleepAdvancesTickAndWallTimeWithoutWaiting)
     }
 
     EXPECT_LT(std::chrono::steady_clock::now() - realStart, 5s);
-    EXPECT_EQ(clock.Sleeps(), (std::vector<std::uint32_t>{1000, 2000, 4000, 8000, 16000, 32000, 64000, 120000,
-                                                           120000, 120000, 120000}));
+    EXPECT_EQ(clock.Sleeps(), (std::vector<std::uint32_t>{1000, 2000, 4000, 8000, 16000, 32000, 64000, 120000, 120000,
+                                                          120000, 120000}));
     EXPECT_EQ(GetTickCount() - tickStart, 607'000u);
     EXPECT_EQ(WallClockNow() - wallStart, 607'000ms);
 }

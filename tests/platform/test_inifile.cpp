@@ -75,10 +75,9 @@ TEST_F(IniFileTest, IntegersAndFlags)
         bool flag;
     };
     const Case cases[] = {
-        {"12", 12, true},       {"-5", -5, true},          {"0", 0, false},
-        {"0x1F", 31, true},     {"0XfF", 255, true},       {"0xFFFFFFFF", -1, true},
-        {"0x", 77, true},       {"0x123456789", 77, true}, {"yes", 77, true},
-        {"2", 2, true},         {"1.5", 77, true},         {"99999999999", 77, true},
+        {"12", 12, true},    {"-5", -5, true},         {"0", 0, false},   {"0x1F", 31, true},
+        {"0XfF", 255, true}, {"0xFFFFFFFF", -1, true}, {"0x", 77, true},  {"0x123456789", 77, true},
+        {"yes", 77, true},   {"2", 2, true},           {"1.5", 77, true}, {"99999999999", 77, true},
     };
     P::IniFile ini(path);
     for (const Case& c : cases) {

@@ -145,7 +145,9 @@ TEST_F(InstanceLockTest, UnusableRuntimeFolderFallsBackToAPrivateTmpFolder)
         EXPECT_EQ(fs::path(path).parent_path(), fallback);
         InstanceLock lock = InstanceLock::Create(name);
         EXPECT_FALSE(lock.AlreadyExisted());
-        struct stat info{};
+        struct stat info
+        {
+        };
         ASSERT_EQ(lstat(fallback.c_str(), &info), 0);
         EXPECT_TRUE(S_ISDIR(info.st_mode));
         EXPECT_EQ(info.st_mode & 0777, 0700u);

@@ -14,7 +14,9 @@ TEST(Text, Utf8AndUtf16RoundTrip)
 
 TEST(Text, BadUtf8AndLoneSurrogatesBecomeReplacementCharacters)
 {
-    EXPECT_EQ(P::Utf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
+    EXPECT_EQ(P::Utf8ToUtf16("a\xFF"
+                             "b"),
+              u"a\uFFFDb");
     EXPECT_EQ(P::Utf8ToUtf16("\xE5\x9C"), u"\uFFFD\uFFFD"); // cut short at the end
     EXPECT_EQ(P::Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD"); // overlong "/"
     EXPECT_EQ(P::Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/fileversion.h"
+#include "app/generalconfig.h"
+#include "app/loginconfig.h"
+#include "app/serverconfig.h"
+#include "platform/exception.h"
+#include "platform/inifile.h"
+
+namespace Kelmaride::Quorlex::AppConfig {
+
+// The process's configuration singletons. main builds one first thing and destroys it last; while it
+// lives, the accessors below reach its objects. Each singleton reads its section when constructed and
+// saves it when destroyed, to the files that the settings path names at that moment.
+class ConfigSingletons
+{
+public:
+    ConfigSingletons();
+    ~ConfigSingletons();
+    ConfigSingletons(const ConfigSingletons&) = delete;
+    ConfigSingletons& operator=(const ConfigSingletons&) = delete;
+
+private:
+    friend void Load(const std::string& path);
+    friend void SaveAll();
+    friend LoginConfig& GetLoginConfig();
+    friend GeneralConfig& GetGeneralConfig();
+    friend ServerConfig& GetServerConfig();
+
+    // First in, last out: the singletons start with an empty settings path, and the path is released
+    // only after every one of them has saved.
+    struct SettingsPathScope
+    {
+        SettingsPathScope();
+        ~SettingsPathScope();
+    } settingsPathScope_;
+
+    // In order of construction; the classes still to come take their places between these.
+    LoginConfig login_;
+    GeneralConfig general_;
+    ServerConfig server_;
+};
+
+// The per-operator settings file as given to Load; empty before the first Load.
+std::string GetSettingsPath();
+
+// Sets the settings path and reads the singletons again from their files; the fresh objects write
+// their sections back at once, so missing keys get their defaults on disk.
+void Load(const std::string& path);
+// Writes every singleton's section from memory.
+void SaveAll();
+
+// One user text straight from the language file of the stored interface language; the default text
+// only when that file does not exist. Platform exceptions pass to the caller.
+std::string GetLanguageText(std::int32_t textId, const std::string& section, const std::string& defaultText);
+
+LoginConfig& GetLoginConfig();
+GeneralConfig& GetGeneralConfig();
+ServerConfig& GetServerConfig();
+
+// Receives the text of a failed settings read or write; it must end the application.
+using FailureHandler = std::function<void(const std::string& message)>;
+// An empty handler restores the default, which writes to standard error and exits the process.
+void SetFailureHandler(FailureHandler handler);
+
+// For the configuration classes.
+
+// A key of a section with its built-in default.
+template <typename T> struct Key
+{
+    const char* name;
+    T defaultValue;
+};
+
+std::int32_t Read(const Platform::IniFile& file, const std::string& section, const Key<std::int32_t>& key);
+bool Read(const Platform::IniFile& file, const std::string& section, const Key<bool>& key);
+std::string Read(const Platform::IniFile& file, const std::string& section, const Key<const char*>& key);
+
+// "Config.ini" in the program folder.
+Platform::IniFile ProgramWideFile();
+// The file of the settings path; no file while the path is empty.
+Platform::IniFile OperatorFile();
+
+// Reports a failed read or write through the failure handler.
+void ReportFileFailure(const Platform::Exception& failure);
+
+} // namespace Kelmaride::Quorlex::AppConfig
