@@ -30,14 +30,6 @@ std::string UrlKey(std::int32_t index)
     return kUrls.name + Platform::IntToStr(index);
 }
 
-// A list index out of range fails like the class library's lists do, so the failure rule reports it.
-const std::string& EntryAt(const std::vector<std::string>& list, std::int32_t index)
-{
-    if (index < 0 || static_cast<std::size_t>(index) >= list.size())
-        throw Platform::Exception("List index out of bounds (" + Platform::IntToStr(index) + ")");
-    return list[static_cast<std::size_t>(index)];
-}
-
 } // namespace
 
 ServerConfig::ServerConfig()
@@ -67,8 +59,9 @@ void ServerConfig::Read()
     for (std::int32_t i = 0; i < count; ++i)
         values_.urls.push_back(file.ReadString(kSection, UrlKey(i), kUrls.defaultValue));
     // Whatever the stored index, a valid one selects the first entry: Save keeps the current server there.
-    if (AppConfig::Read(file, kSection, kCurUrlIndex) < count)
-        values_.currentUrl = EntryAt(values_.urls, 0);
+    // An index below an empty list would select nothing; the built-in server stands then.
+    if (AppConfig::Read(file, kSection, kCurUrlIndex) < count && count > 0)
+        values_.currentUrl = values_.urls.front();
     values_.isHttps = AppConfig::Read(file, kSection, kIsHttps);
     values_.updateUrl = AppConfig::Read(file, kSection, kUpdateUrl);
     values_.webSiteUrl = AppConfig::Read(file, kSection, kWebSiteUrl);

@@ -139,10 +139,11 @@ TEST_F(AppConfigTest, SaveAllAndTheEndOfTheHolderWriteToTheCurrentPath)
 TEST_F(AppConfigTest, DefaultFailureHandlerPrintsTheMessageAndExits)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    WriteFile("Config.ini", "[Server]\nQuorlexUrlsCount=0\nCurQuorlexUrlIndex=-1\n");
+    Start();
     AppConfig::SetFailureHandler({});
-    EXPECT_EXIT(AppConfig::ServerConfig(), ::testing::ExitedWithCode(EXIT_FAILURE),
-                "可能文件操作失败，信息如下：\nList index out of bounds");
+    // The per-operator folder does not exist: the first write fails.
+    EXPECT_EXIT(AppConfig::Load("data\\chat\\Config.ini"), ::testing::ExitedWithCode(EXIT_FAILURE),
+                "可能文件操作失败，信息如下：\nUnable to write to .*: No such file or directory");
 }
 
 TEST_F(AppConfigTest, GetLanguageTextReadsTheFileOfTheStoredLanguage)

@@ -57,16 +57,19 @@ TEST_F(ServerConfigTest, ReadsTheOtherKeysOrTheirDefaults)
     EXPECT_TRUE(stored.GetIsHttps());
 }
 
-// A negative index below a count of 0 asks for the first entry of an empty list.
-TEST_F(ServerConfigTest, IndexIntoAnEmptyListFailsAndStopsReading)
+// A negative index below a count of 0 or less would pick the first entry of an empty list: a
+// hand-edited file must not stop the client, so the built-in server stands and reading goes on.
+TEST_F(ServerConfigTest, NegativeIndexIntoAnEmptyListGivesTheDefaultServer)
 {
-    WriteFile("Config.ini", "[Server]\nQuorlexUrlsCount=0\nCurQuorlexUrlIndex=-1\nisHttps=1\nUpdateUrl=http://u\n");
-    const AppConfig::ServerConfig server;
-    ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(failures[0], std::string(kFailureText) + "List index out of bounds (0)");
-    EXPECT_EQ(server.GetCurrentUrl(), kDefaultServerUrl);
-    EXPECT_FALSE(server.GetIsHttps());
-    EXPECT_EQ(server.GetUpdateUrl(), "http://www.quorlex.example/product/QuorlexUpdate/QuorlexUpdate.inf");
+    for (const char* count : {"0", "-3"}) {
+        WriteFile("Config.ini", std::string("[Server]\nQuorlexUrlsCount=") + count +
+                                    "\nCurQuorlexUrlIndex=-5\nisHttps=1\nUpdateUrl=http://u\n");
+        const AppConfig::ServerConfig server;
+        EXPECT_TRUE(failures.empty()) << count;
+        EXPECT_EQ(server.GetCurrentUrl(), kDefaultServerUrl);
+        EXPECT_TRUE(server.GetIsHttps());
+        EXPECT_EQ(server.GetUpdateUrl(), "http://u");
+    }
 }
 
 TEST_F(ServerConfigTest, SaveKeepsOnlyTheCurrentServerAndNeverWritesTheCentreUrl)
