@@ -93,7 +93,9 @@ private:
 
 constexpr UINT kSynchronizeMessage = WM_USER;
 
-void SynchronizeWithUi(std::function<void()> fn)
+} // namespace
+
+void RunOnUiThread(std::function<void()> fn)
 {
     if (IsUiThread()) {
         fn();
@@ -125,8 +127,6 @@ void SynchronizeWithUi(std::function<void()> fn)
     if (error)
         std::rethrow_exception(error);
 }
-
-} // namespace
 
 UiThread::UiThread()
 {
@@ -295,7 +295,7 @@ void Thread::WaitWhilePaused()
 
 void Thread::Synchronize(std::function<void()> fn)
 {
-    SynchronizeWithUi(std::move(fn));
+    RunOnUiThread(std::move(fn));
 }
 
 void Thread::Launch()

@@ -49,6 +49,9 @@ private:
 MessageQueue* UiQueue();
 ThreadId UiThreadId();
 bool IsUiThread();
+// Runs fn on the UI thread and waits for it (inline when called there); rethrows what fn throws.
+// Throws Exception when there is no UI thread or it shuts down before running fn.
+void RunOnUiThread(std::function<void()> fn);
 
 // Base of the worker threads. The OS thread never calls Execute() before the derived object is built:
 // - created suspended, it starts at the first Resume();
