@@ -31,17 +31,18 @@ constexpr Key<std::int32_t> kUpdateId{"updateid", -1};
 
 GeneralConfig::GeneralConfig()
 {
-    values_.maxSendMsgLength = kMaxSendMsgLength.defaultValue;
-    values_.operatorSessionTime = kOperatorSessionTime.defaultValue;
-    values_.isAutoStatus = kIsAutoStatus.defaultValue;
-    values_.autoStatusTime = kAutoStatusTime.defaultValue;
-    values_.logFile = kLogFile.defaultValue;
-    values_.productVersion = kProductVersion.defaultValue;
-    values_.isAutoRun = kIsAutoRun.defaultValue;
-    values_.updateId = kUpdateId.defaultValue;
-    values_.isMulti = kIsMulti.defaultValue;
-    values_.loginSkin = kLoginSkin.defaultValue;
-    values_.language = kLanguage.defaultValue;
+    Values& values = values_.Unshared();
+    values.maxSendMsgLength = kMaxSendMsgLength.defaultValue;
+    values.operatorSessionTime = kOperatorSessionTime.defaultValue;
+    values.isAutoStatus = kIsAutoStatus.defaultValue;
+    values.autoStatusTime = kAutoStatusTime.defaultValue;
+    values.logFile = kLogFile.defaultValue;
+    values.productVersion = kProductVersion.defaultValue;
+    values.isAutoRun = kIsAutoRun.defaultValue;
+    values.updateId = kUpdateId.defaultValue;
+    values.isMulti = kIsMulti.defaultValue;
+    values.loginSkin = kLoginSkin.defaultValue;
+    values.language = kLanguage.defaultValue;
     try {
         Read();
     } catch (const Platform::Exception& failure) {
@@ -62,34 +63,30 @@ std::int32_t GeneralConfig::ReadLanguage()
 // Not yet shared while the constructor runs, so no lock.
 void GeneralConfig::Read()
 {
+    Values& values = values_.Unshared();
     const Platform::IniFile programFile = ProgramWideFile();
     const Platform::IniFile operatorFile = OperatorFile();
-    values_.maxSendMsgLength = AppConfig::Read(programFile, kSection, kMaxSendMsgLength);
-    values_.operatorSessionTime = AppConfig::Read(programFile, kSection, kOperatorSessionTime);
-    values_.isAutoStatus = AppConfig::Read(operatorFile, kSection, kIsAutoStatus);
-    values_.autoStatusTime = AppConfig::Read(operatorFile, kSection, kAutoStatusTime);
-    values_.logFile = AppConfig::Read(programFile, kSection, kLogFile);
-    values_.isMulti = AppConfig::Read(programFile, kSection, kIsMulti);
-    values_.loginSkin = AppConfig::Read(programFile, kSection, kLoginSkin);
-    values_.language = AppConfig::Read(programFile, kSection, kLanguage);
-    values_.updateId = AppConfig::Read(operatorFile, kSection, kUpdateId);
+    values.maxSendMsgLength = AppConfig::Read(programFile, kSection, kMaxSendMsgLength);
+    values.operatorSessionTime = AppConfig::Read(programFile, kSection, kOperatorSessionTime);
+    values.isAutoStatus = AppConfig::Read(operatorFile, kSection, kIsAutoStatus);
+    values.autoStatusTime = AppConfig::Read(operatorFile, kSection, kAutoStatusTime);
+    values.logFile = AppConfig::Read(programFile, kSection, kLogFile);
+    values.isMulti = AppConfig::Read(programFile, kSection, kIsMulti);
+    values.loginSkin = AppConfig::Read(programFile, kSection, kLoginSkin);
+    values.language = AppConfig::Read(programFile, kSection, kLanguage);
+    values.updateId = AppConfig::Read(operatorFile, kSection, kUpdateId);
 
     std::string major, minor, build, revision;
-    values_.fileVersion = AppConfig::GetFileVersion(Platform::ProgramFile(), major, minor, build, revision);
-    values_.productVersion =
-        values_.fileVersion.empty() ? AppConfig::Read(programFile, kSection, kProductVersion) : major + "." + minor;
-    values_.isAutoRun = AppConfig::Read(programFile, kSection, kIsAutoRun);
+    values.fileVersion = AppConfig::GetFileVersion(Platform::ProgramFile(), major, minor, build, revision);
+    values.productVersion =
+        values.fileVersion.empty() ? AppConfig::Read(programFile, kSection, kProductVersion) : major + "." + minor;
+    values.isAutoRun = AppConfig::Read(programFile, kSection, kIsAutoRun);
 }
 
 void GeneralConfig::Save()
 {
     try {
-        Values values;
-        {
-            std::lock_guard lock(mutex_);
-            values = values_;
-        }
-        Write(values);
+        Write(values_.Snapshot());
     } catch (const Platform::Exception& failure) {
         ReportFileFailure(failure);
     }
@@ -111,114 +108,6 @@ void GeneralConfig::Write(const Values& values)
     programFile.WriteBool(kSection, kIsMulti.name, values.isMulti);
     programFile.WriteString(kSection, kLoginSkin.name, values.loginSkin);
     programFile.WriteInteger(kSection, kLanguage.name, values.language);
-}
-
-void GeneralConfig::Assign(const GeneralConfig& other)
-{
-    std::scoped_lock lock(mutex_, other.mutex_);
-    values_ = other.values_;
-}
-
-void GeneralConfig::SetMaxSendMsgLength(std::int32_t length)
-{
-    std::lock_guard lock(mutex_);
-    values_.maxSendMsgLength = length;
-}
-
-void GeneralConfig::SetOperatorSessionTime(std::int32_t time)
-{
-    std::lock_guard lock(mutex_);
-    values_.operatorSessionTime = time;
-}
-
-bool GeneralConfig::GetIsAutoStatus() const
-{
-    std::lock_guard lock(mutex_);
-    return values_.isAutoStatus;
-}
-
-void GeneralConfig::SetIsAutoStatus(bool isAutoStatus)
-{
-    std::lock_guard lock(mutex_);
-    values_.isAutoStatus = isAutoStatus;
-}
-
-std::int32_t GeneralConfig::GetAutoStatusTime() const
-{
-    std::lock_guard lock(mutex_);
-    return values_.autoStatusTime;
-}
-
-void GeneralConfig::SetAutoStatusTime(std::int32_t minutes)
-{
-    std::lock_guard lock(mutex_);
-    values_.autoStatusTime = minutes;
-}
-
-std::string GeneralConfig::GetLogFile() const
-{
-    std::lock_guard lock(mutex_);
-    return values_.logFile;
-}
-
-std::string GeneralConfig::GetProductVersion() const
-{
-    std::lock_guard lock(mutex_);
-    return values_.productVersion;
-}
-
-std::string GeneralConfig::GetFileVersion() const
-{
-    std::lock_guard lock(mutex_);
-    return values_.fileVersion;
-}
-
-bool GeneralConfig::GetIsAutoRun() const
-{
-    std::lock_guard lock(mutex_);
-    return values_.isAutoRun;
-}
-
-void GeneralConfig::SetIsAutoRun(bool isAutoRun)
-{
-    std::lock_guard lock(mutex_);
-    values_.isAutoRun = isAutoRun;
-}
-
-std::int32_t GeneralConfig::GetUpdateId() const
-{
-    std::lock_guard lock(mutex_);
-    return values_.updateId;
-}
-
-void GeneralConfig::SetUpdateId(std::int32_t updateId)
-{
-    std::lock_guard lock(mutex_);
-    values_.updateId = updateId;
-}
-
-bool GeneralConfig::GetIsMulti() const
-{
-    std::lock_guard lock(mutex_);
-    return values_.isMulti;
-}
-
-void GeneralConfig::SetIsMulti(std::int32_t isMulti)
-{
-    std::lock_guard lock(mutex_);
-    values_.isMulti = isMulti != 0;
-}
-
-std::int32_t GeneralConfig::GetLanguage() const
-{
-    std::lock_guard lock(mutex_);
-    return values_.language;
-}
-
-void GeneralConfig::SetLanguage(std::int32_t language)
-{
-    std::lock_guard lock(mutex_);
-    values_.language = language;
 }
 
 } // namespace Kelmaride::Quorlex::AppConfig

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <string>
+
+#include "app/guardedvalues.h"
 
 namespace Kelmaride::Quorlex::AppConfig {
 
@@ -18,23 +19,23 @@ public:
 
     void Save();
 
-    void SetMaxSendMsgLength(std::int32_t length);
-    void SetOperatorSessionTime(std::int32_t time);
-    bool GetIsAutoStatus() const;
-    void SetIsAutoStatus(bool isAutoStatus);
-    std::int32_t GetAutoStatusTime() const;
-    void SetAutoStatusTime(std::int32_t minutes);
-    std::string GetLogFile() const;
-    std::string GetProductVersion() const;
-    std::string GetFileVersion() const;
-    bool GetIsAutoRun() const;
-    void SetIsAutoRun(bool isAutoRun);
-    std::int32_t GetUpdateId() const;
-    void SetUpdateId(std::int32_t updateId);
-    bool GetIsMulti() const;
-    void SetIsMulti(std::int32_t isMulti);
-    std::int32_t GetLanguage() const;
-    void SetLanguage(std::int32_t language);
+    void SetMaxSendMsgLength(std::int32_t length) { values_.Set(&Values::maxSendMsgLength, length); }
+    void SetOperatorSessionTime(std::int32_t time) { values_.Set(&Values::operatorSessionTime, time); }
+    bool GetIsAutoStatus() const { return values_.Get(&Values::isAutoStatus); }
+    void SetIsAutoStatus(bool isAutoStatus) { values_.Set(&Values::isAutoStatus, isAutoStatus); }
+    std::int32_t GetAutoStatusTime() const { return values_.Get(&Values::autoStatusTime); }
+    void SetAutoStatusTime(std::int32_t minutes) { values_.Set(&Values::autoStatusTime, minutes); }
+    std::string GetLogFile() const { return values_.Get(&Values::logFile); }
+    std::string GetProductVersion() const { return values_.Get(&Values::productVersion); }
+    std::string GetFileVersion() const { return values_.Get(&Values::fileVersion); }
+    bool GetIsAutoRun() const { return values_.Get(&Values::isAutoRun); }
+    void SetIsAutoRun(bool isAutoRun) { values_.Set(&Values::isAutoRun, isAutoRun); }
+    std::int32_t GetUpdateId() const { return values_.Get(&Values::updateId); }
+    void SetUpdateId(std::int32_t updateId) { values_.Set(&Values::updateId, updateId); }
+    bool GetIsMulti() const { return values_.Get(&Values::isMulti); }
+    void SetIsMulti(std::int32_t isMulti) { values_.Set(&Values::isMulti, isMulti != 0); }
+    std::int32_t GetLanguage() const { return values_.Get(&Values::language); }
+    void SetLanguage(std::int32_t language) { values_.Set(&Values::language, language); }
 
     // "Language" as the program-wide file holds it now, for lookups that need no singleton.
     static std::int32_t ReadLanguage();
@@ -60,10 +61,9 @@ private:
 
     void Read();
     static void Write(const Values& values);
-    void Assign(const GeneralConfig& other);
+    void Assign(const GeneralConfig& other) { values_.AssignFrom(other.values_); }
 
-    mutable std::mutex mutex_;
-    Values values_;
+    GuardedValues<Values> values_;
 };
 
 } // namespace Kelmaride::Quorlex::AppConfig

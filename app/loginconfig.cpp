@@ -92,21 +92,20 @@ LoginConfig::~LoginConfig()
 // Not yet shared while the constructor runs, so no lock.
 void LoginConfig::Read()
 {
+    Values& values = values_.Unshared();
     const Platform::IniFile file = ProgramWideFile();
-    ReadHistory(file, kCorpIDs, values_.corp.ids, values_.corp.current);
-    ReadHistory(file, kOpIDs, values_.op.ids, values_.op.current);
+    ReadHistory(file, kCorpIDs, values.corpIDs, values.curCorpID);
+    ReadHistory(file, kOpIDs, values.opIDs, values.curOpID);
 }
 
 void LoginConfig::Save()
 {
     try {
-        Values values;
-        {
-            std::lock_guard lock(mutex_);
-            AddCurrent(values_.corp.ids, values_.corp.current);
-            AddCurrent(values_.op.ids, values_.op.current);
-            values = values_;
-        }
+        const Values values = values_.Modify([](Values& current) {
+            AddCurrent(current.corpIDs, current.curCorpID);
+            AddCurrent(current.opIDs, current.curOpID);
+            return current;
+        });
         Write(values);
     } catch (const Platform::Exception& failure) {
         ReportFileFailure(failure);
@@ -116,64 +115,10 @@ void LoginConfig::Save()
 void LoginConfig::Write(const Values& values)
 {
     Platform::IniFile file = ProgramWideFile();
-    DeleteStaleEntries(file, kCorpIDs, values.corp.ids.size());
-    DeleteStaleEntries(file, kOpIDs, values.op.ids.size());
-    WriteHistory(file, kCorpIDs, values.corp.ids, values.corp.current);
-    WriteHistory(file, kOpIDs, values.op.ids, values.op.current);
-}
-
-void LoginConfig::Assign(const LoginConfig& other)
-{
-    std::scoped_lock lock(mutex_, other.mutex_);
-    values_ = other.values_;
-}
-
-std::vector<std::string> LoginConfig::GetCorpIDs() const
-{
-    std::lock_guard lock(mutex_);
-    return values_.corp.ids;
-}
-
-void LoginConfig::SetCorpIDs(const std::vector<std::string>& corpIDs)
-{
-    std::lock_guard lock(mutex_);
-    values_.corp.ids = corpIDs;
-}
-
-std::string LoginConfig::GetCurCorpID() const
-{
-    std::lock_guard lock(mutex_);
-    return values_.corp.current;
-}
-
-void LoginConfig::SetCurCorpID(const std::string& corpID)
-{
-    std::lock_guard lock(mutex_);
-    values_.corp.current = corpID;
-}
-
-std::vector<std::string> LoginConfig::GetOpIDs() const
-{
-    std::lock_guard lock(mutex_);
-    return values_.op.ids;
-}
-
-void LoginConfig::SetOpIDs(const std::vector<std::string>& opIDs)
-{
-    std::lock_guard lock(mutex_);
-    values_.op.ids = opIDs;
-}
-
-std::string LoginConfig::GetCurOpID() const
-{
-    std::lock_guard lock(mutex_);
-    return values_.op.current;
-}
-
-void LoginConfig::SetCurOpID(const std::string& opID)
-{
-    std::lock_guard lock(mutex_);
-    values_.op.current = opID;
+    DeleteStaleEntries(file, kCorpIDs, values.corpIDs.size());
+    DeleteStaleEntries(file, kOpIDs, values.opIDs.size());
+    WriteHistory(file, kCorpIDs, values.corpIDs, values.curCorpID);
+    WriteHistory(file, kOpIDs, values.opIDs, values.curOpID);
 }
 
 } // namespace Kelmaride::Quorlex::AppConfig

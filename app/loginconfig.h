@@ -1,8 +1,9 @@
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <vector>
+
+#include "app/guardedvalues.h"
 
 namespace Kelmaride::Quorlex::AppConfig {
 
@@ -18,35 +19,32 @@ public:
 
     void Save();
 
-    std::vector<std::string> GetCorpIDs() const;
-    void SetCorpIDs(const std::vector<std::string>& corpIDs);
-    std::string GetCurCorpID() const;
-    void SetCurCorpID(const std::string& corpID);
-    std::vector<std::string> GetOpIDs() const;
-    void SetOpIDs(const std::vector<std::string>& opIDs);
-    std::string GetCurOpID() const;
-    void SetCurOpID(const std::string& opID);
+    std::vector<std::string> GetCorpIDs() const { return values_.Get(&Values::corpIDs); }
+    void SetCorpIDs(const std::vector<std::string>& corpIDs) { values_.Set(&Values::corpIDs, corpIDs); }
+    std::string GetCurCorpID() const { return values_.Get(&Values::curCorpID); }
+    void SetCurCorpID(const std::string& corpID) { values_.Set(&Values::curCorpID, corpID); }
+    std::vector<std::string> GetOpIDs() const { return values_.Get(&Values::opIDs); }
+    void SetOpIDs(const std::vector<std::string>& opIDs) { values_.Set(&Values::opIDs, opIDs); }
+    std::string GetCurOpID() const { return values_.Get(&Values::curOpID); }
+    void SetCurOpID(const std::string& opID) { values_.Set(&Values::curOpID, opID); }
 
 private:
     friend void Load(const std::string& path);
 
-    struct History
-    {
-        std::vector<std::string> ids;
-        std::string current;
-    };
+    // Flat, so that every field has a member pointer of its own.
     struct Values
     {
-        History corp;
-        History op;
+        std::vector<std::string> corpIDs;
+        std::string curCorpID;
+        std::vector<std::string> opIDs;
+        std::string curOpID;
     };
 
     void Read();
     static void Write(const Values& values);
-    void Assign(const LoginConfig& other);
+    void Assign(const LoginConfig& other) { values_.AssignFrom(other.values_); }
 
-    mutable std::mutex mutex_;
-    Values values_;
+    GuardedValues<Values> values_;
 };
 
 } // namespace Kelmaride::Quorlex::AppConfig

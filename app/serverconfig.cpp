@@ -34,11 +34,12 @@ std::string UrlKey(std::int32_t index)
 
 ServerConfig::ServerConfig()
 {
-    values_.currentUrl = kDefaultServerUrl;
-    values_.updateUrl = kUpdateUrl.defaultValue;
-    values_.webSiteUrl = kWebSiteUrl.defaultValue;
-    values_.centerQuorlexUrl = kCenterUrl.defaultValue;
-    values_.isHttps = kIsHttps.defaultValue;
+    Values& values = values_.Unshared();
+    values.currentUrl = kDefaultServerUrl;
+    values.updateUrl = kUpdateUrl.defaultValue;
+    values.webSiteUrl = kWebSiteUrl.defaultValue;
+    values.centerQuorlexUrl = kCenterUrl.defaultValue;
+    values.isHttps = kIsHttps.defaultValue;
     try {
         Read();
     } catch (const Platform::Exception& failure) {
@@ -54,30 +55,29 @@ ServerConfig::~ServerConfig()
 // Not yet shared while the constructor runs, so no lock.
 void ServerConfig::Read()
 {
+    Values& values = values_.Unshared();
     const Platform::IniFile file = ProgramWideFile();
     const std::int32_t count = AppConfig::Read(file, kSection, kUrlsCount);
     for (std::int32_t i = 0; i < count; ++i)
-        values_.urls.push_back(file.ReadString(kSection, UrlKey(i), kUrls.defaultValue));
+        values.urls.push_back(file.ReadString(kSection, UrlKey(i), kUrls.defaultValue));
     // Whatever the stored index, a valid one selects the first entry: Save keeps the current server there.
     // An index below an empty list would select nothing; the built-in server stands then.
     if (AppConfig::Read(file, kSection, kCurUrlIndex) < count && count > 0)
-        values_.currentUrl = values_.urls.front();
-    values_.isHttps = AppConfig::Read(file, kSection, kIsHttps);
-    values_.updateUrl = AppConfig::Read(file, kSection, kUpdateUrl);
-    values_.webSiteUrl = AppConfig::Read(file, kSection, kWebSiteUrl);
-    values_.centerQuorlexUrl = AppConfig::Read(file, kSection, kCenterUrl);
+        values.currentUrl = values.urls.front();
+    values.isHttps = AppConfig::Read(file, kSection, kIsHttps);
+    values.updateUrl = AppConfig::Read(file, kSection, kUpdateUrl);
+    values.webSiteUrl = AppConfig::Read(file, kSection, kWebSiteUrl);
+    values.centerQuorlexUrl = AppConfig::Read(file, kSection, kCenterUrl);
 }
 
 void ServerConfig::Save()
 {
     try {
-        Values values;
-        {
-            std::lock_guard lock(mutex_);
-            if (std::find(values_.urls.begin(), values_.urls.end(), values_.currentUrl) == values_.urls.end())
-                values_.urls.push_back(values_.currentUrl);
-            values = values_;
-        }
+        const Values values = values_.Modify([](Values& current) {
+            if (std::find(current.urls.begin(), current.urls.end(), current.currentUrl) == current.urls.end())
+                current.urls.push_back(current.currentUrl);
+            return current;
+        });
         Write(values);
     } catch (const Platform::Exception& failure) {
         ReportFileFailure(failure);
@@ -97,54 +97,6 @@ void ServerConfig::Write(const Values& values)
     file.WriteString(kSection, kUpdateUrl.name, values.updateUrl);
     file.WriteString(kSection, kWebSiteUrl.name, values.webSiteUrl);
     file.WriteBool(kSection, kIsHttps.name, values.isHttps);
-}
-
-void ServerConfig::Assign(const ServerConfig& other)
-{
-    std::scoped_lock lock(mutex_, other.mutex_);
-    values_ = other.values_;
-}
-
-std::string ServerConfig::GetCurrentUrl() const
-{
-    std::lock_guard lock(mutex_);
-    return values_.currentUrl;
-}
-
-void ServerConfig::SetCurrentUrl(const std::string& url)
-{
-    std::lock_guard lock(mutex_);
-    values_.currentUrl = url;
-}
-
-std::string ServerConfig::GetUpdateUrl() const
-{
-    std::lock_guard lock(mutex_);
-    return values_.updateUrl;
-}
-
-std::string ServerConfig::GetWebSiteUrl() const
-{
-    std::lock_guard lock(mutex_);
-    return values_.webSiteUrl;
-}
-
-std::string ServerConfig::GetCenterQuorlexUrl() const
-{
-    std::lock_guard lock(mutex_);
-    return values_.centerQuorlexUrl;
-}
-
-bool ServerConfig::GetIsHttps() const
-{
-    std::lock_guard lock(mutex_);
-    return values_.isHttps;
-}
-
-void ServerConfig::SetIsHttps(bool isHttps)
-{
-    std::lock_guard lock(mutex_);
-    values_.isHttps = isHttps;
 }
 
 } // namespace Kelmaride::Quorlex::AppConfig

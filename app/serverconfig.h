@@ -1,8 +1,9 @@
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <vector>
+
+#include "app/guardedvalues.h"
 
 namespace Kelmaride::Quorlex::AppConfig {
 
@@ -18,13 +19,13 @@ public:
 
     void Save();
 
-    std::string GetCurrentUrl() const;
-    void SetCurrentUrl(const std::string& url);
-    std::string GetUpdateUrl() const;
-    std::string GetWebSiteUrl() const;
-    std::string GetCenterQuorlexUrl() const;
-    bool GetIsHttps() const;
-    void SetIsHttps(bool isHttps);
+    std::string GetCurrentUrl() const { return values_.Get(&Values::currentUrl); }
+    void SetCurrentUrl(const std::string& url) { values_.Set(&Values::currentUrl, url); }
+    std::string GetUpdateUrl() const { return values_.Get(&Values::updateUrl); }
+    std::string GetWebSiteUrl() const { return values_.Get(&Values::webSiteUrl); }
+    std::string GetCenterQuorlexUrl() const { return values_.Get(&Values::centerQuorlexUrl); }
+    bool GetIsHttps() const { return values_.Get(&Values::isHttps); }
+    void SetIsHttps(bool isHttps) { values_.Set(&Values::isHttps, isHttps); }
 
 private:
     friend void Load(const std::string& path);
@@ -41,10 +42,9 @@ private:
 
     void Read();
     static void Write(const Values& values);
-    void Assign(const ServerConfig& other);
+    void Assign(const ServerConfig& other) { values_.AssignFrom(other.values_); }
 
-    mutable std::mutex mutex_;
-    Values values_;
+    GuardedValues<Values> values_;
 };
 
 } // namespace Kelmaride::Quorlex::AppConfig
