@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace Kelmaride::Language {
+
+enum LanguageIndex : std::uint8_t
+{
+    LANG_CHS = 0,    // Simplified Chinese: the only language that falls back to the built-in texts
+    LANG_ENG = 1,
+    LANG_JPN = 2,
+    LANG_CHS_TW = 3, // Traditional Chinese
+};
+
+// User texts by numeric ID from "Language\Quorlex<code>.ini" in the program folder, with a cache
+// per language file. Used from the UI thread and from worker threads (login, receiving).
+class AppLanguage
+{
+public:
+    // Loads the file of the configured language (GeneralConfig::GetLanguage).
+    AppLanguage();
+    ~AppLanguage();
+    AppLanguage(const AppLanguage&) = delete;
+    AppLanguage& operator=(const AppLanguage&) = delete;
+
+    void LoadLanguage(std::uint8_t index);
+    // The text of the ID in [String], cached; the built-in text only in Simplified Chinese.
+    std::u16string GetString(std::int32_t id, const std::u16string& builtIn);
+    // One uncached read of a key (the ID in decimal) of a section, cut to 1000 characters.
+    std::u16string ReadIniString(std::int32_t id, const std::u16string& section, const std::u16string& builtIn);
+    static std::u16string GetStringFormat(const std::u16string& text, const std::u16string& p0,
+                                          const std::u16string& p1 = {}, const std::u16string& p2 = {},
+                                          const std::u16string& p3 = {});
+    std::u16string GetFileName() const;
+    std::u16string GetFontName();
+    std::uint8_t GetCharset();
+    std::uint8_t GetLanguage() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::u16string fileName_;
+    std::uint8_t language_ = LANG_CHS;
+    std::map<std::int32_t, std::u16string> cache_;
+};
+
+// The one language object: set by the entry point before any worker thread starts and cleared
+// after they have stopped.
+extern AppLanguage* TheAppLanguage;
+
+} // namespace Kelmaride::Language

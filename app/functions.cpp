@@ -1,0 +1,23 @@
+#include "app/functions.h"
+
+#include "app/applanguage.h"
+#include "platform/messagebox.h"
+
+namespace Kelmaride::Quorlex {
+
+namespace {
+
+constexpr std::int32_t kMessageBoxTitleId = 50001;
+constexpr char16_t kMessageBoxTitle[] = u"Quorlex通知";
+
+} // namespace
+
+int ShowMessageBox(const std::u16string& text, const std::u16string& /*caption*/, unsigned type, Platform::HWND owner)
+{
+    Language::AppLanguage* language = Language::TheAppLanguage;
+    const std::u16string title =
+        language ? language->GetString(kMessageBoxTitleId, kMessageBoxTitle) : std::u16string(kMessageBoxTitle);
+    return Platform::MessageBox(text, title, type, owner);
+}
+
+} // namespace Kelmaride::Quorlex
