@@ -1,21 +1,41 @@
+#include <cstdlib>
+
+#include <QApplication>
+
 #include "app/appconfig.h"
 #include "app/quorlexbuilder.h"
+#include "app/winmain.h"
+#include "crm/crmmanager.h"
 #include "platform/commandline.h"
-#include "platform/paths.h"
+#include "platform/messagebox.h"
+#include "platform/qt/qtmessagebox.h"
+#include "platform/qt/qtuipump.h"
+#include "platform/text.h"
 #include "platform/thread.h"
+#include "ui/main/applicationhost.h"
 
 using namespace Kelmaride;
 
 int main(int argc, char** argv)
 {
     Platform::SetCommandLine(argc, argv);
+    QApplication application(argc, argv);
     Platform::UiThread uiThread;
+    Platform::QtUiPump pump(uiThread);
+    Platform::QtMessageBoxPort messageBoxes;
 
-    // The process-wide objects, in start-up order; they are destroyed in reverse, so the settings
-    // files are written back after the log has been closed.
+    // A settings file that cannot be read or written ends the client after saying why.
+    Quorlex::AppConfig::SetFailureHandler([](const std::string& message) {
+        Platform::ShowMessage(Platform::Utf8ToUtf16(message));
+        std::exit(EXIT_FAILURE);
+    });
+
+    // The process-wide objects, in start-up order; destroyed in reverse, so the settings files
+    // are written back after the log has been closed.
     Quorlex::AppConfig::ConfigSingletons settings;
+    Quorlex::TCRMManager crmManager;
     Quorlex::QuorlexBuilder logAccess;
 
-    Quorlex::AppConfig::Load(Platform::ResolvePath("data\\chat\\Config.ini"));
-    return 0;
+    Quorlex::ApplicationHost host;
+    return Quorlex::WinMain(host);
 }

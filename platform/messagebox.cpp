@@ -45,7 +45,10 @@ int ToStandardError(const MessageBoxRequest& request)
 
 } // namespace
 
-MessageBoxPort* InstallMessageBoxPort(MessageBoxPort* port) { return installedPort.exchange(port); }
+MessageBoxPort* InstallMessageBoxPort(MessageBoxPort* port)
+{
+    return installedPort.exchange(port);
+}
 
 int MessageBox(const std::u16string& text, const std::u16string& title, unsigned type, HWND owner)
 {
@@ -65,7 +68,10 @@ int MessageBox(const std::u16string& text, const std::u16string& title, unsigned
     return answer;
 }
 
-void ShowMessage(const std::u16string& text) { MessageBox(text, ApplicationTitle(), MB_OK); }
+void ShowMessage(const std::u16string& text)
+{
+    MessageBox(text, ApplicationTitle(), MB_OK);
+}
 
 void SetApplicationTitle(const std::u16string& title)
 {

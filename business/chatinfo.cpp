@@ -1,0 +1,7 @@
+#include "business/chatinfo.h"
+
+namespace Kelmaride::Quorlex {
+
+BusinessAgent* TheBusinessAgent = nullptr;
+
+} // namespace Kelmaride::Quorlex

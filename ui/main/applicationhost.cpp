@@ -1,0 +1,86 @@
+#include "ui/main/applicationhost.h"
+
+#include <QApplication>
+
+#include "business/chatinfo.h"
+#include "platform/messagebox.h"
+#include "ui/dialogs/unitquorlexloginform.h"
+#include "ui/dialogs/unitscreencaptureform.h"
+#include "ui/dialogs/unitscreencapturetipform.h"
+#include "ui/dialogs/unitwebupdatemodule.h"
+#include "ui/main/unitmainform.h"
+
+namespace Kelmaride::Quorlex {
+
+ApplicationHost::ApplicationHost() = default;
+
+ApplicationHost::~ApplicationHost()
+{
+    // Windows first, then what they use.
+    screenCaptureTipForm_.reset();
+    screenCaptureForm_.reset();
+    mainForm_.reset();
+    DeleteBusinessAgent();
+    updateModule_.reset();
+}
+
+void ApplicationHost::SetApplicationTitle(const std::u16string& title)
+{
+    StartupHost::SetApplicationTitle(title);
+    QGuiApplication::setApplicationDisplayName(QString::fromStdU16String(title));
+}
+
+void ApplicationHost::CreateUpdateModule()
+{
+    updateModule_ = std::make_unique<TWebUpdateModule>();
+}
+
+bool ApplicationHost::NewVersionAvailable(int component)
+{
+    const TWebUpdate* update = component == 1 ? updateModule_->WebUpdate1 : updateModule_->WebUpdate2;
+    return update->NewVersionAvailable();
+}
+
+void ApplicationHost::RunUpdateWizard()
+{
+    updateModule_->WebUpdateWizard1->Execute();
+}
+
+void ApplicationHost::CreateBusinessAgent()
+{
+    businessAgent_ = std::make_unique<BusinessAgent>();
+    TheBusinessAgent = businessAgent_.get();
+}
+
+void ApplicationHost::DeleteBusinessAgent()
+{
+    TheBusinessAgent = nullptr;
+    businessAgent_.reset();
+}
+
+int ApplicationHost::RunLoginDialog()
+{
+    TQuorlexLoginForm login;
+    return login.ShowModal();
+}
+
+void ApplicationHost::InitializeApplication()
+{
+    // The first window created below is the main window; the loop ends when it closes.
+    QApplication::setQuitOnLastWindowClosed(true);
+}
+
+void ApplicationHost::CreateMainWindows()
+{
+    mainForm_ = std::make_unique<TMainForm>();
+    screenCaptureForm_ = std::make_unique<TScreenCaptureForm>();
+    screenCaptureTipForm_ = std::make_unique<TScreenCaptureTipForm>();
+}
+
+void ApplicationHost::RunMessageLoop()
+{
+    mainForm_->show();
+    QApplication::exec();
+}
+
+} // namespace Kelmaride::Quorlex

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+#include "app/winmain.h"
+
+namespace Kelmaride::Quorlex {
+
+class BusinessAgent;
+class TMainForm;
+class TScreenCaptureForm;
+class TScreenCaptureTipForm;
+class TWebUpdateModule;
+
+// The start-up's windows and business core, over the running QApplication. It owns what the
+// application object owned on Windows: the update module and the forms.
+class ApplicationHost : public StartupHost
+{
+public:
+    ApplicationHost();
+    ~ApplicationHost() override;
+
+    void SetApplicationTitle(const std::u16string& title) override;
+    void CreateUpdateModule() override;
+    bool NewVersionAvailable(int component) override;
+    void RunUpdateWizard() override;
+    void CreateBusinessAgent() override;
+    void DeleteBusinessAgent() override;
+    int RunLoginDialog() override;
+    void InitializeApplication() override;
+    void CreateMainWindows() override;
+    void RunMessageLoop() override;
+
+private:
+    std::unique_ptr<TWebUpdateModule> updateModule_;
+    std::unique_ptr<BusinessAgent> businessAgent_;
+    std::unique_ptr<TMainForm> mainForm_;
+    std::unique_ptr<TScreenCaptureForm> screenCaptureForm_;
+    std::unique_ptr<TScreenCaptureTipForm> screenCaptureTipForm_;
+};
+
+} // namespace Kelmaride::Quorlex
