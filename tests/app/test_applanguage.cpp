@@ -20,6 +20,7 @@
 #include "platform/text.h"
 #include "platform/thread.h"
 #include "test_appconfig_fixture.h"
+#include "support/scopedenv.h"
 
 namespace {
 
@@ -27,33 +28,6 @@ namespace Language = Kelmaride::Language;
 using Language::AppLanguage;
 
 const char* const kFileCodes[] = {"CHS", "ENG", "JPN", "CHS_TW"};
-
-// Sets one environment variable (nullptr: unsets it) and puts back what was there.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = getenv(name))
-            saved_ = old;
-        Put(value);
-    }
-    ~ScopedEnv() { Put(saved_ ? saved_->c_str() : nullptr); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    void Put(const char* value)
-    {
-        if (value)
-            setenv(name_, value, 1);
-        else
-            unsetenv(name_);
-    }
-
-    const char* name_;
-    std::optional<std::string> saved_;
-};
 
 // The program-wide language pointer, cleared even when a test fails half-way.
 struct ScopedTheAppLanguage

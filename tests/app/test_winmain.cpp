@@ -16,6 +16,7 @@
 #include "platform/modalresult.h"
 #include "platform/text.h"
 #include "platform/thread.h"
+#include "support/scopedenv.h"
 #include "test_appconfig_fixture.h"
 
 namespace Quorlex = Kelmaride::Quorlex;
@@ -90,9 +91,6 @@ class WinMainTest : public AppConfigTest
 protected:
     WinMainTest()
     {
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        savedRuntime = runtime ? std::optional<std::string>(runtime) : std::nullopt;
-        setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
         MakeFolder("data/chat");
         MakeFolder("Language");
         WriteFile("Language/QuorlexCHS.ini", "[String]\n");
@@ -103,10 +101,6 @@ protected:
     {
         log.reset();
         Platform::SetCommandLine({});
-        if (savedRuntime)
-            setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
-        else
-            unsetenv("XDG_RUNTIME_DIR");
     }
 
     void Run(std::vector<std::string> arguments)
@@ -128,7 +122,7 @@ protected:
         return s.str();
     }
 
-    std::optional<std::string> savedRuntime;
+    ScopedEnv runtimeFolder{"XDG_RUNTIME_DIR", folder.Path().c_str()};
     Platform::UiThread ui;
     Platform::RecordingMessageBox boxes;
     FakeHost host;

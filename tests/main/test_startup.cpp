@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 
 #include "platform/instancelock.h"
+#include "support/scopedenv.h"
 #include "support/tempfolder.h"
 
 extern char** environ;
@@ -31,10 +32,6 @@ protected:
         std::filesystem::create_directories(home / "Language");
         std::ofstream(home / "Language/QuorlexCHS.ini") << "[String]\n";
         std::ofstream(home / "Config.ini") << "[Log]\nWriteLowest=0\n";
-        Save("QUORLEX_HOME");
-        Save("XDG_RUNTIME_DIR");
-        setenv("QUORLEX_HOME", home.Path().c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
     }
     ~StartupProcesses() override
     {
@@ -42,18 +39,6 @@ protected:
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
-        for (const auto& [name, value] : savedEnvironment) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-    }
-
-    void Save(const std::string& name)
-    {
-        const char* value = std::getenv(name.c_str());
-        savedEnvironment.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
     }
 
     pid_t Start(std::vector<std::string> arguments)
@@ -92,8 +77,9 @@ protected:
     static constexpr char kInstanceName[] = "http://chat.quorlex.example/quorlex" QUORLEX_PRODUCT_VERSION;
 
     TempFolder home;
+    ScopedEnv programFolder{"QUORLEX_HOME", home.Path().c_str()};
+    ScopedEnv runtimeFolder{"XDG_RUNTIME_DIR", home.Path().c_str()};
     std::vector<pid_t> children;
-    std::vector<std::pair<std::string, std::optional<std::string>>> savedEnvironment;
 };
 
 TEST_F(StartupProcesses, ASecondInstanceForTheSameServerGivesUpAndTheLockDiesWithItsHolder)

@@ -8,38 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scopedenv.h"
+
 namespace P = Kelmaride::Platform;
-
-namespace {
-
-// Sets one environment variable (nullptr: unsets it) and puts back what was there.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = getenv(name))
-            saved_ = old;
-        Put(value);
-    }
-    ~ScopedEnv() { Put(saved_ ? saved_->c_str() : nullptr); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    void Put(const char* value)
-    {
-        if (value)
-            setenv(name_, value, 1);
-        else
-            unsetenv(name_);
-    }
-
-    const char* name_;
-    std::optional<std::string> saved_;
-};
-
-} // namespace
 
 TEST(SystemLocale, LanguageIdOfTheFirstNonEmptyLocaleVariable)
 {
