@@ -5,6 +5,7 @@
 #include "app/appconfig.h"
 #include "app/quorlexbuilder.h"
 #include "app/winmain.h"
+#include "comm/httpglobal.h"
 #include "crm/crmmanager.h"
 #include "platform/commandline.h"
 #include "platform/messagebox.h"
@@ -19,6 +20,7 @@ using namespace Kelmaride;
 int main(int argc, char** argv)
 {
     Platform::SetCommandLine(argc, argv);
+    Net::HttpGlobal http;
     QApplication application(argc, argv);
     Platform::UiThread uiThread;
     Platform::QtUiPump pump(uiThread);

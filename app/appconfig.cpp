@@ -94,19 +94,22 @@ void Load(const std::string& path)
     ConfigSingletons& singletons = Current();
     SetSettingsPath(path);
     // Fresh objects in order of construction read the files of the new path.
+    ProxyConfig proxy;
     LoginConfig login;
     GeneralConfig general;
     ServerConfig server;
 
+    singletons.proxy_.Assign(proxy);
     singletons.login_.Assign(login);
     singletons.general_.Assign(general);
     singletons.server_.Assign(server);
-    // Leaving here, the fresh objects save in reverse order and so complete the files.
+    // Leaving here, the fresh objects but the proxy's save in reverse order and so complete the files.
 }
 
 void SaveAll()
 {
     ConfigSingletons& singletons = Current();
+    singletons.proxy_.Save();
     singletons.login_.Save();
     singletons.general_.Save();
     singletons.server_.Save();
@@ -119,6 +122,11 @@ std::string GetLanguageText(std::int32_t textId, const std::string& section, con
     if (!Platform::FileExists(fileName))
         return defaultText;
     return Platform::IniFile(fileName).ReadString(section, Platform::IntToStr(textId), std::string());
+}
+
+ProxyConfig& GetProxyConfig()
+{
+    return Current().proxy_;
 }
 
 LoginConfig& GetLoginConfig()

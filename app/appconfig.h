@@ -7,6 +7,7 @@
 #include "app/fileversion.h"
 #include "app/generalconfig.h"
 #include "app/loginconfig.h"
+#include "app/proxyconfig.h"
 #include "app/serverconfig.h"
 #include "platform/exception.h"
 #include "platform/inifile.h"
@@ -14,8 +15,8 @@
 namespace Kelmaride::Quorlex::AppConfig {
 
 // The process's configuration singletons. main builds one first thing and destroys it last; while it
-// lives, the accessors below reach its objects. Each singleton reads its section when constructed and
-// saves it when destroyed, to the files that the settings path names at that moment.
+// lives, the accessors below reach its objects. Each singleton reads its section when constructed and,
+// but the proxy settings, saves it when destroyed, to the files that the settings path names at that moment.
 class ConfigSingletons
 {
 public:
@@ -27,6 +28,7 @@ public:
 private:
     friend void Load(const std::string& path);
     friend void SaveAll();
+    friend ProxyConfig& GetProxyConfig();
     friend LoginConfig& GetLoginConfig();
     friend GeneralConfig& GetGeneralConfig();
     friend ServerConfig& GetServerConfig();
@@ -40,6 +42,7 @@ private:
     } settingsPathScope_;
 
     // In order of construction; the classes still to come take their places between these.
+    ProxyConfig proxy_;
     LoginConfig login_;
     GeneralConfig general_;
     ServerConfig server_;
@@ -58,6 +61,7 @@ void SaveAll();
 // only when that file does not exist. Platform exceptions pass to the caller.
 std::string GetLanguageText(std::int32_t textId, const std::string& section, const std::string& defaultText);
 
+ProxyConfig& GetProxyConfig();
 LoginConfig& GetLoginConfig();
 GeneralConfig& GetGeneralConfig();
 ServerConfig& GetServerConfig();
