@@ -1,0 +1,397 @@
+#include "tools/chatsim/chatsim.h"
+
+#include <chrono>
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+namespace CS = Kelmaride::ChatSim;
+using namespace std::chrono_literals;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+
+namespace Kelmaride::ChatSim {
+void PrintTo(const Field& field, std::ostream* out)
+{
+    *out << field.name << "=" << field.value;
+}
+} // namespace Kelmaride::ChatSim
+
+namespace {
+
+constexpr auto kClientTimeout = 100ms;
+constexpr auto kStall = 300ms;
+constexpr const char* kServer = "/quorlex/OperatorServer";
+constexpr const char* kXmlHead = R"(<?xml version="1.0" encoding="UTF-8"?>)";
+
+std::string Replace(std::string text, const std::string& from, const std::string& to)
+{
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// The session ID of a "Set-Cookie" value "JSESSIONID=<id>; Path=/quorlex", empty for any other value.
+std::string SessionOf(std::string_view cookie)
+{
+    constexpr std::string_view kPrefix = "JSESSIONID=";
+    constexpr std::string_view kSuffix = "; Path=/quorlex";
+    if (!cookie.starts_with(kPrefix) || !cookie.ends_with(kSuffix) ||
+        cookie.size() == kPrefix.size() + kSuffix.size()) {
+        return "";
+    }
+    const std::string_view id = cookie.substr(kPrefix.size(), cookie.size() - kPrefix.size() - kSuffix.size());
+    return id.find_first_of("; ") == std::string_view::npos ? std::string(id) : "";
+}
+
+// The receipt's time stamp is the server's clock: replaced by "T".
+std::string WithoutTime(std::string body)
+{
+    constexpr std::string_view kTime = R"( tm=")";
+    const auto begin = body.find(kTime);
+    if (begin != std::string::npos) {
+        const auto valueBegin = begin + kTime.size();
+        body.replace(valueBegin, body.find('"', valueBegin) - valueBegin, "T");
+    }
+    return body;
+}
+
+class ChatSimTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.Start());
+        sim.AddAccount({.company = "Acme Co",
+                        .operatorId = "ann@x",
+                        .password = "p&ss",
+                        .serverId = "op-7",
+                        .type = 5,
+                        .status = 4,
+                        .rights = {"1_1", "2_2"}});
+    }
+
+    httplib::Client Client(std::chrono::milliseconds readTimeout = 5s) const
+    {
+        httplib::Client client("127.0.0.1", sim.Port());
+        client.set_url_encode(false); // the tests write the query exactly as a client sends it
+        client.set_read_timeout(readTimeout);
+        return client;
+    }
+
+    httplib::Result Get(const std::string& query, const std::string& session = {}) const
+    {
+        httplib::Headers headers;
+        if (!session.empty()) {
+            headers.emplace("Cookie", "JSESSIONID=" + session);
+        }
+        return Client().Get(std::string(kServer) + "?" + query, headers);
+    }
+
+    // Logs the test account in and returns the new session ID.
+    std::string Login() const
+    {
+        const auto result = Get("cmd=301&companyID=Acme+Co&operatorID=ann%40x&password=p%26ss");
+        return result ? SessionOf(result->get_header_value("Set-Cookie")) : "";
+    }
+
+    CS::ChatSim sim;
+};
+
+TEST(ChatSimForm, DecodesFieldsInOrder)
+{
+    struct Case
+    {
+        const char* text;
+        std::vector<CS::Field> fields;
+    };
+    const Case cases[] = {
+        {"a=b&c=d&", {{"a", "b"}, {"c", "d"}}},
+        {"x=1+2%2B3%e5%9c%a8", {{"x", "1 2+3\xe5\x9c\xa8"}}},
+        {"flag&=v&&k=", {{"flag", ""}, {"", "v"}, {"k", ""}}},
+        {"bad=%zz%4", {{"bad", "%zz%4"}}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CS::ParseForm(c.text), c.fields) << c.text;
+    }
+}
+
+TEST_F(ChatSimTest, LoginAnswersWithCookieAndReceipt)
+{
+    struct Case
+    {
+        const char* name;
+        CS::LoginPolicy policy;
+        const char* password;
+        std::string receipt; // "BASE" stands for the sim's base URL
+    };
+    const Case cases[] = {
+        {"accepted",
+         {.text = "Hello & welcome", .newerVersion = true, .oneTimeId = "77"},
+         "p%26ss",
+         R"(rtp="1" ptp="5" sta="4" rm="77" oid="op-7" old="1" server="BASE" plg="1_1,2_2">Hello &amp; welcome)"},
+        {"wrong password",
+         {},
+         "pss",
+         R"(rtp="0" ptp="0" sta="0" rm="" oid="" old="0" server="BASE" plg="">Wrong company ID, operator ID or password.)"},
+        {"refused",
+         {.answer = CS::LoginAnswer::Refuse, .text = "Seat limit <reached>"},
+         "p%26ss",
+         R"(rtp="0" ptp="0" sta="0" rm="" oid="" old="0" server="BASE" plg="">Seat limit &lt;reached&gt;)"},
+        {"redirected",
+         {.answer = CS::LoginAnswer::Redirect, .redirectUrl = "http://127.0.0.1:1/quorlex?a=1&b=2"},
+         "p%26ss",
+         R"(rtp="2" ptp="0" sta="0" rm="" oid="" old="0" server="http://127.0.0.1:1/quorlex?a=1&amp;b=2" plg="">)"},
+    };
+    std::set<std::string> sessions;
+    for (const Case& c : cases) {
+        sim.SetLoginPolicy(c.policy);
+        const auto result =
+            Get(std::string("cmd=301&companyID=Acme+Co&operatorID=ann%40x&password=") + c.password + "&isHide=0");
+        ASSERT_TRUE(result) << c.name;
+        EXPECT_EQ(result->status, 200) << c.name;
+        const std::string session = SessionOf(result->get_header_value("Set-Cookie"));
+        EXPECT_NE(session, "") << c.name << result->get_header_value("Set-Cookie");
+        sessions.insert(session);
+        EXPECT_EQ(WithoutTime(result->body), std::string(kXmlHead) + R"(<content><msg tp="808" tm="T" )" +
+                                                 Replace(c.receipt, "BASE", sim.BaseUrl()) + "</msg></content>")
+            << c.name;
+    }
+    EXPECT_EQ(sessions.size(), std::size(cases)) << "every login starts a new session";
+}
+
+TEST_F(ChatSimTest, PollAnswersQueuedMessagesAfterLastMsgTimeInQueueOrder)
+{
+    sim.QueueMessage({820, 5, {{"vid", "v1"}}, "hi &amp; bye"});
+    sim.QueueMessage({813, 12, {{"fid", "a\"b"}}, "<b>bold</b>"});
+    sim.QueueMessage({845, 9, {}, ""});
+    const std::string m5 = R"(<msg tp="820" tm="5" vid="v1">hi &amp; bye</msg>)";
+    const std::string m12 = R"(<msg tp="813" tm="12" fid="a&quot;b"><b>bold</b></msg>)";
+    const std::string m9 = R"(<msg tp="845" tm="9"></msg>)";
+    const struct
+    {
+        const char* lastMsgTime;
+        std::string children;
+    } cases[] = {
+        {"-1", m5 + m12 + m9},
+        {"5", m12 + m9},
+        {"9", m12},
+        {"12", ""},
+    };
+    for (const auto& c : cases) {
+        const auto result = Get(std::string("cmd=303&lastMsgTime=") + c.lastMsgTime);
+        ASSERT_TRUE(result) << c.lastMsgTime;
+        EXPECT_EQ(result->status, 200);
+        EXPECT_EQ(result->body, kXmlHead + ("<content>" + c.children + "</content>")) << c.lastMsgTime;
+    }
+}
+
+TEST_F(ChatSimTest, CommandsAnswerTheirResults)
+{
+    sim.SetCommandResult(325, "42");
+    const std::string serverList =
+        std::string(kXmlHead) + R"(<content><msg tp="0" tm="0"><url>)" + sim.BaseUrl() + "</url></msg></content>";
+    const struct
+    {
+        std::string target;
+        int status;
+        std::string body;
+    } cases[] = {
+        {"/quorlex/OperatorServer?cmd=327&tm=1", 200, "1"},
+        {"/quorlex/OperatorServer?cmd=325", 200, "42"},
+        {"/quorlex/OperatorManagerServer?cmd=401&operatorID=o1", 200, "1"},
+        {"/quorlex/OperatorServer?cmd=342", 200, serverList},
+        {"/quorlex/OperatorServer?visitorID=v1", 400, ""},
+        {"/quorlex/Other?cmd=327", 404, ""},
+        {"/OperatorServer?cmd=327", 404, ""},
+    };
+    for (const auto& c : cases) {
+        const auto result = Client().Get(c.target);
+        ASSERT_TRUE(result) << c.target;
+        EXPECT_EQ(result->status, c.status) << c.target;
+        EXPECT_EQ(result->body, c.body) << c.target;
+    }
+
+    sim.SetServerList({"http://a/quorlex", "http://b/q?x=1&y=2"});
+    EXPECT_EQ(Get("cmd=342")->body, std::string(kXmlHead) + R"(<content><msg tp="0" tm="0">)" +
+                                        "<url>http://a/quorlex</url><url>http://b/q?x=1&amp;y=2</url></msg></content>");
+}
+
+TEST_F(ChatSimTest, RecordsEveryRequestAsSent)
+{
+    const std::string session = Login();
+    ASSERT_FALSE(session.empty());
+    const httplib::Headers headers{{"X-Trace-Id", "t1"}, {"Cookie", "other=1; JSESSIONID=" + session}};
+    const auto result = Client().Post("/quorlex/OperatorServer?cmd=304&visitorID=v%201&rid=7", headers,
+                                      "msgContent=a%26b&", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(result);
+
+    const auto requests = sim.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].command, 301);
+    EXPECT_EQ(requests[0].sessionId, "");
+    const CS::RecordedRequest& post = requests[1];
+    EXPECT_EQ(post.method, "POST");
+    EXPECT_EQ(post.path, "/quorlex/OperatorServer");
+    EXPECT_EQ(post.query, "cmd=304&visitorID=v%201&rid=7");
+    EXPECT_THAT(post.queryFields,
+                ElementsAre(CS::Field{"cmd", "304"}, CS::Field{"visitorID", "v 1"}, CS::Field{"rid", "7"}));
+    EXPECT_EQ(post.QueryValue("visitorID"), "v 1");
+    EXPECT_EQ(post.command, 304);
+    EXPECT_THAT(post.headers, Contains(CS::Field{"X-Trace-Id", "t1"}));
+    EXPECT_EQ(post.Header("x-trace-id"), "t1");
+    EXPECT_EQ(post.Header("REMOTE_ADDR"), "") << "only what the client sent";
+    EXPECT_EQ(post.Header("content-type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(post.body, "msgContent=a%26b&");
+    EXPECT_EQ(post.sessionId, session);
+
+    sim.ClearRequests();
+    EXPECT_TRUE(sim.Requests().empty());
+}
+
+TEST_F(ChatSimTest, InjectedFaultsReplaceTheAnswer)
+{
+    const std::string emptyDocument = std::string(kXmlHead) + "<content></content>";
+    struct Exchange
+    {
+        std::string query;
+        int status;
+        std::string body;
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(CS::ChatSim&)> inject;
+        std::vector<Exchange> exchanges;
+    } cases[] = {
+        {"next two requests fail",
+         [](CS::ChatSim& s) {
+             s.InjectNext(2, {.reply = CS::Reply{503, "down"}});
+         },
+         {{"cmd=327", 503, "down"}, {"cmd=304", 503, "down"}, {"cmd=327", 200, "1"}}},
+        {"one command fails until cleared",
+         [](CS::ChatSim& s) { s.InjectForCommand(304, CS::Fault{.reply = CS::Reply{500}}); },
+         {{"cmd=304", 500, ""}, {"cmd=327", 200, "1"}, {"cmd=304", 500, ""}}},
+        {"cleared command fault",
+         [](CS::ChatSim& s) {
+             s.InjectForCommand(304, CS::Fault{.reply = CS::Reply{500}});
+             s.InjectForCommand(304, std::nullopt);
+         },
+         {{"cmd=304", 200, "1"}}},
+        {"garbage",
+         [](CS::ChatSim& s) {
+             s.InjectNext(1, {.reply = CS::Reply{200, "<content><msg tp="}});
+         },
+         {{"cmd=303&lastMsgTime=-1", 200, "<content><msg tp="}, {"cmd=303&lastMsgTime=-1", 200, emptyDocument}}},
+    };
+    for (const auto& c : cases) {
+        c.inject(sim);
+        for (const Exchange& e : c.exchanges) {
+            const auto result = Get(e.query);
+            ASSERT_TRUE(result) << c.name;
+            EXPECT_EQ(result->status, e.status) << c.name << " " << e.query;
+            EXPECT_EQ(result->body, e.body) << c.name << " " << e.query;
+        }
+    }
+}
+
+TEST_F(ChatSimTest, StallOutlastsTheClientTimeOut)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(CS::ChatSim&)> inject;
+        const char* stalled;
+        const char* prompt;
+    } cases[] = {
+        {"next request", [](CS::ChatSim& s) { s.InjectNext(1, {.delay = kStall}); }, "cmd=327", "cmd=327"},
+        {"one command", [](CS::ChatSim& s) { s.InjectForCommand(303, CS::Fault{.delay = kStall}); }, "cmd=303",
+         "cmd=327"},
+    };
+    for (const auto& c : cases) {
+        c.inject(sim);
+        const auto stalled = Client(kClientTimeout).Get(std::string(kServer) + "?" + c.stalled);
+        EXPECT_EQ(stalled.error(), httplib::Error::Read) << c.name;
+        const auto prompt = Client(kClientTimeout).Get(std::string(kServer) + "?" + c.prompt);
+        ASSERT_TRUE(prompt) << c.name;
+        EXPECT_EQ(prompt->body, "1") << c.name;
+    }
+}
+
+TEST_F(ChatSimTest, StopCutsAStallShort)
+{
+    constexpr auto kLongStall = 30s;
+    constexpr auto kStopWithin = 5s;
+    sim.InjectNext(1, {.delay = kLongStall});
+    const auto stalled = Client(kClientTimeout).Get(std::string(kServer) + "?cmd=327");
+    EXPECT_FALSE(stalled);
+    const auto begin = std::chrono::steady_clock::now();
+    sim.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, kStopWithin);
+}
+
+TEST_F(ChatSimTest, ForgottenSessionGetsTheScriptedReply)
+{
+    sim.QueueMessage({820, 5, {}, ""});
+    const std::string live = std::string(kXmlHead) + R"(<content><msg tp="820" tm="5"></msg></content>)";
+    const CS::Reply cases[] = {
+        {200, std::string(kXmlHead) + "<content></content>", "text/xml"},
+        {401, "", "text/plain"},
+    };
+    for (const CS::Reply& reply : cases) {
+        sim.SetUnknownSessionReply(reply);
+        const std::string session = Login();
+        EXPECT_EQ(Get("cmd=303&lastMsgTime=-1", session)->body, live);
+        EXPECT_EQ(Get("cmd=303&lastMsgTime=-1")->status, reply.status) << "no cookie";
+
+        sim.ForgetSessions();
+        const auto forgotten = Get("cmd=303&lastMsgTime=-1", session);
+        EXPECT_EQ(forgotten->status, reply.status);
+        EXPECT_EQ(forgotten->body, reply.body);
+        EXPECT_EQ(Get("cmd=327", session)->body, "1") << "the probe needs no session";
+        EXPECT_EQ(Get("cmd=303&lastMsgTime=-1", Login())->body, live) << "a new login is live";
+    }
+}
+
+TEST_F(ChatSimTest, RestartsOnTheSamePort)
+{
+    const int port = sim.Port();
+    ASSERT_GT(port, 0);
+    EXPECT_EQ(sim.BaseUrl(), "http://127.0.0.1:" + std::to_string(port) + "/quorlex");
+    sim.Stop();
+    EXPECT_EQ(Get("cmd=327").error(), httplib::Error::Connection);
+    ASSERT_TRUE(sim.Start(port));
+    EXPECT_EQ(sim.Port(), port);
+    EXPECT_EQ(Get("cmd=327")->body, "1");
+}
+
+TEST_F(ChatSimTest, ConcurrentClientsAreAllRecorded)
+{
+    constexpr int kThreads = 4;
+    constexpr int kRequestsPerThread = 10;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([this] {
+            for (int i = 0; i < kRequestsPerThread; ++i) {
+                Get("cmd=303&lastMsgTime=-1");
+                sim.QueueMessage({820, i, {}, ""});
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(sim.Requests().size(), static_cast<std::size_t>(kThreads * kRequestsPerThread));
+}
+
+} // namespace

@@ -1,0 +1,64 @@
+#include "tools/chatsim/downxml.h"
+
+namespace Kelmaride::ChatSim {
+
+std::string EscapeXml(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+void AppendAttribute(std::string& out, std::string_view name, std::string_view value)
+{
+    out += ' ';
+    out += name;
+    out += "=\"";
+    out += EscapeXml(value);
+    out += '"';
+}
+
+} // namespace
+
+std::string DocumentXml(const std::vector<DownMessage>& messages)
+{
+    std::string out = R"(<?xml version="1.0" encoding="UTF-8"?><content>)";
+    for (const DownMessage& message : messages) {
+        out += "<msg";
+        AppendAttribute(out, "tp", std::to_string(message.tp));
+        AppendAttribute(out, "tm", std::to_string(message.tm));
+        for (const Field& attribute : message.attributes) {
+            AppendAttribute(out, attribute.name, attribute.value);
+        }
+        out += '>';
+        out += message.inner;
+        out += "</msg>";
+    }
+    out += "</content>";
+    return out;
+}
+
+} // namespace Kelmaride::ChatSim
