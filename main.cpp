@@ -5,6 +5,7 @@
 #include "app/appconfig.h"
 #include "app/quorlexbuilder.h"
 #include "app/winmain.h"
+#include "comm/fastserverdetector.h"
 #include "comm/httpglobal.h"
 #include "crm/crmmanager.h"
 #include "platform/commandline.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
     Quorlex::AppConfig::ConfigSingletons settings;
     Quorlex::TCRMManager crmManager;
     Quorlex::QuorlexBuilder logAccess;
+    Quorlex::TFastServerDetector baseUrl;
 
     Quorlex::ApplicationHost host;
     return Quorlex::WinMain(host);

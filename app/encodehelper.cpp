@@ -1,0 +1,94 @@
+#include "app/encodehelper.h"
+
+namespace Kelmaride::Quorlex::EncodeHelper {
+
+namespace {
+
+bool NeedsPercent(unsigned char byte)
+{
+    constexpr std::string_view kReserved = "*#%<>[]+=&";
+    return byte < 0x21 || byte >= 0x80 || kReserved.find(static_cast<char>(byte)) != std::string_view::npos;
+}
+
+} // namespace
+
+std::string AnsiToUtf8(std::string_view text)
+{
+    return std::string(text);
+}
+
+std::string UrlEncode(std::string_view text)
+{
+    constexpr char kHexDigits[] = "0123456789ABCDEF";
+    std::string result;
+    // Every byte may become three, so the output never grows step by step.
+    result.reserve(text.size() * 3);
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (NeedsPercent(byte)) {
+            result += '%';
+            result += kHexDigits[byte >> 4];
+            result += kHexDigits[byte & 0x0F];
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+std::string UrlEncodeUtf8(std::string_view text)
+{
+    return UrlEncode(AnsiToUtf8(text));
+}
+
+std::string HtmlEncode(std::string_view text)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '<':
+            result += "&lt;";
+            break;
+        case '>':
+            result += "&gt;";
+            break;
+        case '&':
+            result += "&amp;";
+            break;
+        default:
+            result += c;
+        }
+    }
+    return result;
+}
+
+std::string XmlEncode(std::string_view text)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '<':
+            result += "&lt;";
+            break;
+        case '>':
+            result += "&gt;";
+            break;
+        case '\'':
+            result += "&apos;";
+            break;
+        case '"':
+            result += "&quot;";
+            break;
+        case '&':
+            result += "&amp;";
+            break;
+        default:
+            result += c;
+        }
+    }
+    return result;
+}
+
+} // namespace Kelmaride::Quorlex::EncodeHelper
