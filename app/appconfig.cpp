@@ -17,15 +17,27 @@ constexpr char kProgramWideFileName[] = "Config.ini";
 
 // Constant-initialised, so they exist before any holder and need no start-up order.
 ConfigSingletons* g_current = nullptr;
-constinit std::mutex g_settingsPathMutex;
-constinit std::string g_settingsPath;
+// Made on first use: not every compiler can constant-initialise a std::string.
+struct SettingsPath
+{
+    std::mutex mutex;
+    std::string path;
+};
+
+SettingsPath& TheSettingsPath()
+{
+    static SettingsPath settingsPath;
+    return settingsPath;
+}
+
 constinit std::mutex g_failureHandlerMutex;
 constinit std::shared_ptr<const FailureHandler> g_failureHandler;
 
 void SetSettingsPath(const std::string& path)
 {
-    std::lock_guard lock(g_settingsPathMutex);
-    g_settingsPath = path;
+    SettingsPath& settingsPath = TheSettingsPath();
+    std::lock_guard lock(settingsPath.mutex);
+    settingsPath.path = path;
 }
 
 ConfigSingletons& Current()
@@ -85,8 +97,9 @@ ConfigSingletons::~ConfigSingletons()
 
 std::string GetSettingsPath()
 {
-    std::lock_guard lock(g_settingsPathMutex);
-    return g_settingsPath;
+    SettingsPath& settingsPath = TheSettingsPath();
+    std::lock_guard lock(settingsPath.mutex);
+    return settingsPath.path;
 }
 
 void Load(const std::string& path)
