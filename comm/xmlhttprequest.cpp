@@ -1,7 +1,5 @@
 #include "comm/xmlhttprequest.h"
 
-#include <algorithm>
-#include <array>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -11,6 +9,7 @@
 
 #include "app/appconfig.h"
 #include "app/quorlexbuilder.h"
+#include "comm/logmask.h"
 #include "comm/sessionsource.h"
 #include "platform/debugtrace.h"
 #include "platform/text.h"
@@ -29,42 +28,9 @@ constexpr char kErrorReply[] = "error";
 constexpr char kCoreModule[] = "XmlHttpRequest::GetHttpDataByMethod";
 constexpr char kSessionCookie[] = "JSESSIONID";
 
-constexpr std::array<std::string_view, 4> kPasswordNames = {"password", "passwd", "pwd", "psw"};
-
 Quorlex::Loger& Log()
 {
     return Quorlex::QuorlexBuilder::GetInstance().GetLoger();
-}
-
-bool IsPasswordName(std::string_view name)
-{
-    const std::string lower = Platform::LowerCaseAscii(name);
-    for (std::string_view word : kPasswordNames)
-        if (lower.find(word) != std::string::npos)
-            return true;
-    return false;
-}
-
-// Log lines never carry a password: the value of every parameter named like one becomes "***".
-std::string MaskPasswords(std::string_view text)
-{
-    std::string masked;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = std::min(text.find_first_of("?&", start), text.size());
-        const std::string_view parameter = text.substr(start, end - start);
-        const std::size_t equals = parameter.find('=');
-        if (equals != std::string_view::npos && IsPasswordName(parameter.substr(0, equals))) {
-            masked.append(parameter.substr(0, equals + 1));
-            masked.append("***");
-        } else {
-            masked.append(parameter);
-        }
-        if (end == text.size())
-            return masked;
-        masked.push_back(text[end]);
-        start = end + 1;
-    }
 }
 
 // Each field as name "=" value "&", the last one included.
