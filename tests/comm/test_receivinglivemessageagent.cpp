@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include "comm/fastserverdetector.h"
 #include "comm/info.h"
 #include "comm/lmdownmessagedefine.h"
+#include "comm/loginer.h"
 #include "comm/threadmessages.h"
 #include "platform/clock.h"
 #include "platform/fakeclock.h"
@@ -309,6 +311,44 @@ TEST_F(ReceivingLiveMessageAgentTest, MessagesArriveParsedAndInOrderAndLastMsgTi
     EXPECT_EQ(firstPoll.path, "/quorlex/OperatorServer");
     EXPECT_EQ(firstPoll.query, "cmd=303&lastMsgTime=-1");
     EXPECT_EQ(firstPoll.sessionId, "S-1");
+}
+
+// The main road: a login, then polls that carry its session and bring the messages to the UI loop.
+TEST_F(ReceivingLiveMessageAgentTest, AfterALoginThePollsCarryItsSessionAndTheMessagesArrive)
+{
+    std::filesystem::create_directories(folder / "data/chat"); // where an accepted login saves the proxy
+    server.AddAccount(ChatSim::Account{"1000", "demo", "pw", "7"});
+    server.SetUnknownSessionReply(ChatSim::Reply{401, ""}); // a poll without the login's session fails
+    std::atomic<bool> done{false};
+    std::string sessionId;
+    bool accepted = false;
+    {
+        Quorlex::Loginer loginer;
+        loginer.SetOnLoginDone([&](Quorlex::Loginer&, std::unique_ptr<Quorlex::LoginDoneEventArgs> args) {
+            accepted = args->accepted;
+            sessionId = args->sessionID;
+            done = true;
+        });
+        loginer.Login(0, "1000", "demo", "pw", "", 0, "", "");
+        ASSERT_TRUE(WaitUntil([&] { return done.load(); }));
+    }
+    ASSERT_TRUE(accepted);
+    ASSERT_FALSE(sessionId.empty());
+    EXPECT_EQ(session.GetSessionID(), sessionId);
+
+    server.QueueMessage({813, 10, {{"fid", "v1"}}, "hello"});
+    server.QueueMessage({820, 20, {{"lev", "1"}, {"ptm", "0"}}, "notice"});
+    MakeAgent();
+    ActivateAgent();
+    ASSERT_TRUE(PumpUntil([&] { return received.size() >= 2; }));
+    StopAgent();
+
+    EXPECT_EQ(received[0].DownType(), 813);
+    EXPECT_EQ(received[1].DownType(), 820);
+    for (const ChatSim::RecordedRequest& request : server.Requests())
+        if (request.command == kPollCommand) {
+            EXPECT_EQ(request.sessionId, sessionId);
+        }
 }
 
 TEST_F(ReceivingLiveMessageAgentTest, TheFourListTypesArePostedAndEveryOtherTypeIsSent)
