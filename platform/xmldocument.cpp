@@ -18,6 +18,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include "platform/atomicfile.h"
 #include "platform/text.h"
 
 namespace Kelmaride::Platform {
@@ -221,34 +222,10 @@ std::string ReadWholeFile(const std::string& path)
     throw Exception("Unable to write to " + path + ": " + std::strerror(error));
 }
 
-// Written beside the target and renamed over it, so a reader never sees half a file.
 void ReplaceFile(const std::string& path, std::string_view content)
 {
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
-        ThrowWriteError(path, errno);
-    struct stat st
-    {
-    };
-    const mode_t mode = stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    bool ok = fchmod(fd, mode) == 0;
-    for (std::size_t written = 0; ok && written < content.size();) {
-        const ssize_t n = write(fd, content.data() + written, content.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            written += static_cast<std::size_t>(n);
-    }
-    ok = ok && fsync(fd) == 0;
-    const int error = errno;
-    ok = (close(fd) == 0) && ok;
-    if (ok && rename(temp.c_str(), path.c_str()) == 0)
-        return;
-    const int failure = ok ? errno : error;
-    unlink(temp.c_str());
-    ThrowWriteError(path, failure);
+    if (const int failure = ReplaceFileContents(path, content))
+        ThrowWriteError(path, failure);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "support/scopedenv.h"
 #include "support/tempfolder.h"
 #include "xmlhttprequestfixture.h"
+#include "support/files.h"
 
 namespace {
 
@@ -47,11 +48,6 @@ template <class Command> Request RequestOf(const Command& command)
 Request RequestOf(const PushFile& command)
 {
     return {"POST", command.ToUrl(), std::string(std::istreambuf_iterator<char>(*command.file), {})};
-}
-
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 } // namespace

@@ -15,23 +15,11 @@
 #include <gtest/gtest.h>
 
 #include "support/tempfolder.h"
+#include "support/files.h"
 
 namespace P = Kelmaride::Platform;
 
 namespace {
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
 
 std::string RootXml(std::string_view text)
 {
