@@ -1,11 +1,7 @@
 #include "comm/info.h"
 
-#include <cstdio>
-#include <mutex>
-#include <utility>
-
 #include "comm/lmdownmessagedefine.h"
-#include "platform/clock.h"
+#include "platform/beep.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -14,47 +10,7 @@ namespace {
 constexpr std::uint32_t kUpdateHintBeepFrequencyHz = 1000;
 constexpr std::uint32_t kUpdateHintBeepDurationMs = 1000;
 
-// The terminal bell has no pitch; the wait keeps the receiving thread's pace of a real beep.
-void DefaultBeep(std::uint32_t /*frequencyHz*/, std::uint32_t durationMs)
-{
-    std::fputc('\a', stderr);
-    std::fflush(stderr);
-    Platform::Sleep(durationMs);
-}
-
-struct BeepSlot
-{
-    std::mutex mutex;
-    BeepHandler handler;
-};
-
-BeepSlot& TheBeepSlot()
-{
-    static BeepSlot slot;
-    return slot;
-}
-
-void Beep(std::uint32_t frequencyHz, std::uint32_t durationMs)
-{
-    BeepHandler handler;
-    {
-        const std::lock_guard lock(TheBeepSlot().mutex);
-        handler = TheBeepSlot().handler;
-    }
-    if (handler) {
-        handler(frequencyHz, durationMs);
-    } else {
-        DefaultBeep(frequencyHz, durationMs);
-    }
-}
-
 } // namespace
-
-void SetBeepHandler(BeepHandler handler)
-{
-    const std::lock_guard lock(TheBeepSlot().mutex);
-    TheBeepSlot().handler = std::move(handler);
-}
 
 Info::Info() : LMDownMessage(LM_D_TYPE_INFO) {}
 
@@ -80,7 +36,7 @@ void UpdateHintMsg::Parse(const Platform::XmlNode& element)
     uid = ReadInt32(element, "uid");
     std::u16string hint = ReadElementWideText(element);
     if (hint.find(u"\r\n") != std::u16string::npos) {
-        Beep(kUpdateHintBeepFrequencyHz, kUpdateHintBeepDurationMs);
+        Platform::Beep(kUpdateHintBeepFrequencyHz, kUpdateHintBeepDurationMs);
     }
     text = std::move(hint);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "comm/lmdownmessage.h"
@@ -63,11 +62,5 @@ public:
 
     std::int32_t ln = 0;
 };
-
-// Sounds a beep and returns when it has ended.
-using BeepHandler = std::function<void(std::uint32_t frequencyHz, std::uint32_t durationMs)>;
-// Replaces the beep of the update hint for the whole process; an empty handler restores the default,
-// which rings the terminal bell and waits the duration through the platform clock.
-void SetBeepHandler(BeepHandler handler);
 
 } // namespace Kelmaride::Quorlex

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "test_sessiondownmessage_fixture.h"
+#include "platform/beep.h"
 
 namespace {
 
@@ -77,11 +78,11 @@ class UpdateHintMsgTest : public ::testing::Test
 protected:
     UpdateHintMsgTest()
     {
-        SetBeepHandler([this](std::uint32_t frequencyHz, std::uint32_t durationMs) {
+        Kelmaride::Platform::SetBeepHandler([this](std::uint32_t frequencyHz, std::uint32_t durationMs) {
             beeps.emplace_back(frequencyHz, durationMs);
         });
     }
-    ~UpdateHintMsgTest() override { SetBeepHandler({}); }
+    ~UpdateHintMsgTest() override { Kelmaride::Platform::SetBeepHandler({}); }
 
     std::vector<std::pair<std::uint32_t, std::uint32_t>> beeps;
 };

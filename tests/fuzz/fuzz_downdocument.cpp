@@ -10,6 +10,7 @@
 #include "comm/lmdownmessagefactory.h"
 #include "platform/exception.h"
 #include "platform/xmldocument.h"
+#include "platform/beep.h"
 
 namespace P = Kelmaride::Platform;
 namespace Q = Kelmaride::Quorlex;
@@ -17,7 +18,7 @@ namespace Q = Kelmaride::Quorlex;
 // An update hint with a line break beeps for a second; the fuzzer keeps its pace.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Q::SetBeepHandler([](std::uint32_t, std::uint32_t) {});
+    Kelmaride::Platform::SetBeepHandler([](std::uint32_t, std::uint32_t) {});
     return 0;
 }
 
