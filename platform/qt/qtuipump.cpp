@@ -24,7 +24,7 @@ void QtUiPump::Schedule()
 {
     // A queued call is delivered by any running loop, modal ones too; one pending call serves many posts.
     if (!scheduled_.exchange(true))
-        QMetaObject::invokeMethod(this, &QtUiPump::Pump, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "Pump", Qt::QueuedConnection);
 }
 
 void QtUiPump::Pump()

@@ -22,7 +22,8 @@ public:
 
 private:
     void Schedule(); // from any thread
-    void Pump();
+    // Invoked by name: a queued call then carries no functor object that two threads would share.
+    Q_INVOKABLE void Pump();
 
     UiThread& ui_;
     std::atomic<bool> scheduled_ = false;

@@ -307,6 +307,7 @@ TEST_F(ChatSimTest, InjectedFaultsReplaceTheAnswer)
 
 TEST_F(ChatSimTest, StallOutlastsTheClientTimeOut)
 {
+    constexpr auto kPromptTimeout = 5s;
     const struct
     {
         const char* name;
@@ -322,7 +323,8 @@ TEST_F(ChatSimTest, StallOutlastsTheClientTimeOut)
         c.inject(sim);
         const auto stalled = Client(kClientTimeout).Get(std::string(kServer) + "?" + c.stalled);
         EXPECT_EQ(stalled.error(), httplib::Error::Read) << c.name;
-        const auto prompt = Client(kClientTimeout).Get(std::string(kServer) + "?" + c.prompt);
+        // Generous: only the stalled request must miss its time-out, even on a slow sanitizer run.
+        const auto prompt = Client(kPromptTimeout).Get(std::string(kServer) + "?" + c.prompt);
         ASSERT_TRUE(prompt) << c.name;
         EXPECT_EQ(prompt->body, "1") << c.name;
     }
