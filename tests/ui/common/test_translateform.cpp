@@ -52,21 +52,6 @@ using Kelmaride::Ui::ComponentTag;
 using Kelmaride::Ui::SetComponent;
 
 // Widgets need an application object for the whole run.
-class QtApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { application_ = std::make_unique<QApplication>(argc_, argv_); }
-    void TearDown() override { application_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[16] = "ui_common_tests";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> application_;
-};
-
-const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
-
 constexpr char16_t kSection[] = u"TestForm";
 constexpr int kFormTag = 5;
 constexpr int kFormTagWithoutKey = 6;
