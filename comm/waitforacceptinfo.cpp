@@ -7,7 +7,18 @@ namespace Kelmaride::Quorlex {
 // Where a read order differs from the member order it is kept on purpose: it decides which fields
 // are set when a required time fails.
 
-WaitForAcceptInfo::WaitForAcceptInfo() : LMDownMessage(LM_D_TYPE_WAITFORACCEPTINFO) {}
+void VisitorInfoMessage::ReadVisitOrigin(const Platform::XmlNode& element)
+{
+    ip = ReadWideText(element, "ip");
+    cou = ReadWideText(element, "cou");
+    pvc = ReadWideText(element, "pvc");
+    ct = ReadWideText(element, "ct");
+    lan = ReadWideText(element, "lan");
+    ckid = ReadWideText(element, "ckid");
+    tms = ReadInt32(element, "tms", kDefaultVisitCount);
+}
+
+WaitForAcceptInfo::WaitForAcceptInfo() : VisitorInfoMessage(LM_D_TYPE_WAITFORACCEPTINFO) {}
 
 void WaitForAcceptInfo::Parse(const Platform::XmlNode& element)
 {
@@ -16,16 +27,10 @@ void WaitForAcceptInfo::Parse(const Platform::XmlNode& element)
     vna = ReadWideText(element, "vna");
     etm = ReadInt64(element, "etm");
     wtm = ReadInt64(element, "wtm");
-    ip = ReadWideText(element, "ip");
-    cou = ReadWideText(element, "cou");
-    pvc = ReadWideText(element, "pvc");
-    ct = ReadWideText(element, "ct");
-    lan = ReadWideText(element, "lan");
-    ckid = ReadWideText(element, "ckid");
-    tms = ReadInt32(element, "tms", kDefaultVisitCount);
+    ReadVisitOrigin(element);
 }
 
-ChaterInfo::ChaterInfo() : LMDownMessage(LM_D_TYPE_CHATERINFO) {}
+ChaterInfo::ChaterInfo() : VisitorInfoMessage(LM_D_TYPE_CHATERINFO) {}
 
 void ChaterInfo::Parse(const Platform::XmlNode& element)
 {
@@ -34,18 +39,12 @@ void ChaterInfo::Parse(const Platform::XmlNode& element)
     vna = ReadWideText(element, "vna");
     oid = ReadWideText(element, "oid");
     ReadInt64(element, "stm");
-    ip = ReadWideText(element, "ip");
-    cou = ReadWideText(element, "cou");
-    pvc = ReadWideText(element, "pvc");
-    ct = ReadWideText(element, "ct");
-    lan = ReadWideText(element, "lan");
-    ckid = ReadWideText(element, "ckid");
-    tms = ReadInt32(element, "tms", kDefaultVisitCount);
+    ReadVisitOrigin(element);
     mid = ReadWideText(element, "mid");
     q = ReadWideText(element, "q");
 }
 
-SurferInfo::SurferInfo() : LMDownMessage(LM_D_TYPE_SURFERINFO) {}
+SurferInfo::SurferInfo() : VisitorInfoMessage(LM_D_TYPE_SURFERINFO) {}
 
 void SurferInfo::Parse(const Platform::XmlNode& element)
 {
@@ -53,13 +52,7 @@ void SurferInfo::Parse(const Platform::XmlNode& element)
     vna = ReadWideText(element, "vna");
     vtp = ReadInt32(element, "vtp", kDefaultVisitorType);
     etm = ReadInt64(element, "etm");
-    ip = ReadWideText(element, "ip");
-    cou = ReadWideText(element, "cou");
-    pvc = ReadWideText(element, "pvc");
-    ct = ReadWideText(element, "ct");
-    lan = ReadWideText(element, "lan");
-    ckid = ReadWideText(element, "ckid");
-    tms = ReadInt32(element, "tms", kDefaultVisitCount);
+    ReadVisitOrigin(element);
 }
 
 } // namespace Kelmaride::Quorlex
