@@ -10,6 +10,35 @@ bool NeedsPercent(unsigned char byte)
     return byte < 0x21 || byte >= 0x80 || kReserved.find(static_cast<char>(byte)) != std::string_view::npos;
 }
 
+// One pass, left to right, so an escaped ampersand is never escaped again within the same call.
+std::string Escape(std::string_view text, bool quotes)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '<':
+            result += "&lt;";
+            break;
+        case '>':
+            result += "&gt;";
+            break;
+        case '&':
+            result += "&amp;";
+            break;
+        case '\'':
+            result += quotes ? "&apos;" : "'";
+            break;
+        case '"':
+            result += quotes ? "&quot;" : "\"";
+            break;
+        default:
+            result += c;
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 std::string AnsiToUtf8(std::string_view text)
@@ -43,52 +72,12 @@ std::string UrlEncodeUtf8(std::string_view text)
 
 std::string HtmlEncode(std::string_view text)
 {
-    std::string result;
-    result.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '<':
-            result += "&lt;";
-            break;
-        case '>':
-            result += "&gt;";
-            break;
-        case '&':
-            result += "&amp;";
-            break;
-        default:
-            result += c;
-        }
-    }
-    return result;
+    return Escape(text, false);
 }
 
 std::string XmlEncode(std::string_view text)
 {
-    std::string result;
-    result.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '<':
-            result += "&lt;";
-            break;
-        case '>':
-            result += "&gt;";
-            break;
-        case '\'':
-            result += "&apos;";
-            break;
-        case '"':
-            result += "&quot;";
-            break;
-        case '&':
-            result += "&amp;";
-            break;
-        default:
-            result += c;
-        }
-    }
-    return result;
+    return Escape(text, true);
 }
 
 } // namespace Kelmaride::Quorlex::EncodeHelper

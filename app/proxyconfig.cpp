@@ -122,26 +122,24 @@ void ProxyConfig::Write(const Values& values)
 }
 
 // Each getter reads type and value in one step, so a reload cannot pair the old type with a new value.
-std::string ProxyConfig::GetServer() const
+std::pair<std::string, std::int32_t> ProxyConfig::EffectiveHostAndPort() const
 {
     const Values values = values_.Snapshot();
     if (values.type != PROXY_TYPE_IE)
-        return values.server;
-    std::string host;
-    std::int32_t port = 0;
-    ParseIEProxy(kRequestProtocol, host, port);
-    return host;
+        return {values.server, values.port};
+    std::pair<std::string, std::int32_t> desktop{std::string(), 0};
+    ParseIEProxy(kRequestProtocol, desktop.first, desktop.second);
+    return desktop;
+}
+
+std::string ProxyConfig::GetServer() const
+{
+    return EffectiveHostAndPort().first;
 }
 
 std::int32_t ProxyConfig::GetPort() const
 {
-    const Values values = values_.Snapshot();
-    if (values.type != PROXY_TYPE_IE)
-        return values.port;
-    std::string host;
-    std::int32_t port = 0;
-    ParseIEProxy(kRequestProtocol, host, port);
-    return port;
+    return EffectiveHostAndPort().second;
 }
 
 std::string ProxyConfig::GetUser() const

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "app/guardedvalues.h"
 
@@ -47,6 +48,9 @@ public:
 
 private:
     friend void Load(const std::string& path);
+
+    // Host and port read in one step: the desktop's under the browser type, else the configured ones.
+    std::pair<std::string, std::int32_t> EffectiveHostAndPort() const;
 
     struct Values
     {
