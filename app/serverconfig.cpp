@@ -13,7 +13,6 @@ namespace Kelmaride::Quorlex::AppConfig {
 namespace {
 
 constexpr char kSection[] = "Server";
-constexpr char kDefaultServerUrl[] = "http://chat.quorlex.example/quorlex";
 constexpr Key<std::int32_t> kUrlsCount{"QuorlexUrlsCount", 0};
 // Followed by the index.
 constexpr Key<const char*> kUrls{"QuorlexUrls.", kDefaultServerUrl};

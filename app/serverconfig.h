@@ -7,6 +7,9 @@
 
 namespace Kelmaride::Quorlex::AppConfig {
 
+// The vendor's chat server, where no setting names another.
+inline constexpr char kDefaultServerUrl[] = "http://chat.quorlex.example/quorlex";
+
 // Section "Server" of the program-wide file. Every member locks: the login worker replaces the values
 // while other threads read them.
 class ServerConfig

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "app/serverconfig.h"
 #include "comm/lmdownmessagedefine.h"
 #include "platform/text.h"
 
@@ -91,7 +92,7 @@ void LoginReceipt::Parse(const Platform::XmlNode& element)
     old = ReadInt32(element, "old") == 1;
     server = Platform::Trim(ReadText(element, "server"));
     if (server.empty()) {
-        server = kLoginReceiptDefaultServerUrl;
+        server = AppConfig::kDefaultServerUrl;
     }
     DecodeRights(ReadText(element, "plg"), true, rights);
     text = ReadElementText(element);

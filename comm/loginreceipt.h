@@ -13,9 +13,6 @@ namespace Kelmaride::Quorlex {
 inline constexpr std::size_t kRightsFlagCount = 23;
 using RightsFlags = std::array<bool, kRightsFlagCount>;
 
-// Where a login receipt without a usable "server" sends the client.
-inline constexpr char kLoginReceiptDefaultServerUrl[] = "http://chat.quorlex.example/quorlex";
-
 // Sets the flags of every rights code found in plg; flags are only set, never cleared.
 // withSingleFlags adds flags 20 to 22, which only the login receipt decodes.
 void DecodeRights(const std::string& plg, bool withSingleFlags, RightsFlags& rights);

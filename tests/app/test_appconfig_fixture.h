@@ -16,7 +16,7 @@
 namespace AppConfig = Kelmaride::Quorlex::AppConfig;
 namespace Platform = Kelmaride::Platform;
 
-inline constexpr char kDefaultServerUrl[] = "http://chat.quorlex.example/quorlex";
+using Kelmaride::Quorlex::AppConfig::kDefaultServerUrl;
 inline constexpr char kFailureText[] = "可能文件操作失败，信息如下：\n";
 
 // A program folder of its own, a recording failure handler and, from Start on, the singletons.

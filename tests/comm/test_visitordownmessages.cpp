@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/serverconfig.h"
 #include "comm/chatertooperatormsg.h"
 #include "comm/instanttyping.h"
 #include "comm/lmdownmessagefactory.h"
@@ -237,7 +238,7 @@ TEST(VisitorDownMessages, LoginReceipt)
                              {"ptp", "5"},   {"sta", "4"}, {"rm", "r"},
                              {"oid", "o"},   {"old", "1"}, {"server", "http://s/quorlex"},
                              {"plg", "11_1"}};
-    const std::string url = kLoginReceiptDefaultServerUrl;
+    const std::string url = AppConfig::kDefaultServerUrl;
     const std::vector<Row<Tuple>> rows = {
         {{}, "欢迎", false, {1, 5, 4, true, "欢迎", "r", "o", "http://s/quorlex", Flags({20})}},
         {{{"rtp", "2"}, {"old", "2"}},
