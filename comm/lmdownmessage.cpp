@@ -46,12 +46,6 @@ template <class Int> Int ReadWithDefault(const Platform::XmlNode& element, const
     return TryParseDecimal(element.Attribute(name), value) ? value : defaultValue;
 }
 
-// The wrapper counts CDATA as text; its serialisation tells the two apart.
-bool IsCData(const Platform::XmlNode& node)
-{
-    return node.Xml().starts_with("<![CDATA[");
-}
-
 // A root without child leaves the message as constructed.
 void ParseFirstMessage(LMDownMessage& message, const Platform::XmlDocument& document)
 {
@@ -131,7 +125,7 @@ std::string ReadElementText(const Platform::XmlNode& element)
     if (!child) {
         return {};
     }
-    if (!child.IsText() || IsCData(child) || child.NextSibling()) {
+    if (!child.IsText() || child.IsCData() || child.NextSibling()) {
         throw EDownMessageError("the element's text is not a single text node");
     }
     return child.Text();

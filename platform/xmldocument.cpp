@@ -240,6 +240,11 @@ bool XmlNode::IsText() const
     return node_ && (NodeOf(*this)->type == XML_TEXT_NODE || NodeOf(*this)->type == XML_CDATA_SECTION_NODE);
 }
 
+bool XmlNode::IsCData() const
+{
+    return node_ && NodeOf(*this)->type == XML_CDATA_SECTION_NODE;
+}
+
 std::string XmlNode::Name() const
 {
     if (!IsElement())

@@ -31,6 +31,7 @@ public:
     explicit operator bool() const { return node_ != nullptr; }
     bool IsElement() const;
     bool IsText() const; // text or CDATA
+    bool IsCData() const;
 
     // The element's name; empty for other nodes.
     std::string Name() const;

@@ -295,6 +295,7 @@ TEST(XmlDocument, NodeKindsNamesAndTexts)
     for (const Case& c : cases) {
         EXPECT_EQ(c.node.IsElement(), c.element) << c.content;
         EXPECT_EQ(c.node.IsText(), c.text) << c.content;
+        EXPECT_EQ(c.node.IsCData(), c.node.Handle() == b.NextSibling().Handle()) << c.content;
         EXPECT_EQ(c.node.Name(), c.name) << c.content;
         EXPECT_EQ(c.node.Text(), c.content) << c.content;
     }
