@@ -6,8 +6,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include "comm/lmdownmessage.h"
-#include "comm/lmdownmessagefactory.h"
+#include "comm/down/lmdownmessage.h"
+#include "comm/down/lmdownmessagefactory.h"
 #include "platform/xmldocument.h"
 
 namespace P = Kelmaride::Platform;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/guardedvalues.h"
-#include "comm/sessionsource.h"
+#include "comm/http/sessionsource.h"
 
 namespace Kelmaride::Quorlex {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "business/chatinfo.h"
-#include "comm/sessionsource.h"
+#include "comm/http/sessionsource.h"
 
 using Kelmaride::Quorlex::BusinessAgent;
 namespace Net = Kelmaride::Net;

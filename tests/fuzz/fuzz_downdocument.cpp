@@ -4,10 +4,10 @@
 #include <string_view>
 #include <vector>
 
-#include "comm/info.h"
-#include "comm/instanttyping.h"
-#include "comm/lmdownmessage.h"
-#include "comm/lmdownmessagefactory.h"
+#include "comm/down/info.h"
+#include "comm/down/instanttyping.h"
+#include "comm/down/lmdownmessage.h"
+#include "comm/down/lmdownmessagefactory.h"
 #include "platform/exception.h"
 #include "platform/xmldocument.h"
 #include "platform/beep.h"

@@ -11,7 +11,7 @@
 #include "app/loginconfig.h"
 #include "app/serverconfig.h"
 #include "business/chatinfo.h"
-#include "comm/httpglobal.h"
+#include "comm/http/httpglobal.h"
 #include "platform/modalresult.h"
 #include "platform/qt/qtuipump.h"
 #include "platform/thread.h"

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <memory>
+
+#include "comm/http/httprequest.h"
+
+// The caller owns the request it gets and uses it on one thread at a time.
+namespace Kelmaride::Net::HttpRequestFactory {
+
+// The request class that the whole client uses.
+std::unique_ptr<HttpRequest> CreateHttpRequest();
+// A second name for the same creation.
+std::unique_ptr<HttpRequest> CreateXMLHttpRequest();
+
+} // namespace Kelmaride::Net::HttpRequestFactory

@@ -1,7 +1,0 @@
-#include "comm/lmdownmessage2.h"
-
-namespace Kelmaride::Quorlex {
-
-LMDownMessage2::~LMDownMessage2() = default;
-
-} // namespace Kelmaride::Quorlex

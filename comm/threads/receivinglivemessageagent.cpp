@@ -1,0 +1,312 @@
+#include "comm/threads/receivinglivemessageagent.h"
+
+#include <exception>
+#include <limits>
+#include <utility>
+
+#include "app/appconfig.h"
+#include "app/functions.h"
+#include "app/quorlexbuilder.h"
+#include "comm/down/configmsg.h"
+#include "comm/http/fastserverdetector.h"
+#include "comm/http/httprequestfactory.h"
+#include "comm/down/lmdownmessagedefine.h"
+#include "comm/up/lmupcommand.h"
+#include "comm/http/sessionsource.h"
+#include "comm/threads/threadmessages.h"
+#include "platform/clock.h"
+#include "platform/messagebox.h"
+#include "platform/text.h"
+#include "platform/xmldocument.h"
+
+namespace Kelmaride::Quorlex {
+
+namespace {
+
+constexpr char kExecuteModule[] = "ReceivingLiveMessageAgent.Execute";
+constexpr char kParseModule[] = "ReceivingLiveMessageAgent.ParseToSendLiveMessage";
+constexpr char kHandOverModule[] = "SendMesageTimeout";
+constexpr double kMsPerSecond = 1000.0;
+constexpr float kDefaultPollPeriodSeconds = 1.0F;
+// The attribute as the server writes it: blank, "tm=" and the opening quote.
+constexpr std::u16string_view kTmAttributeStart = u" tm=\"";
+// Where the text is taken from when no "tm" attribute is found: the reply's fifth character.
+constexpr std::size_t kTextStartWithoutTm = 4;
+constexpr char16_t kQuote = u'"';
+constexpr char16_t kNoticeCaption[] = u"Message ERROR";
+// The notice window is the agent's own, so any number serves.
+constexpr Platform::UINT kNoticeMessage = Platform::WM_USER;
+
+Loger& Log()
+{
+    return QuorlexBuilder::GetInstance().GetLoger();
+}
+
+// The text of an unparsable reply in which lastMsgTime is looked for: after the last " tm=\"" that
+// has a character after it, up to the next quote (empty without one).
+std::u16string TextOfLastTm(const std::u16string& reply)
+{
+    std::size_t start = kTextStartWithoutTm;
+    if (reply.size() > kTmAttributeStart.size()) {
+        const std::size_t found = reply.rfind(kTmAttributeStart, reply.size() - kTmAttributeStart.size() - 1);
+        if (found != std::u16string::npos)
+            start = found + kTmAttributeStart.size();
+    }
+    if (start >= reply.size())
+        return {};
+    const std::size_t end = reply.find(kQuote, start);
+    return end == std::u16string::npos ? std::u16string() : reply.substr(start, end - start);
+}
+
+// Travels to the user-interface thread, which shows it; the poll loop does not wait for the operator.
+class InvalidReplyNotice : public Platform::MessageObject
+{
+public:
+    explicit InvalidReplyNotice(std::u16string text) : text(std::move(text)) {}
+    std::u16string text;
+};
+
+Platform::LRESULT ShowNotice(Platform::Message& message)
+{
+    if (const auto* notice = dynamic_cast<const InvalidReplyNotice*>(message.object.get()))
+        ShowMessageBox(notice->text, kNoticeCaption, Platform::MB_TOPMOST);
+    return 0;
+}
+
+bool IsPostedType(std::int32_t type)
+{
+    return type == LM_D_TYPE_FAQ || type == LM_D_TYPE_CANNEDURL || type == LM_D_TYPE_FAVOR || type == LM_D_TYPE_FUF;
+}
+
+} // namespace
+
+ReceivingLiveMessageAgent::ReceivingLiveMessageAgent(const ReloginCounter& relogins, StorePollPeriod storePollPeriod,
+                                                     ConnectivityCheck isConnected, const DownMessageFactory& factory)
+    : Platform::Thread(true), relogins_(relogins), storePollPeriod_(std::move(storePollPeriod)),
+      isConnected_(std::move(isConnected)), factory_(factory), request_(Net::HttpRequestFactory::CreateHttpRequest())
+{
+    if (Platform::IsUiThread())
+        noticeWindow_ = Platform::CreateWindowHandle(*Platform::UiQueue(), &ShowNotice);
+}
+
+ReceivingLiveMessageAgent::~ReceivingLiveMessageAgent()
+{
+    Terminate();
+    WaitFor();
+    Platform::DestroyWindowHandle(noticeWindow_);
+    Log().Debug("ReceivingLiveMessageAgent::~ReceivingLiveMessageAgent()", "Destory");
+}
+
+void ReceivingLiveMessageAgent::SetRate(float pollsPerSecond)
+{
+    std::lock_guard lock(rateMutex_);
+    rate_ = pollsPerSecond;
+}
+
+void ReceivingLiveMessageAgent::SetTargetWindow(Platform::HWND window)
+{
+    targetWindow_ = window;
+}
+
+void ReceivingLiveMessageAgent::Activate()
+{
+    constexpr char kModule[] = "ReceivingLiveMessageAgent::Activate()";
+    Log().Debug(kModule, "begin");
+    // The controller activates after a re-login: a later loss is a new one.
+    lossReported_ = false;
+    Resume();
+    Log().Debug(kModule, "end");
+}
+
+void ReceivingLiveMessageAgent::Deactivate()
+{
+    constexpr char kModule[] = "ReceivingLiveMessageAgent::Deactivate()";
+    Log().Debug(kModule, "begin");
+    Suspend();
+    Log().Debug(kModule, "end");
+}
+
+std::uint32_t ReceivingLiveMessageAgent::PauseMs(float pollsPerSecond)
+{
+    const double pauseMs = 1.0 / static_cast<double>(pollsPerSecond) * kMsPerSecond;
+    if (!(pauseMs > 0.0))
+        return 0;
+    if (pauseMs >= static_cast<double>(std::numeric_limits<std::uint32_t>::max()))
+        return std::numeric_limits<std::uint32_t>::max();
+    return static_cast<std::uint32_t>(pauseMs);
+}
+
+void ReceivingLiveMessageAgent::Execute()
+{
+    int unpausedPolls = 0;
+    int failedPolls = 0;
+    while (!Terminated()) {
+        WaitWhilePaused();
+        if (Terminated())
+            break;
+        std::uint32_t pauseMs = 0;
+        {
+            std::lock_guard lock(rateMutex_);
+            pauseMs = PauseMs(rate_);
+        }
+        if (unpausedPolls < kUnpausedPolls) {
+            ++unpausedPolls;
+        } else {
+            Platform::Sleep(pauseMs);
+            // A Deactivate or Terminate during the pause holds back the poll.
+            WaitWhilePaused();
+            if (Terminated())
+                break;
+        }
+        try {
+            PollState state = PollState::Failed;
+            std::u16string reply;
+            ReceiveLiveMessage(state, reply);
+            if (state != PollState::Failed)
+                lossReported_ = false;
+            if (state == PollState::Reply) {
+                failedPolls = 0;
+                ParseToSendLiveMessage(reply);
+            } else if (state == PollState::Failed) {
+                HandleFailedPoll(failedPolls);
+            }
+        } catch (...) {
+            // What a poll or a reply raises has been logged where it arose; the loop goes on.
+        }
+    }
+    Log().Debug(kExecuteModule, "thread terminated");
+}
+
+void ReceivingLiveMessageAgent::HandleFailedPoll(int& failedPolls)
+{
+    ++failedPolls;
+    if (failedPolls < kFailedPollsBeforeLost && isConnected_())
+        return;
+    failedPolls = 0;
+    if (relogins_.IsReloginUnderWay() || lossReported_)
+        return;
+    if (Platform::PostMessage(targetWindow_, WM_CONNECTIONSTATUS, 0, 0,
+                              std::make_unique<ConnectionStatus>(ConnectionStatus::kLost)))
+        lossReported_ = true;
+    else
+        Log().Warn(kExecuteModule, "no main window: the lost connection was not reported");
+    Platform::Sleep(kPauseAfterLostReportMs);
+    Log().Warn(kExecuteModule, "bad connection");
+}
+
+void ReceivingLiveMessageAgent::ReceiveLiveMessage(PollState& state, std::u16string& reply)
+{
+    state = PollState::Failed;
+    reply.clear();
+    std::string url;
+    try {
+        url = TFastServerDetector::GetInstance().GetFastUrl() + GetMsg(lastMsgTime_).ToUrl();
+    } catch (const std::exception&) {
+        return;
+    }
+    const AppConfig::ProxyConfig& proxy = AppConfig::GetProxyConfig();
+    request_->SetProxy(proxy.GetServer(), proxy.GetPort(), proxy.GetUser(), proxy.GetPassword());
+    request_->SetJSessionID(Net::CurrentSessionID());
+    bool succeeded = false;
+    try {
+        succeeded = request_->GetHttpDataByMethod(url, "GET", u"", reply);
+    } catch (const std::exception& error) {
+        Log().Debug("ReceivingLiveMessageAgent.ReceiveLiveMessage http->get exception", error.what());
+    }
+    if (!succeeded)
+        reply.clear();
+    else
+        state = reply.empty() ? PollState::Empty : PollState::Reply;
+}
+
+void ReceivingLiveMessageAgent::ParseToSendLiveMessage(const std::u16string& reply)
+{
+    Platform::XmlDocument document;
+    try {
+        document = Platform::XmlDocument::Parse(reply);
+    } catch (const std::exception& error) {
+        HandleInvalidReply(reply, error.what());
+        return;
+    }
+    const Platform::XmlNode root = document.DocumentElement();
+    if (!root || !root.FirstChild())
+        return;
+    const bool paced = root.ChildCount() > kUnpacedChildrenMax;
+    int paceCounter = 0;
+    for (Platform::XmlNode child = root.FirstChild(); child; child = child.NextSibling()) {
+        try {
+            ReadAndHandOver(child);
+        } catch (const std::exception&) {
+            Log().Warn(kParseModule, "Parse a node of the down xml document with an exception,just ignore it");
+            continue; // a skipped child does not count for the pauses
+        }
+        if (paced) {
+            paceCounter = (paceCounter + 1) % kPaceCycleChildren;
+            if (paceCounter == kPaceCycleChildren - 1)
+                Platform::Sleep(kPacePauseMs);
+        }
+    }
+}
+
+void ReceivingLiveMessageAgent::ReadAndHandOver(const Platform::XmlNode& child)
+{
+    // Before the type is looked at: a dropped child still moves lastMsgTime.
+    lastMsgTime_ = ReadInt64(child, "tm");
+    if (child.Xml().empty())
+        return;
+    std::unique_ptr<LMDownMessage> message = factory_.Create(ReadInt32(child, "tp"));
+    if (!message)
+        return;
+    message->ParseHeader(child);
+    HandOver(std::move(message));
+}
+
+void ReceivingLiveMessageAgent::HandOver(std::unique_ptr<LMDownMessage> message)
+{
+    const Platform::HWND target = targetWindow_;
+    const std::int32_t type = message->type;
+    bool delivered = false;
+    try {
+        if (target == 0) {
+            // Nothing reaches a main window that does not exist yet, not even the poll period.
+        } else if (IsPostedType(type)) {
+            delivered = Platform::PostMessage(target, WM_LMDOWNMESSAGE, 0, 0, std::move(message));
+        } else if (const auto* period = dynamic_cast<const GetMsgPeriodMsg*>(message.get())) {
+            ApplyPollPeriod(*period);
+            delivered = true;
+        } else {
+            // A send that timed out stays queued for the window; only a window gone loses it.
+            delivered = Platform::SendMessageTimeout(target, WM_LMDOWNMESSAGE, 0, 0, std::move(message),
+                                                     kDownMessageSendTimeoutMs, nullptr) ||
+                        Platform::IsWindow(target);
+        }
+    } catch (const std::exception& error) {
+        Log().Debug(kHandOverModule, error.what());
+        return;
+    }
+    if (!delivered)
+        Log().Warn(kParseModule, "no main window: dropped the down-message of type " + std::to_string(type));
+}
+
+void ReceivingLiveMessageAgent::ApplyPollPeriod(const GetMsgPeriodMsg& message)
+{
+    const float period = message.period > 0.0F ? message.period : kDefaultPollPeriodSeconds;
+    if (storePollPeriod_)
+        storePollPeriod_(period);
+    SetRate(1.0F / period);
+}
+
+void ReceivingLiveMessageAgent::HandleInvalidReply(const std::u16string& reply, const std::string& error)
+{
+    const std::string taken = Platform::Utf16ToUtf8(TextOfLastTm(reply));
+    lastMsgTime_ = Platform::StrToInt64Def(taken, kUnreadableLastMsgTime);
+    Log().Warn(kExecuteModule, "Parse an invalid xml document with an exception,parse the lastmsgtime manully");
+    Log().Warn(kExecuteModule, "find lastmsgtime from the invalid xml document: " + taken);
+    Log().Warn(kExecuteModule, "catch a exception that to be considered as invalid xml");
+    if (!Platform::PostMessage(noticeWindow_, kNoticeMessage, 0, 0,
+                               std::make_unique<InvalidReplyNotice>(Platform::Utf8ToUtf16(error))))
+        Log().Warn(kExecuteModule, "no user-interface thread: the notice was not shown");
+    Log().Warn("E.MESSAGE", Platform::Utf16ToUtf8(reply));
+}
+
+} // namespace Kelmaride::Quorlex

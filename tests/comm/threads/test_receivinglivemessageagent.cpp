@@ -1,0 +1,614 @@
+#include "comm/threads/receivinglivemessageagent.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "comm/down/chatertooperatormsg.h"
+#include "comm/http/fastserverdetector.h"
+#include "comm/down/info.h"
+#include "comm/down/lmdownmessagedefine.h"
+#include "comm/threads/loginer.h"
+#include "comm/threads/threadmessages.h"
+#include "platform/clock.h"
+#include "platform/fakeclock.h"
+#include "platform/fakemessagebox.h"
+#include "platform/messages.h"
+#include "platform/text.h"
+#include "platform/thread.h"
+#include "tools/chatsim/downxml.h"
+#include "comm/http/xmlhttprequestfixture.h"
+
+namespace {
+
+using Quorlex::ReceivingLiveMessageAgent;
+using namespace std::chrono_literals;
+
+constexpr int kPollCommand = 303;
+// Generous for a loaded sanitizer run; a passing test waits far less.
+constexpr auto kPatience = 20s;
+constexpr unsigned kPumpWaitMs = 10;
+constexpr std::uint32_t kDefaultPauseMs = 1000;
+constexpr char kExecuteModule[] = "ReceivingLiveMessageAgent.Execute";
+constexpr char kParseModule[] = "ReceivingLiveMessageAgent.ParseToSendLiveMessage";
+
+ChatSim::Fault Answer(int status, std::string body)
+{
+    return ChatSim::Fault{0ms, ChatSim::Reply{status, std::move(body)}};
+}
+
+std::string WarnLine(const std::string& module, const std::string& message)
+{
+    return "warn  " + module + "   " + message;
+}
+
+// A list message for the types whose classes come with the canned data.
+template <std::int32_t Type> class ListMessage : public Quorlex::LMDownMessage
+{
+public:
+    ListMessage() : LMDownMessage(Type) {}
+    void Parse(const Platform::XmlNode&) override {}
+};
+
+// A fake clock that also notes how many requests the server had seen at each pause, which
+// tells exactly after which poll the agent paused.
+class PollCountingClock : public Platform::Clock
+{
+public:
+    struct Pause
+    {
+        std::uint32_t ms = 0;
+        std::size_t pollsBefore = 0;
+    };
+
+    explicit PollCountingClock(const ChatSim::ChatSim& server) : server_(server) {}
+
+    std::uint32_t TickCount() override { return fake_.TickCount(); }
+    std::chrono::system_clock::time_point Now() override { return fake_.Now(); }
+    void Sleep(std::uint32_t ms) override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            pauses_.push_back({ms, server_.Requests().size()});
+        }
+        fake_.Sleep(ms);
+    }
+
+    std::vector<Pause> Pauses(std::size_t from = 0) const
+    {
+        std::lock_guard lock(mutex_);
+        return {pauses_.begin() + static_cast<std::ptrdiff_t>(std::min(from, pauses_.size())), pauses_.end()};
+    }
+    std::size_t PauseCount() const { return Pauses().size(); }
+
+private:
+    const ChatSim::ChatSim& server_;
+    Platform::FakeClock fake_;
+    mutable std::mutex mutex_;
+    std::vector<Pause> pauses_;
+};
+
+std::vector<std::size_t> PollsBeforePausesOf(const std::vector<PollCountingClock::Pause>& pauses, std::uint32_t ms)
+{
+    std::vector<std::size_t> polls;
+    for (const PollCountingClock::Pause& pause : pauses)
+        if (pause.ms == ms)
+            polls.push_back(pause.pollsBefore);
+    return polls;
+}
+
+// What the main window received, on the user-interface thread.
+struct Received
+{
+    Platform::UINT message = 0;
+    bool sent = false;
+    std::unique_ptr<Platform::MessageObject> object;
+
+    template <class T> const T* As() const { return dynamic_cast<const T*>(object.get()); }
+    std::int32_t DownType() const { return As<Quorlex::LMDownMessage>() ? As<Quorlex::LMDownMessage>()->type : 0; }
+};
+
+// A running chat simulator as the base URL, a headless user-interface thread with a main window
+// that keeps what it receives, and a fake clock.
+class ReceivingLiveMessageAgentTest : public XmlHttpRequestTest
+{
+protected:
+    ReceivingLiveMessageAgentTest()
+    {
+        Quorlex::RegisterAllDownMessages(listFactory);
+        listFactory.Register<ListMessage<Quorlex::LM_D_TYPE_FAQ>>(Quorlex::LM_D_TYPE_FAQ);
+        listFactory.Register<ListMessage<Quorlex::LM_D_TYPE_CANNEDURL>>(Quorlex::LM_D_TYPE_CANNEDURL);
+        listFactory.Register<ListMessage<Quorlex::LM_D_TYPE_FAVOR>>(Quorlex::LM_D_TYPE_FAVOR);
+        listFactory.Register<ListMessage<Quorlex::LM_D_TYPE_FUF>>(Quorlex::LM_D_TYPE_FUF);
+    }
+
+    ~ReceivingLiveMessageAgentTest() override
+    {
+        StopAgent();
+        Platform::DestroyWindowHandle(window);
+    }
+
+    void SetUp() override
+    {
+        XmlHttpRequestTest::SetUp();
+        Quorlex::AppConfig::GetServerConfig().SetCurrentUrl(server.BaseUrl());
+        detector.emplace();
+    }
+
+    ReceivingLiveMessageAgent& MakeAgent()
+    {
+        StopAgent();
+        agent.emplace(
+            relogins, [this](float seconds) { storedPeriod = seconds; }, [this] { return online.load(); }, listFactory);
+        agent->SetTargetWindow(window);
+        return *agent;
+    }
+
+    void ActivateAgent()
+    {
+        agent->Activate();
+        activated = true;
+    }
+
+    // Pumps while the thread ends: it may be handing a message over.
+    void StopAgent()
+    {
+        if (!agent)
+            return;
+        agent->Terminate();
+        if (activated) {
+            EXPECT_TRUE(PumpUntil([this] { return agent->Finished(); }));
+        }
+        agent.reset();
+        activated = false;
+    }
+
+    bool PumpUntil(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        for (;;) {
+            ui.ProcessMessages();
+            if (done())
+                return true;
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            ui.Queue().WaitMessage(kPumpWaitMs);
+        }
+    }
+
+    // Without pumping.
+    static bool WaitUntil(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPumpWaitMs));
+        }
+        return true;
+    }
+
+    std::vector<std::string> PolledLastMsgTimes() const
+    {
+        std::vector<std::string> times;
+        for (const ChatSim::RecordedRequest& request : server.Requests())
+            if (request.command == kPollCommand)
+                times.push_back(request.QueryValue("lastMsgTime"));
+        return times;
+    }
+
+    bool Polled(const std::string& lastMsgTime) const
+    {
+        const std::vector<std::string> times = PolledLastMsgTimes();
+        return std::ranges::find(times, lastMsgTime) != times.end();
+    }
+
+    std::size_t CountReceived(Platform::UINT message, std::size_t from = 0) const
+    {
+        return static_cast<std::size_t>(std::count_if(received.begin() + static_cast<std::ptrdiff_t>(from),
+                                                      received.end(),
+                                                      [&](const Received& r) { return r.message == message; }));
+    }
+
+    std::vector<std::string> LogLinesFrom(std::size_t from) const
+    {
+        const std::vector<std::string> lines = LogLines();
+        return {lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines.size())), lines.end()};
+    }
+
+    std::size_t CountLines(const std::vector<std::string>& lines, const std::string& line) const
+    {
+        return static_cast<std::size_t>(std::ranges::count(lines, line));
+    }
+
+    PollCountingClock clock{server};
+    Platform::ScopedClock scopedClock{clock};
+    Platform::UiThread ui;
+    Platform::RecordingMessageBox boxes;
+    Quorlex::ReloginCounter relogins;
+    Quorlex::DownMessageFactory listFactory;
+    std::atomic<bool> online{true};
+    std::atomic<float> storedPeriod{0.0F};
+    std::vector<Received> received;
+    Platform::HWND window = Platform::CreateWindowHandle(ui.Queue(), [this](Platform::Message& message) {
+        received.push_back({message.message, message.reply != nullptr, std::move(message.object)});
+        return Platform::LRESULT{0};
+    });
+    std::optional<Quorlex::TFastServerDetector> detector;
+    std::optional<ReceivingLiveMessageAgent> agent;
+    bool activated = false;
+};
+
+TEST(ReceivingLiveMessageAgentPause, IsTheTruncatedInverseOfTheRateInMilliseconds)
+{
+    const struct
+    {
+        float rate;
+        std::uint32_t pauseMs;
+    } cases[] = {{1.0F, 1000}, {0.5F, 2000}, {1.0F / 3.0F, 2999}, {1.0F / 5.0F, 4999}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ReceivingLiveMessageAgent::PauseMs(c.rate), c.pauseMs) << c.rate;
+}
+
+TEST_F(ReceivingLiveMessageAgentTest, TheFirstThreePollsRunBackToBackThenEachWaitsThePause)
+{
+    MakeAgent();
+    ActivateAgent();
+    ASSERT_TRUE(PumpUntil([&] { return clock.PauseCount() >= 4; }));
+    StopAgent();
+
+    const std::vector<PollCountingClock::Pause> pauses = clock.Pauses();
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(pauses[i].ms, kDefaultPauseMs) << i;
+        EXPECT_EQ(pauses[i].pollsBefore, ReceivingLiveMessageAgent::kUnpausedPolls + i) << i;
+    }
+}
+
+TEST_F(ReceivingLiveMessageAgentTest, MessagesArriveParsedAndInOrderAndLastMsgTimeAdvancesOnTheWire)
+{
+    server.QueueMessage({813, 10, {{"fid", "v1"}}, "hello <b>there</b>"});
+    server.QueueMessage({820, 20, {{"lev", "2"}, {"ptm", "123"}}, "notice"});
+    server.QueueMessage({845, 30, {}, ""}); // no class: only its tm counts
+    MakeAgent();
+    ActivateAgent();
+    ASSERT_TRUE(PumpUntil([&] { return received.size() >= 2 && Polled("30"); }));
+    server.QueueMessage({813, 40, {{"fid", "v2"}}, "again"});
+    ASSERT_TRUE(PumpUntil([&] { return received.size() >= 3 && Polled("40"); }));
+    StopAgent();
+
+    ASSERT_EQ(received.size(), 3u);
+    const std::int32_t types[] = {813, 820, 813};
+    for (std::size_t i = 0; i < received.size(); ++i) {
+        EXPECT_EQ(received[i].message, Quorlex::WM_LMDOWNMESSAGE) << i;
+        EXPECT_EQ(received[i].DownType(), types[i]) << i;
+        EXPECT_TRUE(received[i].sent) << i;
+    }
+    const auto* first = received[0].As<Quorlex::ChaterToOperatorMsg>();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->fid, u"v1");
+    EXPECT_EQ(first->content, u"hello <b>there</b>");
+    const auto* info = received[1].As<Quorlex::Info>();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->lev, 2);
+    EXPECT_EQ(info->text, "notice");
+    EXPECT_EQ(received[2].As<Quorlex::ChaterToOperatorMsg>()->content, u"again");
+
+    std::vector<std::string> times = PolledLastMsgTimes();
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    EXPECT_EQ(times, (std::vector<std::string>{"-1", "30", "40"}));
+    const ChatSim::RecordedRequest firstPoll = server.Requests().front();
+    EXPECT_EQ(firstPoll.method, "GET");
+    EXPECT_EQ(firstPoll.path, "/quorlex/OperatorServer");
+    EXPECT_EQ(firstPoll.query, "cmd=303&lastMsgTime=-1");
+    EXPECT_EQ(firstPoll.sessionId, "S-1");
+}
+
+// The main road: a login, then polls that carry its session and bring the messages to the UI loop.
+TEST_F(ReceivingLiveMessageAgentTest, AfterALoginThePollsCarryItsSessionAndTheMessagesArrive)
+{
+    std::filesystem::create_directories(folder / "data/chat"); // where an accepted login saves the proxy
+    server.AddAccount(ChatSim::Account{"1000", "demo", "pw", "7"});
+    server.SetUnknownSessionReply(ChatSim::Reply{401, ""}); // a poll without the login's session fails
+    std::atomic<bool> done{false};
+    std::string sessionId;
+    bool accepted = false;
+    {
+        Quorlex::Loginer loginer;
+        loginer.SetOnLoginDone([&](Quorlex::Loginer&, std::unique_ptr<Quorlex::LoginDoneEventArgs> args) {
+            accepted = args->accepted;
+            sessionId = args->sessionID;
+            done = true;
+        });
+        loginer.Login(0, "1000", "demo", "pw", "", 0, "", "");
+        ASSERT_TRUE(WaitUntil([&] { return done.load(); }));
+    }
+    ASSERT_TRUE(accepted);
+    ASSERT_FALSE(sessionId.empty());
+    EXPECT_EQ(session.GetSessionID(), sessionId);
+
+    server.QueueMessage({813, 10, {{"fid", "v1"}}, "hello"});
+    server.QueueMessage({820, 20, {{"lev", "1"}, {"ptm", "0"}}, "notice"});
+    MakeAgent();
+    ActivateAgent();
+    ASSERT_TRUE(PumpUntil([&] { return received.size() >= 2; }));
+    StopAgent();
+
+    EXPECT_EQ(received[0].DownType(), 813);
+    EXPECT_EQ(received[1].DownType(), 820);
+    for (const ChatSim::RecordedRequest& request : server.Requests())
+        if (request.command == kPollCommand) {
+            EXPECT_EQ(request.sessionId, sessionId);
+        }
+}
+
+TEST_F(ReceivingLiveMessageAgentTest, TheFourListTypesArePostedAndEveryOtherTypeIsSent)
+{
+    server.QueueMessage({816, 1, {}, ""});
+    server.QueueMessage({820, 2, {{"lev", "1"}, {"ptm", "0"}}, ""});
+    server.QueueMessage({827, 3, {}, ""});
+    server.QueueMessage({834, 4, {}, ""});
+    server.QueueMessage({847, 5, {}, ""});
+    MakeAgent();
+    ActivateAgent();
+    ASSERT_TRUE(PumpUntil([&] { return received.size() >= 5; }));
+    StopAgent();
+
+    const struct
+    {
+        std::int32_t type;
+        bool sent;
+    } expected[] = {{816, false}, {820, true}, {827, false}, {834, false}, {847, false}};
+    ASSERT_EQ(received.size(), std::size(expected));
+    for (std::size_t i = 0; i < received.size(); ++i) {
+        EXPECT_EQ(received[i].DownType(), expected[i].type) << i;
+        EXPECT_EQ(received[i].sent, expected[i].sent) << i;
+    }
+}
+
+TEST_F(ReceivingLiveMessageAgentTest, GetMsgPeriodSetsThePollPeriodAndThePauseInPlace)
+{
+    // A rate whose pause differs from every expected one, so only the applied period explains them.
+    constexpr float kSlowRate = 0.1F;
+    const struct
+    {
+        const char* period;
+        float storedSeconds;
+        std::uint32_t pauseMs;
+    } cases[] = {{"5", 5.0F, 4999}, {"0", 1.0F, 1000}, {"-2", 1.0F, 1000}};
+    std::int64_t tm = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.period);
+        server.ClearMessages();
+        server.QueueMessage({851, ++tm, {{"period", c.period}}, ""});
+        storedPeriod = 0.0F;
+        const std::size_t pausesBefore = clock.PauseCount();
+        MakeAgent().SetRate(kSlowRate);
+        ActivateAgent();
+        ASSERT_TRUE(PumpUntil([&] { return clock.PauseCount() > pausesBefore; }));
+        StopAgent();
+
+        EXPECT_EQ(storedPeriod.load(), c.storedSeconds);
+        EXPECT_EQ(clock.Pauses(pausesBefore).front().ms, c.pauseMs);
+        EXPECT_TRUE(received.empty());
+    }
+}
+
+TEST_F(ReceivingLiveMessageAgentTest, FailedPollsReportOneLostConnectionUnlessAReloginIsUnderWay)
+{
+    const struct
+    {
+        const char* name;
+        int failures;
+        bool online;
+        bool relogin;
+        bool mainWindow;
+        std::size_t reports;
+        std::vector<std::size_t> lossPauseAfterPolls;
+    } cases[] = {
+        {"39 in a row", 39, true, false, true, 0, {}},
+        {"40 in a row", 40, true, false, true, 1, {40}},
+        {"80 in a row are one loss", 80, true, false, true, 1, {40}},
+        {"offline at once", 1, false, false, true, 1, {1}},
+        {"40 during a re-login", 40, true, true, true, 0, {}},
+        {"offline during a re-login", 1, false, true, true, 0, {}},
+        {"no main window", 1, false, false, false, 0, {1}},
+    };
+    constexpr int kPollsAfterFailures = 3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.ClearRequests();
+        online = c.online;
+        if (c.relogin)
+            relogins.Increment();
+        const std::size_t pausesBefore = clock.PauseCount();
+        const std::size_t receivedBefore = received.size();
+        const std::size_t linesBefore = LogLines().size();
+        server.InjectNext(c.failures, Answer(500, "down"));
+        MakeAgent().SetTargetWindow(c.mainWindow ? window : 0);
+        ActivateAgent();
+        ASSERT_TRUE(PumpUntil(
+            [&] { return server.Requests().size() >= static_cast<std::size_t>(c.failures + kPollsAfterFailures); }));
+        StopAgent();
+        ui.ProcessMessages();
+        relogins.Reset();
+
+        EXPECT_EQ(CountReceived(Quorlex::WM_CONNECTIONSTATUS, receivedBefore), c.reports);
+        for (std::size_t i = receivedBefore; i < received.size(); ++i)
+            EXPECT_EQ(received[i].As<Quorlex::ConnectionStatus>()->state, Quorlex::ConnectionStatus::kLost);
+        EXPECT_EQ(PollsBeforePausesOf(clock.Pauses(pausesBefore), ReceivingLiveMessageAgent::kPauseAfterLostReportMs),
+                  c.lossPauseAfterPolls);
+        const std::vector<std::string> lines = LogLinesFrom(linesBefore);
+        EXPECT_EQ(CountLines(lines, WarnLine(kExecuteModule, "bad connection")), c.lossPauseAfterPolls.size());
+        EXPECT_EQ(CountLines(lines, WarnLine(kExecuteModule, "no main window: the lost connection was not reported")),
+                  c.mainWindow ? 0u : 1u);
+    }
+}
+
+TEST_F(ReceivingLiveMessageAgentTest, AnInvalidReplyPostsANoticeRecoversLastMsgTimeAndPollingGoesOn)
+{
+    const struct
+    {
+        const char* name;
+        const char* reply;
+        const char* lastMsgTime;
+        const char* taken;
+    } cases[] = {
+        {"the last tm attribute", R"(<content><msg tp="820" tm="5"/><msg tp="820" tm="77" lev=")", "77", "77"},
+        {"no tm attribute", "<content><broken", "99999", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.ClearRequests();
+        const std::size_t boxesBefore = boxes.Shown().size();
+        const std::size_t linesBefore = LogLines().size();
+        server.InjectNext(1, Answer(200, c.reply));
+        MakeAgent();
+        ActivateAgent();
+        // Polling goes on before the user-interface thread has even looked at the notice.
+        ASSERT_TRUE(WaitUntil([&] { return Polled(c.lastMsgTime); }));
+        EXPECT_EQ(boxes.Shown().size(), boxesBefore);
+        ASSERT_TRUE(PumpUntil([&] { return boxes.Shown().size() > boxesBefore; }));
+        StopAgent();
+
+        ASSERT_EQ(boxes.Shown().size(), boxesBefore + 1);
+        const Platform::MessageBoxRequest box = boxes.Shown().back();
+        EXPECT_FALSE(box.text.empty());
+        EXPECT_EQ(box.type, Platform::MB_TOPMOST);
+        EXPECT_TRUE(received.empty());
+        const std::vector<std::string> expected = {
+            WarnLine(kExecuteModule, "Parse an invalid xml document with an exception,parse the lastmsgtime manully"),
+            WarnLine(kExecuteModule, std::string("find lastmsgtime from the invalid xml document: ") + c.taken),
+            WarnLine(kExecuteModule, "catch a exception that to be considered as invalid xml"),
+            WarnLine("E.MESSAGE", c.reply),
+        };
+        std::vector<std::string> warnings;
+        for (const std::string& line : LogLinesFrom(linesBefore))
+            if (line.starts_with("warn  "))
+                warnings.push_back(line);
+        EXPECT_EQ(warnings, expected);
+    }
+}
+
+TEST_F(ReceivingLiveMessageAgentTest, BadChildrenAreSkippedAndEveryReadableTmMovesLastMsgTime)
+{
+    const std::size_t linesBefore = LogLines().size();
+    MakeAgent().ParseToSendLiveMessage(
+        uR"(<content><msg tp="820" tm="5" lev="1" ptm="0">a</msg><msg tp="820" tm="7"/>)"
+        uR"(<msg tp="820" tm="y" lev="1" ptm="0"/><msg tp="845" tm="9"/><msg tp="x" tm="11"/></content>)");
+
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].As<Quorlex::Info>()->time, 5);
+    EXPECT_EQ(agent->GetLastMsgTime(), 11);
+    EXPECT_EQ(
+        CountLines(LogLinesFrom(linesBefore),
+                   WarnLine(kParseModule, "Parse a node of the down xml document with an exception,just ignore it")),
+        3u);
+}
+
+TEST_F(ReceivingLiveMessageAgentTest, AReplyOfMoreThanThirtyChildrenIsPacedAfterEveryTenthCounted)
+{
+    const struct
+    {
+        int children;
+        int badChild; // 0: none
+        std::size_t pauses;
+    } cases[] = {{30, 0, 0}, {31, 0, 3}, {39, 5, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.children);
+        std::vector<ChatSim::DownMessage> messages;
+        for (int i = 1; i <= c.children; ++i)
+            messages.push_back({845, i, {}, ""});
+        std::string document = ChatSim::DocumentXml(messages);
+        if (c.badChild != 0) {
+            const std::string tm = "tm=\"" + std::to_string(c.badChild) + "\"";
+            document.replace(document.find(tm), tm.size(), "tm=\"bad\"");
+        }
+        const std::size_t pausesBefore = clock.PauseCount();
+        MakeAgent().ParseToSendLiveMessage(Platform::Utf8ToUtf16(document));
+
+        const std::vector<PollCountingClock::Pause> pauses = clock.Pauses(pausesBefore);
+        EXPECT_EQ(pauses.size(), c.pauses);
+        for (const PollCountingClock::Pause& pause : pauses)
+            EXPECT_EQ(pause.ms, ReceivingLiveMessageAgent::kPacePauseMs);
+    }
+}
+
+TEST_F(ReceivingLiveMessageAgentTest, AMessageForAMissingMainWindowIsDroppedFreedAndLogged)
+{
+    const Platform::HWND gone = Platform::CreateWindowHandle(ui.Queue(), [](Platform::Message&) { return 0; });
+    Platform::DestroyWindowHandle(gone);
+    const struct
+    {
+        const char* name;
+        Platform::HWND target;
+        std::vector<int> droppedTypes;
+        float storedPeriod;
+    } cases[] = {
+        {"none yet", 0, {816, 820, 851}, 0.0F},
+        {"gone", gone, {816, 820}, 5.0F},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        storedPeriod = 0.0F;
+        MakeAgent().SetTargetWindow(c.target);
+        const std::size_t linesBefore = LogLines().size();
+        agent->ParseToSendLiveMessage(uR"(<content><msg tp="816" tm="1"/><msg tp="820" tm="2" lev="1" ptm="0"/>)"
+                                      uR"(<msg tp="851" tm="3" period="5"/></content>)");
+        ui.ProcessMessages();
+
+        EXPECT_TRUE(received.empty());
+        EXPECT_EQ(agent->GetLastMsgTime(), 3);
+        EXPECT_EQ(storedPeriod.load(), c.storedPeriod);
+        std::vector<std::string> expected;
+        for (int type : c.droppedTypes)
+            expected.push_back(
+                WarnLine(kParseModule, "no main window: dropped the down-message of type " + std::to_string(type)));
+        EXPECT_EQ(LogLinesFrom(linesBefore), expected);
+    }
+}
+
+// A command that counts its living instances.
+class CountedCommand : public Quorlex::LMUpMessage
+{
+public:
+    explicit CountedCommand(int& alive) : LMUpMessage(kPollCommand), alive_(alive) { ++alive_; }
+    ~CountedCommand() override { --alive_; }
+
+private:
+    int& alive_;
+};
+
+class CountedArgs : public Platform::MessageObject
+{
+public:
+    explicit CountedArgs(int& alive) : alive_(alive) { ++alive_; }
+    ~CountedArgs() override { --alive_; }
+
+private:
+    int& alive_;
+};
+
+TEST(ThreadMessageRecords, AnUndeliverableRecordFreesWhatItCarries)
+{
+    constexpr Platform::HWND kNoWindow = 0;
+    int alive = 0;
+    EXPECT_FALSE(
+        Platform::PostMessage(kNoWindow, Quorlex::WM_LMUPRESPONSE, 0, 0,
+                              std::make_unique<Quorlex::LMUpResponse>(std::make_unique<CountedCommand>(alive), 1)));
+    EXPECT_FALSE(Platform::PostMessage(
+        kNoWindow, Quorlex::WM_ASYDELEGATE, 0, 0,
+        std::make_unique<Quorlex::AsyDelegate>("OnLoginDoneImpl", 0, std::make_unique<CountedArgs>(alive))));
+    EXPECT_EQ(alive, 0);
+}
+
+} // namespace
