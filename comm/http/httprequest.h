@@ -40,6 +40,10 @@ public:
     virtual bool InternalPost(const std::string& url, const FormFields& fields, std::u16string& reply) = 0;
     virtual ~HttpRequest() = default;
 
+    // Any thread, while the object lives: the request in flight fails at once, and so does every later
+    // one of this object. For owners that must stop a worker without waiting for a silent server.
+    virtual void Abort() = 0;
+
     // Post_MSG and Get_MSG with the reply's whole 64-bit number, for callers that need more than 32 bits.
     virtual std::int64_t Post_MSG64(const std::string& url, const FormFields& fields, std::int32_t readTimeoutMs,
                                     std::int32_t timeoutIncrementMs, std::int32_t watchdogIntervalMs) = 0;

@@ -1,5 +1,6 @@
 #include "comm/http/xmlhttprequest.h"
 
+#include <atomic>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -114,18 +115,60 @@ std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* ta
 
 } // namespace
 
+// The easy handle runs inside a multi handle of its own, so that Abort can wake a transfer that waits
+// on a silent server at once instead of at its next progress call.
 struct XmlHttpRequest::Transfer
 {
-    Transfer() : curl(curl_easy_init()) {}
+    Transfer() : curl(curl_easy_init()), multi(curl_multi_init()) {}
     ~Transfer()
     {
+        if (multi)
+            curl_multi_cleanup(multi);
         if (curl)
             curl_easy_cleanup(curl);
     }
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
 
+    // Runs the prepared easy handle to its end; throws when it fails or is aborted.
+    void Run()
+    {
+        if (aborted)
+            throw std::runtime_error(kAbortedText);
+        if (curl_multi_add_handle(multi, curl) != CURLM_OK)
+            throw std::runtime_error("libcurl could not start the transfer");
+        const auto removeHandle = [this](CURLM*) { curl_multi_remove_handle(multi, curl); };
+        const std::unique_ptr<CURLM, decltype(removeHandle)> added(multi, removeHandle);
+        CURLcode result = CURLE_OK;
+        for (;;) {
+            int running = 0;
+            if (const CURLMcode code = curl_multi_perform(multi, &running); code != CURLM_OK)
+                throw std::runtime_error(curl_multi_strerror(code));
+            if (running == 0)
+                break;
+            if (aborted)
+                throw std::runtime_error(kAbortedText);
+            // libcurl's own time-outs end the transfer; the wait only bounds one round.
+            if (const CURLMcode code = curl_multi_poll(multi, nullptr, 0, kPollRoundMs, nullptr); code != CURLM_OK)
+                throw std::runtime_error(curl_multi_strerror(code));
+            if (aborted)
+                throw std::runtime_error(kAbortedText);
+        }
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
+                result = message->data.result;
+        }
+        if (result != CURLE_OK)
+            throw std::runtime_error(error[0] ? error : curl_easy_strerror(result));
+    }
+
+    static constexpr char kAbortedText[] = "the request was aborted";
+    static constexpr int kPollRoundMs = 1000;
+
     CURL* curl;
+    CURLM* multi;
+    std::atomic<bool> aborted = false;
     char error[CURL_ERROR_SIZE] = {};
 };
 
@@ -134,6 +177,13 @@ XmlHttpRequest::XmlHttpRequest(std::uint32_t timeoutMs) : transfer_(std::make_un
 }
 
 XmlHttpRequest::~XmlHttpRequest() = default;
+
+void XmlHttpRequest::Abort()
+{
+    transfer_->aborted = true;
+    if (transfer_->multi)
+        curl_multi_wakeup(transfer_->multi);
+}
 
 void XmlHttpRequest::SetProxy(const std::string& host, const std::int32_t& port, const std::string& user,
                               const std::string& password)
@@ -350,7 +400,7 @@ XmlHttpRequest::Response XmlHttpRequest::Perform(const std::string& url, const s
     SetProxy(proxy.GetServer(), proxy.GetPort(), proxy.GetUser(), proxy.GetPassword());
 
     CURL* curl = transfer_->curl;
-    if (!curl)
+    if (!curl || !transfer_->multi)
         throw std::runtime_error("libcurl could not create a handle");
     // Nothing of the last request stays, its header list and body pointers included.
     curl_easy_reset(curl);
@@ -412,9 +462,7 @@ XmlHttpRequest::Response XmlHttpRequest::Perform(const std::string& url, const s
     }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
 
-    const CURLcode code = curl_easy_perform(curl);
-    if (code != CURLE_OK)
-        throw std::runtime_error(transfer_->error[0] ? transfer_->error : curl_easy_strerror(code));
+    transfer_->Run();
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
     // All Set-Cookie lines, as one text.
     for (std::size_t index = 0;; ++index) {

@@ -43,6 +43,7 @@ public:
     bool GetHttpDataByMethod(const std::string& url, const std::string& method, const std::u16string& body,
                              std::u16string& reply) override;
     bool InternalPost(const std::string& url, const FormFields& fields, std::u16string& reply) override;
+    void Abort() override;
     ~XmlHttpRequest() override;
 
     std::int64_t Post_MSG64(const std::string& url, const FormFields& fields, std::int32_t readTimeoutMs,

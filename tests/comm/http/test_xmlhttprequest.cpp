@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "comm/http/httprequestfactory.h"
 #include "loopback.h"
@@ -468,4 +469,25 @@ TEST_F(XmlHttpRequestTest, ASwitchedRequestLogsTheUrlAsGivenAndReachesNoPlainSer
     const std::vector<std::string> lines = OuterLogLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "debug  Post_MSG failed 3 time failed:   " + url), lines.end())
         << LogText();
+}
+
+TEST_F(XmlHttpRequestTest, AbortEndsARequestWaitingOnASilentServerAndEveryLaterOne)
+{
+    server.InjectNext(1, ChatSim::Fault{std::chrono::milliseconds(5000), std::nullopt});
+    Net::XmlHttpRequest request(Net::XmlHttpRequest::kRequestTimeoutMs);
+    std::string reply;
+    bool succeeded = true;
+    std::thread worker([&] { succeeded = request.Get(CommandUrl(327), reply); });
+    while (server.Requests().empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const Clock::time_point start = Clock::now();
+    request.Abort();
+    worker.join();
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_FALSE(succeeded);
+    EXPECT_EQ(reply, "error");
+
+    server.ClearRequests();
+    EXPECT_FALSE(request.Get(CommandUrl(327), reply));
+    EXPECT_TRUE(server.Requests().empty());
 }
