@@ -46,8 +46,8 @@ std::u16string ParamString::Sprintf(const std::u16string& format, const std::u16
             result += *args[nextArg++];
             ++i;
         } else if (format[i + 1] == u'%') {
-            // Kept whole, so its second "%" cannot start a "%s".
-            result += u"%%";
+            // One "%", as C formatting prints it; its second "%" cannot start a "%s".
+            result += u'%';
             ++i;
         } else {
             result += u'%';

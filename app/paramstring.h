@@ -16,8 +16,8 @@ public:
     // its placeholder.
     static std::u16string Format(const std::u16string& text, const std::u16string& p0, const std::u16string& p1 = {},
                                  const std::u16string& p2 = {}, const std::u16string& p3 = {});
-    // The first four "%s" replaced by a1 to a4 in order; everything else, other "%" sequences
-    // included, is copied as it stands.
+    // The first four "%s" replaced by a1 to a4 in order and "%%" printed as "%"; everything else,
+    // other "%" sequences included, is copied as it stands.
     static std::u16string Sprintf(const std::u16string& format, const std::u16string& a1, const std::u16string& a2 = {},
                                   const std::u16string& a3 = {}, const std::u16string& a4 = {});
 };

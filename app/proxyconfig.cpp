@@ -73,6 +73,19 @@ std::string HostAndPort(std::string_view url)
     return std::string(url);
 }
 
+// The position of the colon before the port: after the closing bracket of an IPv6 literal ("[::1]:3128"),
+// else the first one; npos without one.
+std::size_t PortColon(std::string_view hostAndPort)
+{
+    std::size_t from = 0;
+    if (!hostAndPort.empty() && hostAndPort.front() == '[') {
+        from = hostAndPort.find(']');
+        if (from == std::string_view::npos)
+            return std::string_view::npos;
+    }
+    return hostAndPort.find(':', from);
+}
+
 } // namespace
 
 ProxyConfig::ProxyConfig()
@@ -173,7 +186,7 @@ void ProxyConfig::ParseIEProxy(const std::string& protocol, std::string& host, s
     // Only a list has "=": a host name may contain a protocol word ("proxyhttp:8080") and still be the
     // one proxy for all protocols.
     if (value.find('=') == std::string::npos) {
-        const std::size_t colon = value.find(':');
+        const std::size_t colon = PortColon(value);
         if (colon == std::string::npos) {
             port = Platform::StrToIntDef(value, 0);
             return;
@@ -188,7 +201,7 @@ void ProxyConfig::ParseIEProxy(const std::string& protocol, std::string& host, s
         return;
     std::string_view entry = std::string_view(value).substr(found + name.size());
     entry = entry.substr(0, entry.find(';'));
-    const std::size_t colon = entry.find(':');
+    const std::size_t colon = PortColon(entry);
     if (colon == std::string_view::npos)
         return;
     host = std::string(entry.substr(0, colon));

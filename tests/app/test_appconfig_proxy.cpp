@@ -205,6 +205,8 @@ TEST_F(ProxyConfigTest, ParseIEProxyReadsOneProxyForAllOrTheProtocolsEntry)
         {"list entry without colon", "ftp=f:21;http=a", "http", "", 0},
         {"port not a number", "host:port", "http", "host", 0},
         {"entry port not a number", "http=a:x;https=b:2", "http", "a", 0},
+        {"IPv6 literal", "http://[::1]:3128", "http", "[::1]", 3128},
+        {"IPv6 literal in a list", "http=[fe80::2]:8080;https=b:2", "http", "[fe80::2]", 8080},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

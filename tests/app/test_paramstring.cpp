@@ -72,8 +72,8 @@ TEST(ParamString, SprintfSubstitutesUpToFourPercentSAndCopiesTheRest)
         {"a fifth stays", u"%s%s%s%s%s", u"1", u"2", u"3", u"4", u"1234%s"},
         {"empty arguments count", u"[%s][%s]", u"", u"x", u"", u"", u"[][x]"},
         {"other conversions", u"%d %ls %S %", u"A", u"", u"", u"", u"%d %ls %S %"},
-        {"percent percent", u"100%% %%s", u"A", u"", u"", u"", u"100%% %%s"},
-        {"percent before %s", u"%%%s", u"A", u"", u"", u"", u"%%A"},
+        {"percent percent prints one", u"100%% %%s", u"A", u"", u"", u"", u"100% %s"},
+        {"percent before %s", u"%%%s", u"A", u"", u"", u"", u"%A"},
         {"arguments are not rescanned", u"%s-%s", u"%s", u"B", u"", u"", u"%s-B"},
         {"no conversion", u"plain", u"A", u"B", u"C", u"D", u"plain"},
     };
