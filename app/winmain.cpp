@@ -21,6 +21,8 @@ namespace {
 
 constexpr char kOperatorSettingsPath[] = "data\\chat\\Config.ini";
 constexpr char16_t kNoticeCaption[] = u"Quorlex通知";
+// The folders the client writes in: settings and pages, canned-data caches, screenshots.
+constexpr const char* kWrittenFolders[] = {"data\\chat", "Cache", "Files\\Capture"};
 
 bool IsMultiSwitch(const std::string& argument)
 {
@@ -55,6 +57,18 @@ Loger& Log()
     return QuorlexBuilder::GetInstance().GetLoger();
 }
 
+// A fresh program folder has none of them. One that cannot be made is left to the first write there,
+// which says which file failed.
+void CreateWrittenFolders()
+{
+    for (const char* folder : kWrittenFolders) {
+        try {
+            Platform::ForceDirectories(Platform::ResolvePath(folder));
+        } catch (const Platform::Exception&) {
+        }
+    }
+}
+
 } // namespace
 
 void StartupHost::PinToFirstProcessor()
@@ -74,6 +88,7 @@ std::unique_ptr<Platform::XmlDocument> StartupHost::CreateXmlDocument()
 
 int WinMain(StartupHost& host)
 {
+    CreateWrittenFolders();
     AppConfig::Load(Platform::ResolvePath(kOperatorSettingsPath));
     LanguageScope language;
     host.PinToFirstProcessor();

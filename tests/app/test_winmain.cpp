@@ -1,6 +1,7 @@
 #include "app/winmain.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -255,4 +256,15 @@ TEST_F(WinMainTest, FailuresAfterTheLockEndTheProgramQuietlyButLeaveALogLine)
         EXPECT_NE(LogText().find(c.logLine), std::string::npos) << LogText();
         EXPECT_FALSE(HoldInstance().AlreadyExisted());
     }
+}
+
+TEST_F(WinMainTest, AFreshProgramFolderGetsTheFoldersTheClientWritesIn)
+{
+    std::filesystem::remove_all(PathOf("data"));
+    Run({"quorlex"});
+    EXPECT_EQ(host.calls, kFullRunCancelled);
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_TRUE(std::filesystem::is_regular_file(PathOf("data/chat/Config.ini")));
+    EXPECT_TRUE(std::filesystem::is_directory(PathOf("Cache")));
+    EXPECT_TRUE(std::filesystem::is_directory(PathOf("Files/Capture")));
 }
