@@ -5,8 +5,10 @@
 #include <memory>
 #include <mutex>
 
+#include "app/applanguage.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/thread.h"
 
 namespace Kelmaride::Quorlex::AppConfig {
 
@@ -32,6 +34,24 @@ SettingsPath& TheSettingsPath()
 
 constinit std::mutex g_failureHandlerMutex;
 constinit std::shared_ptr<const FailureHandler> g_failureHandler;
+
+// Set while Load's fresh objects live on this thread.
+constinit thread_local bool t_loadingFreshObjects = false;
+
+struct FreshObjectsScope
+{
+    FreshObjectsScope() { t_loadingFreshObjects = true; }
+    ~FreshObjectsScope() { t_loadingFreshObjects = false; }
+    FreshObjectsScope(const FreshObjectsScope&) = delete;
+    FreshObjectsScope& operator=(const FreshObjectsScope&) = delete;
+};
+
+// A handler there would end the process under a running event loop. Without any user-interface thread
+// (start-up, tests) the handler stays in charge everywhere.
+bool OffTheUiThread()
+{
+    return Platform::UiThreadId() != 0 && !Platform::IsUiThread();
+}
 
 void SetSettingsPath(const std::string& path)
 {
@@ -105,18 +125,30 @@ std::string GetSettingsPath()
 void Load(const std::string& path)
 {
     ConfigSingletons& singletons = Current();
+    const std::string previousPath = GetSettingsPath();
     SetSettingsPath(path);
-    // Fresh objects in order of construction read the files of the new path.
-    ProxyConfig proxy;
-    LoginConfig login;
-    GeneralConfig general;
-    ServerConfig server;
+    try {
+        // Declared first, so that it outlives the fresh objects.
+        const FreshObjectsScope fresh;
+        // Fresh objects in order of construction read the files of the new path.
+        ProxyConfig proxy;
+        LoginConfig login;
+        GeneralConfig general;
+        ServerConfig server;
+        // In reverse order of construction; the proxy settings are saved only by SaveAll and the login worker.
+        server.Save();
+        general.Save();
+        login.Save();
 
-    singletons.proxy_.Assign(proxy);
-    singletons.login_.Assign(login);
-    singletons.general_.Assign(general);
-    singletons.server_.Assign(server);
-    // Leaving here, the fresh objects but the proxy's save in reverse order and so complete the files.
+        // Only now: a failure above leaves the singletons as they were.
+        singletons.proxy_.Assign(proxy);
+        singletons.login_.Assign(login);
+        singletons.general_.Assign(general);
+        singletons.server_.Assign(server);
+    } catch (const SettingsFileError&) {
+        SetSettingsPath(previousPath);
+        throw;
+    }
 }
 
 void SaveAll()
@@ -131,10 +163,15 @@ void SaveAll()
 std::string GetLanguageText(std::int32_t textId, const std::string& section, const std::string& defaultText)
 {
     const std::string fileName =
-        Platform::ResolvePath("Language\\Quorlex" + LanguageCode(GeneralConfig::ReadLanguage()) + ".ini");
+        Platform::ResolvePath("Language\\Quorlex" + LanguageCode(Language::InterfaceLanguage()) + ".ini");
     if (!Platform::FileExists(fileName))
         return defaultText;
     return Platform::IniFile(fileName).ReadString(section, Platform::IntToStr(textId), std::string());
+}
+
+std::int32_t StoredLanguage()
+{
+    return g_current ? GetGeneralConfig().GetLanguage() : GeneralConfig::ReadLanguage();
 }
 
 ProxyConfig& GetProxyConfig()
@@ -192,16 +229,30 @@ Platform::IniFile OperatorFile()
 
 void ReportFileFailure(const Platform::Exception& failure)
 {
+    const std::string message = std::string(kFailureText) + "\n" + failure.Message();
+    if (OffTheUiThread())
+        throw SettingsFileError(message);
     std::shared_ptr<const FailureHandler> handler;
     {
         std::lock_guard lock(g_failureHandlerMutex);
         handler = g_failureHandler;
     }
-    const std::string message = std::string(kFailureText) + "\n" + failure.Message();
     if (handler)
         (*handler)(message);
     else
         DefaultFailureHandler(message);
+}
+
+void SaveOnDestruction(const std::function<void()>& save) noexcept
+{
+    if (t_loadingFreshObjects)
+        return;
+    try {
+        save();
+    } catch (const std::exception& failure) {
+        // Only a holder destroyed off the user-interface thread gets here, with no caller left to tell.
+        std::fprintf(stderr, "%s\n", failure.what());
+    }
 }
 
 } // namespace Kelmaride::Quorlex::AppConfig

@@ -52,21 +52,36 @@ private:
 std::string GetSettingsPath();
 
 // Sets the settings path and reads the singletons again from their files; the fresh objects write
-// their sections back at once, so missing keys get their defaults on disk.
+// their sections back at once, so missing keys get their defaults on disk. Off the user-interface thread a
+// failure throws SettingsFileError and leaves the settings path and the singletons as they were (the
+// files may have been written in part).
 void Load(const std::string& path);
 // Writes every singleton's section from memory.
 void SaveAll();
 
-// One user text straight from the language file of the stored interface language; the default text
-// only when that file does not exist. Platform exceptions pass to the caller.
+// One user text straight from the language file of the interface language (Language::InterfaceLanguage);
+// the default text only when that file does not exist. Platform exceptions pass to the caller.
 std::string GetLanguageText(std::int32_t textId, const std::string& section, const std::string& defaultText);
+
+// The interface language as the settings hold it: the general settings' while the singletons live, else
+// "Language" of the program-wide file. What the interface shows is Language::InterfaceLanguage.
+std::int32_t StoredLanguage();
 
 ProxyConfig& GetProxyConfig();
 LoginConfig& GetLoginConfig();
 GeneralConfig& GetGeneralConfig();
 ServerConfig& GetServerConfig();
 
-// Receives the text of a failed settings read or write; it must end the application.
+// A settings read or write that failed off the user-interface thread, with the text the failure handler
+// would have shown. That thread's caller decides; the process may leave only from the user-interface thread.
+class SettingsFileError : public Platform::Exception
+{
+public:
+    using Platform::Exception::Exception;
+};
+
+// Receives the text of a failed settings read or write on the user-interface thread, or on any thread
+// while there is none (start-up, tests); it must end the application.
 using FailureHandler = std::function<void(const std::string& message)>;
 // An empty handler restores the default, which writes to standard error and exits the process.
 void SetFailureHandler(FailureHandler handler);
@@ -89,7 +104,12 @@ Platform::IniFile ProgramWideFile();
 // The file of the settings path; no file while the path is empty.
 Platform::IniFile OperatorFile();
 
-// Reports a failed read or write through the failure handler.
+// Reports a failed read or write: through the failure handler, or off the user-interface thread by
+// throwing SettingsFileError.
 void ReportFileFailure(const Platform::Exception& failure);
+
+// For the destructors that save. Load saves its fresh objects itself, so that a failure reaches its caller;
+// they write nothing when destroyed. No failure escapes.
+void SaveOnDestruction(const std::function<void()>& save) noexcept;
 
 } // namespace Kelmaride::Quorlex::AppConfig

@@ -156,4 +156,11 @@ std::uint8_t AppLanguage::GetLanguage() const
     return language_;
 }
 
+std::int32_t InterfaceLanguage()
+{
+    if (const AppLanguage* language = TheAppLanguage)
+        return language->GetLanguage();
+    return Quorlex::AppConfig::StoredLanguage();
+}
+
 } // namespace Kelmaride::Language

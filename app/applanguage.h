@@ -50,4 +50,9 @@ private:
 // after they have stopped.
 extern AppLanguage* TheAppLanguage;
 
+// The language the interface shows, for every choice that depends on it: the language object's, which
+// keeps its language when the file of another is missing; the stored setting while there is no language
+// object (start-up, tests).
+std::int32_t InterfaceLanguage();
+
 } // namespace Kelmaride::Language

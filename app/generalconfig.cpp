@@ -52,7 +52,7 @@ GeneralConfig::GeneralConfig()
 
 GeneralConfig::~GeneralConfig()
 {
-    Save();
+    SaveOnDestruction([this] { Save(); });
 }
 
 std::int32_t GeneralConfig::ReadLanguage()

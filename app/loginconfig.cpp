@@ -86,7 +86,7 @@ LoginConfig::LoginConfig()
 
 LoginConfig::~LoginConfig()
 {
-    Save();
+    SaveOnDestruction([this] { Save(); });
 }
 
 // Not yet shared while the constructor runs, so no lock.

@@ -48,7 +48,7 @@ ServerConfig::ServerConfig()
 
 ServerConfig::~ServerConfig()
 {
-    Save();
+    SaveOnDestruction([this] { Save(); });
 }
 
 // Not yet shared while the constructor runs, so no lock.

@@ -38,6 +38,7 @@ constexpr char kUrlLogText[] = "Login url=";
 constexpr char kTimeoutLogText[] = "Login with an exception of timeout";
 constexpr char kAcceptedLogText[] = "Login ret=";
 constexpr char kParseErrorLogText[] = "Parse the ret with an exception，ret:";
+constexpr char kUnsafeIdLogText[] = "Login refused before sending: an ID cannot be part of a file name";
 
 constexpr char kTickParameter[] = "&tm=";
 constexpr char kOperatorFileSeparator[] = "@";
@@ -60,7 +61,7 @@ std::string UserText(std::int32_t id, const char16_t* builtIn)
 // The "lan" of the login: empty for Simplified Chinese.
 std::string LanguageValue()
 {
-    switch (AppConfig::GetGeneralConfig().GetLanguage()) {
+    switch (Language::InterfaceLanguage()) {
     case Language::LANG_ENG:
         return "en";
     case Language::LANG_JPN:
@@ -70,6 +71,24 @@ std::string LanguageValue()
     default:
         return std::string();
     }
+}
+
+// The IDs name the operator's settings file in the program folder, so none may lead out of it or name no
+// file. "@" stays: it separates the parts of the name, but an ID may well be a mail address, and two names
+// clash only for accounts whose IDs differ just in where an "@" stands.
+bool CanNameSettingsFile(const std::string& id)
+{
+    if (id.empty() || id == "." || id == "..")
+        return false;
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(id[i]);
+        if (byte == '/' || byte == '\\' || byte < 0x20 || byte == 0x7F)
+            return false;
+        // U+0080 to U+009F, the C1 controls, in UTF-8.
+        if (byte == 0xC2 && i + 1 < id.size() && static_cast<unsigned char>(id[i + 1]) <= 0x9F)
+            return false;
+    }
+    return true;
 }
 
 void Fail(LoginDoneEventArgs& record, std::int32_t textId, const char16_t* builtIn)
@@ -138,6 +157,15 @@ public:
         WaitFor();
     }
 
+    // Any thread: the request in flight fails at once, and so does every later one of this attempt.
+    void Abort()
+    {
+        std::lock_guard lock(requestMutex_);
+        aborted_ = true;
+        if (request_)
+            request_->Abort();
+    }
+
 protected:
     void Execute() override
     {
@@ -148,6 +176,7 @@ protected:
         auto record = std::make_unique<LoginDoneEventArgs>();
         try {
             std::unique_ptr<Net::HttpRequest> request = Net::HttpRequestFactory::CreateHttpRequest();
+            const ReachableRequest reachable(*this, *request);
             DoLogin(*request, AppConfig::GetServerConfig().GetCurrentUrl(), *record);
         } catch (const std::exception& error) {
             Log().Error(kModule, error.what());
@@ -156,6 +185,29 @@ protected:
     }
 
 private:
+    // Within Abort's reach from its construction to its destruction, before the request dies.
+    class ReachableRequest
+    {
+    public:
+        ReachableRequest(RunnerThread& thread, Net::HttpRequest& request) : thread_(thread)
+        {
+            std::lock_guard lock(thread_.requestMutex_);
+            thread_.request_ = &request;
+            if (thread_.aborted_)
+                request.Abort();
+        }
+        ~ReachableRequest()
+        {
+            std::lock_guard lock(thread_.requestMutex_);
+            thread_.request_ = nullptr;
+        }
+        ReachableRequest(const ReachableRequest&) = delete;
+        ReachableRequest& operator=(const ReachableRequest&) = delete;
+
+    private:
+        RunnerThread& thread_;
+    };
+
     // Nobody waits for the outcome of an attempt whose Loginer is gone.
     bool Abandoned() const { return link_->ownerGone; }
 
@@ -177,6 +229,11 @@ private:
         record.companyID = attempt_.companyID;
         record.operatorID = attempt_.operatorID;
         record.password = attempt_.password;
+        if (!CanNameSettingsFile(attempt_.companyID) || !CanNameSettingsFile(attempt_.operatorID)) {
+            Fail(record, kUnexpectedErrorTextId, kUnexpectedErrorText);
+            Log().Error(kModule, kUnsafeIdLogText);
+            return;
+        }
         const Quorlex::Login command(attempt_.companyID, attempt_.operatorID, attempt_.password,
                                      AppConfig::GetGeneralConfig().GetProductVersion(), LanguageValue(), false);
         // The tick goes on the wire as a signed 32-bit number.
@@ -186,6 +243,9 @@ private:
 
         std::string reply;
         if (!request.GetHttpDataPickSession(url, reply)) {
+            // Aborted by the destructor: no fallback, nobody waits for it.
+            if (Abandoned())
+                return;
             const std::string centerUrl = AppConfig::GetServerConfig().GetCenterQuorlexUrl();
             if (Platform::SameText(serverUrl, centerUrl)) {
                 Fail(record, kTimeoutTextId, kTimeoutText);
@@ -231,6 +291,9 @@ private:
 
     const std::shared_ptr<Link> link_;
     const Attempt attempt_;
+    std::mutex requestMutex_;
+    Net::HttpRequest* request_ = nullptr; // the request of the attempt while it lives
+    bool aborted_ = false;
     // Upper-cased: a server counts as visited whatever the letter case it is named in.
     std::vector<std::string> visitedServers_;
 };
@@ -252,9 +315,12 @@ Loginer::~Loginer()
         std::lock_guard lock(workersMutex_);
         workers.swap(workers_);
     }
-    // All told first, so that the joins overlap instead of adding up.
-    for (const std::unique_ptr<RunnerThread>& worker : workers)
+    // All told first, so that the joins overlap instead of adding up; a worker inside a request must not
+    // keep the caller (the user-interface thread, the process's exit) waiting for a silent server.
+    for (const std::unique_ptr<RunnerThread>& worker : workers) {
         worker->Terminate();
+        worker->Abort();
+    }
     workers.clear();
 }
 

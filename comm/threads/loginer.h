@@ -41,16 +41,18 @@ public:
     using LoginDoneHandler = std::function<void(Loginer& sender, std::unique_ptr<LoginDoneEventArgs> args)>;
 
     Loginer();
-    // From its first statement no handler call starts, and a running one is waited for; then it joins the
-    // workers. A worker in its delay ends within a short step and sends nothing; one inside a request
-    // ends when the request does (at worst its time-out) and sends no further one. The handler must not
-    // wait for the destroying thread.
+    // Returns within a short step, whatever the servers do. From its first statement no handler call starts, and a
+    // running one is waited for; then it aborts the request of every worker and joins them. A worker in its
+    // delay ends within a short step and sends nothing; one inside a request ends as the aborted request
+    // fails and sends no further one; none calls the handler. The handler must not wait for the destroying
+    // thread.
     ~Loginer();
     Loginer(const Loginer&) = delete;
     Loginer& operator=(const Loginer&) = delete;
 
     // Starts an attempt on a new worker after delayMs and returns at once. The previous worker is asked to
     // stop: it ends silently if it has not begun yet; once begun it runs to its end and reports too.
+    // An attempt whose company or operator ID cannot be part of a file name sends nothing and fails.
     void Login(std::uint32_t delayMs, const std::string& companyID, const std::string& operatorID,
                const std::string& password, const std::string& proxyHost, std::int32_t proxyPort,
                const std::string& proxyUser, const std::string& proxyPassword);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/exception.h"
+#include "platform/thread.h"
 #include "test_appconfig_fixture.h"
 
 namespace {
@@ -205,4 +206,32 @@ TEST_F(AppConfigTest, LoadOnAWorkerWhileAnotherThreadReads)
     worker.join();
     EXPECT_EQ(badReads, 0);
     EXPECT_TRUE(failures.empty());
+}
+
+// Under the event loop, a worker's failure comes back to it: the handler would end the process there.
+TEST_F(AppConfigTest, ALoadThatFailsOffTheUserInterfaceThreadThrowsAndChangesNothing)
+{
+    WriteFile("a@c@Config.ini", "[General]\nAutoStatusTime=7\n");
+    Start();
+    AppConfig::Load("a@c@Config.ini");
+    AppConfig::GetGeneralConfig().SetAutoStatusTime(42);
+    AppConfig::GetServerConfig().SetCurrentUrl("http://kept/quorlex");
+    const Platform::UiThread ui;
+
+    std::string error;
+    // The folder of the new file is missing: reading works, its first write fails.
+    std::thread worker([&error] {
+        try {
+            AppConfig::Load("missing\\b@c@Config.ini");
+        } catch (const AppConfig::SettingsFileError& e) {
+            error = e.Message();
+        }
+    });
+    worker.join();
+
+    EXPECT_TRUE(error.starts_with(kFailureText + std::string("Unable to write to "))) << error;
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(AppConfig::GetSettingsPath(), "a@c@Config.ini");
+    EXPECT_EQ(AppConfig::GetGeneralConfig().GetAutoStatusTime(), 42);
+    EXPECT_EQ(AppConfig::GetServerConfig().GetCurrentUrl(), "http://kept/quorlex");
 }

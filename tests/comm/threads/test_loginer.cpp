@@ -17,6 +17,7 @@
 #include "comm/http/loopback.h"
 #include "platform/clock.h"
 #include "platform/fakeclock.h"
+#include "platform/inifile.h"
 #include "platform/thread.h"
 #include "comm/http/xmlhttprequestfixture.h"
 
@@ -31,6 +32,8 @@ constexpr char kOperator[] = "op1";
 constexpr char kPassword[] = "p&w 1";
 constexpr char kStartSettingsPath[] = "data\\chat\\Config.ini";
 constexpr char kTimeoutText[] = "登录超时，请检查您的网络连接并重试！";
+constexpr char kUnexpectedErrorText[] = "登录时发生意外错误，请重试；如果问题依然存在，请联系技术支持。";
+constexpr char kErrorColumn[] = "error  Loginer.RunnerThread.Execute   ";
 constexpr char kModuleColumn[] = "debug  Loginer.RunnerThread.Execute   ";
 // The tick goes on the wire as a signed 32-bit number.
 constexpr std::uint32_t kStartTick = 0x80000005;
@@ -38,6 +41,10 @@ constexpr char kStartTickText[] = "-2147483643";
 constexpr std::uint32_t kRetryDelayMs = 600000;
 // A bound on waits for other threads; reached only when a test fails.
 constexpr auto kWaitLimit = std::chrono::seconds(20);
+// A server that says nothing for longer than any request waits.
+constexpr auto kSilentServerDelay = std::chrono::minutes(2);
+// Cancelling a stalled login must not freeze the window that owns the Loginer.
+constexpr auto kDestroyBound = std::chrono::milliseconds(200);
 
 std::string UrlOf(int port)
 {
@@ -94,6 +101,39 @@ private:
     std::condition_variable changed_;
     std::vector<LoginDoneEventArgs> reports_;
     std::vector<Quorlex::Loginer*> senders_;
+};
+
+// The program-wide language pointer, cleared even when a test fails half-way.
+struct ScopedTheAppLanguage
+{
+    explicit ScopedTheAppLanguage(Language::AppLanguage* language) { Language::TheAppLanguage = language; }
+    ~ScopedTheAppLanguage() { Language::TheAppLanguage = nullptr; }
+};
+
+// Records what would have ended the process.
+class RecordingFailureHandler
+{
+public:
+    RecordingFailureHandler()
+    {
+        AppConfig::SetFailureHandler([this](const std::string& message) {
+            std::lock_guard lock(mutex_);
+            messages_.push_back(message);
+        });
+    }
+    ~RecordingFailureHandler() { AppConfig::SetFailureHandler({}); }
+    RecordingFailureHandler(const RecordingFailureHandler&) = delete;
+    RecordingFailureHandler& operator=(const RecordingFailureHandler&) = delete;
+
+    std::vector<std::string> Messages()
+    {
+        std::lock_guard lock(mutex_);
+        return messages_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> messages_;
 };
 
 // Holds every sleep until Open, so that a worker can be caught inside its delay.
@@ -446,22 +486,25 @@ TEST_F(LoginerTest, ASecondLoginDuringTheDelayOfTheFirstLetsBothReport)
     EXPECT_EQ(requests[1].QueryValue("operatorID"), kOperator);
 }
 
-// The destructor waits for its worker while it handles the user-interface thread's calls, so a call
-// made from another thread runs only once the Loginer is on its way out.
-TEST_F(LoginerTest, ALoginerDestroyedDuringARequestIsNeverCalledBack)
+// As when the operator cancels a stalled login: the window's thread destroys the Loginer while the
+// server holds the request.
+TEST_F(LoginerTest, ALoginerDestroyedDuringAStalledRequestReturnsAtOnceAndIsNeverCalledBack)
 {
     Platform::UiThread ui;
-    server.InjectNext(1, ChatSim::Fault{.delay = std::chrono::minutes(1)});
+    server.InjectNext(1, ChatSim::Fault{.delay = kSilentServerDelay});
     auto loginer = std::make_unique<Quorlex::Loginer>();
     loginer->SetOnLoginDone(reports.Handler());
     Login(*loginer);
     ASSERT_TRUE(WaitUntil([this] { return !server.Requests().empty(); }));
 
-    std::thread answer([this] { Platform::RunOnUiThread([this] { server.Stop(); }); });
+    const auto start = std::chrono::steady_clock::now();
     loginer.reset();
-    answer.join();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
 
+    EXPECT_LT(elapsed, kDestroyBound);
     EXPECT_EQ(reports.Count(), 0u);
+    // The aborted request does not send the attempt on to the centre server.
+    EXPECT_EQ(LogCount(std::string(kModuleColumn) + "Login url="), 1u);
 }
 
 TEST_F(LoginerTest, ALoginerDestroyedDuringTheDelayEndsItsWorkerWithoutARequest)
@@ -480,6 +523,113 @@ TEST_F(LoginerTest, ALoginerDestroyedDuringTheDelayEndsItsWorkerWithoutARequest)
 
     EXPECT_EQ(reports.Count(), 0u);
     EXPECT_TRUE(server.Requests().empty());
+}
+
+// The operator's own settings file is read-only: the switch to it fails on the worker, which must
+// neither end the process nor leave the settings half switched.
+TEST_F(LoginerTest, ASettingsFailureFailsTheLoginAndKeepsTheSettings)
+{
+    const std::string operatorFile = folder / "op1@co1@Config.ini";
+    Platform::IniFile(operatorFile).WriteInteger("General", "AutoStatusTime", 9);
+    std::filesystem::permissions(operatorFile, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                   std::filesystem::perms::others_read);
+    // Not saved: a reload would replace it with the file's value.
+    AppConfig::GetGeneralConfig().SetAutoStatusTime(42);
+    RecordingFailureHandler failures;
+    // The worker runs off the user-interface thread, as in the client.
+    Platform::UiThread ui;
+
+    const LoginDoneEventArgs done = LoginOnce();
+
+    EXPECT_FALSE(done.accepted);
+    EXPECT_EQ(done.message, kUnexpectedErrorText);
+    EXPECT_TRUE(failures.Messages().empty());
+    EXPECT_EQ(AppConfig::GetSettingsPath(), kStartSettingsPath);
+    EXPECT_EQ(AppConfig::GetGeneralConfig().GetAutoStatusTime(), 42);
+    EXPECT_EQ(LogCount(std::string(kErrorColumn) + "Parse the ret with an exception，ret:"), 1u);
+}
+
+// The IDs become the name of a settings file in the program folder.
+TEST_F(LoginerTest, AnIdThatCannotBePartOfAFileNameIsRefusedBeforeSending)
+{
+    const struct
+    {
+        const char* name;
+        std::string company;
+        std::string operatorId;
+    } refused[] = {
+        {"operator climbs out", kCompany, "../op1"},
+        {"company climbs out", "..\\co1", kOperator},
+        {"slash inside", kCompany, "op/1"},
+        {"dot", kCompany, "."},
+        {"dot dot", "..", kOperator},
+        {"empty operator", kCompany, ""},
+        {"empty company", "", kOperator},
+        {"line break", kCompany, "op\n1"},
+        {"delete character", "co\x7f", kOperator},
+        {"C1 control", kCompany, "op\u0085"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        server.ClearRequests();
+        Quorlex::Loginer loginer;
+        loginer.SetOnLoginDone(reports.Handler());
+        const std::size_t before = reports.Count();
+
+        loginer.Login(0, c.company, c.operatorId, kPassword, "", 0, "", "");
+
+        const std::vector<LoginDoneEventArgs> all = reports.WaitFor(before + 1);
+        ASSERT_EQ(all.size(), before + 1);
+        EXPECT_FALSE(all.back().accepted);
+        EXPECT_EQ(all.back().message, kUnexpectedErrorText);
+        EXPECT_TRUE(server.Requests().empty());
+        EXPECT_EQ(AppConfig::GetSettingsPath(), kStartSettingsPath);
+    }
+
+    const struct
+    {
+        const char* name;
+        std::string company;
+        std::string operatorId;
+    } accepted[] = {
+        {"Chinese", "公司", "客服一"},
+        {"mail address", kCompany, "op@example.com"},
+        {"dots inside a name", "co.1", "..op"},
+    };
+    for (const auto& c : accepted) {
+        SCOPED_TRACE(c.name);
+        server.AddAccount({.company = c.company, .operatorId = c.operatorId, .password = kPassword});
+        Quorlex::Loginer loginer;
+        loginer.SetOnLoginDone(reports.Handler());
+        const std::size_t before = reports.Count();
+
+        loginer.Login(0, c.company, c.operatorId, kPassword, "", 0, "", "");
+
+        const std::vector<LoginDoneEventArgs> all = reports.WaitFor(before + 1);
+        ASSERT_EQ(all.size(), before + 1);
+        EXPECT_TRUE(all.back().accepted);
+        EXPECT_TRUE(std::filesystem::exists(folder / (c.operatorId + "@" + c.company + "@Config.ini")));
+    }
+}
+
+// The language menu has switched the setting to Japanese, whose file is missing: the interface stays
+// English, and so does the login.
+TEST_F(LoginerTest, TheLanguageValueFollowsTheLanguageObjectWhenTheConfiguredFileIsMissing)
+{
+    std::filesystem::create_directories(folder / "Language");
+    Platform::IniFile(folder / "Language/QuorlexENG.ini").WriteString("String", "50001", "Quorlex Notice");
+    AppConfig::GetGeneralConfig().SetLanguage(Language::LANG_ENG);
+    Language::AppLanguage language;
+    language.LoadLanguage(Language::LANG_JPN);
+    AppConfig::GetGeneralConfig().SetLanguage(Language::LANG_JPN);
+    ASSERT_EQ(language.GetLanguage(), Language::LANG_ENG);
+    const ScopedTheAppLanguage current(&language);
+
+    LoginOnce();
+
+    const std::vector<ChatSim::RecordedRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].QueryValue("lan"), "en");
 }
 
 } // namespace
