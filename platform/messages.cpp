@@ -22,6 +22,7 @@ struct SendWait
     std::condition_variable answered;
     bool done = false;
     bool handled = false;
+    bool cancelled = false;
     LRESULT result = 0;
 };
 
@@ -49,6 +50,14 @@ private:
     std::shared_ptr<SendWait> wait_;
 };
 
+// An installed hook; its calls run with no lock held, so a replacement waits out those under way.
+struct WakeUpHook
+{
+    explicit WakeUpHook(std::function<void()> function) : call(std::move(function)) {}
+    const std::function<void()> call;
+    int running = 0; // calls under way, guarded by QueueState::hookMutex
+};
+
 struct QueueState
 {
     ThreadId id = 0;
@@ -57,9 +66,11 @@ struct QueueState
     std::condition_variable posted;
     std::deque<Message> messages;
     bool closed = false;
-    // Apart from mutex, so a slow hook never holds up the queue's consumer.
+    // Apart from mutex, and held only to pick the hook, never while it runs: a hook may post or read
+    // the queue, and a slow hook holds up neither the consumer nor other posters.
     std::mutex hookMutex;
-    std::function<void()> hook;
+    std::condition_variable hookIdle;
+    std::unique_ptr<WakeUpHook> hook;
 
     bool IsClosed() const
     {
@@ -77,10 +88,45 @@ struct QueueState
             messages.push_back(std::move(message));
         }
         posted.notify_all();
-        std::lock_guard lock(hookMutex);
-        if (hook)
-            hook();
+        // Picked after the message is visible, so whichever hook it finds has it to wake up for.
+        WakeUp();
         return true;
+    }
+
+    void WakeUp()
+    {
+        WakeUpHook* current = nullptr;
+        {
+            std::lock_guard lock(hookMutex);
+            if (!hook)
+                return;
+            current = hook.get();
+            ++current->running;
+        }
+        // Counted down also when the hook throws, or ReplaceHook would wait for it forever.
+        struct Done
+        {
+            QueueState& state;
+            WakeUpHook& hook;
+            // Notified under the lock: once a waiting ReplaceHook may go on, nothing here is touched again.
+            ~Done()
+            {
+                std::lock_guard lock(state.hookMutex);
+                --hook.running;
+                state.hookIdle.notify_all();
+            }
+        } done{*this, *current};
+        current->call();
+    }
+
+    // Returns the replaced hook once none of its calls runs any more; the caller destroys it with no lock held.
+    std::unique_ptr<WakeUpHook> ReplaceHook(std::unique_ptr<WakeUpHook> next)
+    {
+        std::unique_lock lock(hookMutex);
+        hook.swap(next);
+        if (next)
+            hookIdle.wait(lock, [&] { return next->running == 0; });
+        return next;
     }
 };
 
@@ -207,8 +253,11 @@ std::size_t MessageQueue::Count() const
 
 void MessageQueue::SetWakeUpHook(std::function<void()> hook)
 {
-    std::lock_guard lock(state_->hookMutex);
-    state_->hook.swap(hook);
+    std::unique_ptr<Detail::WakeUpHook> next;
+    if (hook)
+        next = std::make_unique<Detail::WakeUpHook>(std::move(hook));
+    // The previous hook dies here, after the lock is released.
+    state_->ReplaceHook(std::move(next));
 }
 
 void MessageQueue::Close()
@@ -237,11 +286,7 @@ void MessageQueue::Close()
             }
         }
     }
-    std::function<void()> hook;
-    {
-        std::lock_guard lock(state_->hookMutex);
-        hook.swap(state_->hook);
-    }
+    std::unique_ptr<Detail::WakeUpHook> hook = state_->ReplaceHook(nullptr);
     // Handlers, hook and payloads die here with no lock held: their destructors may post again.
 }
 
@@ -301,9 +346,47 @@ bool PostThreadMessage(ThreadId thread, UINT message, WPARAM wParam, LPARAM lPar
     return queue->Post(Message{0, message, wParam, lParam, std::move(object), {}});
 }
 
-bool SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::unique_ptr<MessageObject> object,
-                        unsigned timeoutMs, LRESULT* result)
+void SendCancellation::Cancel()
 {
+    std::shared_ptr<Detail::SendWait> wait;
+    {
+        std::lock_guard lock(mutex_);
+        cancelled_ = true;
+        wait = current_;
+    }
+    if (!wait)
+        return;
+    std::lock_guard lock(wait->mutex);
+    wait->cancelled = true;
+    wait->answered.notify_all();
+}
+
+bool SendCancellation::Cancelled() const
+{
+    std::lock_guard lock(mutex_);
+    return cancelled_;
+}
+
+bool SendCancellation::Begin(const std::shared_ptr<Detail::SendWait>& wait)
+{
+    std::lock_guard lock(mutex_);
+    if (cancelled_)
+        return false;
+    current_ = wait;
+    return true;
+}
+
+void SendCancellation::End()
+{
+    std::lock_guard lock(mutex_);
+    current_.reset();
+}
+
+bool SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::unique_ptr<MessageObject> object,
+                        unsigned timeoutMs, LRESULT* result, SendCancellation* cancellation)
+{
+    if (cancellation && cancellation->Cancelled())
+        return false;
     std::optional<Window> window = FindWindow(hwnd);
     if (!window)
         return false;
@@ -316,11 +399,25 @@ bool SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, s
     }
 
     auto wait = std::make_shared<Detail::SendWait>();
+    if (cancellation && !cancellation->Begin(wait))
+        return false;
+    struct EndOnReturn
+    {
+        SendCancellation* cancellation;
+        ~EndOnReturn()
+        {
+            if (cancellation)
+                cancellation->End();
+        }
+    } endOnReturn{cancellation};
     sent.reply = std::make_shared<Detail::ReplySlot>(wait);
     if (!window->queue->Post(std::move(sent)))
         return false;
     std::unique_lock lock(wait->mutex);
-    if (!wait->answered.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return wait->done; }))
+    if (!wait->answered.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                 [&] { return wait->done || wait->cancelled; }))
+        return false;
+    if (!wait->done)
         return false;
     if (!wait->handled)
         return false;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 // Window messages and thread messages between our threads, with the semantics of the Windows calls
@@ -37,6 +38,7 @@ protected:
 namespace Detail {
 class ReplySlot;
 struct QueueState;
+struct SendWait;
 } // namespace Detail
 
 struct Message
@@ -76,8 +78,9 @@ public:
     bool WaitMessage(unsigned timeoutMs);
     std::size_t Count() const;
 
-    // Called after each successful post, on the posting thread. Once this returns, the previous hook is
-    // no longer running and never called again. A hook must not post to this queue.
+    // Called after each successful post, on the posting thread, with no lock held: it may read this queue
+    // or post to it, and posts from several threads may run it at once. Once this returns, the previous
+    // hook is no longer running and never called again; so a hook must not call this nor Close.
     void SetWakeUpHook(std::function<void()> hook);
 
     // Later posts fail; queued messages are dropped and freed; its windows and its ThreadId go away.
@@ -100,11 +103,37 @@ bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::uni
 bool PostThreadMessage(ThreadId thread, UINT message, WPARAM wParam, LPARAM lParam,
                        std::unique_ptr<MessageObject> object = {});
 
+// Lets another thread end the wait of a SendMessageTimeout at once, as if its time were up: a worker being
+// stopped must not wait for a window that does not answer.
+class SendCancellation
+{
+public:
+    SendCancellation() = default;
+    SendCancellation(const SendCancellation&) = delete;
+    SendCancellation& operator=(const SendCancellation&) = delete;
+
+    // Any thread: the send under way and every later one with this object stop waiting.
+    void Cancel();
+    bool Cancelled() const;
+
+private:
+    friend bool SendMessageTimeout(HWND, UINT, WPARAM, LPARAM, std::unique_ptr<MessageObject>, unsigned, LRESULT*,
+                                   SendCancellation*);
+    // False when already cancelled; the wait is then not taken.
+    bool Begin(const std::shared_ptr<Detail::SendWait>& wait);
+    void End();
+
+    mutable std::mutex mutex_;
+    bool cancelled_ = false;
+    std::shared_ptr<Detail::SendWait> current_;
+};
+
 // Queues the message behind those posted earlier and waits until the owner's thread has handled it;
-// on the owner's thread it calls the handler directly. On time-out it returns false and the message stays queued: it is
-// handled later, exactly once, and its result is dropped. result is written only when it returns true.
+// on the owner's thread it calls the handler directly. On time-out or cancellation it returns false and the
+// message stays queued: it is handled later, exactly once, and its result is dropped. result is written only
+// when it returns true. A cancellation already given sends nothing and frees the payload.
 bool SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::unique_ptr<MessageObject> object,
-                        unsigned timeoutMs, LRESULT* result);
+                        unsigned timeoutMs, LRESULT* result, SendCancellation* cancellation = nullptr);
 
 // Calls the handler of message.hwnd; a message for a window that is gone (or a thread message) is
 // dropped with its payload. Answers the sender of a sent message.

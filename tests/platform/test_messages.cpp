@@ -129,6 +129,64 @@ TEST(MessageQueue, WakeUpHookFollowsEachPostUntilReplaced)
     EXPECT_EQ(wakeUps, 3);
 }
 
+TEST(MessageQueue, WakeUpHookMayPostToItsOwnQueue)
+{
+    // Shared with the poster: should its post never return, the queue must not be closed under it.
+    auto queue = std::make_shared<MessageQueue>();
+    auto wakeUps = std::make_shared<std::atomic<int>>(0);
+    queue->SetWakeUpHook([id = queue->Id(), wakeUps] {
+        // Would never return if the post that runs this hook still held a lock of the queue.
+        if (wakeUps->fetch_add(1) == 0) {
+            EXPECT_TRUE(PostThreadMessage(id, WM_USER, 0, 2));
+        }
+    });
+    // A thread of our own rather than std::async, whose future would wait for a stuck post when destroyed.
+    std::promise<bool> posted;
+    std::future<bool> done = posted.get_future();
+    std::thread poster([queue, posted = std::move(posted)]() mutable {
+        posted.set_value(PostThreadMessage(queue->Id(), WM_USER, 0, 1));
+    });
+    if (done.wait_for(std::chrono::milliseconds(kPatienceMs)) != std::future_status::ready) {
+        poster.detach();
+        FAIL() << "a post whose wake-up hook posts again never returned";
+    }
+    poster.join();
+    EXPECT_TRUE(done.get());
+    EXPECT_EQ(*wakeUps, 2);
+
+    Message message;
+    for (LPARAM expected : {1, 2}) {
+        ASSERT_TRUE(queue->PeekMessage(message));
+        EXPECT_EQ(message.lParam, expected);
+    }
+    EXPECT_FALSE(queue->PeekMessage(message));
+}
+
+TEST(MessageQueue, ReplacingTheWakeUpHookWaitsForItsCallUnderWay)
+{
+    // Time for SetWakeUpHook to reach its wait before the hook goes on; a shorter one only weakens the check.
+    constexpr auto kSettleMs = std::chrono::milliseconds(50);
+    MessageQueue queue;
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> finished = false;
+    queue.SetWakeUpHook([&] {
+        entered.set_value();
+        released.wait();
+        finished = true;
+    });
+    std::jthread poster([&] { PostThreadMessage(queue.Id(), WM_USER, 0, 0); });
+    EXPECT_EQ(entered.get_future().wait_for(std::chrono::milliseconds(kPatienceMs)), std::future_status::ready);
+    std::jthread releaser([&] {
+        std::this_thread::sleep_for(kSettleMs);
+        release.set_value();
+    });
+
+    queue.SetWakeUpHook({});
+    EXPECT_TRUE(finished);
+}
+
 TEST(MessageWindows, HandlerMayPostSendCreateAndDestroyWindows)
 {
     MessageQueue queue;
@@ -293,6 +351,32 @@ TEST(MessageSend, TimedOutMessageIsHandledLaterExactlyOnce)
     }).join(); // the sender's frame is gone before the late answer comes
 
     target.Pump();
+    target.Pump();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(alive, 0);
+}
+
+TEST(MessageSend, ACancelledSendStopsWaitingAndItsMessageIsStillHandledOnce)
+{
+    std::atomic<int> alive = 0;
+    int calls = 0;
+    Target target(calls);
+    SendCancellation cancellation;
+    auto sender = std::async(std::launch::async, [&] {
+        const auto start = std::chrono::steady_clock::now();
+        const bool handled = SendMessageTimeout(target.hwnd, WM_USER, 0, 0, std::make_unique<Tracked>(alive),
+                                                kLongSendMs, nullptr, &cancellation);
+        return std::make_pair(handled, std::chrono::steady_clock::now() - start);
+    });
+    ASSERT_TRUE(target.queue.WaitMessage(kPatienceMs));
+    cancellation.Cancel();
+    auto [handled, waited] = sender.get();
+    EXPECT_FALSE(handled);
+    EXPECT_LT(waited, std::chrono::milliseconds(kLongSendMs / 2));
+
+    // Once cancelled, a later send queues nothing and frees its payload.
+    EXPECT_FALSE(SendMessageTimeout(target.hwnd, WM_USER, 0, 0, std::make_unique<Tracked>(alive), kLongSendMs, nullptr,
+                                    &cancellation));
     target.Pump();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(alive, 0);
