@@ -25,7 +25,24 @@ void RealSleep(std::uint32_t ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+bool RealInterruptibleSleep(std::uint32_t ms, std::condition_variable& woken, std::unique_lock<std::mutex>& lock,
+                            const std::function<bool()>& stop)
+{
+    return woken.wait_for(lock, std::chrono::milliseconds(ms), stop);
+}
+
 } // namespace
+
+bool Clock::InterruptibleSleep(std::uint32_t ms, std::condition_variable&, std::unique_lock<std::mutex>& lock,
+                               const std::function<bool()>& stop)
+{
+    if (stop())
+        return true;
+    lock.unlock();
+    Sleep(ms);
+    lock.lock();
+    return stop();
+}
 
 std::uint32_t RealClock::TickCount()
 {
@@ -35,6 +52,12 @@ std::uint32_t RealClock::TickCount()
 void RealClock::Sleep(std::uint32_t ms)
 {
     RealSleep(ms);
+}
+
+bool RealClock::InterruptibleSleep(std::uint32_t ms, std::condition_variable& woken, std::unique_lock<std::mutex>& lock,
+                                   const std::function<bool()>& stop)
+{
+    return RealInterruptibleSleep(ms, woken, lock, stop);
 }
 
 std::chrono::system_clock::time_point RealClock::Now()
@@ -60,6 +83,13 @@ void Sleep(std::uint32_t ms)
         clock->Sleep(ms);
     else
         RealSleep(ms);
+}
+
+bool InterruptibleSleep(std::uint32_t ms, std::condition_variable& woken, std::unique_lock<std::mutex>& lock,
+                        const std::function<bool()>& stop)
+{
+    Clock* clock = installedClock.load(std::memory_order_acquire);
+    return clock ? clock->InterruptibleSleep(ms, woken, lock, stop) : RealInterruptibleSleep(ms, woken, lock, stop);
 }
 
 std::chrono::system_clock::time_point WallClockNow()

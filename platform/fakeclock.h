@@ -8,7 +8,8 @@
 #include "platform/clock.h"
 
 // A clock for tests: time stands still until the test advances it, and Sleep advances it at once
-// and returns, so a loop with back-offs runs without waiting. Safe to share between threads.
+// and returns, so a loop with back-offs runs without waiting; InterruptibleSleep does the same through
+// Sleep. Safe to share between threads.
 namespace Kelmaride::Platform {
 
 class FakeClock final : public Clock

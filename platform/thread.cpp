@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/clock.h"
 #include "platform/exception.h"
 
 namespace Kelmaride::Platform {
@@ -263,6 +264,7 @@ void Thread::Terminate()
         terminated_ = true;
     }
     pauseChanged_.notify_all();
+    OnTerminate();
 }
 
 void Thread::WaitFor()
@@ -291,6 +293,12 @@ void Thread::WaitWhilePaused()
 {
     std::unique_lock lock(mutex_);
     pauseChanged_.wait(lock, [this] { return !paused_ || terminated_; });
+}
+
+bool Thread::SleepUnlessTerminated(std::uint32_t ms)
+{
+    std::unique_lock lock(mutex_);
+    return !InterruptibleSleep(ms, pauseChanged_, lock, [this] { return terminated_.load(); });
 }
 
 void Thread::Synchronize(std::function<void()> fn)

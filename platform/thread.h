@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -72,7 +73,8 @@ public:
     void Resume();
     // Asks for a cooperative pause; it takes effect when the worker calls WaitWhilePaused().
     void Suspend();
-    // Sets Terminated() and wakes a paused worker; it does not post WM_QUIT.
+    // Sets Terminated(), wakes a paused or sleeping worker (SleepUnlessTerminated) and then calls
+    // OnTerminate() on the calling thread; it does not post WM_QUIT.
     void Terminate();
     // Joins the thread (at once when it never started). On the UI thread it keeps running Synchronize
     // requests while it waits, so a worker inside Synchronize cannot deadlock it.
@@ -89,6 +91,13 @@ protected:
     // Throws Exception for a thread created suspended or already started.
     void Start();
     bool Terminated() const { return terminated_; }
+    // Called by Terminate() after Terminated() is set, on the thread that terminates: where a worker cuts
+    // short a blocking call of its own (aborts a request in flight). Any thread, so it must be
+    // thread-safe and quick. The Terminate() of ~Thread no longer reaches an override.
+    virtual void OnTerminate() {}
+    // Sleeps ms through the installed clock, cut short by Terminate(); false when terminated. Any
+    // thread; never while holding a lock.
+    bool SleepUnlessTerminated(std::uint32_t ms);
     // Blocks while a pause is requested and the thread is not terminated. Call it between polls or
     // messages, never while holding a lock.
     void WaitWhilePaused();

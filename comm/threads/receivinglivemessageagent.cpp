@@ -59,17 +59,31 @@ std::u16string TextOfLastTm(const std::u16string& reply)
 }
 
 // Travels to the user-interface thread, which shows it; the poll loop does not wait for the operator.
+// It clears the agent's open flag when it dies: after its box has returned, or unshown when dropped.
 class InvalidReplyNotice : public Platform::MessageObject
 {
 public:
-    explicit InvalidReplyNotice(std::u16string text) : text(std::move(text)) {}
+    InvalidReplyNotice(std::u16string text, std::shared_ptr<std::atomic<bool>> open)
+        : text(std::move(text)), open_(std::move(open))
+    {
+    }
+    ~InvalidReplyNotice() override { *open_ = false; }
+    InvalidReplyNotice(const InvalidReplyNotice&) = delete;
+    InvalidReplyNotice& operator=(const InvalidReplyNotice&) = delete;
+
     std::u16string text;
+
+private:
+    std::shared_ptr<std::atomic<bool>> open_;
 };
 
 Platform::LRESULT ShowNotice(Platform::Message& message)
 {
-    if (const auto* notice = dynamic_cast<const InvalidReplyNotice*>(message.object.get()))
+    if (const auto* notice = dynamic_cast<const InvalidReplyNotice*>(message.object.get())) {
         ShowMessageBox(notice->text, kNoticeCaption, Platform::MB_TOPMOST);
+        // The box is closed: the next invalid reply may show one again.
+        message.object.reset();
+    }
     return 0;
 }
 
@@ -101,6 +115,34 @@ void ReceivingLiveMessageAgent::SetRate(float pollsPerSecond)
 {
     std::lock_guard lock(rateMutex_);
     rate_ = pollsPerSecond;
+}
+
+std::int64_t ReceivingLiveMessageAgent::GetLastMsgTime() const
+{
+    std::lock_guard lock(lastMsgTimeMutex_);
+    return pendingLastMsgTime_.value_or(lastMsgTime_);
+}
+
+void ReceivingLiveMessageAgent::SetLastMsgTime(std::int64_t time)
+{
+    std::lock_guard lock(lastMsgTimeMutex_);
+    pendingLastMsgTime_ = time;
+}
+
+std::int64_t ReceivingLiveMessageAgent::TakeLastMsgTimeForPoll()
+{
+    std::lock_guard lock(lastMsgTimeMutex_);
+    if (pendingLastMsgTime_) {
+        lastMsgTime_ = *pendingLastMsgTime_;
+        pendingLastMsgTime_.reset();
+    }
+    return lastMsgTime_;
+}
+
+void ReceivingLiveMessageAgent::StoreLastMsgTime(std::int64_t time)
+{
+    std::lock_guard lock(lastMsgTimeMutex_);
+    lastMsgTime_ = time;
 }
 
 void ReceivingLiveMessageAgent::SetTargetWindow(Platform::HWND window)
@@ -152,7 +194,7 @@ void ReceivingLiveMessageAgent::Execute()
         if (unpausedPolls < kUnpausedPolls) {
             ++unpausedPolls;
         } else {
-            Platform::Sleep(pauseMs);
+            SleepUnlessTerminated(pauseMs);
             // A Deactivate or Terminate during the pause holds back the poll.
             WaitWhilePaused();
             if (Terminated())
@@ -162,6 +204,9 @@ void ReceivingLiveMessageAgent::Execute()
             PollState state = PollState::Failed;
             std::u16string reply;
             ReceiveLiveMessage(state, reply);
+            // Terminate aborts the request: that failure is no lost connection.
+            if (Terminated())
+                break;
             if (state != PollState::Failed)
                 lossReported_ = false;
             if (state == PollState::Reply) {
@@ -177,6 +222,14 @@ void ReceivingLiveMessageAgent::Execute()
     Log().Debug(kExecuteModule, "thread terminated");
 }
 
+void ReceivingLiveMessageAgent::OnTerminate()
+{
+    // Later polls fail at once too, so the loop cannot start another wait on the server; a hand-over under
+    // way stops waiting for a window that does not answer (the message stays queued for it).
+    request_->Abort();
+    handOverCancellation_.Cancel();
+}
+
 void ReceivingLiveMessageAgent::HandleFailedPoll(int& failedPolls)
 {
     ++failedPolls;
@@ -190,7 +243,7 @@ void ReceivingLiveMessageAgent::HandleFailedPoll(int& failedPolls)
         lossReported_ = true;
     else
         Log().Warn(kExecuteModule, "no main window: the lost connection was not reported");
-    Platform::Sleep(kPauseAfterLostReportMs);
+    SleepUnlessTerminated(kPauseAfterLostReportMs);
     Log().Warn(kExecuteModule, "bad connection");
 }
 
@@ -200,7 +253,7 @@ void ReceivingLiveMessageAgent::ReceiveLiveMessage(PollState& state, std::u16str
     reply.clear();
     std::string url;
     try {
-        url = TFastServerDetector::GetInstance().GetFastUrl() + GetMsg(lastMsgTime_).ToUrl();
+        url = TFastServerDetector::GetInstance().GetFastUrl() + GetMsg(TakeLastMsgTimeForPoll()).ToUrl();
     } catch (const std::exception&) {
         return;
     }
@@ -234,6 +287,9 @@ void ReceivingLiveMessageAgent::ParseToSendLiveMessage(const std::u16string& rep
     const bool paced = root.ChildCount() > kUnpacedChildrenMax;
     int paceCounter = 0;
     for (Platform::XmlNode child = root.FirstChild(); child; child = child.NextSibling()) {
+        // Each hand-over may wait its full time-out on a window that does not answer.
+        if (Terminated())
+            return;
         try {
             ReadAndHandOver(child);
         } catch (const std::exception&) {
@@ -243,7 +299,7 @@ void ReceivingLiveMessageAgent::ParseToSendLiveMessage(const std::u16string& rep
         if (paced) {
             paceCounter = (paceCounter + 1) % kPaceCycleChildren;
             if (paceCounter == kPaceCycleChildren - 1)
-                Platform::Sleep(kPacePauseMs);
+                SleepUnlessTerminated(kPacePauseMs);
         }
     }
 }
@@ -251,7 +307,7 @@ void ReceivingLiveMessageAgent::ParseToSendLiveMessage(const std::u16string& rep
 void ReceivingLiveMessageAgent::ReadAndHandOver(const Platform::XmlNode& child)
 {
     // Before the type is looked at: a dropped child still moves lastMsgTime.
-    lastMsgTime_ = ReadInt64(child, "tm");
+    StoreLastMsgTime(ReadInt64(child, "tm"));
     if (child.Xml().empty())
         return;
     std::unique_ptr<LMDownMessage> message = factory_.Create(ReadInt32(child, "tp"));
@@ -277,7 +333,7 @@ void ReceivingLiveMessageAgent::HandOver(std::unique_ptr<LMDownMessage> message)
         } else {
             // A send that timed out stays queued for the window; only a window gone loses it.
             delivered = Platform::SendMessageTimeout(target, WM_LMDOWNMESSAGE, 0, 0, std::move(message),
-                                                     kDownMessageSendTimeoutMs, nullptr) ||
+                                                     kDownMessageSendTimeoutMs, nullptr, &handOverCancellation_) ||
                         Platform::IsWindow(target);
         }
     } catch (const std::exception& error) {
@@ -299,12 +355,19 @@ void ReceivingLiveMessageAgent::ApplyPollPeriod(const GetMsgPeriodMsg& message)
 void ReceivingLiveMessageAgent::HandleInvalidReply(const std::u16string& reply, const std::string& error)
 {
     const std::string taken = Platform::Utf16ToUtf8(TextOfLastTm(reply));
-    lastMsgTime_ = Platform::StrToInt64Def(taken, kUnreadableLastMsgTime);
+    {
+        // Without a readable time stamp the last one stays: anything else would make the server send
+        // the whole session again, or skip messages.
+        std::lock_guard lock(lastMsgTimeMutex_);
+        lastMsgTime_ = Platform::StrToInt64Def(taken, lastMsgTime_);
+    }
     Log().Warn(kExecuteModule, "Parse an invalid xml document with an exception,parse the lastmsgtime manully");
     Log().Warn(kExecuteModule, "find lastmsgtime from the invalid xml document: " + taken);
     Log().Warn(kExecuteModule, "catch a exception that to be considered as invalid xml");
-    if (!Platform::PostMessage(noticeWindow_, kNoticeMessage, 0, 0,
-                               std::make_unique<InvalidReplyNotice>(Platform::Utf8ToUtf16(error))))
+    if (noticeOpen_->exchange(true))
+        Log().Warn(kExecuteModule, "a notice of an invalid reply is still open, not shown: " + error);
+    else if (!Platform::PostMessage(noticeWindow_, kNoticeMessage, 0, 0,
+                                    std::make_unique<InvalidReplyNotice>(Platform::Utf8ToUtf16(error), noticeOpen_)))
         Log().Warn(kExecuteModule, "no user-interface thread: the notice was not shown");
     Log().Warn("E.MESSAGE", Platform::Utf16ToUtf8(reply));
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "comm/http/httprequest.h"
@@ -39,8 +40,6 @@ public:
     static constexpr std::size_t kUnpacedChildrenMax = 30;
     static constexpr int kPaceCycleChildren = 10;
     static constexpr std::uint32_t kPacePauseMs = 1000;
-    // lastMsgTime after an unparsable reply whose "tm" text is no number.
-    static constexpr std::int64_t kUnreadableLastMsgTime = 99999;
 
     enum class PollState
     {
@@ -59,7 +58,8 @@ public:
         const ReloginCounter& relogins, StorePollPeriod storePollPeriod,
         ConnectivityCheck isConnected = [] { return Net::WininetDetectionStrategy::IsConnected(); },
         const DownMessageFactory& factory = DefaultDownMessageFactory());
-    // Stops and joins the thread: it may first finish a request, a hand-over or a pause.
+    // Stops and joins the thread: a request in flight is aborted and a pause cut short, but a
+    // hand-over under way may still run out its time-out.
     ~ReceivingLiveMessageAgent() override;
 
     // Any thread.
@@ -69,9 +69,11 @@ public:
     void Activate();
     // Pauses between two polls, never inside a lock or a hand-over.
     void Deactivate();
-    std::int64_t GetLastMsgTime() const { return lastMsgTime_; }
-    // The agent controller sets -1 after a re-login, while the thread is paused.
-    void SetLastMsgTime(std::int64_t time) { lastMsgTime_ = time; }
+    // A value set and not yet applied by a poll, otherwise the one the next poll sends.
+    std::int64_t GetLastMsgTime() const;
+    // The agent controller sets -1 after a re-login. Deactivate may return while a poll is still under
+    // way, so the value waits for the start of the next poll: no older reply can overwrite it.
+    void SetLastMsgTime(std::int64_t time);
 
     // One poll and one reply's hand-over; on the agent's thread, or before it has started.
     void ReceiveLiveMessage(PollState& state, std::u16string& reply);
@@ -82,6 +84,7 @@ public:
 
 protected:
     void Execute() override;
+    void OnTerminate() override;
 
 private:
     void HandleFailedPoll(int& failedPolls);
@@ -89,19 +92,29 @@ private:
     void HandOver(std::unique_ptr<LMDownMessage> message);
     void ApplyPollPeriod(const GetMsgPeriodMsg& message);
     void HandleInvalidReply(const std::u16string& reply, const std::string& error);
+    // Applies a pending SetLastMsgTime; returns what the poll sends.
+    std::int64_t TakeLastMsgTimeForPoll();
+    void StoreLastMsgTime(std::int64_t time);
 
     const ReloginCounter& relogins_;
     const StorePollPeriod storePollPeriod_;
     const ConnectivityCheck isConnected_;
     const DownMessageFactory& factory_;
     std::unique_ptr<Net::HttpRequest> request_;
+    Platform::SendCancellation handOverCancellation_;
 
     mutable std::mutex rateMutex_;
     float rate_ = kInitialRatePollsPerSecond;
 
-    std::atomic<std::int64_t> lastMsgTime_ = kInitialLastMsgTime;
+    mutable std::mutex lastMsgTimeMutex_;
+    std::int64_t lastMsgTime_ = kInitialLastMsgTime;
+    std::optional<std::int64_t> pendingLastMsgTime_;
+
     std::atomic<Platform::HWND> targetWindow_ = 0;
     Platform::HWND noticeWindow_ = 0;
+    // Set while a notice is queued or its box is open: a server that answers every poll with a
+    // portal page would otherwise stack one modal box inside the other. The notice clears it.
+    const std::shared_ptr<std::atomic<bool>> noticeOpen_ = std::make_shared<std::atomic<bool>>(false);
     // Set once a loss has been reported; a poll that gets through or the next Activate ends the
     // loss, so one loss never starts two re-logins.
     std::atomic<bool> lossReported_ = false;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/clock.h"
 #include "platform/exception.h"
+#include "platform/fakeclock.h"
 
 using namespace Kelmaride::Platform;
 using namespace std::chrono_literals;
@@ -35,6 +38,7 @@ public:
         WaitFor();
     }
 
+    using Thread::SleepUnlessTerminated;
     using Thread::Start;
     using Thread::Synchronize;
     using Thread::Terminated;
@@ -368,4 +372,78 @@ TEST(Thread, DestroyingARunningPausedThreadStopsIt)
     auto poller = std::make_unique<Poller>(pausing);
     ASSERT_TRUE(Eventually([&] { return pausing.load(); }));
     poller.reset();
+}
+
+namespace {
+
+// An hour: no test waits it out, only Terminate can end it in time.
+constexpr std::uint32_t kEndlessSleepMs = 3'600'000;
+constexpr auto kWakeBound = 200ms;
+
+// A worker that sleeps once and notes what Terminate told it.
+class Sleeper : public Thread
+{
+public:
+    Sleeper() : Thread(true) {}
+    ~Sleeper() override
+    {
+        Terminate();
+        WaitFor();
+    }
+
+    std::atomic<bool> sleeping = false;
+    std::atomic<bool> sleptFully = false;
+    std::atomic<int> onTerminateCalls = 0;
+    std::atomic<std::thread::id> onTerminateThread;
+
+protected:
+    void Execute() override
+    {
+        sleeping = true;
+        sleptFully = SleepUnlessTerminated(kEndlessSleepMs);
+    }
+    void OnTerminate() override
+    {
+        onTerminateThread = std::this_thread::get_id();
+        ++onTerminateCalls;
+    }
+};
+
+} // namespace
+
+TEST(Thread, TerminateCutsASleepShortAndCallsOnTerminateOnTheTerminatingThread)
+{
+    Sleeper sleeper;
+    sleeper.Resume();
+    ASSERT_TRUE(Eventually([&] { return sleeper.sleeping.load(); }));
+    std::this_thread::sleep_for(kQuietTime);
+    EXPECT_FALSE(sleeper.Finished());
+
+    const auto start = std::chrono::steady_clock::now();
+    sleeper.Terminate();
+    sleeper.WaitFor();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kWakeBound);
+    EXPECT_FALSE(sleeper.sleptFully);
+    EXPECT_EQ(sleeper.onTerminateCalls, 1);
+    EXPECT_EQ(sleeper.onTerminateThread.load(), std::this_thread::get_id());
+}
+
+TEST(Thread, SleepUnlessTerminatedGoesThroughTheInstalledClock)
+{
+    FakeClock clock;
+    ScopedClock installed(clock);
+    std::atomic<bool> before = false;
+    std::atomic<bool> after = true;
+    TestThread worker(true, [&](TestThread& self) {
+        before = self.SleepUnlessTerminated(kEndlessSleepMs);
+        self.Terminate();
+        after = self.SleepUnlessTerminated(kEndlessSleepMs);
+    });
+    worker.Resume();
+    worker.WaitFor();
+
+    EXPECT_TRUE(before);
+    EXPECT_FALSE(after);
+    // The fake clock slept the first one at once; the second never started.
+    EXPECT_EQ(clock.Sleeps(), std::vector<std::uint32_t>{kEndlessSleepMs});
 }

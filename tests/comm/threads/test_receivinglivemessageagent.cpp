@@ -456,6 +456,8 @@ TEST_F(ReceivingLiveMessageAgentTest, FailedPollsReportOneLostConnectionUnlessAR
 
 TEST_F(ReceivingLiveMessageAgentTest, AnInvalidReplyPostsANoticeRecoversLastMsgTimeAndPollingGoesOn)
 {
+    // Moved by a reply before the invalid one; a child without a class hands nothing over.
+    constexpr char16_t kEarlierReply[] = uR"(<content><msg tp="845" tm="42"/></content>)";
     const struct
     {
         const char* name;
@@ -464,7 +466,8 @@ TEST_F(ReceivingLiveMessageAgentTest, AnInvalidReplyPostsANoticeRecoversLastMsgT
         const char* taken;
     } cases[] = {
         {"the last tm attribute", R"(<content><msg tp="820" tm="5"/><msg tp="820" tm="77" lev=")", "77", "77"},
-        {"no tm attribute", "<content><broken", "99999", ""},
+        {"no tm attribute keeps the last time", "<content><broken", "42", ""},
+        {"an unreadable tm keeps the last time", R"(<content><msg tp="820" tm="soon"/><br>)", "42", "soon"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -472,10 +475,11 @@ TEST_F(ReceivingLiveMessageAgentTest, AnInvalidReplyPostsANoticeRecoversLastMsgT
         const std::size_t boxesBefore = boxes.Shown().size();
         const std::size_t linesBefore = LogLines().size();
         server.InjectNext(1, Answer(200, c.reply));
-        MakeAgent();
+        MakeAgent().ParseToSendLiveMessage(kEarlierReply);
         ActivateAgent();
         // Polling goes on before the user-interface thread has even looked at the notice.
-        ASSERT_TRUE(WaitUntil([&] { return Polled(c.lastMsgTime); }));
+        ASSERT_TRUE(WaitUntil([&] { return PolledLastMsgTimes().size() >= 2; }));
+        EXPECT_EQ(PolledLastMsgTimes()[1], c.lastMsgTime);
         EXPECT_EQ(boxes.Shown().size(), boxesBefore);
         ASSERT_TRUE(PumpUntil([&] { return boxes.Shown().size() > boxesBefore; }));
         StopAgent();
@@ -574,6 +578,167 @@ TEST_F(ReceivingLiveMessageAgentTest, AMessageForAMissingMainWindowIsDroppedFree
             expected.push_back(
                 WarnLine(kParseModule, "no main window: dropped the down-message of type " + std::to_string(type)));
         EXPECT_EQ(LogLinesFrom(linesBefore), expected);
+    }
+}
+
+// A modal box as the operator meets it: while the first one is open the user-interface thread runs a
+// nested loop (whileFirstOpen), where a second notice would open a box inside it.
+class ModalMessageBox : public Platform::MessageBoxPort
+{
+public:
+    explicit ModalMessageBox(std::function<void()> whileFirstOpen)
+        : whileFirstOpen_(std::move(whileFirstOpen)), previous_(Platform::InstallMessageBoxPort(this))
+    {
+    }
+    ~ModalMessageBox() override { Platform::InstallMessageBoxPort(previous_); }
+    ModalMessageBox(const ModalMessageBox&) = delete;
+    ModalMessageBox& operator=(const ModalMessageBox&) = delete;
+
+    int Show(const Platform::MessageBoxRequest&) override
+    {
+        ++shown;
+        ++depth;
+        deepest = std::max(deepest, depth);
+        if (shown == 1)
+            whileFirstOpen_();
+        --depth;
+        return Platform::IDOK;
+    }
+
+    // Only the user-interface thread touches these.
+    int shown = 0;
+    int depth = 0;
+    int deepest = 0;
+
+private:
+    std::function<void()> whileFirstOpen_;
+    Platform::MessageBoxPort* previous_;
+};
+
+TEST_F(ReceivingLiveMessageAgentTest, InvalidRepliesWhileANoticeIsPendingOrShownAreOnlyLogged)
+{
+    // What a captive portal answers to every poll: HTML that is no well-formed XML.
+    const std::string portalPage = "<html><body>Sign in<br></body></html>";
+    constexpr int kWhilePending = 2; // the first of them posts the notice
+    constexpr int kWhileShown = 2;
+    // The next `count` polls get the page; their replies are all parsed once the server has seen the
+    // poll after them (one more may have slipped in before the injection).
+    const auto injectAndPumpUntilParsed = [&](int count) {
+        const std::size_t seen = server.Requests().size();
+        server.InjectNext(count, Answer(200, portalPage));
+        ASSERT_TRUE(PumpUntil([&] { return server.Requests().size() >= seen + static_cast<std::size_t>(count) + 2; }));
+    };
+    ModalMessageBox box([&] { injectAndPumpUntilParsed(kWhileShown); });
+    const std::size_t linesBefore = LogLines().size();
+    server.InjectNext(kWhilePending, Answer(200, portalPage));
+    MakeAgent();
+    ActivateAgent();
+    ASSERT_TRUE(WaitUntil([&] { return server.Requests().size() > static_cast<std::size_t>(kWhilePending); }));
+    ASSERT_TRUE(PumpUntil([&] { return box.shown >= 1 && box.depth == 0; }));
+    // Once the box is closed, the next invalid reply shows one again.
+    injectAndPumpUntilParsed(1);
+    ASSERT_TRUE(PumpUntil([&] { return box.shown >= 2; }));
+    StopAgent();
+
+    EXPECT_EQ(box.shown, 2);
+    EXPECT_EQ(box.deepest, 1);
+    const std::string notShown = WarnLine(kExecuteModule, "a notice of an invalid reply is still open, not shown: ");
+    EXPECT_EQ(std::ranges::count_if(LogLinesFrom(linesBefore),
+                                    [&](const std::string& line) { return line.starts_with(notShown); }),
+              kWhilePending - 1 + kWhileShown);
+    EXPECT_TRUE(received.empty());
+}
+
+// The agent controller resets lastMsgTime after a re-login while a reply may still be handed over:
+// Deactivate does not wait for the thread to pause.
+TEST_F(ReceivingLiveMessageAgentTest, ALastMsgTimeSetWhileAReplyIsHandedOverIsWhatTheNextPollSends)
+{
+    constexpr std::int64_t kAfterRelogin = -1;
+    server.QueueMessage({820, 50, {{"lev", "1"}, {"ptm", "0"}}, ""});
+    server.QueueMessage({845, 60, {}, ""});
+    MakeAgent();
+    ActivateAgent();
+    // The first child waits in its hand-over until this thread pumps; the second is read after that.
+    ASSERT_TRUE(WaitUntil([&] { return ui.Queue().Count() > 0; }));
+    agent->Deactivate();
+    agent->SetLastMsgTime(kAfterRelogin);
+    EXPECT_EQ(agent->GetLastMsgTime(), kAfterRelogin);
+    ASSERT_TRUE(PumpUntil([&] { return !received.empty(); }));
+    EXPECT_EQ(agent->GetLastMsgTime(), kAfterRelogin);
+    agent->Activate();
+    ASSERT_TRUE(PumpUntil([&] { return PolledLastMsgTimes().size() >= 2; }));
+    StopAgent();
+
+    EXPECT_EQ(PolledLastMsgTimes()[1], std::to_string(kAfterRelogin));
+}
+
+// The real clock: under a fake one every pause is over at once and the bound would prove nothing.
+class ReceivingLiveMessageAgentRealClockTest : public ReceivingLiveMessageAgentTest
+{
+protected:
+    Platform::RealClock realClock;
+    Platform::ScopedClock useRealClock{realClock};
+};
+
+TEST_F(ReceivingLiveMessageAgentRealClockTest, DestructionCutsShortEveryWaitAndHandsNothingMoreOver)
+{
+    constexpr auto kDestructionBound = 200ms;
+    // Long against the bound, short enough that a loop that waits it out still ends the test.
+    constexpr auto kStall = 10s;
+    const std::string longPeriodSeconds = std::to_string(std::chrono::seconds(kStall).count());
+    constexpr int kManyChildren = 101;
+    constexpr std::size_t kChildrenBeforeFirstPace = ReceivingLiveMessageAgent::kPaceCycleChildren - 1;
+    const std::string pollPeriodReply =
+        ChatSim::DocumentXml({{851, 1, {{"period", longPeriodSeconds}}, ""}, {816, 1, {}, ""}});
+    std::vector<ChatSim::DownMessage> manyChildren;
+    for (int i = 1; i <= kManyChildren; ++i)
+        manyChildren.push_back({816, i, {}, ""}); // posted: a window that never answers holds nothing up
+    const std::string longReply = ChatSim::DocumentXml(manyChildren);
+    // Sent, not posted: each waits for a window that is never pumped here.
+    const std::string sentReply = ChatSim::DocumentXml({{820, 1, {{"lev", "1"}, {"ptm", "0"}}, "a"},
+                                                        {820, 2, {{"lev", "1"}, {"ptm", "0"}}, "b"}});
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> arrange;
+        std::function<bool()> waiting; // true once the agent is inside the wait
+    } cases[] = {
+        {"the pause between polls that the server set",
+         [&] { server.InjectNext(ReceivingLiveMessageAgent::kUnpausedPolls, Answer(200, pollPeriodReply)); },
+         [&] { return ui.Queue().Count() >= static_cast<std::size_t>(ReceivingLiveMessageAgent::kUnpausedPolls); }},
+        {"the pause after a reported loss",
+         [&] {
+             online = false;
+             server.InjectNext(1, Answer(500, "down"));
+         },
+         [&] { return ui.Queue().Count() >= 1; }},
+        {"the pacing of a long reply", [&] { server.InjectNext(1, Answer(200, longReply)); },
+         [&] { return ui.Queue().Count() >= kChildrenBeforeFirstPace; }},
+        {"a hand-over to a window that does not answer", [&] { server.InjectNext(1, Answer(200, sentReply)); },
+         [&] { return ui.Queue().Count() >= 1; }},
+        {"a request to a stalled server",
+         [&] {
+             server.InjectNext(1, ChatSim::Fault{kStall, std::nullopt});
+         },
+         [&] { return server.Requests().size() >= 1; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.ClearRequests();
+        online = true;
+        c.arrange();
+        MakeAgent();
+        ActivateAgent();
+        ASSERT_TRUE(WaitUntil(c.waiting));
+        const std::size_t queued = ui.Queue().Count();
+        const auto start = std::chrono::steady_clock::now();
+        agent.reset();
+        activated = false;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kDestructionBound);
+        EXPECT_EQ(ui.Queue().Count(), queued);
+        ui.ProcessMessages();
+        received.clear();
     }
 }
 
