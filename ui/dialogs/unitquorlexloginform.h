@@ -41,6 +41,7 @@ private:
     QLineEdit* Edit_Password;
     QLabel* Label_Message;
     QPushButton* Button_Login;
+    QPushButton* Button_Cancel;
     Platform::HWND handle_ = 0;
     std::unique_ptr<Loginer> loginer_;
 };
