@@ -80,4 +80,20 @@ std::string XmlEncode(std::string_view text)
     return Escape(text, true);
 }
 
+std::string HtmlAttributeEncode(std::string_view text)
+{
+    // "&apos;" is not an HTML 4 entity, so the attribute escape keeps its own spelling of the apostrophe.
+    std::string result;
+    result.reserve(text.size());
+    for (const char c : HtmlEncode(text)) {
+        if (c == '\'')
+            result += "&#39;";
+        else if (c == '"')
+            result += "&quot;";
+        else
+            result += c;
+    }
+    return result;
+}
+
 } // namespace Kelmaride::Quorlex::EncodeHelper

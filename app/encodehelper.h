@@ -15,5 +15,8 @@ std::string UrlEncodeUtf8(std::string_view text);
 std::string HtmlEncode(std::string_view text);
 // < > ' " & escaped in one pass.
 std::string XmlEncode(std::string_view text);
+// For an HTML attribute value in either kind of quote: < > & as HtmlEncode, ' as "&#39;" and " as "&quot;".
+// HtmlEncode is the pair for element text.
+std::string HtmlAttributeEncode(std::string_view text);
 
 } // namespace Kelmaride::Quorlex::EncodeHelper

@@ -54,3 +54,10 @@ TEST(EncodeHelper, HtmlEncodeTwiceEscapesTheFirstPassAmpersands)
 {
     EXPECT_EQ(EncodeHelper::HtmlEncode(EncodeHelper::HtmlEncode("a<b & 你")), "a&amp;lt;b &amp;amp; 你");
 }
+
+TEST(EncodeHelper, HtmlAttributeEncodeEscapesBothQuotesForEitherKindOfAttribute)
+{
+    EXPECT_EQ(EncodeHelper::HtmlAttributeEncode(""), "");
+    EXPECT_EQ(EncodeHelper::HtmlAttributeEncode("<a title='x' href=\"y\">&amp; 你</a>"),
+              "&lt;a title=&#39;x&#39; href=&quot;y&quot;&gt;&amp;amp; 你&lt;/a&gt;");
+}

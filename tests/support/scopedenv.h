@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -29,4 +30,15 @@ private:
 
     std::string name_;
     std::optional<std::string> saved_;
+};
+
+// The computer's time zone for the scope, so a time taken from the local clock shows up as wrong.
+class ScopedTimeZone
+{
+public:
+    explicit ScopedTimeZone(const char* zone) : env_("TZ", zone) { tzset(); }
+    ~ScopedTimeZone() { tzset(); }
+
+private:
+    ScopedEnv env_;
 };

@@ -1,0 +1,212 @@
+#include "app/htmlsanitizer.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <memory>
+
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
+
+#include "app/encodehelper.h"
+#include "platform/text.h"
+
+namespace Kelmaride::Quorlex::HtmlSanitizer {
+
+namespace {
+
+constexpr int kParseOptions = HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING;
+// The fragment is parsed inside an element of no meaning, so the parser takes its text as the content of
+// that element and implies no paragraph around it (as it does for text at the top of a document, and
+// HTML_PARSE_NOIMPLIED misplaces end tags). Unknown to the allow-list, the wrapper leaves no tag.
+constexpr std::string_view kWrapperStart = "<quorlexmessage>";
+constexpr std::string_view kWrapperEnd = "</quorlexmessage>";
+// Deeper than any message's formatting; what lies below is dropped rather than walked.
+constexpr int kMaxNestingDepth = 200;
+constexpr char kNoBreakSpace[] = "\xC2\xA0";
+
+// Kept with their tags; br and img have no end tag.
+constexpr std::array<std::string_view, 12> kAllowedElements = {"span",   "font", "b", "i",   "u", "em",
+                                                               "strong", "br",   "p", "div", "a", "img"};
+// Dropped with everything inside them: their content is code, data or a form, never message text.
+constexpr std::array<std::string_view, 24> kDroppedElements = {
+    "script",   "style",   "iframe",   "frame",    "frameset", "object",   "embed", "applet",
+    "form",     "input",   "button",   "select",   "option",   "textarea", "svg",   "math",
+    "noscript", "noembed", "noframes", "template", "title",    "meta",     "link",  "base"};
+constexpr std::array<std::string_view, 6> kStyledAttributes = {"style", "color", "face", "size", "class", "align"};
+constexpr std::array<std::string_view, 3> kLinkAttributes = {"href", "target", "title"};
+constexpr std::array<std::string_view, 6> kImageAttributes = {"src", "alt", "width", "height", "border", "title"};
+constexpr std::array<std::string_view, 5> kStyleThreats = {"expression", "javascript:", "vbscript:", "url(",
+                                                           "behavior"};
+
+template <std::size_t N> bool OneOf(const std::array<std::string_view, N>& list, std::string_view name)
+{
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+std::string_view NameOf(const xmlChar* name)
+{
+    return name ? std::string_view(reinterpret_cast<const char*>(name)) : std::string_view();
+}
+
+struct XmlStringFree
+{
+    void operator()(xmlChar* text) const { xmlFree(text); }
+};
+struct XmlDocFree
+{
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+
+// The value without blanks and control characters anywhere, in lower case: how a browser reads a scheme.
+std::string Compact(std::string_view value)
+{
+    std::string result;
+    for (const char c : value) {
+        if (static_cast<unsigned char>(c) > 0x20)
+            result += c;
+    }
+    return Platform::LowerCaseAscii(result);
+}
+
+// Only absolute URLs of the given schemes; a relative one would resolve against the local page file.
+bool HasAllowedScheme(std::string_view value, bool mailtoAllowed)
+{
+    const std::string compact = Compact(value);
+    const std::size_t colon = compact.find(':');
+    if (colon == std::string::npos)
+        return false;
+    const std::string_view scheme = std::string_view(compact).substr(0, colon);
+    return scheme == "http" || scheme == "https" || (mailtoAllowed && scheme == "mailto");
+}
+
+// Conservative: CSS comments and escapes are what hide a threat, so a style with an escape is dropped too.
+bool IsSafeStyle(std::string_view value)
+{
+    std::string compact = Compact(value);
+    if (compact.find('\\') != std::string::npos)
+        return false;
+    for (std::size_t open = compact.find("/*"); open != std::string::npos; open = compact.find("/*", open)) {
+        const std::size_t close = compact.find("*/", open + 2);
+        compact.erase(open, close == std::string::npos ? std::string::npos : close + 2 - open);
+    }
+    return std::none_of(kStyleThreats.begin(), kStyleThreats.end(),
+                        [&](std::string_view threat) { return compact.find(threat) != std::string::npos; });
+}
+
+bool IsAllowedAttribute(std::string_view element, std::string_view attribute, std::string_view value)
+{
+    if (element == "a") {
+        if (attribute == "href")
+            return HasAllowedScheme(value, true);
+        return OneOf(kLinkAttributes, attribute);
+    }
+    if (element == "img") {
+        if (attribute == "src")
+            return HasAllowedScheme(value, false);
+        return OneOf(kImageAttributes, attribute);
+    }
+    if (element == "span" || element == "font" || element == "p" || element == "div") {
+        if (attribute == "style")
+            return IsSafeStyle(value);
+        return OneOf(kStyledAttributes, attribute);
+    }
+    return false;
+}
+
+// Element text: < > & escaped, and the no-break space written as the entity it came as.
+void AppendText(std::string& out, std::string_view text)
+{
+    const std::string escaped = EncodeHelper::HtmlEncode(text);
+    for (std::size_t from = 0;;) {
+        const std::size_t at = escaped.find(kNoBreakSpace, from);
+        out.append(escaped, from, at == std::string::npos ? std::string::npos : at - from);
+        if (at == std::string::npos)
+            return;
+        out += "&nbsp;";
+        from = at + sizeof kNoBreakSpace - 1;
+    }
+}
+
+void AppendStartTag(std::string& out, const xmlNode* node, std::string_view name)
+{
+    out += '<';
+    out += name;
+    for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
+        const std::string attributeName = Platform::LowerCaseAscii(NameOf(attribute->name));
+        const std::unique_ptr<xmlChar, XmlStringFree> value(xmlNodeListGetString(node->doc, attribute->children, 1));
+        const std::string_view text = NameOf(value.get());
+        if (!IsAllowedAttribute(name, attributeName, text))
+            continue;
+        out += ' ';
+        out += attributeName;
+        out += "=\"";
+        out += EncodeHelper::HtmlAttributeEncode(text);
+        out += '"';
+    }
+    out += '>';
+}
+
+void AppendNodes(std::string& out, const xmlNode* first, int depth);
+
+void AppendElement(std::string& out, const xmlNode* node, int depth)
+{
+    const std::string name = Platform::LowerCaseAscii(NameOf(node->name));
+    if (OneOf(kDroppedElements, name))
+        return;
+    if (!OneOf(kAllowedElements, name)) {
+        // Unknown or structural (html, body, table...): its text stays, its tag goes.
+        AppendNodes(out, node->children, depth + 1);
+        return;
+    }
+    AppendStartTag(out, node, name);
+    if (name == "br" || name == "img")
+        return;
+    AppendNodes(out, node->children, depth + 1);
+    out += "</" + name + ">";
+}
+
+void AppendNodes(std::string& out, const xmlNode* first, int depth)
+{
+    if (depth > kMaxNestingDepth)
+        return;
+    for (const xmlNode* node = first; node; node = node->next) {
+        switch (node->type) {
+        case XML_ELEMENT_NODE:
+            AppendElement(out, node, depth);
+            break;
+        case XML_TEXT_NODE:
+            AppendText(out, NameOf(node->content));
+            break;
+        default:
+            // Comments, processing instructions, CDATA, DTDs: nothing a message needs.
+            break;
+        }
+    }
+}
+
+} // namespace
+
+std::string Sanitize(std::string_view html)
+{
+    if (html.empty() || html.size() > static_cast<std::size_t>(INT_MAX) - kWrapperStart.size() - kWrapperEnd.size())
+        return {};
+    std::string wrapped;
+    wrapped.reserve(kWrapperStart.size() + html.size() + kWrapperEnd.size());
+    wrapped.append(kWrapperStart).append(html).append(kWrapperEnd);
+    const std::unique_ptr<xmlDoc, XmlDocFree> doc(
+        htmlReadMemory(wrapped.data(), static_cast<int>(wrapped.size()), nullptr, "UTF-8", kParseOptions));
+    if (!doc)
+        return {};
+    std::string out;
+    out.reserve(html.size());
+    AppendNodes(out, doc->children, 0);
+    return out;
+}
+
+std::u16string Sanitize(const std::u16string& html)
+{
+    return Platform::Utf8ToUtf16(Sanitize(Platform::Utf16ToUtf8(html)));
+}
+
+} // namespace Kelmaride::Quorlex::HtmlSanitizer

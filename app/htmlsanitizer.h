@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The one sanitiser of markup that comes from the server or a visitor (message content): parsed as
+// HTML, walked against an allow-list and written out again element by element, so only what is allowed
+// reaches a page.
+// Kept: span, font, b, i, u, em, strong, br, p, div, a, img (and the text of any other element).
+// Dropped with their content: script, style, iframe, object, embed, form and the like; comments and
+// processing instructions too. "<![CDATA[" means nothing in HTML and stays as escaped text.
+// Attributes: span/font/p/div: style, color, face, size, class, align; a: href, target, title;
+// img: src, alt, width, height, border, title; all others (every on* handler) dropped. An a's href may
+// be http, https or mailto, an img's src http or https; any other, relative ones included, is dropped.
+// A style holding "expression", "javascript:", "vbscript:", "url(" or "behavior" is dropped.
+namespace Kelmaride::Quorlex::HtmlSanitizer {
+
+// UTF-8 in, UTF-8 out.
+std::string Sanitize(std::string_view html);
+std::u16string Sanitize(const std::u16string& html);
+
+} // namespace Kelmaride::Quorlex::HtmlSanitizer
