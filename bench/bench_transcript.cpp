@@ -1,0 +1,111 @@
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <stdlib.h>
+
+#include <benchmark/benchmark.h>
+
+#include "app/appconfig.h"
+#include "business/activity.h"
+#include "business/operator.h"
+#include "business/visitor.h"
+#include "platform/paths.h"
+
+namespace P = Kelmaride::Platform;
+namespace Q = Kelmaride::Quorlex;
+
+namespace {
+
+constexpr int kLines = 500;
+constexpr std::int64_t kChatStartMs = 1700000000000;
+constexpr std::int64_t kLineGapMs = 7000;
+
+// The settings exist while the client runs, so the display zone is read as it is then, not from disk.
+class Settings
+{
+public:
+    Settings()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quorlex-bench-XXXXXX").string();
+        folder_ = mkdtemp(pattern.data());
+        P::SetProgramFolder(folder_);
+        singletons_ = std::make_unique<Q::AppConfig::ConfigSingletons>();
+    }
+    ~Settings()
+    {
+        singletons_.reset();
+        P::SetProgramFolder("");
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
+
+private:
+    std::string folder_;
+    std::unique_ptr<Q::AppConfig::ConfigSingletons> singletons_;
+};
+
+// A busy chat: the visitor's lines as the server sends them, my lines as the input box makes them, and a
+// system line now and then.
+void AddLines(Q::ChattingActivity& chat)
+{
+    for (int i = 0; i < kLines; ++i) {
+        const std::int64_t time = kChatStartMs + i * kLineGapMs;
+        switch (i % 10) {
+        case 0:
+            chat.AddSystemMsg(0, u"访客正在浏览 <a target='_blank' href='http://shop.example/item'>\"商品页\"</a>",
+                              time);
+            break;
+        case 1:
+        case 3:
+        case 5:
+        case 7:
+            chat.AddVisitorMsg(u"你好，我想问一下这个商品什么时候发货？Is there a discount &amp; free shipping?", time);
+            break;
+        default:
+            chat.AddOperatorMsg(u"<span style=';font-size:10pt;font-family:宋体;color:#000000;'>您好，"
+                                u"订单会在&nbsp;24&nbsp;小时内发出，详情见 <a href='http://shop.example/faq' "
+                                u"target='_blank'>http://shop.example/faq</a>\t</span>",
+                                time);
+            break;
+        }
+    }
+}
+
+void BM_ChatTranscriptToHtml(benchmark::State& state)
+{
+    const Settings settings;
+    Q::Visitor visitor("V1700000000");
+    visitor.card.na = u"张先生 & Co";
+    Q::Operator me(u"op1");
+    me.name = u"客服小王";
+    Q::ChattingActivity chat(kChatStartMs, &visitor, &me, false);
+    AddLines(chat);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::u16string html = chat.ToHtml();
+        bytes = html.size() * sizeof(char16_t);
+        benchmark::DoNotOptimize(html.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_ChatTranscriptToHtml)->Unit(benchmark::kMicrosecond);
+
+// What the lines cost when they arrive: the content is sanitised once, there.
+void BM_AppendChatLines(benchmark::State& state)
+{
+    const Settings settings;
+    Q::Visitor visitor("V1700000000");
+    Q::Operator me(u"op1");
+    for (auto _ : state) {
+        Q::ChattingActivity chat(kChatStartMs, &visitor, &me, false);
+        AddLines(chat);
+        benchmark::DoNotOptimize(chat.GetItems().data());
+    }
+}
+BENCHMARK(BM_AppendChatLines)->Unit(benchmark::kMillisecond);
+
+} // namespace
