@@ -12,6 +12,7 @@
 #include "platform/messagebox.h"
 #include "platform/qt/qtmessagebox.h"
 #include "platform/qt/qtuipump.h"
+#include "platform/qt/x11hotkey.h"
 #include "platform/text.h"
 #include "platform/thread.h"
 #include "ui/main/applicationhost.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     Platform::UiThread uiThread;
     Platform::QtUiPump pump(uiThread);
     Platform::QtMessageBoxPort messageBoxes;
+    Platform::X11HotKeyPort hotKeys;
 
     // A settings file that cannot be read or written ends the client after saying why.
     Quorlex::AppConfig::SetFailureHandler([](const std::string& message) {

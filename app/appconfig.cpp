@@ -131,18 +131,39 @@ void Load(const std::string& path)
         // Declared first, so that it outlives the fresh objects.
         const FreshObjectsScope fresh;
         // Fresh objects in order of construction read the files of the new path.
+        EvalueConfig evalue;
+        AlertConfig alert;
+        SoundConfig sound;
+        PopupConfig popup;
+        FilterConfig filter;
         ProxyConfig proxy;
         LoginConfig login;
+        ViewConfig view;
+        HotKeyConfig hotKey;
         GeneralConfig general;
         ServerConfig server;
         // In reverse order of construction; the proxy settings are saved only by SaveAll and the login worker.
         server.Save();
         general.Save();
+        hotKey.Save();
+        view.Save();
         login.Save();
+        filter.Save();
+        popup.Save();
+        sound.Save();
+        alert.Save();
+        evalue.Save();
 
         // Only now: a failure above leaves the singletons as they were.
+        singletons.evalue_.Assign(evalue);
+        singletons.alert_.Assign(alert);
+        singletons.sound_.Assign(sound);
+        singletons.popup_.Assign(popup);
+        singletons.filter_.Assign(filter);
         singletons.proxy_.Assign(proxy);
         singletons.login_.Assign(login);
+        singletons.view_.Assign(view);
+        singletons.hotKey_.Assign(hotKey);
         singletons.general_.Assign(general);
         singletons.server_.Assign(server);
     } catch (const SettingsFileError&) {
@@ -154,8 +175,15 @@ void Load(const std::string& path)
 void SaveAll()
 {
     ConfigSingletons& singletons = Current();
+    singletons.evalue_.Save();
+    singletons.alert_.Save();
+    singletons.sound_.Save();
+    singletons.popup_.Save();
+    singletons.filter_.Save();
     singletons.proxy_.Save();
     singletons.login_.Save();
+    singletons.view_.Save();
+    singletons.hotKey_.Save();
     singletons.general_.Save();
     singletons.server_.Save();
 }
@@ -174,6 +202,39 @@ std::int32_t StoredLanguage()
     return g_current ? GetGeneralConfig().GetLanguage() : GeneralConfig::ReadLanguage();
 }
 
+AutoResponseConfigurator& GetAutoResponseConfigurator()
+{
+    return Current().autoResponse_;
+}
+
+AutoResponseConfigurator& ReloadAutoResponseConfigurator()
+{
+    AutoResponseConfigurator& singleton = Current().autoResponse_;
+    // Destroyed at the end, which writes what it read back to its own file.
+    const AutoResponseConfigurator fresh;
+    singleton.CopySettingsFrom(fresh);
+    if (singleton.file_) {
+        singleton.file_ = std::make_unique<Platform::IniFile>(OperatorFile());
+        singleton.onFallbackFile_ = false;
+    }
+    return singleton;
+}
+
+EvalueConfig& GetEvalueConfig()
+{
+    return Current().evalue_;
+}
+
+AlertConfig& GetAlertConfig()
+{
+    return Current().alert_;
+}
+
+FilterConfig& GetFilterConfig()
+{
+    return Current().filter_;
+}
+
 ProxyConfig& GetProxyConfig()
 {
     return Current().proxy_;
@@ -182,6 +243,16 @@ ProxyConfig& GetProxyConfig()
 LoginConfig& GetLoginConfig()
 {
     return Current().login_;
+}
+
+ViewConfig& GetViewConfig()
+{
+    return Current().view_;
+}
+
+HotKeyConfig& GetHotKeyConfig()
+{
+    return Current().hotKey_;
 }
 
 GeneralConfig& GetGeneralConfig()

@@ -4,11 +4,17 @@
 #include <functional>
 #include <string>
 
+#include "app/alertconfig.h"
+#include "app/autoresponseconfigurator.h"
+#include "app/evalueconfig.h"
 #include "app/fileversion.h"
+#include "app/filterconfig.h"
 #include "app/generalconfig.h"
+#include "app/hotkeyconfig.h"
 #include "app/loginconfig.h"
 #include "app/proxyconfig.h"
 #include "app/serverconfig.h"
+#include "app/viewconfig.h"
 #include "platform/exception.h"
 #include "platform/inifile.h"
 
@@ -28,8 +34,15 @@ public:
 private:
     friend void Load(const std::string& path);
     friend void SaveAll();
+    friend AutoResponseConfigurator& GetAutoResponseConfigurator();
+    friend AutoResponseConfigurator& ReloadAutoResponseConfigurator();
+    friend EvalueConfig& GetEvalueConfig();
+    friend AlertConfig& GetAlertConfig();
+    friend FilterConfig& GetFilterConfig();
     friend ProxyConfig& GetProxyConfig();
     friend LoginConfig& GetLoginConfig();
+    friend ViewConfig& GetViewConfig();
+    friend HotKeyConfig& GetHotKeyConfig();
     friend GeneralConfig& GetGeneralConfig();
     friend ServerConfig& GetServerConfig();
 
@@ -41,9 +54,18 @@ private:
         ~SettingsPathScope();
     } settingsPathScope_;
 
-    // In order of construction; the classes still to come take their places between these.
+    // In order of construction. The auto-response settings come first, while the settings path is still
+    // empty, and so read their fallback file; they are destroyed last of all.
+    AutoResponseConfigurator autoResponse_;
+    EvalueConfig evalue_;
+    AlertConfig alert_;
+    SoundConfig sound_;
+    PopupConfig popup_;
+    FilterConfig filter_;
     ProxyConfig proxy_;
     LoginConfig login_;
+    ViewConfig view_;
+    HotKeyConfig hotKey_;
     GeneralConfig general_;
     ServerConfig server_;
 };
@@ -51,12 +73,12 @@ private:
 // The per-operator settings file as given to Load; empty before the first Load.
 std::string GetSettingsPath();
 
-// Sets the settings path and reads the singletons again from their files; the fresh objects write
-// their sections back at once, so missing keys get their defaults on disk. Off the user-interface thread a
-// failure throws SettingsFileError and leaves the settings path and the singletons as they were (the
-// files may have been written in part).
+// Sets the settings path and reads the singletons but the auto-response settings again from their
+// files; the fresh objects write their sections back at once, so missing keys get their defaults on disk.
+// Off the user-interface thread a failure throws SettingsFileError and leaves the settings path and the
+// singletons as they were (the files may have been written in part).
 void Load(const std::string& path);
-// Writes every singleton's section from memory.
+// Writes every singleton's section from memory, but the auto-response settings, which their dialog saves.
 void SaveAll();
 
 // One user text straight from the language file of the interface language (Language::InterfaceLanguage);
@@ -67,8 +89,17 @@ std::string GetLanguageText(std::int32_t textId, const std::string& section, con
 // "Language" of the program-wide file. What the interface shows is Language::InterfaceLanguage.
 std::int32_t StoredLanguage();
 
+AutoResponseConfigurator& GetAutoResponseConfigurator();
+// Reads the auto-response settings from the file of the settings path into the singleton, which from
+// then on reads and writes that file; the file read is written back at once. Returns the singleton.
+AutoResponseConfigurator& ReloadAutoResponseConfigurator();
+EvalueConfig& GetEvalueConfig();
+AlertConfig& GetAlertConfig();
+FilterConfig& GetFilterConfig();
 ProxyConfig& GetProxyConfig();
 LoginConfig& GetLoginConfig();
+ViewConfig& GetViewConfig();
+HotKeyConfig& GetHotKeyConfig();
 GeneralConfig& GetGeneralConfig();
 ServerConfig& GetServerConfig();
 

@@ -93,7 +93,10 @@ TEST_F(AppConfigTest, LoadReportsTheSystemTextWhenTheOperatorFileCannotBeWritten
         systemText = e.Message();
     }
     ASSERT_FALSE(systemText.empty());
-    ASSERT_EQ(failures, std::vector<std::string>{kFailureText + systemText});
+    // One report from each class with keys in that file: general, hot key, view, filter, pop-up, sound,
+    // alert and evaluation settings (the handler returns here, so each writer gets its turn).
+    constexpr std::size_t kOperatorFileWriters = 8;
+    ASSERT_EQ(failures, std::vector<std::string>(kOperatorFileWriters, kFailureText + systemText));
     EXPECT_EQ(Value("Config.ini", "General", "OperatorSessionTime"), "300");
     EXPECT_EQ(Value("Config.ini", "General", "LogFile"), std::nullopt);
     EXPECT_EQ(Value("Config.ini", "Server", "QuorlexUrlsCount"), "1");
