@@ -1,19 +1,56 @@
 #pragma once
 
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/guardedvalues.h"
+#include "business/agentcontroller.h"
+#include "business/agentevents.h"
 #include "comm/http/sessionsource.h"
+#include "platform/messages.h"
+#include "platform/xmldocument.h"
 
 namespace Kelmaride::Quorlex {
 
+class Activity;
+class ConfigMsg;
+class GroupInfo;
+class HotKeyConfig2;
+class LMDownMessage;
+class LMUpMessage;
+class LMUpResponse;
+class Operator;
+class OperatorChattingActivity;
+class PushFile;
+class SendFreUFile;
+class TrustfulVisitorInfoUrlMsg;
+class TrustfulVisitorMsg;
+class TWaitForEvalue;
+class TWaitForEvalueList;
+class Visitor;
+// The canned-data trees; their classes come with the canned-data messages.
+class CannedUrl;
+class FAQ;
+class Favor;
+class FUF;
+
 // The one business agent: the live model of visitors, operators and chats. Created by the entry
-// point before the login dialog runs and deleted after the main window's loop has ended. While it
-// exists it is the requests' session source.
+// point before the login dialog runs and deleted after the main window's loop has ended. Everything
+// but the session fields belongs to the user-interface thread. While it exists it is the requests'
+// session source and TheBusinessAgent.
 class BusinessAgent : public Net::SessionSource
 {
 public:
-    BusinessAgent();
+    // By visitor ID and by server ID (UTF-8), compared as bytes.
+    using VisitorMap = std::map<std::string, std::unique_ptr<Visitor>>;
+    using OperatorMap = std::map<std::string, std::unique_ptr<Operator>>;
+
+    explicit BusinessAgent(const AgentControllerFactory& makeController = {});
+    // Deletes the controller first, so no worker thread is left that could read what goes after it.
     ~BusinessAgent() override;
     BusinessAgent(const BusinessAgent&) = delete;
     BusinessAgent& operator=(const BusinessAgent&) = delete;
@@ -23,18 +60,78 @@ public:
     void SetSessionID(const std::string& sessionId) override { session_.Set(&Session::sessionID, sessionId); }
     std::string GetCompanyID() const { return session_.Get(&Session::companyID); }
     void SetCompanyID(const std::string& companyId) { session_.Set(&Session::companyID, companyId); }
+    // My operator's IDs and password as the workers read them. The setters (user-interface thread)
+    // change my operator and this copy together: change them only here, never on the Operator.
     std::string GetMyOperatorServerID() const { return session_.Get(&Session::myServerID); }
-    void SetMyOperatorServerID(const std::string& serverId) { session_.Set(&Session::myServerID, serverId); }
+    void SetMyOperatorServerID(const std::string& serverId);
     std::string GetMyOperatorLoginID() const { return session_.Get(&Session::myLoginID); }
-    void SetMyOperatorLoginID(const std::string& loginId) { session_.Set(&Session::myLoginID, loginId); }
-    // Seconds between two polls.
+    void SetMyOperatorLoginID(const std::string& loginId);
+    std::string GetMyOperatorPassword() const { return session_.Get(&Session::myPassword); }
+    void SetMyOperatorPassword(const std::string& password);
+    // Seconds between two polls. A period that is not a positive finite number is ignored: the
+    // previous one stays, so the poll rate (1 / period) stays finite.
     float GetPollPeriod() const { return session_.Get(&Session::pollPeriod); }
-    void SetPollPeriod(float seconds) { session_.Set(&Session::pollPeriod, seconds); }
+    void SetPollPeriod(float seconds);
     // The held one-time ID that the next chat message carries; empty when none is held.
     std::string GetOneTimeID() const { return session_.Get(&Session::oneTimeID); }
     void SetOneTimeID(const std::string& oneTimeId) { session_.Set(&Session::oneTimeID, oneTimeId); }
     std::string GetFileUploadUrl() const { return session_.Get(&Session::fileUploadUrl); }
     void SetFileUploadUrl(const std::string& url) { session_.Set(&Session::fileUploadUrl, url); }
+    // The versions of the canned replies and canned URLs held; "-1" for none.
+    std::string GetFaqVersion() const { return session_.Get(&Session::faqVersion); }
+    void SetFaqVersion(const std::string& version) { session_.Set(&Session::faqVersion, version); }
+    std::string GetCannedUrlVersion() const { return session_.Get(&Session::cannedUrlVersion); }
+    void SetCannedUrlVersion(const std::string& version) { session_.Set(&Session::cannedUrlVersion, version); }
+
+    // Null when the agent was made without a controller.
+    AgentControllerPort* GetSRAgentController() const { return controller_.get(); }
+
+    // Null when the trimmed ID is empty; the untrimmed ID is looked up.
+    Visitor* FindVisitor(const std::string& visitorId) const;
+    // The first visitor in key order whose current chat or one of whose history rows has the chat ID;
+    // null for "", "0" and "-1" (trimmed), the IDs of no chat.
+    Visitor* FindVisitorByChatId(const std::string& chatId) const;
+    Operator* FindOperator(const std::string& serverId) const;
+
+    Visitor* GetCurVisitor() const { return curVisitor_; }
+    // Null allowed. A handler of OnCurVisitorChanging may veto.
+    void SetCurVisitor(Visitor* visitor);
+    // The only ways a visitor state and an operator status change.
+    void SetVisitorState(Visitor* visitor, std::int32_t state);
+    void SetOperatorStatus(Operator* op, std::int32_t status);
+
+    // Called by the agent controller: once per loss, before the first relogin attempt; and after a
+    // successful relogin.
+    void OnConnectionLost();
+    void OnConnectionRestored();
+
+    // Makes the "maxwindow" hot key for the owner window on the first call; later calls keep it.
+    void InitMaxWindowHotKey(Platform::HWND owner);
+    HotKeyConfig2* GetMaxWindowHotKey() const { return maxWindowHotKey_.get(); }
+
+    // Asks the server for a new one-time ID unless a request is in flight.
+    void GetRandomID();
+
+    // My operator: owned by the agent until EnterMyOperator, by the operator map from then on.
+    Operator* GetMyOperator() const { return myOperator_; }
+    // Hands my operator to the operator map under its server ID. Does nothing when it is already
+    // there; returns false, keeping my operator, when another operator holds that key.
+    bool EnterMyOperator();
+    // The dispatcher's way in: enters the new visitor or operator under its ID and returns it; null,
+    // and the object dropped, when the ID is already taken.
+    Visitor* AddVisitor(std::unique_ptr<Visitor> visitor);
+    Operator* AddOperator(std::unique_ptr<Operator> op);
+
+    const VisitorMap& GetVisitors() const { return visitors_; }
+    const OperatorMap& GetOperators() const { return operators_; }
+    OperatorChattingActivity* GetOperatorTranscript() const { return operatorTranscript_.get(); }
+    TWaitForEvalueList* GetWaitForEvalueList() const { return waitForEvalueList_.get(); }
+    FAQ* GetFAQ() const { return faq_; }
+    CannedUrl* GetCannedUrl() const { return cannedUrl_; }
+    Favor* GetFavor() const { return favor_; }
+    FUF* GetFUF() const { return fuf_; }
+    const std::string& GetDownloadUrl() const { return downloadUrl_; }
+    std::int32_t GetAbility() const { return ability_; }
 
 private:
     struct Session
@@ -43,16 +140,125 @@ private:
         std::string companyID;
         std::string myServerID;
         std::string myLoginID;
+        std::string myPassword;
         float pollPeriod = 1.0f;
         std::string oneTimeID;
         std::string fileUploadUrl;
+        std::string faqVersion = "-1";
+        std::string cannedUrlVersion = "-1";
     };
 
-    // One lock for all of them, so a reader never sees a text half replaced.
+    void InternalSetCurVisitor(Visitor* visitor);
+    bool IsMe(const Operator& op) const;
+
+    // First, so it outlives every other field: a worker may still hold the session source for the
+    // length of one read while the agent goes.
     AppConfig::GuardedValues<Session> session_;
+
+    std::int32_t randomIdFailures_ = 0;
+    bool randomIdRequestInFlight_ = false;
+    // False for good once the server has forced this operator off.
+    bool acceptDownMessages_ = true;
+    // Commands waiting for a one-time ID.
+    std::deque<std::unique_ptr<LMUpMessage>> sendMsgQueue_;
+    std::deque<std::unique_ptr<LMUpMessage>> sendMsgToOperatorQueue_;
+    std::deque<std::unique_ptr<LMUpMessage>> pushQueue_;
+    std::unique_ptr<AgentControllerPort> controller_;
+    // Every visit and chat; visitors and operators only point at them.
+    std::vector<std::unique_ptr<Activity>> activities_;
+    Visitor* curVisitor_ = nullptr;
+    // Points at ownMyOperator_ until entered, then at the operator map's entry.
+    Operator* myOperator_ = nullptr;
+    std::unique_ptr<Operator> ownMyOperator_;
+    std::unique_ptr<OperatorChattingActivity> operatorTranscript_;
+    VisitorMap visitors_;
+    OperatorMap operators_;
+    std::unique_ptr<TWaitForEvalueList> waitForEvalueList_;
+    // Held trees; null until their messages and caches are handled, which comes with their classes.
+    FAQ* faq_ = nullptr;
+    CannedUrl* cannedUrl_ = nullptr;
+    Favor* favor_ = nullptr;
+
+public:
+    Event<bool> OnConnectionStatusChanged;
+
+private:
+    FUF* fuf_ = nullptr;
+    std::string downloadUrl_;
+    std::int32_t ability_ = 0;
+    std::unique_ptr<HotKeyConfig2> maxWindowHotKey_;
+
+public:
+    // The other events, in their declared order. A text is UTF-8 unless it is a std::u16string.
+    Event<std::int32_t, std::int32_t> OnReLoginTimes; // delay ms, attempt number
+    Event<Visitor*> OnVisitorAdded;
+    Event<Visitor*> OnVisitorRemoved;
+    Event<Visitor*> OnVisitorStateChanged;
+    Event<> OnCurVisitorStateChanged;
+    Event<Operator*, Visitor*, const std::string&> OnOperatorTransferChatToMe; // from, visitor, reason
+    Event<Visitor*, const std::string&> OnMyTransferRefused;                   // visitor, reason
+    Event<Visitor*> OnMyInviteRefused;
+    Event<Visitor*> OnVisitorVisitingWeb;
+    Event<Visitor*> OnVisitorChattingWithMe;
+    Event<Visitor*, Operator*> OnVisitorChattingWithOthers;
+    Event<Visitor*> OnVisitorOffline;
+    Event<Visitor*> OnVisitorWaitForChatting;
+    Event<Visitor*> OnVisitorInfoChanged;
+    Event<Operator*> OnMonitoringOperator;
+    Event<Operator*> OnUnMonitoringOperator;
+    Event<Operator*> OnOPMClosedOperator;
+    Event<Visitor*, const std::string&, std::int32_t> OnVisitorSendMsgToMe; // text, kind
+    Event<Visitor*, const std::string&> OnVisitorTracingInfo;               // page URL
+    // Old, new, allow: a handler vetoes by setting allow to false.
+    Event<Visitor*, Visitor*, bool&> OnCurVisitorChanging;
+    Event<> OnCurVisitorChanged;
+    Event<> OnCurChattingListChanged;
+    Event<> OnCurTracingListChanged;
+    Event<> OnCurInstantTypingChanged;
+    Event<> OnPersonInformation;
+    Event<> OnOperatorChattingListChanged;
+    Event<Operator*, bool, const std::string&, std::int32_t> OnOperatorSendMsgToMe; // from, to all, text, kind
+    Event<> OnChaterIsTyping;
+    Event<const Platform::XmlNode&> OnInstantTyping;
+    Event<const std::string&> OnAdvertisement; // URL
+    Event<bool, const std::string&> OnSystemInfo;
+    Event<std::int64_t, std::int64_t, std::int64_t> OnFlowCapacityInfo; // bnfc, tfc, cfc
+    Event<Operator*> OnOperatorAdded;
+    Event<Operator*> OnOperatorStatusChanged;
+    Event<> OnMyStatusChanged;
+    Event<Operator*> OnOperatorOnline;
+    Event<Operator*> OnOperatorOffline;
+    Event<std::int32_t, const std::string&> OnForceClose; // reason, text
+    Event<FAQ*> OnFAQChanged;
+    Event<const GroupInfo&> OnGroupInfo;
+    Event<Favor*> OnFavorChanged;
+    Event<CannedUrl*> OnCannedUrlChanged;
+    Event<const LMUpMessage&, bool> OnUploadFAQDone;
+    Event<const LMUpMessage&, bool> OnUploadCannedUrlDone;
+    Event<const LMUpMessage&, bool> OnUploadFavorDone;
+    Event<const LMUpMessage&> OnUpMessagePosted;
+    Event<const LMUpResponse&> OnUpResponse;
+    Event<const ConfigMsg&> OnConfigMsg;
+    Event<std::int32_t, const std::string&, std::int32_t, const std::string&> OnAccountTypeInfo; // atp, ana, sg, text
+    Event<const LMDownMessage&> OnDownMessage;
+    Event<bool> OnChangePasswordDone;
+    Event<const std::string&, const std::u16string&> OnChaterLanguage; // visitor ID, language
+    Event<const TrustfulVisitorMsg&> OnTrustfulVisitor;
+    Event<const TrustfulVisitorInfoUrlMsg&> OnTrustfulVisitorInfoUrl;
+    Event<Visitor*> OnTrustfulVisitorCleared;
+    Event<TWaitForEvalue*, std::int32_t, bool> OnWaitForEvalueAdded; // entry, mode, begin now
+    Event<std::int32_t, const std::u16string&> OnUpdateHintMsg;      // uid, text
+    Event<const std::u16string&> OnNotificationMsg;
+    Event<std::int32_t> OnUnReplyLeavewordsHintMsg; // count
+    Event<std::int32_t, const PushFile&> OnUploadFUFDone;
+    Event<std::int32_t> OnDelFreUFileDone;
+    Event<const SendFreUFile&, std::int32_t> OnSendFreUFileDone;
+    Event<FUF*> OnFUF;
+    Event<FUF*> OnFUFManage;
+    Event<const std::string&, std::int32_t> OnDelBalloonMsg; // ID, alert kind
 };
 
-// Set while the agent exists.
+// The one agent: set by its constructor, cleared by its destructor.
 extern BusinessAgent* TheBusinessAgent;
 
 } // namespace Kelmaride::Quorlex

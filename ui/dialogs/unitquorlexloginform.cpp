@@ -12,6 +12,7 @@
 #include "app/loginconfig.h"
 #include "app/proxyconfig.h"
 #include "business/chatinfo.h"
+#include "business/operator.h"
 #include "comm/threads/loginer.h"
 #include "comm/threads/threadmessages.h"
 #include "platform/modalresult.h"
@@ -158,6 +159,12 @@ void TQuorlexLoginForm::OnLoginDoneImpl(const LoginDoneEventArgs& args)
         TheBusinessAgent->SetSessionID(args.sessionID);
         TheBusinessAgent->SetMyOperatorServerID(args.serverID);
         TheBusinessAgent->SetMyOperatorLoginID(args.operatorID);
+        TheBusinessAgent->SetMyOperatorPassword(args.password);
+        Operator* me = TheBusinessAgent->GetMyOperator();
+        me->type = args.administrator ? OPERATOR_TYPE_ADMIN : OPERATOR_TYPE_NORMAL;
+        me->status = args.hidden ? OPERATOR_STATUS_HIDDEN : OPERATOR_STATUS_ONLINE;
+        me->rights = args.rights;
+        TheBusinessAgent->EnterMyOperator();
     }
     auto& login = AppConfig::GetLoginConfig();
     login.SetCurCorpID(args.companyID);

@@ -49,12 +49,10 @@ void ApplicationHost::RunUpdateWizard()
 void ApplicationHost::CreateBusinessAgent()
 {
     businessAgent_ = std::make_unique<BusinessAgent>();
-    TheBusinessAgent = businessAgent_.get();
 }
 
 void ApplicationHost::DeleteBusinessAgent()
 {
-    TheBusinessAgent = nullptr;
     businessAgent_.reset();
 }
 
