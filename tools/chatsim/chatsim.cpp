@@ -17,6 +17,13 @@ constexpr int kLoginCommand = 301;
 constexpr int kPollCommand = 303;
 constexpr int kConnectivityTestCommand = 327;
 constexpr int kServerListCommand = 342;
+constexpr int kSendMsgCommand = 304;
+constexpr int kSendMsgToOperatorCommand = 305;
+constexpr int kPushCommand = 306;
+constexpr int kGetRandomIdCommand = 325;
+constexpr int kPushFileCommand = 331;
+constexpr int kSendFreUFileCommand = 347;
+constexpr const char* kRefused = "0";
 constexpr int kLoginReceiptType = 808;
 constexpr std::int64_t kAllMessages = -1;
 constexpr auto kStartPoll = std::chrono::milliseconds(1);
@@ -88,6 +95,19 @@ RecordedRequest Record(const httplib::Request& request)
     record.command =
         command && *command > 0 && *command <= std::numeric_limits<int>::max() ? static_cast<int>(*command) : 0;
     return record;
+}
+
+// The commands whose reply is the next one-time ID.
+bool HandsOutOneTimeId(int command)
+{
+    return command == kGetRandomIdCommand || command == kSendMsgCommand || command == kSendMsgToOperatorCommand ||
+           command == kPushCommand || command == kPushFileCommand;
+}
+
+bool UsesOneTimeId(int command)
+{
+    return command == kSendMsgCommand || command == kSendMsgToOperatorCommand || command == kPushCommand ||
+           command == kPushFileCommand || command == kSendFreUFileCommand;
 }
 
 bool IsServerPath(std::string_view path)
@@ -275,6 +295,19 @@ void ChatSim::ForgetSessions()
     sessions_.clear();
 }
 
+void ChatSim::EnableOneTimeIds(std::int64_t firstId)
+{
+    std::lock_guard lock(mutex_);
+    oneTimeIdsChecked_ = true;
+    nextOneTimeId_ = firstId;
+}
+
+std::vector<IssuedOneTimeId> ChatSim::IssuedOneTimeIds() const
+{
+    std::lock_guard lock(mutex_);
+    return issuedOneTimeIds_;
+}
+
 std::vector<RecordedRequest> ChatSim::Requests() const
 {
     std::lock_guard lock(mutex_);
@@ -296,6 +329,7 @@ void ChatSim::Handle(const httplib::Request& request, httplib::Response& respons
         std::unique_lock lock(mutex_);
         requests_.push_back(record);
         fault = Decide(record, newSession);
+        requests_.back().reply = fault.reply->body;
         if (fault.delay.count() > 0) {
             stopWake_.wait_for(lock, fault.delay, [this] { return stopping_; });
         }
@@ -348,10 +382,39 @@ Reply ChatSim::NormalReply(const RecordedRequest& record, std::string& newSessio
         return XmlReply({DownMessage{0, 0, {}, urls}});
     }
     default: {
+        if (std::optional<Reply> reply = OneTimeIdReply(record)) {
+            return *reply;
+        }
         const auto found = commandResults_.find(record.command);
         return Reply{200, found == commandResults_.end() ? "1" : found->second};
     }
     }
+}
+
+std::optional<Reply> ChatSim::OneTimeIdReply(const RecordedRequest& record)
+{
+    if (!oneTimeIdsChecked_) {
+        return std::nullopt;
+    }
+    if (UsesOneTimeId(record.command)) {
+        const auto held = heldOneTimeIds_.find(record.sessionId);
+        if (held == heldOneTimeIds_.end() || held->second != record.QueryValue("rid")) {
+            return Reply{200, kRefused};
+        }
+        heldOneTimeIds_.erase(held);
+    }
+    if (HandsOutOneTimeId(record.command)) {
+        return Reply{200, IssueOneTimeId(record.sessionId, record.command)};
+    }
+    return std::nullopt;
+}
+
+std::string ChatSim::IssueOneTimeId(const std::string& session, int command)
+{
+    std::string id = std::to_string(nextOneTimeId_++);
+    heldOneTimeIds_[session] = id;
+    issuedOneTimeIds_.push_back({session, command, id});
+    return id;
 }
 
 Reply ChatSim::Login(const RecordedRequest& record, std::string& newSession)
@@ -373,6 +436,10 @@ Reply ChatSim::Login(const RecordedRequest& record, std::string& newSession)
     });
     if (account == accounts_.end()) {
         return XmlReply({Receipt(0, nullptr, policy, kBadCredentialsText, BaseUrlLocked())});
+    }
+    if (oneTimeIdsChecked_ && !policy.oneTimeId.empty()) {
+        heldOneTimeIds_[newSession] = policy.oneTimeId;
+        issuedOneTimeIds_.push_back({newSession, kLoginCommand, policy.oneTimeId});
     }
     return XmlReply({Receipt(1, &*account, policy, policy.text, BaseUrlLocked())});
 }

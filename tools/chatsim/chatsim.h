@@ -10,6 +10,7 @@
 //                 unreadable value), in the order they were queued;
 //   342         - the server list;
 //   any other   - a decimal number, "1" unless SetCommandResult says otherwise (327 included).
+// One-time IDs are checked only after EnableOneTimeIds (see there).
 // A request without a "cmd" number gets status 400, another path 404. Every reply closes its
 // connection. All methods are thread-safe.
 
@@ -94,11 +95,20 @@ struct RecordedRequest
     std::string body{};               // raw
     std::string sessionId{};          // the JSESSIONID cookie, empty when none was sent
     int command = 0;                  // "cmd", 0 when absent or not a number
+    std::string reply{};              // the body answered, a fault's included
 
     // The first decoded query value of `name`, empty when absent.
     std::string QueryValue(std::string_view name) const;
     // The first header value of `name` (case-insensitive), empty when absent.
     std::string Header(std::string_view name) const;
+};
+
+// A one-time ID as the server handed it out: by the answer to `command` (301 for a login receipt's "rm").
+struct IssuedOneTimeId
+{
+    std::string sessionId{};
+    int command = 0;
+    std::string id{};
 };
 
 // Decodes "a=b&c=d&" (percent escapes and "+" as blank), in order; empty pieces are skipped.
@@ -141,6 +151,16 @@ public:
     // Forgets every session handed out so far, as a restarted server would.
     void ForgetSessions();
 
+    // From now on one-time IDs are checked as the chat server does, per session: 325 and every
+    // accepted 304, 305, 306 and 331 answer with a new ID (their reply is the next ID), and so does an
+    // accepted login (its receipt's "rm" is LoginPolicy::oneTimeId). 304, 305, 306, 331 and 347 must
+    // carry the session's newest ID as "rid": it is then used up; any other rid gets "0" and leaves the
+    // newest ID valid. A newer ID replaces an older one. IDs count up from firstId, which may exceed
+    // 32 bits. An injected fault's reply takes nothing and hands out nothing.
+    void EnableOneTimeIds(std::int64_t firstId);
+    // Every ID handed out since EnableOneTimeIds, in order.
+    std::vector<IssuedOneTimeId> IssuedOneTimeIds() const;
+
     // A copy: keep it in a variable before iterating one of its members.
     std::vector<RecordedRequest> Requests() const;
     void ClearRequests();
@@ -151,6 +171,9 @@ private:
     Reply NormalReply(const RecordedRequest& record, std::string& newSession);
     Reply Login(const RecordedRequest& record, std::string& newSession);
     Reply Poll(const RecordedRequest& record) const;
+    // Null when the command's answer is not decided by the one-time IDs.
+    std::optional<Reply> OneTimeIdReply(const RecordedRequest& record);
+    std::string IssueOneTimeId(const std::string& session, int command);
     std::string BaseUrlLocked() const;
 
     std::mutex lifecycleMutex_; // Start and Stop; never held by a handler
@@ -173,6 +196,10 @@ private:
     std::set<std::string> sessions_;
     std::uint64_t sessionCounter_ = 0;
     std::vector<RecordedRequest> requests_;
+    bool oneTimeIdsChecked_ = false;
+    std::int64_t nextOneTimeId_ = 0;
+    std::map<std::string, std::string> heldOneTimeIds_; // by session ID
+    std::vector<IssuedOneTimeId> issuedOneTimeIds_;
 };
 
 } // namespace Kelmaride::ChatSim

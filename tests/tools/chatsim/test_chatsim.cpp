@@ -397,3 +397,64 @@ TEST_F(ChatSimTest, ConcurrentClientsAreAllRecorded)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ChatSimTest, OneTimeIdsAreHandedOutUsedOnceAndReplacedPerSession)
+{
+    constexpr std::int64_t kFirstId = (std::int64_t{1} << 32) - 1; // the chain crosses 2^32
+    sim.SetLoginPolicy({.oneTimeId = "L1"});
+    sim.SetCommandResult(347, "5");
+    sim.EnableOneTimeIds(kFirstId);
+    const std::string a = Login();
+    const std::string b = Login();
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+    const struct
+    {
+        std::string query;
+        const std::string& session;
+        const char* reply;
+    } exchanges[] = {
+        {"cmd=304&visitorID=v&rid=L1", a, "4294967295"},  // the login's ID, used up
+        {"cmd=304&visitorID=v&rid=L1", a, "0"},           // valid once
+        {"cmd=305&operatorID=o&rid=L1", b, "4294967296"}, // sessions hold IDs apart
+        {"cmd=325", a, "4294967297"},                     // replaces 4294967295
+        {"cmd=306&visitorID=v&rid=4294967295", a, "0"},   // replaced
+        {"cmd=331&rid=4294967297", a, "4294967298"},
+        {"cmd=347&rid=4294967297", a, "0"},
+        {"cmd=347&rid=4294967298", a, "5"}, // uses the ID, hands out none
+        {"cmd=304&visitorID=v&rid=4294967298", a, "0"},
+        {"cmd=306&visitorID=v&rid=4294967296", b, "4294967299"},
+        {"cmd=327", a, "1"}, // other commands are not checked
+    };
+    for (const auto& e : exchanges) {
+        const auto result = Get(e.query, e.session);
+        ASSERT_TRUE(result) << e.query;
+        EXPECT_EQ(result->body, e.reply) << e.query;
+    }
+    // A fault's reply uses and hands out nothing.
+    sim.InjectNext(1, {.reply = CS::Reply{500, "down"}});
+    EXPECT_EQ(Get("cmd=325", a)->status, 500);
+
+    std::vector<std::string> issued;
+    for (const CS::IssuedOneTimeId& id : sim.IssuedOneTimeIds()) {
+        issued.push_back(id.sessionId + ":" + std::to_string(id.command) + ":" + id.id);
+    }
+    EXPECT_EQ(issued,
+              (std::vector<std::string>{a + ":301:L1", b + ":301:L1", a + ":304:4294967295", b + ":305:4294967296",
+                                        a + ":325:4294967297", a + ":331:4294967298", b + ":306:4294967299"}));
+    const auto requests = sim.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[2].reply, "4294967295") << "each request is recorded with its reply";
+    EXPECT_EQ(requests.back().reply, "down");
+}
+
+TEST_F(ChatSimTest, OneTimeIdsAreNotCheckedUntilEnabled)
+{
+    EXPECT_EQ(Get("cmd=304&visitorID=v&rid=")->body, "1");
+    EXPECT_EQ(Get("cmd=325")->body, "1");
+    EXPECT_TRUE(sim.IssuedOneTimeIds().empty());
+}
+
+} // namespace
