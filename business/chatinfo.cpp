@@ -153,6 +153,7 @@ void BusinessAgent::InternalSetCurVisitor(Visitor* visitor)
 
 void BusinessAgent::SetVisitorState(Visitor* visitor, std::int32_t state)
 {
+    NoteVisitorStateChange(visitor);
     visitor->previousState = visitor->state;
     visitor->state = state;
     OnVisitorStateChanged(visitor);

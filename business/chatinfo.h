@@ -75,6 +75,8 @@ public:
     // The held one-time ID that the next chat message carries; empty when none is held.
     std::string GetOneTimeID() const { return session_.Get(&Session::oneTimeID); }
     void SetOneTimeID(const std::string& oneTimeId) { session_.Set(&Session::oneTimeID, oneTimeId); }
+    // The file workers' way: they fetch IDs of their own, which make the held one stale.
+    void ClearOneTimeID() override { session_.Set(&Session::oneTimeID, std::string()); }
     std::string GetFileUploadUrl() const { return session_.Get(&Session::fileUploadUrl); }
     void SetFileUploadUrl(const std::string& url) { session_.Set(&Session::fileUploadUrl, url); }
     // The versions of the canned replies and canned URLs held; "-1" for none.
@@ -121,6 +123,13 @@ public:
     // and the object dropped, when the ID is already taken.
     Visitor* AddVisitor(std::unique_ptr<Visitor> visitor);
     Operator* AddOperator(std::unique_ptr<Operator> op);
+
+    // Local blocks by IP address and by visitor ID (IPPrevent, VIDPrevent): blocking shows the
+    // visitors off line at once, unblocking gives back the states the block took from them.
+    void AddPreventIP(const std::string& ip);
+    void AddPreventVID(const std::string& visitorId);
+    void RemovePreventIP(const std::string& ip);
+    void RemovePreventVID(const std::string& visitorId);
 
     const VisitorMap& GetVisitors() const { return visitors_; }
     const OperatorMap& GetOperators() const { return operators_; }
@@ -187,6 +196,22 @@ private:
     std::string downloadUrl_;
     std::int32_t ability_ = 0;
     std::unique_ptr<HotKeyConfig2> maxWindowHotKey_;
+
+    // A visitor that a block set off line, by visitor ID, with what holds it there.
+    struct BlockedVisitor
+    {
+        std::int32_t stateBefore = 0;
+        bool heldByIP = false;
+        std::string ip; // the IP entry that holds it, while heldByIP
+        bool heldByVID = false;
+    };
+    void NoteVisitorStateChange(const Visitor* visitor);
+    BlockedVisitor* EntryForBlock(const Visitor& visitor);
+    void SetOfflineForBlock(Visitor* visitor);
+    void ReleaseBlockedVisitor(const std::string& visitorId);
+    std::map<std::string, BlockedVisitor> blockedVisitors_;
+    // The visitor whose next state change is the block's own, which keeps its entry above.
+    const Visitor* blockSettingOffline_ = nullptr;
 
 public:
     // The other events, in their declared order. A text is UTF-8 unless it is a std::u16string.
