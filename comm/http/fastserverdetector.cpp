@@ -10,6 +10,7 @@
 #include "app/appconfig.h"
 #include "app/quorlexbuilder.h"
 #include "comm/down/availableserverurls.h"
+#include "comm/http/requestsetup.h"
 #include "comm/http/xmlhttprequest.h"
 #include "platform/clock.h"
 #include "platform/exception.h"
@@ -39,8 +40,7 @@ std::atomic<TFastServerDetector*> current{nullptr};
 std::unique_ptr<Net::HttpRequest> CreateRequest(std::uint32_t timeoutMs)
 {
     auto request = std::make_unique<Net::XmlHttpRequest>(timeoutMs);
-    const AppConfig::ProxyConfig& proxy = AppConfig::GetProxyConfig();
-    request->SetProxy(proxy.GetServer(), proxy.GetPort(), proxy.GetUser(), proxy.GetPassword());
+    Net::ApplyEffectiveProxy(*request);
     return request;
 }
 

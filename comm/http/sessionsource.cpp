@@ -24,4 +24,10 @@ void StoreSessionID(const std::string& sessionId)
         source->SetSessionID(sessionId);
 }
 
+void ClearHeldOneTimeID()
+{
+    if (SessionSource* source = registered.load())
+        source->ClearOneTimeID();
+}
+
 } // namespace Kelmaride::Net

@@ -12,6 +12,9 @@ public:
     virtual ~SessionSource() = default;
     virtual std::string GetSessionID() const = 0;
     virtual void SetSessionID(const std::string& sessionId) = 0;
+    // Empties the held one-time ID, in one step under the source's own lock: a worker that has fetched
+    // an ID of its own has made the held one stale. A source without a held ID has nothing to empty.
+    virtual void ClearOneTimeID() {}
 };
 
 // Registers the source (nullptr: none). The registration is atomic; the source outlives its use.
@@ -20,5 +23,7 @@ void SetSessionSource(SessionSource* source);
 std::string CurrentSessionID();
 // Stores the session ID in the registered source, if any.
 void StoreSessionID(const std::string& sessionId);
+// Empties the held one-time ID of the registered source, if any.
+void ClearHeldOneTimeID();
 
 } // namespace Kelmaride::Net

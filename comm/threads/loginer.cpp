@@ -11,6 +11,7 @@
 #include "comm/http/httprequestfactory.h"
 #include "comm/up/lmupcommand.h"
 #include "comm/http/logmask.h"
+#include "comm/http/requestsetup.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -40,7 +41,6 @@ constexpr char kAcceptedLogText[] = "Login ret=";
 constexpr char kParseErrorLogText[] = "Parse the ret with an exception，ret:";
 constexpr char kUnsafeIdLogText[] = "Login refused before sending: an ID cannot be part of a file name";
 
-constexpr char kTickParameter[] = "&tm=";
 constexpr char kOperatorFileSeparator[] = "@";
 constexpr char kOperatorFileName[] = "Config.ini";
 
@@ -236,9 +236,7 @@ private:
         }
         const Quorlex::Login command(attempt_.companyID, attempt_.operatorID, attempt_.password,
                                      AppConfig::GetGeneralConfig().GetProductVersion(), LanguageValue(), false);
-        // The tick goes on the wire as a signed 32-bit number.
-        const std::string url = serverUrl + command.ToUrl() + kTickParameter +
-                                std::to_string(static_cast<std::int32_t>(Platform::GetTickCount()));
+        const std::string url = Net::WithTickStamp(serverUrl + command.ToUrl());
         Log().Debug(kModule, kUrlLogText + Net::MaskPasswords(url));
 
         std::string reply;

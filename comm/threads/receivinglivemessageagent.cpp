@@ -10,6 +10,7 @@
 #include "comm/down/configmsg.h"
 #include "comm/http/fastserverdetector.h"
 #include "comm/http/httprequestfactory.h"
+#include "comm/http/requestsetup.h"
 #include "comm/down/lmdownmessagedefine.h"
 #include "comm/up/lmupcommand.h"
 #include "comm/http/sessionsource.h"
@@ -257,9 +258,7 @@ void ReceivingLiveMessageAgent::ReceiveLiveMessage(PollState& state, std::u16str
     } catch (const std::exception&) {
         return;
     }
-    const AppConfig::ProxyConfig& proxy = AppConfig::GetProxyConfig();
-    request_->SetProxy(proxy.GetServer(), proxy.GetPort(), proxy.GetUser(), proxy.GetPassword());
-    request_->SetJSessionID(Net::CurrentSessionID());
+    Net::ApplyProxyAndSession(*request_);
     bool succeeded = false;
     try {
         succeeded = request_->GetHttpDataByMethod(url, "GET", u"", reply);

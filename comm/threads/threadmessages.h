@@ -40,6 +40,43 @@ public:
     std::int32_t result = 0;
 };
 
+// An up-command that one worker forwards to another. Should it never be handled (the receiving thread
+// has ended, or the post failed), it answers its command with result 0 as it dies: no command handed to
+// a thread goes unanswered.
+class ForwardedUpMessage : public Platform::MessageObject
+{
+public:
+    ForwardedUpMessage(std::unique_ptr<LMUpMessage> message, Platform::HWND responseWindow)
+        : message_(std::move(message)), responseWindow_(responseWindow)
+    {
+    }
+    ~ForwardedUpMessage() override;
+    ForwardedUpMessage(const ForwardedUpMessage&) = delete;
+    ForwardedUpMessage& operator=(const ForwardedUpMessage&) = delete;
+
+    // The receiver takes the command, and with it the duty to answer it.
+    std::unique_ptr<LMUpMessage> Take() { return std::move(message_); }
+
+private:
+    std::unique_ptr<LMUpMessage> message_;
+    Platform::HWND responseWindow_ = 0;
+};
+
+// Posts the command's response to the window; false, with both freed, when the window is gone.
+bool PostUpResponse(Platform::HWND window, std::unique_ptr<LMUpMessage> message, std::int32_t result);
+
+// As PostUpResponse; a response that no window takes is logged as a warning under `module`.
+void AnswerUpCommand(Platform::HWND window, std::unique_ptr<LMUpMessage> command, std::int32_t result,
+                     const char* module);
+// A worker's answer to a message it takes off its queue but will not execute: an up-command is answered
+// with result 0, anything else is left alone.
+void AnswerUnexecuted(Platform::HWND window, Platform::Message& message, const char* module);
+// Empties the queue, answering every up-command in it with result 0.
+void AnswerAllQueued(Platform::HWND window, Platform::MessageQueue& queue, const char* module);
+
+// The command of a message, posted bare or forwarded; null for any other payload, which stays where it is.
+std::unique_ptr<LMUpMessage> TakeUpMessage(Platform::Message& message);
+
 // A change of the connection to the server.
 class ConnectionStatus : public Platform::MessageObject
 {

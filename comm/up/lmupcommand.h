@@ -7,6 +7,7 @@
 
 #include "comm/http/httprequest.h"
 #include "comm/up/lmupcommanddefine.h"
+#include "platform/exception.h"
 #include "platform/messages.h"
 
 // The up-commands: one class per command number, each with the values of its request. ToUrl gives the
@@ -25,6 +26,15 @@ public:
 protected:
     explicit LMUpMessage(std::int32_t number) : command(number) {}
 };
+
+// The command as the class of its number. A command whose class does not match its number is refused
+// with an exception, never misread.
+template <class Command> Command& CommandAs(LMUpMessage& command)
+{
+    if (auto* typed = dynamic_cast<Command*>(&command))
+        return *typed;
+    throw Platform::Exception("up-command " + std::to_string(command.command) + " is not of its number's class");
+}
 
 // The form a command is POSTed with: the one field "msgContent", escaped as the command requires. None
 // for the commands sent by GET, and none for PushFile, whose POST body is its file.
