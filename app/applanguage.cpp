@@ -163,4 +163,10 @@ std::int32_t InterfaceLanguage()
     return Quorlex::AppConfig::StoredLanguage();
 }
 
+std::u16string UserText(std::int32_t id, const std::u16string& builtIn)
+{
+    AppLanguage* language = TheAppLanguage;
+    return language ? language->GetString(id, builtIn) : builtIn;
+}
+
 } // namespace Kelmaride::Language

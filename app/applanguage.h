@@ -55,4 +55,7 @@ extern AppLanguage* TheAppLanguage;
 // object (start-up, tests).
 std::int32_t InterfaceLanguage();
 
+// The user text of the ID through the language object; the built-in text while there is none.
+std::u16string UserText(std::int32_t id, const std::u16string& builtIn);
+
 } // namespace Kelmaride::Language

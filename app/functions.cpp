@@ -14,9 +14,7 @@ constexpr char16_t kMessageBoxTitle[] = u"Quorlex通知";
 
 int ShowMessageBox(const std::u16string& text, const std::u16string& /*caption*/, unsigned type, Platform::HWND owner)
 {
-    Language::AppLanguage* language = Language::TheAppLanguage;
-    const std::u16string title =
-        language ? language->GetString(kMessageBoxTitleId, kMessageBoxTitle) : std::u16string(kMessageBoxTitle);
+    const std::u16string title = Language::UserText(kMessageBoxTitleId, kMessageBoxTitle);
     return Platform::MessageBox(text, title, type, owner);
 }
 

@@ -46,11 +46,7 @@ constexpr char16_t kOthersColour[] = u"#ff8833";
 constexpr char16_t kBroadcastColour[] = u"ff0000";
 constexpr char16_t kBroadcastHead[] = u"<br><img src='Notify.bmp'><br>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;";
 
-std::u16string UserText(std::int32_t id, const char16_t* builtIn)
-{
-    Language::AppLanguage* language = Language::TheAppLanguage;
-    return language ? language->GetString(id, builtIn) : std::u16string(builtIn);
-}
+using Language::UserText;
 
 // A plain value (a name) as element text.
 std::u16string Escape(const std::u16string& text)

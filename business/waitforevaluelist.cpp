@@ -15,10 +15,7 @@ constexpr char16_t kCaptionBuiltIn[] = u"与访客[(0)]的谈话已结束，等�
 
 std::u16string CaptionOf(const std::u16string& displayName)
 {
-    Language::AppLanguage* language = Language::TheAppLanguage;
-    const std::u16string text =
-        language ? language->GetString(kCaptionTextId, kCaptionBuiltIn) : std::u16string(kCaptionBuiltIn);
-    return Language::AppLanguage::GetStringFormat(text, displayName);
+    return Language::AppLanguage::GetStringFormat(Language::UserText(kCaptionTextId, kCaptionBuiltIn), displayName);
 }
 
 } // namespace

@@ -54,8 +54,7 @@ Loger& Log()
 
 std::string UserText(std::int32_t id, const char16_t* builtIn)
 {
-    Language::AppLanguage* language = Language::TheAppLanguage;
-    return Platform::Utf16ToUtf8(language ? language->GetString(id, builtIn) : std::u16string(builtIn));
+    return Platform::Utf16ToUtf8(Language::UserText(id, builtIn));
 }
 
 // The "lan" of the login: empty for Simplified Chinese.
