@@ -3,9 +3,12 @@
 #include <functional>
 #include <memory>
 
+#include "platform/messages.h"
+
 namespace Kelmaride::Quorlex {
 
 class BusinessAgent;
+class LMUpMessage;
 
 // What the business agent holds of the agent controller, the owner of the transport threads (sending,
 // receiving, retries, relogin). The agent creates it through a factory and deletes it before anything
@@ -18,6 +21,12 @@ class AgentControllerPort
 {
 public:
     virtual ~AgentControllerPort() = default;
+
+    // Queues the up-command on the sending thread (WM_LMUPMESSAGE); its response comes back to the main
+    // window. False when the sending thread takes no more commands: the command is freed.
+    virtual bool HandOver(std::unique_ptr<LMUpMessage> command) = 0;
+    // The window that receives the down-messages from now on.
+    virtual void SetMainWindow(Platform::HWND /*window*/) {}
 
 protected:
     AgentControllerPort() = default;

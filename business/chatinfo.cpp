@@ -214,6 +214,8 @@ void BusinessAgent::OnConnectionLost()
 
 void BusinessAgent::OnConnectionRestored()
 {
+    // A response lost with the old session would otherwise keep the chain waiting for good.
+    randomIdRequestInFlight_ = false;
     randomIdFailures_ = 0;
     GetRandomID();
     OnConnectionStatusChanged(true);
@@ -223,11 +225,6 @@ void BusinessAgent::InitMaxWindowHotKey(Platform::HWND owner)
 {
     if (!maxWindowHotKey_)
         maxWindowHotKey_ = std::make_unique<HotKeyConfig2>(owner, kMaxWindowHotKeyName);
-}
-
-void BusinessAgent::GetRandomID()
-{
-    // The request is sent with the chat message queues, which are not built yet.
 }
 
 bool BusinessAgent::EnterMyOperator()

@@ -17,7 +17,9 @@
 namespace Kelmaride::Quorlex {
 
 class Activity;
+class ChattingActivity;
 class ConfigMsg;
+class MonitorOperator;
 class GroupInfo;
 class HotKeyConfig2;
 class LMDownMessage;
@@ -111,8 +113,74 @@ public:
     void InitMaxWindowHotKey(Platform::HWND owner);
     HotKeyConfig2* GetMaxWindowHotKey() const { return maxWindowHotKey_.get(); }
 
-    // Asks the server for a new one-time ID unless a request is in flight.
+    // Senders: each checks its preconditions and does nothing when one fails; then it builds its
+    // up-command and hands it to the sending thread (the three chat queues first, see SendQueuedMsg),
+    // sets the provisional state, writes the transcript line and fires its events. OnUpMessagePosted
+    // fires before the hand-over, while the command is still the agent's to read.
+    void SetViewInstantTyping(bool view);
+    void SetStatus(std::int32_t status);
+    void Logout();
+    void ChangePassword(const std::string& oldPassword, const std::string& newPassword);
+    void GetVisitorInfo(const std::string& visitorId);
+    void Typing();
+    void TransferChat(const std::string& operatorId, const std::string& reason);
+    void AcceptTransfer(bool view);
+    void RefuseTransfer(const std::string& reason);
+    void PickVisitor(Visitor* visitor);
+    void CloseVisitorChat(bool popSurvey);
+    void InvitedChat();
+    void InitiatedChat();
+    void MonitorCurOperator();
+    void UnMonitorCurOperator();
+    void CloseCurOperator();
+    void CloseOperator(const std::string& operatorId);
+    void UploadFAQ(const std::string& xml);
+    void UploadCannedUrl(const std::string& xml);
+    void UploadFavor(const std::string& xml);
+    // Also restarts the one-time-ID chain: a waiting chat message leaves or an ID is asked for.
+    void ConnectivityTest();
+    void GetFAQ();
+    void GetCannedUrl();
+    void SendFreUFile(const std::string& ptp, const std::string& pid, const std::string& fid, const std::string& fna,
+                      std::int32_t fsz);
+    void DelFreUFile(const std::string& fileList);
+    void GetVisitorInfoUrl();
+    // The transcript line is markup the main window built (sanitised here); content goes to the server.
+    void SendMsg(Visitor* visitor, const std::u16string& transcriptHtml, const std::string& content);
+    // An empty operator ID addresses every operator.
+    void SendMsgToOperator(const std::string& operatorId, const std::u16string& text);
+    void Push(const std::u16string& url);
+    void SendQuestionary();
+    void SendCollectInfoTable();
+    // toServer 0: to the current visitor, at most kMaxPushFileBytes; 1: upload as a frequently used
+    // file. Throws when the file cannot be opened.
+    void PushFile(const std::string& path, std::int32_t toServer);
+    void PushFileToOperator(const std::string& operatorId, const std::string& path);
+    void PushCapturePicture(const std::string& path);
+
+    // Visitors chatting with me (states 2, 4 and 8).
+    std::int32_t GetMyChatCount() const;
+    Visitor* FindVisitorByUserId(const std::string& userId) const;
+    // Among the visitors chatting with me, the one with the n-th longest wait for my answer; null when
+    // there is none.
+    Visitor* GetChatVisitorByWaitRank(std::int32_t n) const;
+    void SetMainWindow(Platform::HWND window);
+
+    // Lets the next queued chat message, push or operator message leave with the held one-time ID, or
+    // asks for an ID when none is held.
+    void SendQueuedMsg();
+    // Asks the server for a new one-time ID unless one is on its way.
     void GetRandomID();
+    bool IsRandomIdRequestInFlight() const { return randomIdRequestInFlight_; }
+    std::size_t QueuedCommandCount() const
+    {
+        return sendMsgQueue_.size() + pushQueue_.size() + sendMsgToOperatorQueue_.size();
+    }
+
+    // Settles what a sender started, when the command's response is back: confirms or rolls back the
+    // provisional state, renews the one-time ID, writes the lines and fires the events; then
+    // OnUpResponse, and the response and its command are freed.
+    void LMUpResponseHander(std::unique_ptr<LMUpResponse> response);
 
     // My operator: owned by the agent until EnterMyOperator, by the operator map from then on.
     Operator* GetMyOperator() const { return myOperator_; }
@@ -135,8 +203,9 @@ public:
     const OperatorMap& GetOperators() const { return operators_; }
     OperatorChattingActivity* GetOperatorTranscript() const { return operatorTranscript_.get(); }
     TWaitForEvalueList* GetWaitForEvalueList() const { return waitForEvalueList_.get(); }
-    FAQ* GetFAQ() const { return faq_; }
-    CannedUrl* GetCannedUrl() const { return cannedUrl_; }
+    // The held canned-data trees (GetFAQ and GetCannedUrl ask the server for new ones).
+    FAQ* GetFAQTree() const { return faq_; }
+    CannedUrl* GetCannedUrlTree() const { return cannedUrl_; }
     Favor* GetFavor() const { return favor_; }
     FUF* GetFUF() const { return fuf_; }
     const std::string& GetDownloadUrl() const { return downloadUrl_; }
@@ -160,12 +229,31 @@ private:
     void InternalSetCurVisitor(Visitor* visitor);
     bool IsMe(const Operator& op) const;
 
+    // The current visitor's current chat; null when either is missing.
+    ChattingActivity* CurrentChat() const;
+    // OnUpMessagePosted, then the hand-over; a command the sending thread does not take is freed.
+    void PostAndHandOver(std::unique_ptr<LMUpMessage> command);
+    void HandOver(std::unique_ptr<LMUpMessage> command);
+    void Enqueue(std::deque<std::unique_ptr<LMUpMessage>>& queue, std::unique_ptr<LMUpMessage> command);
+    // The visitors of the current chats of the current chat's operator, by ID, for the monitoring senders.
+    std::vector<std::string> VisitorsOfOperatorChats(const Operator& op) const;
+    void SetStateOfOperatorChats(const Operator& op, std::int32_t state);
+    void BackToPreviousState(Visitor* visitor);
+    void AddChatLine(Visitor* visitor, std::int32_t kind, const std::u16string& html);
+    // The steps of a one-time-ID reply (304, 305, 306, 325).
+    void OnOneTimeIdReply(const LMUpMessage& command, std::int32_t result);
+    void HandleResponse(LMUpMessage& command, std::int32_t result);
+    void OnPushFileResponse(const Quorlex::PushFile& command, std::int32_t result);
+    void OnMonitorResponse(const Quorlex::MonitorOperator& command, std::int32_t result);
+
     // First, so it outlives every other field: a worker may still hold the session source for the
     // length of one read while the agent goes.
     AppConfig::GuardedValues<Session> session_;
 
     std::int32_t randomIdFailures_ = 0;
     bool randomIdRequestInFlight_ = false;
+    // Failed visitor-information requests in a row, by visitor ID; retried a bounded number of times.
+    std::map<std::string, std::int32_t> visitorInfoRetries_;
     // False for good once the server has forced this operator off.
     bool acceptDownMessages_ = true;
     // Commands waiting for a one-time ID.
@@ -275,9 +363,9 @@ public:
     Event<std::int32_t, const std::u16string&> OnUpdateHintMsg;      // uid, text
     Event<const std::u16string&> OnNotificationMsg;
     Event<std::int32_t> OnUnReplyLeavewordsHintMsg; // count
-    Event<std::int32_t, const PushFile&> OnUploadFUFDone;
+    Event<std::int32_t, const Quorlex::PushFile&> OnUploadFUFDone;
     Event<std::int32_t> OnDelFreUFileDone;
-    Event<const SendFreUFile&, std::int32_t> OnSendFreUFileDone;
+    Event<const Quorlex::SendFreUFile&, std::int32_t> OnSendFreUFileDone;
     Event<FUF*> OnFUF;
     Event<FUF*> OnFUFManage;
     Event<const std::string&, std::int32_t> OnDelBalloonMsg; // ID, alert kind

@@ -208,8 +208,8 @@ TEST(BusinessAgentTest, StartsEmptyWithTheGlobalPointerOnItUntilItGoes)
         EXPECT_NE(agent.GetOperatorTranscript(), nullptr);
         EXPECT_EQ(agent.GetSRAgentController(), nullptr);
         EXPECT_EQ(agent.GetMaxWindowHotKey(), nullptr);
-        EXPECT_EQ(agent.GetFAQ(), nullptr);
-        EXPECT_EQ(agent.GetCannedUrl(), nullptr);
+        EXPECT_EQ(agent.GetFAQTree(), nullptr);
+        EXPECT_EQ(agent.GetCannedUrlTree(), nullptr);
         EXPECT_EQ(agent.GetFavor(), nullptr);
         EXPECT_EQ(agent.GetFUF(), nullptr);
         EXPECT_EQ(agent.GetFaqVersion(), "-1");
@@ -230,6 +230,7 @@ TEST(BusinessAgentTest, TheControllerIsMadeLastAndDeletedFirst)
                                ? "made on a whole agent"
                                : "made on a partial agent");
         }
+        bool HandOver(std::unique_ptr<Quorlex::LMUpMessage>) override { return false; }
         ~FakeController() override
         {
             const bool whole = agent.FindVisitor("v1") && agent.GetMyOperator() && agent.GetWaitForEvalueList() &&
@@ -576,13 +577,13 @@ TEST_F(AgentModelTest, ALostConnectionTakesEveryoneOffLineAndLeavesMeOffLineNotA
     EXPECT_FALSE(o2->monitoredByMe);
 }
 
-TEST_F(AgentModelTest, ARestoredConnectionOnlyTellsTheWindows)
+TEST_F(AgentModelTest, ARestoredConnectionAsksForAnIdAndTellsTheWindows)
 {
     Operator* me = LogInMe(Quorlex::OPERATOR_TYPE_NORMAL, true);
     agent.OnConnectionLost();
     recorder.Take();
     agent.OnConnectionRestored();
-    EXPECT_EQ(recorder.Take(), (Strings{"OnConnectionStatusChanged(true)"}));
+    EXPECT_EQ(recorder.Take(), (Strings{"OnUpMessagePosted(_)", "OnConnectionStatusChanged(true)"}));
     EXPECT_EQ(me->status, Quorlex::OPERATOR_STATUS_OFFLINE);
 }
 

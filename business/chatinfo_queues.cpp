@@ -1,0 +1,123 @@
+// The three chat queues and the one-time-ID chain: the server takes a chat message, a push or an
+// operator message only with an ID it handed out before, and each accepted one brings the next ID, so
+// they leave one at a time.
+#include "business/chatinfo.h"
+
+#include <utility>
+
+#include "app/quorlexbuilder.h"
+#include "comm/up/lmupcommand.h"
+
+namespace Kelmaride::Quorlex {
+
+namespace {
+
+// After this many failed ID requests in a row the agent stops asking until the chain is restarted.
+constexpr std::int32_t kMaxRandomIdFailures = 20;
+
+// The held-ID field of the commands that carry one.
+std::string* RidOf(LMUpMessage& command)
+{
+    if (auto* message = dynamic_cast<Quorlex::SendMsg*>(&command))
+        return &message->rid;
+    if (auto* push = dynamic_cast<Quorlex::Push*>(&command))
+        return &push->rid;
+    if (auto* toOperator = dynamic_cast<Quorlex::SendMsgToOperator*>(&command))
+        return &toOperator->rid;
+    return nullptr;
+}
+
+const std::string& AnswerOf(const LMUpMessage& command)
+{
+    static const std::string none;
+    if (const auto* message = dynamic_cast<const Quorlex::SendMsg*>(&command))
+        return message->answer;
+    if (const auto* push = dynamic_cast<const Quorlex::Push*>(&command))
+        return push->answer;
+    if (const auto* toOperator = dynamic_cast<const Quorlex::SendMsgToOperator*>(&command))
+        return toOperator->answer;
+    if (const auto* request = dynamic_cast<const Quorlex::GetRandomID*>(&command))
+        return request->randomID;
+    return none;
+}
+
+} // namespace
+
+void BusinessAgent::Enqueue(std::deque<std::unique_ptr<LMUpMessage>>& queue, std::unique_ptr<LMUpMessage> command)
+{
+    queue.push_back(std::move(command));
+    // Still in the queue, so still the agent's to read.
+    OnUpMessagePosted(*queue.back());
+    SendQueuedMsg();
+}
+
+void BusinessAgent::SendQueuedMsg()
+{
+    std::string held = GetOneTimeID();
+    if (held.empty()) {
+        randomIdFailures_ = 0;
+        GetRandomID();
+        return;
+    }
+    std::deque<std::unique_ptr<LMUpMessage>>* queue = nullptr;
+    for (auto* candidate : {&sendMsgQueue_, &pushQueue_, &sendMsgToOperatorQueue_}) {
+        if (!candidate->empty()) {
+            queue = candidate;
+            break;
+        }
+    }
+    if (!queue)
+        return;
+    std::unique_ptr<LMUpMessage> command = std::move(queue->front());
+    queue->pop_front();
+    if (std::string* rid = RidOf(*command))
+        *rid = std::move(held);
+    SetOneTimeID(std::string());
+    randomIdRequestInFlight_ = true;
+    HandOver(std::move(command));
+}
+
+void BusinessAgent::GetRandomID()
+{
+    if (randomIdRequestInFlight_)
+        return;
+    randomIdRequestInFlight_ = true;
+    PostAndHandOver(std::make_unique<Quorlex::GetRandomID>());
+}
+
+void BusinessAgent::OnOneTimeIdReply(const LMUpMessage& command, std::int32_t result)
+{
+    randomIdRequestInFlight_ = false;
+    const bool isIdRequest = command.command == LM_U_CMD_GETRANDOMID;
+    if (result == 1) {
+        if (isIdRequest)
+            randomIdFailures_ = 0;
+        SetOneTimeID(AnswerOf(command));
+        if (!isIdRequest && GetOneTimeID().empty()) {
+            randomIdFailures_ = 0;
+            GetRandomID();
+        } else {
+            SendQueuedMsg();
+        }
+        return;
+    }
+    if (result != 0)
+        return;
+    switch (command.command) {
+    case LM_U_CMD_SENDMSG:
+        randomIdFailures_ = 0;
+        GetRandomID();
+        break;
+    case LM_U_CMD_GETRANDOMID:
+        if (++randomIdFailures_ < kMaxRandomIdFailures)
+            GetRandomID();
+        else
+            QuorlexBuilder::GetInstance().GetLoger().Warn("BusinessAgent.LMUpResponseHander", "pause to getrandomid");
+        break;
+    default:
+        // 305 and 306: the queues wait for the next SendQueuedMsg.
+        break;
+    }
+}
+
+} // namespace Kelmaride::Quorlex

@@ -1,0 +1,444 @@
+// The business agent's senders: one per up-command the operator or the agent itself sends.
+#include "business/chatinfo.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/applanguage.h"
+#include "app/encodehelper.h"
+#include "app/htmlhelper.h"
+#include "app/quorlexbuilder.h"
+#include "business/activity.h"
+#include "business/operator.h"
+#include "business/visitor.h"
+#include "comm/up/lmupcommand.h"
+#include "comm/up/pushfile.h"
+#include "platform/clock.h"
+#include "platform/text.h"
+
+namespace Kelmaride::Quorlex {
+
+namespace {
+
+// A page push within this many whole seconds of the chat's last one (or its start) is refused.
+constexpr std::uint32_t kMinPushIntervalSeconds = 5;
+constexpr std::uint32_t kMsPerSecond = 1000;
+// Files to a visitor or an operator; screen captures and uploads to the server have no limit.
+constexpr std::int64_t kMaxPushFileBytes = 5242880;
+
+constexpr std::int32_t kPushFileToVisitor = 2;
+constexpr std::int32_t kPushActFile = 0;
+constexpr std::int32_t kPushActCapture = 1;
+constexpr std::int32_t kToServerChat = 0;
+constexpr std::int32_t kToServerStoredFile = 1;
+
+constexpr std::int32_t kPushTooOftenId = 50340;
+constexpr char16_t kPushTooOften[] = u"您不能频繁推送页面";
+constexpr std::int32_t kPushedPageId = 50341;
+constexpr char16_t kPushedPage[] = u"您推送了一个页面";
+constexpr std::int32_t kQuestionarySentId = 50342;
+constexpr char16_t kQuestionarySent[] = u"您推送了一个调查表";
+constexpr std::int32_t kInfoTableSentId = 50343;
+constexpr char16_t kInfoTableSent[] = u"您推送了一个信息收集表";
+constexpr std::int32_t kFileTooLargeId = 50325;
+constexpr char16_t kFileTooLarge[] = u"您不能传送超过5M的文件！";
+constexpr std::int32_t kSendingFileId = 50326;
+constexpr char16_t kSendingFile[] = u"正在传送文件";
+constexpr std::int32_t kSendingCaptureId = 50327;
+constexpr char16_t kSendingCapture[] = u"正在传送截屏图片";
+
+bool IsChattingWithMe(const Visitor& visitor)
+{
+    return visitor.state == VISITOR_STATE_CHATWITHME || visitor.state == VISITOR_STATE_TRANSFERTOOTHERS ||
+           visitor.state == VISITOR_STATE_PICKING;
+}
+
+std::u16string Wide(const std::string& text)
+{
+    return Platform::Utf8ToUtf16(text);
+}
+
+std::string Narrow(const std::u16string& text)
+{
+    return Platform::Utf16ToUtf8(text);
+}
+
+// "text" followed by a link to the path, the path escaped as the link's text and URL.
+std::u16string TextAndLink(std::int32_t id, const char16_t* builtIn, const std::string& path)
+{
+    return Language::UserText(id, builtIn) + HtmlHelper::Link(Wide(path), Wide(path));
+}
+
+} // namespace
+
+ChattingActivity* BusinessAgent::CurrentChat() const
+{
+    return curVisitor_ ? curVisitor_->currentChat : nullptr;
+}
+
+void BusinessAgent::HandOver(std::unique_ptr<LMUpMessage> command)
+{
+    const std::int32_t number = command->command;
+    if (controller_ && controller_->HandOver(std::move(command)))
+        return;
+    QuorlexBuilder::GetInstance().GetLoger().Warn("BusinessAgent::HandOver",
+                                                  "no sending thread: up-command " + std::to_string(number) +
+                                                      " was dropped");
+}
+
+void BusinessAgent::PostAndHandOver(std::unique_ptr<LMUpMessage> command)
+{
+    OnUpMessagePosted(*command);
+    HandOver(std::move(command));
+}
+
+void BusinessAgent::AddChatLine(Visitor* visitor, std::int32_t kind, const std::u16string& html)
+{
+    visitor->currentChat->AddSystemMsg(kind, html, 0);
+    if (visitor == curVisitor_)
+        OnCurChattingListChanged();
+}
+
+std::vector<std::string> BusinessAgent::VisitorsOfOperatorChats(const Operator& op) const
+{
+    std::vector<std::string> ids;
+    for (const ChattingActivity* chat : op.currentChats) {
+        if (chat->visitor && chat->visitor->currentChat == chat)
+            ids.push_back(chat->visitor->visitorID);
+    }
+    return ids;
+}
+
+void BusinessAgent::SetStateOfOperatorChats(const Operator& op, std::int32_t state)
+{
+    // Looked up afresh each time: a state-event handler may remove a visitor meanwhile.
+    for (const std::string& id : VisitorsOfOperatorChats(op)) {
+        if (Visitor* visitor = FindVisitor(id))
+            SetVisitorState(visitor, state);
+    }
+}
+
+void BusinessAgent::SetViewInstantTyping(bool view)
+{
+    if (!curVisitor_)
+        return;
+    PostAndHandOver(std::make_unique<Quorlex::SetViewInstantTyping>(curVisitor_->visitorID, view));
+}
+
+void BusinessAgent::SetStatus(std::int32_t status)
+{
+    PostAndHandOver(std::make_unique<Quorlex::SetStatus>(status));
+}
+
+void BusinessAgent::Logout()
+{
+    PostAndHandOver(std::make_unique<Quorlex::Logout>());
+}
+
+void BusinessAgent::ChangePassword(const std::string& oldPassword, const std::string& newPassword)
+{
+    PostAndHandOver(std::make_unique<Quorlex::ChangePassword>(oldPassword, newPassword));
+}
+
+void BusinessAgent::GetVisitorInfo(const std::string& visitorId)
+{
+    if (!curVisitor_)
+        return;
+    PostAndHandOver(std::make_unique<Quorlex::GetVisitorInfo>(visitorId));
+}
+
+void BusinessAgent::Typing()
+{
+    if (!curVisitor_)
+        return;
+    PostAndHandOver(std::make_unique<Quorlex::Typing>(curVisitor_->visitorID));
+}
+
+void BusinessAgent::TransferChat(const std::string& operatorId, const std::string& reason)
+{
+    if (!CurrentChat())
+        return;
+    PostAndHandOver(std::make_unique<Quorlex::TransferChat>(curVisitor_->visitorID, operatorId, reason));
+    SetVisitorState(curVisitor_, VISITOR_STATE_TRANSFERTOOTHERS);
+}
+
+void BusinessAgent::AcceptTransfer(bool view)
+{
+    ChattingActivity* chat = CurrentChat();
+    if (!chat)
+        return;
+    const std::string operatorId = chat->chatOperator ? Narrow(chat->chatOperator->serverID) : std::string();
+    Visitor* visitor = curVisitor_;
+    PostAndHandOver(std::make_unique<Quorlex::AcceptTransfer>(operatorId, visitor->visitorID, true, view, ""));
+    SetVisitorState(visitor, VISITOR_STATE_ACCEPTINGTRANSFER);
+    OnDelBalloonMsg(visitor->visitorID, 0);
+}
+
+void BusinessAgent::RefuseTransfer(const std::string& reason)
+{
+    ChattingActivity* chat = CurrentChat();
+    if (!chat)
+        return;
+    const std::string operatorId = chat->chatOperator ? Narrow(chat->chatOperator->serverID) : std::string();
+    Visitor* visitor = curVisitor_;
+    PostAndHandOver(std::make_unique<Quorlex::AcceptTransfer>(operatorId, visitor->visitorID, false, false, reason));
+    SetVisitorState(visitor, VISITOR_STATE_REFUSINGTRANSFER);
+    OnDelBalloonMsg(visitor->visitorID, 0);
+}
+
+void BusinessAgent::PickVisitor(Visitor* visitor)
+{
+    if (!visitor)
+        return;
+    PostAndHandOver(std::make_unique<Quorlex::PickVisitor>(visitor->visitorID));
+    SetVisitorState(visitor, VISITOR_STATE_PICKING);
+}
+
+void BusinessAgent::CloseVisitorChat(bool popSurvey)
+{
+    if (!CurrentChat())
+        return;
+    PostAndHandOver(std::make_unique<Quorlex::CloseVisitorChat>(curVisitor_->visitorID, popSurvey));
+    SetVisitorState(curVisitor_, VISITOR_STATE_CLOSING);
+}
+
+void BusinessAgent::InvitedChat()
+{
+    if (!curVisitor_)
+        return;
+    PostAndHandOver(std::make_unique<Quorlex::InvitedChat>(curVisitor_->visitorID));
+    SetVisitorState(curVisitor_, VISITOR_STATE_INVITING);
+}
+
+void BusinessAgent::InitiatedChat()
+{
+    if (!curVisitor_)
+        return;
+    PostAndHandOver(std::make_unique<Quorlex::InitiatedChat>(curVisitor_->visitorID));
+    SetVisitorState(curVisitor_, VISITOR_STATE_INITIATING);
+}
+
+void BusinessAgent::MonitorCurOperator()
+{
+    ChattingActivity* chat = CurrentChat();
+    if (!chat || !chat->chatOperator)
+        return;
+    Operator& op = *chat->chatOperator;
+    PostAndHandOver(std::make_unique<MonitorOperator>(Narrow(op.serverID), true));
+    SetStateOfOperatorChats(op, VISITOR_STATE_MONITORING);
+}
+
+void BusinessAgent::UnMonitorCurOperator()
+{
+    ChattingActivity* chat = CurrentChat();
+    if (!chat || !chat->chatOperator)
+        return;
+    Operator& op = *chat->chatOperator;
+    PostAndHandOver(std::make_unique<MonitorOperator>(Narrow(op.serverID), false));
+    SetStateOfOperatorChats(op, VISITOR_STATE_UNMONITORING);
+}
+
+void BusinessAgent::CloseCurOperator()
+{
+    ChattingActivity* chat = CurrentChat();
+    if (!chat || !chat->chatOperator)
+        return;
+    Operator& op = *chat->chatOperator;
+    PostAndHandOver(std::make_unique<Quorlex::CloseOperator>(Narrow(op.serverID)));
+    SetStateOfOperatorChats(op, VISITOR_STATE_CLOSINGOPERATOR);
+}
+
+void BusinessAgent::CloseOperator(const std::string& operatorId)
+{
+    PostAndHandOver(std::make_unique<Quorlex::CloseOperator>(operatorId));
+}
+
+void BusinessAgent::UploadFAQ(const std::string& xml)
+{
+    PostAndHandOver(std::make_unique<Quorlex::UploadFAQ>(xml));
+}
+
+void BusinessAgent::UploadCannedUrl(const std::string& xml)
+{
+    PostAndHandOver(std::make_unique<Quorlex::UploadCannedUrl>(xml));
+}
+
+void BusinessAgent::UploadFavor(const std::string& xml)
+{
+    PostAndHandOver(std::make_unique<Quorlex::UploadFavor>(xml));
+}
+
+void BusinessAgent::ConnectivityTest()
+{
+    PostAndHandOver(std::make_unique<Quorlex::ConnectivityTest>());
+    SendQueuedMsg();
+}
+
+void BusinessAgent::GetFAQ()
+{
+    PostAndHandOver(std::make_unique<Quorlex::GetFAQ>(GetFaqVersion()));
+}
+
+void BusinessAgent::GetCannedUrl()
+{
+    PostAndHandOver(std::make_unique<Quorlex::GetCannedUrl>(GetCannedUrlVersion()));
+}
+
+void BusinessAgent::SendFreUFile(const std::string& ptp, const std::string& pid, const std::string& fid,
+                                 const std::string& fna, std::int32_t fsz)
+{
+    HandOver(std::make_unique<Quorlex::SendFreUFile>(ptp, pid, fid, fna, fsz));
+}
+
+void BusinessAgent::DelFreUFile(const std::string& fileList)
+{
+    HandOver(std::make_unique<Quorlex::DelFreUFile>(EncodeHelper::UrlEncodeUtf8(fileList)));
+}
+
+void BusinessAgent::GetVisitorInfoUrl()
+{
+    HandOver(std::make_unique<VisitorInfoUrl>());
+}
+
+void BusinessAgent::SendMsg(Visitor* visitor, const std::u16string& transcriptHtml, const std::string& content)
+{
+    if (!visitor || !visitor->currentChat)
+        return;
+    Enqueue(sendMsgQueue_, std::make_unique<Quorlex::SendMsg>(visitor->visitorID, content));
+    visitor->currentChat->AddOperatorMsg(transcriptHtml, 0);
+    if (visitor == curVisitor_)
+        OnCurChattingListChanged();
+}
+
+void BusinessAgent::SendMsgToOperator(const std::string& operatorId, const std::u16string& text)
+{
+    Enqueue(sendMsgToOperatorQueue_, std::make_unique<Quorlex::SendMsgToOperator>(operatorId, Narrow(text)));
+    operatorTranscript_->AddMsg(text, myOperator_, 0, operatorId.empty() ? nullptr : FindOperator(operatorId));
+    OnOperatorChattingListChanged();
+}
+
+void BusinessAgent::Push(const std::u16string& url)
+{
+    ChattingActivity* chat = CurrentChat();
+    if (!chat)
+        return;
+    const std::uint32_t now = Platform::GetTickCount();
+    // Unsigned arithmetic keeps the interval right across the tick's wrap.
+    if ((now - chat->lastPushTick) / kMsPerSecond < kMinPushIntervalSeconds) {
+        AddChatLine(curVisitor_, ChattingActivity::kSystemError, Language::UserText(kPushTooOftenId, kPushTooOften));
+        return;
+    }
+    chat->lastPushTick = now;
+    Enqueue(pushQueue_, std::make_unique<Quorlex::Push>(curVisitor_->visitorID, Narrow(url)));
+    AddChatLine(curVisitor_, ChattingActivity::kSystemNotice,
+                Language::UserText(kPushedPageId, kPushedPage) + u":" + HtmlHelper::Link(url, url));
+}
+
+void BusinessAgent::SendQuestionary()
+{
+    if (!CurrentChat())
+        return;
+    auto command = std::make_unique<Quorlex::SendQuestionary>(curVisitor_->visitorID);
+    OnUpMessagePosted(*command);
+    HandOver(std::move(command));
+    AddChatLine(curVisitor_, ChattingActivity::kSystemNotice,
+                Language::UserText(kQuestionarySentId, kQuestionarySent));
+}
+
+void BusinessAgent::SendCollectInfoTable()
+{
+    if (!CurrentChat())
+        return;
+    auto command = std::make_unique<Quorlex::SendCollectInfoTable>(curVisitor_->visitorID);
+    OnUpMessagePosted(*command);
+    HandOver(std::move(command));
+    AddChatLine(curVisitor_, ChattingActivity::kSystemNotice, Language::UserText(kInfoTableSentId, kInfoTableSent));
+}
+
+void BusinessAgent::PushFile(const std::string& path, std::int32_t toServer)
+{
+    if (toServer == kToServerStoredFile) {
+        HandOver(std::make_unique<Quorlex::PushFile>(GetMyOperatorServerID(), kPushFileToVisitor, path, kPushActFile,
+                                                     GetOneTimeID(), 1, GetSessionID()));
+        return;
+    }
+    if (toServer != kToServerChat || !CurrentChat())
+        return;
+    auto command = std::make_unique<Quorlex::PushFile>(curVisitor_->visitorID, kPushFileToVisitor, path, kPushActFile,
+                                                       GetOneTimeID(), 0, GetSessionID());
+    if (command->fsz > kMaxPushFileBytes) {
+        command.reset(); // closes the file
+        AddChatLine(curVisitor_, ChattingActivity::kSystemNotice, Language::UserText(kFileTooLargeId, kFileTooLarge));
+        return;
+    }
+    PostAndHandOver(std::move(command));
+    AddChatLine(curVisitor_, ChattingActivity::kSystemNotice, TextAndLink(kSendingFileId, kSendingFile, path));
+}
+
+void BusinessAgent::PushFileToOperator(const std::string& operatorId, const std::string& path)
+{
+    Operator* op = FindOperator(operatorId);
+    if (!op)
+        return;
+    auto command = std::make_unique<Quorlex::PushFile>(operatorId, op->type, path, kPushActFile, GetOneTimeID(), 0,
+                                                       GetSessionID());
+    if (command->fsz > kMaxPushFileBytes) {
+        command.reset(); // closes the file
+        operatorTranscript_->AddSystemMsg(ChattingActivity::kSystemNotice,
+                                          Language::UserText(kFileTooLargeId, kFileTooLarge), 0, op, myOperator_);
+    } else {
+        PostAndHandOver(std::move(command));
+        operatorTranscript_->AddSystemMsg(ChattingActivity::kSystemNotice,
+                                          TextAndLink(kSendingFileId, kSendingFile, path), 0, op, myOperator_);
+    }
+    OnOperatorChattingListChanged();
+}
+
+void BusinessAgent::PushCapturePicture(const std::string& path)
+{
+    if (!CurrentChat())
+        return;
+    PostAndHandOver(std::make_unique<Quorlex::PushFile>(curVisitor_->visitorID, kPushFileToVisitor, path,
+                                                        kPushActCapture, GetOneTimeID(), 0, GetSessionID()));
+    AddChatLine(curVisitor_, ChattingActivity::kSystemNotice,
+                TextAndLink(kSendingCaptureId, kSendingCapture, path) + HtmlHelper::ImageLink(Wide(path)));
+}
+
+std::int32_t BusinessAgent::GetMyChatCount() const
+{
+    return static_cast<std::int32_t>(std::count_if(visitors_.begin(), visitors_.end(),
+                                                   [](const auto& entry) { return IsChattingWithMe(*entry.second); }));
+}
+
+Visitor* BusinessAgent::FindVisitorByUserId(const std::string& userId) const
+{
+    for (const auto& [id, visitor] : visitors_) {
+        if (visitor->trustedUserID == userId)
+            return visitor.get();
+    }
+    return nullptr;
+}
+
+Visitor* BusinessAgent::GetChatVisitorByWaitRank(std::int32_t n) const
+{
+    std::vector<Visitor*> chatting;
+    for (const auto& [id, visitor] : visitors_) {
+        if (IsChattingWithMe(*visitor))
+            chatting.push_back(visitor.get());
+    }
+    std::stable_sort(chatting.begin(), chatting.end(),
+                     [](const Visitor* a, const Visitor* b) { return a->unansweredSeconds < b->unansweredSeconds; });
+    const auto count = static_cast<std::int64_t>(chatting.size());
+    const std::int64_t position = count - n;
+    if (n <= 0 || position < 0)
+        return nullptr;
+    return chatting[static_cast<std::size_t>(position)];
+}
+
+void BusinessAgent::SetMainWindow(Platform::HWND window)
+{
+    if (controller_)
+        controller_->SetMainWindow(window);
+}
+
+} // namespace Kelmaride::Quorlex

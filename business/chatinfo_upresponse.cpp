@@ -1,0 +1,358 @@
+// The business agent's handling of up-command responses: what a sender started is confirmed or rolled
+// back when its command's result is back.
+#include "business/chatinfo.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "app/applanguage.h"
+#include "app/encodehelper.h"
+#include "app/htmlhelper.h"
+#include "app/htmlsanitizer.h"
+#include "app/paramstring.h"
+#include "app/quorlexbuilder.h"
+#include "business/activity.h"
+#include "business/operator.h"
+#include "business/visitor.h"
+#include "comm/threads/threadmessages.h"
+#include "comm/up/lmupcommand.h"
+#include "comm/up/pushfile.h"
+#include "platform/datetime.h"
+#include "platform/text.h"
+
+namespace Kelmaride::Quorlex {
+
+namespace {
+
+constexpr char kModule[] = "BusinessAgent::LMUpResponseHander";
+constexpr std::int32_t kFailed = 0;
+constexpr std::int32_t kSucceeded = 1;
+// A visitor whose information request keeps failing is asked this many times more, then no longer.
+constexpr std::int32_t kMaxVisitorInfoRetries = 3;
+
+constexpr std::int32_t kPushFileToVisitor = 2;
+constexpr std::int32_t kPushActFile = 0;
+constexpr std::int32_t kPushActCapture = 1;
+
+constexpr std::int32_t kLogoutFailedId = 50319;
+constexpr char16_t kLogoutFailed[] = u"退出指令成功发送，但是执行失败";
+constexpr std::int32_t kLogoutDoneId = 50336;
+constexpr char16_t kLogoutDone[] = u"退出指令成功发送，并成功执行";
+constexpr std::int32_t kSendFailedId = 50337;
+constexpr char16_t kSendFailed[] = u"消息发送失败:";
+constexpr std::int32_t kPushFailedId = 50340;
+constexpr char16_t kPushFailed[] = u"页面推送失败";
+constexpr std::int32_t kFileFailedId = 50322;
+constexpr char16_t kFileFailed[] = u"传送文件(0)失败";
+constexpr std::int32_t kCaptureFailedId = 50321;
+constexpr char16_t kCaptureFailed[] = u"传送截屏图片文件(0)失败";
+constexpr std::int32_t kFileDoneId = 50338;
+constexpr char16_t kFileDone[] = u"传送文件(0)完成.";
+constexpr std::int32_t kCaptureDoneId = 50339;
+constexpr char16_t kCaptureDone[] = u"传送截屏图片文件(0)完成.";
+constexpr std::int32_t kMonitorStartId = 50309;
+constexpr char16_t kMonitorStart[] = u"对客服(0)的监控开始于";
+constexpr std::int32_t kMonitorEndId = 50324;
+constexpr char16_t kMonitorEnd[] = u"对客服[(0)]的监控结束于";
+
+std::u16string Wide(const std::string& text)
+{
+    return Platform::Utf8ToUtf16(text);
+}
+
+// A plain value (a file or operator name) as element text.
+std::u16string Escaped(const std::u16string& text)
+{
+    return Wide(EncodeHelper::HtmlEncode(Platform::Utf16ToUtf8(text)));
+}
+
+// The text with "(0)" replaced by the escaped value.
+std::u16string TextWith(std::int32_t id, const char16_t* builtIn, const std::u16string& value)
+{
+    return Language::AppLanguage::GetStringFormat(Language::UserText(id, builtIn), Escaped(value));
+}
+
+// "yyyy-mm-dd hh:mm", the present local time.
+std::u16string NowToTheMinute()
+{
+    const Platform::DateTimeParts now = Platform::DecodeDateTime(Platform::Now());
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", now.year, now.month, now.day, now.hour, now.minute);
+    return Wide(text);
+}
+
+// The message content the operator sent, as the failure line shows it.
+std::u16string FailedContent(const std::string& content)
+{
+    return Language::UserText(kSendFailedId, kSendFailed) +
+           HtmlHelper::FontSizeSpan(HtmlSanitizer::Sanitize(Wide(content)));
+}
+
+} // namespace
+
+void BusinessAgent::BackToPreviousState(Visitor* visitor)
+{
+    if (visitor)
+        SetVisitorState(visitor, visitor->previousState);
+}
+
+void BusinessAgent::LMUpResponseHander(std::unique_ptr<LMUpResponse> response)
+{
+    if (!response)
+        return;
+    if (response->message)
+        HandleResponse(*response->message, response->result);
+    OnUpResponse(*response);
+}
+
+void BusinessAgent::HandleResponse(LMUpMessage& command, std::int32_t result)
+{
+    switch (command.command) {
+    case LM_U_CMD_LOGOUT:
+        if (result == kFailed) {
+            OnForceClose(0, Platform::Utf16ToUtf8(Language::UserText(kLogoutFailedId, kLogoutFailed)));
+        } else if (result == kSucceeded) {
+            myOperator_->status = OPERATOR_STATUS_OFFLINE;
+            OnMyStatusChanged();
+            OnForceClose(1, Platform::Utf16ToUtf8(Language::UserText(kLogoutDoneId, kLogoutDone)));
+        }
+        break;
+    case LM_U_CMD_SENDMSG: {
+        const auto& message = CommandAs<Quorlex::SendMsg>(command);
+        OnOneTimeIdReply(command, result);
+        if (result != kFailed)
+            break;
+        Visitor* visitor = FindVisitor(message.visitorID);
+        if (visitor && visitor->currentChat) {
+            AddChatLine(visitor, ChattingActivity::kSystemError, FailedContent(message.msgContent));
+        } else {
+            QuorlexBuilder::GetInstance().GetLoger().Error(kModule, "send msg:" + message.msgContent +
+                                                                        " failed and can't find visitor:" +
+                                                                        message.visitorID);
+        }
+        break;
+    }
+    case LM_U_CMD_SENDMSGTOOPERATOR: {
+        const auto& message = CommandAs<Quorlex::SendMsgToOperator>(command);
+        OnOneTimeIdReply(command, result);
+        if (result != kFailed)
+            break;
+        operatorTranscript_->AddSystemMsg(ChattingActivity::kSystemError, FailedContent(message.msgContent), 0,
+                                          nullptr, nullptr);
+        OnOperatorChattingListChanged();
+        break;
+    }
+    case LM_U_CMD_PUSH: {
+        const auto& push = CommandAs<Quorlex::Push>(command);
+        OnOneTimeIdReply(command, result);
+        if (result != kFailed)
+            break;
+        Visitor* visitor = FindVisitor(push.visitorID);
+        if (visitor && visitor->currentChat) {
+            const std::u16string url = Wide(push.msgContent);
+            AddChatLine(visitor, ChattingActivity::kSystemError,
+                        Language::UserText(kPushFailedId, kPushFailed) + HtmlHelper::Link(url, url));
+        }
+        break;
+    }
+    case LM_U_CMD_GETRANDOMID:
+        OnOneTimeIdReply(command, result);
+        break;
+    case LM_U_CMD_PICKVISITOR:
+        if (result == kFailed)
+            BackToPreviousState(FindVisitor(CommandAs<Quorlex::PickVisitor>(command).visitorID));
+        break;
+    case LM_U_CMD_CLOSEVISITORCHAT:
+        if (result == kFailed)
+            BackToPreviousState(FindVisitor(CommandAs<Quorlex::CloseVisitorChat>(command).visitorID));
+        break;
+    case LM_U_CMD_INITIATEDCHAT:
+        if (result == kFailed)
+            BackToPreviousState(FindVisitor(CommandAs<Quorlex::InitiatedChat>(command).visitorID));
+        break;
+    case LM_U_CMD_SETVIEWINSTANTTYPING: {
+        const auto& typing = CommandAs<Quorlex::SetViewInstantTyping>(command);
+        Visitor* visitor = FindVisitor(typing.visitorID);
+        if ((result != kFailed && result != kSucceeded) || !visitor || !visitor->currentChat)
+            break;
+        visitor->currentChat->viewInstantTyping = result == kSucceeded ? typing.view : !typing.view;
+        if (visitor == curVisitor_) {
+            OnCurInstantTypingChanged();
+            OnCurChattingListChanged();
+        }
+        break;
+    }
+    case LM_U_CMD_TRANSFERCHAT: {
+        const auto& transfer = CommandAs<Quorlex::TransferChat>(command);
+        Visitor* visitor = FindVisitor(transfer.visitorID);
+        if (!visitor)
+            break;
+        if (result == kFailed) {
+            if (visitor->currentChat) {
+                visitor->currentChat->transferSource = nullptr;
+                visitor->currentChat->transferTarget = nullptr;
+            }
+            BackToPreviousState(visitor);
+        } else if (result == kSucceeded && visitor->currentChat) {
+            visitor->currentChat->transferSource = myOperator_;
+            visitor->currentChat->transferTarget = FindOperator(transfer.operatorID);
+        }
+        break;
+    }
+    case LM_U_CMD_ACCEPTTRANSFER: {
+        const auto& accept = CommandAs<Quorlex::AcceptTransfer>(command);
+        Visitor* visitor = FindVisitor(accept.visitorID);
+        if (result == kFailed)
+            BackToPreviousState(visitor);
+        else if (result == kSucceeded && !accept.accept && visitor)
+            SetVisitorState(visitor,
+                            myOperator_->monitoring ? VISITOR_STATE_MONITORED : VISITOR_STATE_CHATWITHOTHERS);
+        break;
+    }
+    case LM_U_CMD_INVITEDCHAT: {
+        Visitor* visitor = FindVisitor(CommandAs<Quorlex::InvitedChat>(command).visitorID);
+        if (result == kFailed)
+            BackToPreviousState(visitor);
+        else if (result == kSucceeded && visitor)
+            SetVisitorState(visitor, VISITOR_STATE_INVITENOTRESPONSE);
+        break;
+    }
+    case LM_U_CMD_SETSTATUS:
+        if (result == kSucceeded)
+            SetOperatorStatus(myOperator_, CommandAs<Quorlex::SetStatus>(command).status);
+        break;
+    case LM_U_CMD_CHANGEPASSWORD:
+        if (result == kSucceeded)
+            SetMyOperatorPassword(CommandAs<Quorlex::ChangePassword>(command).newPassword);
+        OnChangePasswordDone(result == kSucceeded);
+        break;
+    case LM_U_CMD_GETVISITORINFO: {
+        const std::string& visitorId = CommandAs<Quorlex::GetVisitorInfo>(command).visitorID;
+        if (result == kSucceeded) {
+            visitorInfoRetries_.erase(visitorId);
+        } else if (result == kFailed) {
+            // A server that keeps failing would otherwise be asked at once without end.
+            std::int32_t& retries = visitorInfoRetries_[visitorId];
+            if (retries < kMaxVisitorInfoRetries) {
+                ++retries;
+                GetVisitorInfo(visitorId);
+            } else {
+                visitorInfoRetries_.erase(visitorId);
+            }
+        }
+        break;
+    }
+    case LM_U_CMD_PUSHFILE:
+        OnPushFileResponse(CommandAs<Quorlex::PushFile>(command), result);
+        break;
+    case LM_U_CMD_DELFREUFILE:
+        OnDelFreUFileDone(result);
+        break;
+    case LM_U_CMD_SENDFREUFILE:
+        OnSendFreUFileDone(CommandAs<Quorlex::SendFreUFile>(command), result);
+        break;
+    case LM_U_CMD_SENDQUESTIONARY:
+        if (result == kSucceeded) {
+            if (Visitor* visitor = FindVisitor(CommandAs<Quorlex::SendQuestionary>(command).visitorID))
+                visitor->questionnaireSent = true;
+        }
+        break;
+    case LM_U_CMD_SENDCOLLECTINFOTABLE:
+        if (result == kSucceeded) {
+            if (Visitor* visitor = FindVisitor(CommandAs<Quorlex::SendCollectInfoTable>(command).visitorID))
+                visitor->infoTableSent = true;
+        }
+        break;
+    case LM_U_CMD_MONITOROPERATOR:
+        OnMonitorResponse(CommandAs<MonitorOperator>(command), result);
+        break;
+    case LM_U_CMD_CLOSEOPERATOR: {
+        Operator* op = FindOperator(CommandAs<Quorlex::CloseOperator>(command).operatorID);
+        if (!op)
+            break;
+        if (result == kFailed) {
+            for (const std::string& id : VisitorsOfOperatorChats(*op))
+                BackToPreviousState(FindVisitor(id));
+        } else if (result == kSucceeded) {
+            OnOPMClosedOperator(op);
+        }
+        break;
+    }
+    case LM_U_CMD_UPLOADFAQ:
+        OnUploadFAQDone(command, result == kSucceeded);
+        break;
+    case LM_U_CMD_UPLOADCANNEDURL:
+        OnUploadCannedUrlDone(command, result == kSucceeded);
+        break;
+    case LM_U_CMD_UPLOADFAVOR:
+        OnUploadFavorDone(command, result == kSucceeded);
+        break;
+    default:
+        break;
+    }
+}
+
+void BusinessAgent::OnPushFileResponse(const Quorlex::PushFile& push, std::int32_t result)
+{
+    if (push.isFreUFile == 1) {
+        OnUploadFUFDone(result, push);
+        return;
+    }
+    if (result != kFailed && result != kSucceeded)
+        return;
+    const std::u16string name = Wide(push.fna);
+    std::u16string line;
+    if (result == kFailed) {
+        if (push.act == kPushActFile)
+            line = TextWith(kFileFailedId, kFileFailed, name);
+        else if (push.act == kPushActCapture)
+            line = TextWith(kCaptureFailedId, kCaptureFailed, name);
+    } else {
+        line = push.act == kPushActFile ? TextWith(kFileDoneId, kFileDone, name)
+                                        : TextWith(kCaptureDoneId, kCaptureDone, name);
+    }
+    if (push.ptp == kPushFileToVisitor) {
+        Visitor* visitor = FindVisitor(push.pid);
+        if (visitor && visitor->currentChat)
+            AddChatLine(visitor, result == kFailed ? ChattingActivity::kSystemError : ChattingActivity::kSystemNotice,
+                        line);
+    } else if (push.ptp == OPERATOR_TYPE_NORMAL || push.ptp == OPERATOR_TYPE_ADMIN) {
+        if (Operator* op = FindOperator(push.pid)) {
+            operatorTranscript_->AddSystemMsg(ChattingActivity::kSystemError, line, 0, op, myOperator_);
+            OnOperatorChattingListChanged();
+        }
+    }
+}
+
+void BusinessAgent::OnMonitorResponse(const MonitorOperator& monitor, std::int32_t result)
+{
+    Operator* op = FindOperator(monitor.operatorID);
+    if (!op)
+        return;
+    if (result == kFailed) {
+        op->monitoredByMe = !monitor.monitor;
+        for (const std::string& id : VisitorsOfOperatorChats(*op))
+            BackToPreviousState(FindVisitor(id));
+        return;
+    }
+    if (result != kSucceeded)
+        return;
+    op->monitoredByMe = monitor.monitor;
+    myOperator_->monitoring = monitor.monitor;
+    const std::u16string heading =
+        monitor.monitor ? TextWith(kMonitorStartId, kMonitorStart, op->name) : TextWith(kMonitorEndId, kMonitorEnd, op->name);
+    const std::u16string line = Language::ParamString::Sprintf(u"%s ( %s )", heading, NowToTheMinute());
+    for (const std::string& id : VisitorsOfOperatorChats(*op)) {
+        Visitor* visitor = FindVisitor(id);
+        if (!visitor || !visitor->currentChat)
+            continue;
+        visitor->currentChat->AddSystemMsg(ChattingActivity::kSystemHeading, line, 0);
+        SetVisitorState(visitor, monitor.monitor ? VISITOR_STATE_MONITORED : VISITOR_STATE_CHATWITHOTHERS);
+    }
+    if (monitor.monitor)
+        OnMonitoringOperator(op);
+    else
+        OnUnMonitoringOperator(op);
+}
+
+} // namespace Kelmaride::Quorlex

@@ -1,0 +1,232 @@
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "agentcommandfixture.h"
+#include "comm/up/pushfile.h"
+#include "support/tempfolder.h"
+
+namespace {
+
+using namespace AgentCommandTesting;
+using Quorlex::LMUpMessage;
+using Quorlex::Visitor;
+using Strings = std::vector<std::string>;
+
+class SendersTest : public AgentCommandTest
+{
+};
+
+// Each sender's command, provisional state and events, in the order they fire.
+TEST_F(SendersTest, EachSenderBuildsItsCommandSetsItsStateAndFiresPostedFirst)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Quorlex::BusinessAgent&, Visitor*)> send;
+        std::int32_t command;
+        std::int32_t state; // of the visitor afterwards; unchanged: no state events
+        bool posted;
+        Strings after; // events after the state change
+    };
+    constexpr std::int32_t kUnchanged = Quorlex::VISITOR_STATE_CHATWITHME;
+    const Case cases[] = {
+        {"pick", [](auto& a, Visitor* v) { a.PickVisitor(v); }, Quorlex::LM_U_CMD_PICKVISITOR,
+         Quorlex::VISITOR_STATE_PICKING, true, {}},
+        {"transfer", [](auto& a, Visitor*) { a.TransferChat("op2", "busy"); }, Quorlex::LM_U_CMD_TRANSFERCHAT,
+         Quorlex::VISITOR_STATE_TRANSFERTOOTHERS, true, {}},
+        {"accept", [](auto& a, Visitor*) { a.AcceptTransfer(true); }, Quorlex::LM_U_CMD_ACCEPTTRANSFER,
+         Quorlex::VISITOR_STATE_ACCEPTINGTRANSFER, true, {"OnDelBalloonMsg(_,0)"}},
+        {"refuse", [](auto& a, Visitor*) { a.RefuseTransfer("no"); }, Quorlex::LM_U_CMD_ACCEPTTRANSFER,
+         Quorlex::VISITOR_STATE_REFUSINGTRANSFER, true, {"OnDelBalloonMsg(_,0)"}},
+        {"close", [](auto& a, Visitor*) { a.CloseVisitorChat(true); }, Quorlex::LM_U_CMD_CLOSEVISITORCHAT,
+         Quorlex::VISITOR_STATE_CLOSING, true, {}},
+        {"invite", [](auto& a, Visitor*) { a.InvitedChat(); }, Quorlex::LM_U_CMD_INVITEDCHAT,
+         Quorlex::VISITOR_STATE_INVITING, true, {}},
+        {"status", [](auto& a, Visitor*) { a.SetStatus(Quorlex::OPERATOR_STATUS_BUSY); }, Quorlex::LM_U_CMD_SETSTATUS,
+         kUnchanged, true, {}},
+        {"stored file", [](auto& a, Visitor*) { a.SendFreUFile("2", "v1", "f", "a.txt", 3); },
+         Quorlex::LM_U_CMD_SENDFREUFILE, kUnchanged, false, {}},
+        {"delete stored files", [](auto& a, Visitor*) { a.DelFreUFile("a b"); }, Quorlex::LM_U_CMD_DELFREUFILE,
+         kUnchanged, false, {}},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = "v" + std::to_string(++round);
+        Visitor* visitor = AddVisitor(id);
+        Select(visitor);
+        c.send(agent, visitor);
+        EXPECT_EQ(SentNumbers(), std::vector<std::int32_t>{c.command});
+        EXPECT_EQ(visitor->state, c.state);
+        Strings expected;
+        if (c.posted)
+            expected.push_back("OnUpMessagePosted(_)");
+        if (c.state != kUnchanged) {
+            for (const char* e : {"OnCurVisitorStateChanged()", "OnCurInstantTypingChanged()",
+                                  "OnCurChattingListChanged()", "OnCurTracingListChanged()"})
+                expected.push_back(e);
+            expected.insert(expected.end() - 4, "OnVisitorStateChanged(" + id + ")");
+        }
+        expected.insert(expected.end(), c.after.begin(), c.after.end());
+        EXPECT_EQ(events.Take(), expected);
+        sent.clear();
+    }
+}
+
+TEST_F(SendersTest, ASenderWhosePreconditionFailsDoesNothing)
+{
+    Visitor* noChat = AddVisitor("v0", Quorlex::VISITOR_STATE_SURFER, false);
+    const std::function<void()> needVisitor[] = {
+        [&] { agent.SetViewInstantTyping(true); }, [&] { agent.Typing(); }, [&] { agent.InvitedChat(); },
+        [&] { agent.InitiatedChat(); },            [&] { agent.GetVisitorInfo("v0"); },
+    };
+    const std::function<void()> needChat[] = {
+        [&] { agent.TransferChat("op", "r"); }, [&] { agent.AcceptTransfer(false); },
+        [&] { agent.RefuseTransfer("r"); },     [&] { agent.CloseVisitorChat(false); },
+        [&] { agent.MonitorCurOperator(); },    [&] { agent.UnMonitorCurOperator(); },
+        [&] { agent.CloseCurOperator(); },      [&] { agent.Push(u"http://a"); },
+        [&] { agent.SendQuestionary(); },       [&] { agent.SendCollectInfoTable(); },
+        [&] { agent.PushFile("/no/such/file", 0); },
+        [&] { agent.PushCapturePicture("/no/such/file"); },
+        // Neither needs a current visitor, but a visitor with a chat or a known operator.
+        [&] { agent.PickVisitor(nullptr); },    [&] { agent.SendMsg(noChat, u"x", "x"); },
+        [&] { agent.PushFileToOperator("nobody", "/no/such/file"); },
+    };
+    for (const auto& send : needVisitor)
+        send();
+    for (const auto& send : needChat)
+        send();
+    Select(noChat);
+    for (const auto& send : needChat)
+        send();
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(events.Take().empty());
+    EXPECT_EQ(agent.QueuedCommandCount(), 0u);
+}
+
+TEST_F(SendersTest, AMessageToAnotherVisitorIsQueuedWithoutTheCurrentChatEvent)
+{
+    Visitor* current = AddVisitor("v1");
+    Visitor* other = AddVisitor("v2");
+    Select(current);
+    agent.SendMsg(other, u"<b>hi</b><script>x()</script>", "hi");
+    EXPECT_EQ(other->currentChat->GetItems().size(), 1u);
+    EXPECT_FALSE(Contains(LastLine(*other), u"script"));
+    Strings fired = events.Take();
+    EXPECT_EQ(std::count(fired.begin(), fired.end(), "OnCurChattingListChanged()"), 0);
+    EXPECT_EQ(std::count(fired.begin(), fired.end(), "OnUpMessagePosted(_)"), 2) << "the message and the ID request";
+    agent.SendMsg(current, u"hello", "hello");
+    fired = events.Take();
+    EXPECT_EQ(std::count(fired.begin(), fired.end(), "OnCurChattingListChanged()"), 1);
+}
+
+TEST_F(SendersTest, APushWithinFiveWholeSecondsOfTheLastIsRefused)
+{
+    Visitor* visitor = AddVisitor("v1");
+    Select(visitor);
+    agent.SetOneTimeID("7");
+    const struct
+    {
+        std::uint32_t after; // ms since the previous push (or the chat's start)
+        bool queued;
+    } steps[] = {{4999, false}, {1, true}, {4900, false}, {100, true}, {5000, true}};
+    std::size_t pushes = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.after);
+        clock.Advance(step.after);
+        sent.clear();
+        agent.Push(u"http://example.com/?a='1'");
+        if (step.queued) {
+            ++pushes;
+            EXPECT_TRUE(Contains(LastLine(*visitor), u"您推送了一个页面:"));
+            EXPECT_TRUE(Contains(LastLine(*visitor), u"href='http://example.com/?a=&#39;1&#39;'"));
+        } else {
+            EXPECT_TRUE(Contains(LastLine(*visitor), u"您不能频繁推送页面"));
+        }
+        // Keep the chain moving so every accepted push leaves at once.
+        if (!sent.empty() && sent.back()->command == Quorlex::LM_U_CMD_PUSH)
+            Respond(sent.size() - 1, 1, "8");
+    }
+    EXPECT_EQ(pushes, 3u);
+}
+
+TEST_F(SendersTest, AFileAboveFiveMebibytesIsRefusedWithItsFileClosedAndCapturesHaveNoLimit)
+{
+    TempFolder folder;
+    const auto make = [&](const char* name, std::uintmax_t size) {
+        const std::filesystem::path path = folder / name;
+        std::ofstream(path).close();
+        std::filesystem::resize_file(path, size);
+        return path.string();
+    };
+    const std::string atLimit = make("limit.bin", 5242880);
+    const std::string over = make("over <b>.bin", 5242881);
+    Visitor* visitor = AddVisitor("v1");
+    Select(visitor);
+    AddOperator("op2");
+
+    agent.PushFile(atLimit, 0);
+    ASSERT_EQ(SentNumbers(), std::vector<std::int32_t>{Quorlex::LM_U_CMD_PUSHFILE});
+    EXPECT_TRUE(Contains(LastLine(*visitor), u"正在传送文件"));
+    agent.PushFile(over, 0);
+    agent.PushFileToOperator("op2", over);
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(Contains(LastLine(*visitor), u"您不能传送超过5M的文件！"));
+    EXPECT_TRUE(Contains(agent.GetOperatorTranscript()->GetItems().back().text, u"您不能传送超过5M的文件！"));
+    // Nothing keeps the refused file open: it can be removed and its name reused at once.
+    EXPECT_TRUE(std::filesystem::remove(over));
+
+    const std::string capture = make("shot <i>.jpg", 6000000);
+    agent.PushCapturePicture(capture);
+    agent.PushFile(capture, 1);
+    ASSERT_EQ(sent.size(), 3u);
+    const auto& picture = dynamic_cast<const Quorlex::PushFile&>(*sent[1]);
+    EXPECT_EQ(picture.act, 1);
+    EXPECT_FALSE(Contains(LastLine(*visitor), u"<i>")) << "the path is escaped";
+    const auto& stored = dynamic_cast<const Quorlex::PushFile&>(*sent[2]);
+    EXPECT_EQ(stored.isFreUFile, 1);
+    EXPECT_EQ(stored.pid, "me");
+}
+
+TEST_F(SendersTest, MonitoringSetsTheStateOfEveryChatOfTheChatsOperator)
+{
+    Quorlex::Operator* olga = AddOperator("op2");
+    Visitor* first = AddVisitor("v1", Quorlex::VISITOR_STATE_CHATWITHOTHERS, true, olga);
+    Visitor* second = AddVisitor("v2", Quorlex::VISITOR_STATE_CHATWITHOTHERS, true, olga);
+    Visitor* mine = AddVisitor("v3");
+    Select(first);
+    agent.MonitorCurOperator();
+    EXPECT_EQ(first->state, Quorlex::VISITOR_STATE_MONITORING);
+    EXPECT_EQ(second->state, Quorlex::VISITOR_STATE_MONITORING);
+    EXPECT_EQ(mine->state, Quorlex::VISITOR_STATE_CHATWITHME);
+    ASSERT_EQ(SentNumbers(), std::vector<std::int32_t>{Quorlex::LM_U_CMD_MONITOROPERATOR});
+    EXPECT_EQ(dynamic_cast<const Quorlex::MonitorOperator&>(*sent[0]).operatorID, "op2");
+}
+
+TEST_F(SendersTest, ChatsRankByTheirWaitForMyAnswer)
+{
+    EXPECT_EQ(agent.GetChatVisitorByWaitRank(1), nullptr);
+    const struct
+    {
+        const char* id;
+        std::int32_t state;
+        std::int64_t waited;
+    } visitors[] = {{"a", Quorlex::VISITOR_STATE_CHATWITHME, 5},
+                    {"b", Quorlex::VISITOR_STATE_PICKING, 30},
+                    {"c", Quorlex::VISITOR_STATE_TRANSFERTOOTHERS, 12},
+                    {"d", Quorlex::VISITOR_STATE_CHATWITHOTHERS, 99}};
+    for (const auto& v : visitors)
+        AddVisitor(v.id, v.state, false)->unansweredSeconds = v.waited;
+    EXPECT_EQ(agent.GetMyChatCount(), 3);
+    const std::pair<std::int32_t, const char*> ranks[] = {{1, "b"}, {2, "c"}, {3, "a"}, {4, nullptr}, {0, nullptr}};
+    for (const auto& [n, id] : ranks) {
+        SCOPED_TRACE(n);
+        const Visitor* found = agent.GetChatVisitorByWaitRank(n);
+        EXPECT_EQ(found ? found->visitorID : "none", id ? id : "none");
+    }
+}
+
+} // namespace
