@@ -51,11 +51,12 @@ BusinessAgent::BusinessAgent(const AgentControllerFactory& makeController)
 
 BusinessAgent::~BusinessAgent()
 {
+    // The controller's threads stop and are joined here; nothing below can be read by a worker, and no
+    // request of theirs goes out without the session.
+    controller_.reset();
     if (TheBusinessAgent == this)
         TheBusinessAgent = nullptr;
     Net::SetSessionSource(nullptr);
-    // The controller's threads stop and are joined here; nothing below can be read by a worker.
-    controller_.reset();
     sendMsgQueue_.clear();
     sendMsgToOperatorQueue_.clear();
     pushQueue_.clear();

@@ -58,8 +58,8 @@ public:
         const ReloginCounter& relogins, StorePollPeriod storePollPeriod,
         ConnectivityCheck isConnected = [] { return Net::WininetDetectionStrategy::IsConnected(); },
         const DownMessageFactory& factory = DefaultDownMessageFactory());
-    // Stops and joins the thread: a request in flight is aborted and a pause cut short, but a
-    // hand-over under way may still run out its time-out.
+    // Stops and joins the thread at once: a request in flight is aborted, a pause and a hand-over under
+    // way are cut short (the message handed over stays queued for its window).
     ~ReceivingLiveMessageAgent() override;
 
     // Any thread.
