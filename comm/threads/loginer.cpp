@@ -268,6 +268,9 @@ private:
             }
             if (receipt.rtp == kReceiptAccepted)
                 SwitchSettings(serverUrl, reply);
+        } catch (const AppConfig::SettingsFileError& error) {
+            Fail(record, kUnexpectedErrorTextId, kUnexpectedErrorText);
+            Log().Error(kModule, std::string("the operator's settings could not be switched: ") + error.what());
         } catch (const std::exception& error) {
             Fail(record, kUnexpectedErrorTextId, kUnexpectedErrorText);
             Log().Error(kModule, kParseErrorLogText + reply + error.what() + " " + serverUrl);

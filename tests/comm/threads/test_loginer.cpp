@@ -546,7 +546,8 @@ TEST_F(LoginerTest, ASettingsFailureFailsTheLoginAndKeepsTheSettings)
     EXPECT_TRUE(failures.Messages().empty());
     EXPECT_EQ(AppConfig::GetSettingsPath(), kStartSettingsPath);
     EXPECT_EQ(AppConfig::GetGeneralConfig().GetAutoStatusTime(), 42);
-    EXPECT_EQ(LogCount(std::string(kErrorColumn) + "Parse the ret with an exception，ret:"), 1u);
+    EXPECT_EQ(LogCount(std::string(kErrorColumn) + "the operator's settings could not be switched: "), 1u);
+    EXPECT_EQ(LogCount("Parse the ret with an exception"), 0u) << "the reply was fine";
 }
 
 // The IDs become the name of a settings file in the program folder.
