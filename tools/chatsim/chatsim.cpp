@@ -348,7 +348,7 @@ Fault ChatSim::Decide(const RecordedRequest& record, std::string& newSession)
         return Fault{{}, Reply{404}};
     }
     Fault fault;
-    if (nextFaultCount_ > 0) {
+    if (nextFaultCount_ > 0 && (!nextFault_.session || *nextFault_.session == record.sessionId)) {
         --nextFaultCount_;
         fault = nextFault_;
     } else if (const auto found = commandFaults_.find(record.command); found != commandFaults_.end()) {

@@ -83,6 +83,9 @@ struct Fault
 {
     std::chrono::milliseconds delay{0}; // sleep this long before answering (Stop cuts it short)
     std::optional<Reply> reply{};       // answer this (any status, garbage body); none: the normal answer
+    // For InjectNext: only requests of this session take the fault; none: every request. A client that
+    // stopped with a request on the wire cannot take a fault meant for the next one.
+    std::optional<std::string> session{};
 };
 
 struct RecordedRequest

@@ -201,8 +201,9 @@ protected:
     std::vector<std::string> PolledLastMsgTimes() const
     {
         std::vector<std::string> times;
+        // Only the polls of the current session: an agent stopped before may still have one on the wire.
         for (const ChatSim::RecordedRequest& request : server.Requests())
-            if (request.command == kPollCommand)
+            if (request.command == kPollCommand && request.sessionId == session.id)
                 times.push_back(request.QueryValue("lastMsgTime"));
         return times;
     }
@@ -474,7 +475,11 @@ TEST_F(ReceivingLiveMessageAgentTest, AnInvalidReplyPostsANoticeRecoversLastMsgT
         server.ClearRequests();
         const std::size_t boxesBefore = boxes.Shown().size();
         const std::size_t linesBefore = LogLines().size();
-        server.InjectNext(1, Answer(200, c.reply));
+        // A poll of the previous case's agent may still reach the server: it must not take this reply.
+        session.id = std::string("S-") + c.name;
+        ChatSim::Fault invalid = Answer(200, c.reply);
+        invalid.session = session.id;
+        server.InjectNext(1, invalid);
         MakeAgent().ParseToSendLiveMessage(kEarlierReply);
         ActivateAgent();
         // Polling goes on before the user-interface thread has even looked at the notice.
