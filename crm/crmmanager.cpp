@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "comm/threads/crmcommandsender.h"
+
 namespace Kelmaride::Quorlex {
 
 namespace {
@@ -11,15 +13,21 @@ TCRMManager* current = nullptr;
 
 } // namespace
 
-TCRMManager::TCRMManager()
+TCRMManager::TCRMManager() : commandSender_(std::make_unique<TCRMCommandSender>())
 {
     current = this;
 }
 
 TCRMManager::~TCRMManager()
 {
+    StopCommands();
     if (current == this)
         current = nullptr;
+}
+
+void TCRMManager::StopCommands()
+{
+    commandSender_->Shutdown();
 }
 
 TCRMManager& TCRMManager::GetInstance()

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 
+#include "business/agentcontrollerlink.h"
 #include "business/chatinfo.h"
+#include "crm/crmmanager.h"
 #include "platform/messagebox.h"
 #include "ui/dialogs/unitquorlexloginform.h"
 #include "ui/dialogs/unitscreencaptureform.h"
@@ -16,6 +18,8 @@ ApplicationHost::ApplicationHost() = default;
 
 ApplicationHost::~ApplicationHost()
 {
+    // No customer-record completion may reach the windows or the model once they start to go.
+    TCRMManager::GetInstance().StopCommands();
     // Windows first, then what they use.
     screenCaptureTipForm_.reset();
     screenCaptureForm_.reset();
@@ -48,7 +52,7 @@ void ApplicationHost::RunUpdateWizard()
 
 void ApplicationHost::CreateBusinessAgent()
 {
-    businessAgent_ = std::make_unique<BusinessAgent>();
+    businessAgent_ = std::make_unique<BusinessAgent>(MakeAgentController);
 }
 
 void ApplicationHost::DeleteBusinessAgent()
@@ -79,6 +83,7 @@ void ApplicationHost::RunMessageLoop()
 {
     mainForm_->show();
     QApplication::exec();
+    TCRMManager::GetInstance().StopCommands();
 }
 
 } // namespace Kelmaride::Quorlex
