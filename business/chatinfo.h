@@ -18,7 +18,17 @@ namespace Kelmaride::Quorlex {
 
 class Activity;
 class ChattingActivity;
+class ChaterInfo;
+class ChaterToOperatorMsg;
 class ConfigMsg;
+class InstantTyping;
+class LoginReceipt;
+class MonitorMsg;
+class OperatorStatusInfo;
+class PersonLogoutOrNotExistInfo;
+class SurferInfo;
+class VisitorInfoMessage;
+class WaitForAcceptInfo;
 class MonitorOperator;
 class GroupInfo;
 class HotKeyConfig2;
@@ -177,6 +187,11 @@ public:
         return sendMsgQueue_.size() + pushQueue_.size() + sendMsgToOperatorQueue_.size();
     }
 
+    // Applies one down-message to the model, the transcripts and the events; owns it. A message naming a
+    // visitor or operator that is not in the model changes nothing; an exception of a type's handling is
+    // logged here and goes no further.
+    void LMDownMessageHandler(std::unique_ptr<LMDownMessage> message);
+
     // Settles what a sender started, when the command's response is back: confirms or rolls back the
     // provisional state, renews the one-time ID, writes the lines and fires the events; then
     // OnUpResponse, and the response and its command are freed.
@@ -245,6 +260,29 @@ private:
     void HandleResponse(LMUpMessage& command, std::int32_t result);
     void OnPushFileResponse(const Quorlex::PushFile& command, std::int32_t result);
     void OnMonitorResponse(const Quorlex::MonitorOperator& command, std::int32_t result);
+
+    // Down-message dispatch, by type, and its building blocks.
+    void Dispatch(LMDownMessage& message);
+    void OnWaitForAcceptInfo(const WaitForAcceptInfo& message);
+    void OnChaterInfo(const ChaterInfo& message);
+    void OnSurferInfo(const SurferInfo& message);
+    void OnOperatorStatusInfo(const OperatorStatusInfo& message);
+    void OnPersonLogout(const PersonLogoutOrNotExistInfo& message);
+    void OnLoginReceipt(const LoginReceipt& message);
+    void OnChaterToOperatorMsg(const ChaterToOperatorMsg& message);
+    void OnMonitorMsg(const MonitorMsg& message);
+    void OnInstantTypingMsg(const InstantTyping& message);
+    // The visitor of the ID, made and entered when missing (isNew then true).
+    Visitor* FindOrCreateVisitor(const std::u16string& visitorId, std::int64_t entryTime, bool& isNew);
+    void CopyVisitorData(Visitor& visitor, const VisitorInfoMessage& message);
+    void ClearReturnedTrustedVisitor(Visitor* visitor);
+    void EndCurrentChat(Visitor& visitor, std::int64_t time, bool leaveOperatorLists);
+    void EndCurrentVisit(Visitor& visitor, std::int64_t time);
+    void GoOffline(Visitor& visitor, std::int64_t time);
+    // True when the visitor was removed and deleted.
+    bool RemoveVisitorWithoutChats(Visitor* visitor);
+    void StartMonitoring(Operator& op, std::int64_t time);
+    void AddStartLine(ChattingActivity& chat, const std::u16string& text, std::int64_t time);
 
     // First, so it outlives every other field: a worker may still hold the session source for the
     // length of one read while the agent goes.

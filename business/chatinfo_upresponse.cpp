@@ -2,16 +2,15 @@
 // back when its command's result is back.
 #include "business/chatinfo.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "app/applanguage.h"
 #include "app/encodehelper.h"
 #include "app/htmlhelper.h"
 #include "app/htmlsanitizer.h"
-#include "app/paramstring.h"
 #include "app/quorlexbuilder.h"
 #include "business/activity.h"
+#include "business/agentlines.h"
 #include "business/operator.h"
 #include "business/visitor.h"
 #include "comm/threads/threadmessages.h"
@@ -60,25 +59,10 @@ std::u16string Wide(const std::string& text)
     return Platform::Utf8ToUtf16(text);
 }
 
-// A plain value (a file or operator name) as element text.
-std::u16string Escaped(const std::u16string& text)
-{
-    return Wide(EncodeHelper::HtmlEncode(Platform::Utf16ToUtf8(text)));
-}
-
 // The text with "(0)" replaced by the escaped value.
 std::u16string TextWith(std::int32_t id, const char16_t* builtIn, const std::u16string& value)
 {
-    return Language::AppLanguage::GetStringFormat(Language::UserText(id, builtIn), Escaped(value));
-}
-
-// "yyyy-mm-dd hh:mm", the present local time.
-std::u16string NowToTheMinute()
-{
-    const Platform::DateTimeParts now = Platform::DecodeDateTime(Platform::Now());
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", now.year, now.month, now.day, now.hour, now.minute);
-    return Wide(text);
+    return AgentLines::Format(id, builtIn, AgentLines::Escaped(value));
 }
 
 // The message content the operator sent, as the failure line shows it.
@@ -341,7 +325,7 @@ void BusinessAgent::OnMonitorResponse(const MonitorOperator& monitor, std::int32
     myOperator_->monitoring = monitor.monitor;
     const std::u16string heading =
         monitor.monitor ? TextWith(kMonitorStartId, kMonitorStart, op->name) : TextWith(kMonitorEndId, kMonitorEnd, op->name);
-    const std::u16string line = Language::ParamString::Sprintf(u"%s ( %s )", heading, NowToTheMinute());
+    const std::u16string line = AgentLines::Stamped(heading, Platform::Now());
     for (const std::string& id : VisitorsOfOperatorChats(*op)) {
         Visitor* visitor = FindVisitor(id);
         if (!visitor || !visitor->currentChat)

@@ -1,0 +1,315 @@
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "agentcommandfixture.h"
+#include "app/appconfig.h"
+#include "app/autoresponseconfigurator.h"
+#include "app/evalueconfig.h"
+#include "app/filterconfig.h"
+#include "business/waitforevaluelist.h"
+#include "comm/down/chatertooperatormsg.h"
+#include "comm/down/lmdownmessagedefine.h"
+#include "comm/down/loginreceipt.h"
+#include "comm/down/personinformation.h"
+#include "comm/down/waitforacceptinfo.h"
+#include "platform/paths.h"
+#include "support/htmlsafety.h"
+#include "support/tempfolder.h"
+
+namespace {
+
+using namespace AgentCommandTesting;
+using Quorlex::Visitor;
+using Strings = std::vector<std::string>;
+
+constexpr std::int64_t kTime = 1334200000000;
+
+// The agent without threads, over a program folder with its settings.
+class DispatchTest : public AgentCommandTest
+{
+protected:
+    DispatchTest()
+    {
+        Platform::SetProgramFolder(folder.Path());
+        singletons.emplace();
+        olga = AddOperator("op2", u"Olga");
+    }
+    ~DispatchTest() override
+    {
+        singletons.reset();
+        Platform::SetProgramFolder("");
+    }
+
+    template <class Message> std::unique_ptr<Message> Make(std::int64_t time = kTime)
+    {
+        auto message = std::make_unique<Message>();
+        message->time = time;
+        return message;
+    }
+
+    std::unique_ptr<Quorlex::WaitForAcceptInfo> Waiting(const char16_t* vid, const char16_t* name = u"Ann")
+    {
+        auto m = Make<Quorlex::WaitForAcceptInfo>();
+        m->vid = vid;
+        m->vna = name;
+        m->vtp = 3;
+        return m;
+    }
+    std::unique_ptr<Quorlex::ChaterInfo> Chat(const char16_t* vid, const char16_t* oid, const char16_t* mid,
+                                              const char16_t* question = u"")
+    {
+        auto m = Make<Quorlex::ChaterInfo>();
+        m->vid = vid;
+        m->oid = oid;
+        m->mid = mid;
+        m->q = question;
+        m->vna = u"Ann";
+        m->vtp = 3;
+        return m;
+    }
+    std::unique_ptr<Quorlex::SurferInfo> Surfing(const char16_t* vid)
+    {
+        auto m = Make<Quorlex::SurferInfo>();
+        m->vid = vid;
+        m->vtp = 3;
+        return m;
+    }
+    std::unique_ptr<Quorlex::ChaterToOperatorMsg> Says(const char16_t* vid, const char16_t* content)
+    {
+        auto m = Make<Quorlex::ChaterToOperatorMsg>();
+        m->fid = vid;
+        m->content = content;
+        return m;
+    }
+    std::unique_ptr<Quorlex::PersonLogoutOrNotExistInfo> Leaves(const char* id, std::int32_t ptp)
+    {
+        auto m = Make<Quorlex::PersonLogoutOrNotExistInfo>();
+        m->id = id;
+        m->ptp = ptp;
+        return m;
+    }
+
+    template <class Message> void Deliver(std::unique_ptr<Message> message)
+    {
+        agent.LMDownMessageHandler(std::move(message));
+    }
+
+    TempFolder folder;
+    std::optional<Quorlex::AppConfig::ConfigSingletons> singletons;
+    Quorlex::Operator* olga = nullptr;
+};
+
+TEST_F(DispatchTest, AVisitorBrowsesWaitsChatsWithMeWritesAndTheChatEnds)
+{
+    Quorlex::AppConfig::GetEvalueConfig().SetIsCloseEvalueWnd(false);
+    Deliver(Surfing(u"v1"));
+    Visitor* visitor = agent.FindVisitor("v1");
+    ASSERT_NE(visitor, nullptr);
+    EXPECT_EQ(visitor->state, Quorlex::VISITOR_STATE_SURFER);
+    EXPECT_EQ(agent.GetCurVisitor(), visitor);
+    Strings fired = events.Take();
+    EXPECT_EQ(Strings(fired.begin(), fired.begin() + 4),
+              (Strings{"OnDownMessage(_)", "OnVisitorAdded(v1)", "OnVisitorStateChanged(v1)", "OnVisitorVisitingWeb(v1)"}));
+
+    Deliver(Waiting(u"v1"));
+    EXPECT_EQ(visitor->state, Quorlex::VISITOR_STATE_WAITFOR);
+    EXPECT_EQ(events.Take(), (Strings{"OnDownMessage(_)", "OnVisitorStateChanged(v1)", "OnCurVisitorStateChanged()",
+                                      "OnVisitorWaitForChatting(v1)"}));
+    Deliver(Waiting(u"v1"));
+    EXPECT_EQ(events.Take(), Strings{"OnDownMessage(_)"}) << "waiting already";
+
+    Deliver(Chat(u"v1", u"me", u"c1", u"<b>price</b>"));
+    ASSERT_NE(visitor->currentChat, nullptr);
+    EXPECT_EQ(visitor->state, Quorlex::VISITOR_STATE_CHATWITHME);
+    EXPECT_EQ(visitor->unansweredSeconds, 0);
+    const auto& lines = visitor->currentChat->GetItems();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(Contains(lines[0].html, u"与访客Ann的对话开始于"));
+    EXPECT_TRUE(Contains(lines[1].html, u"&lt;b&gt;price&lt;/b&gt;")) << "the question is text";
+    EXPECT_EQ(agent.GetMyOperator()->currentChats.size(), 1u);
+
+    Deliver(Says(u"v1", u"hello<script>alert(1)</script>"));
+    EXPECT_EQ(visitor->unreadCount, 1);
+    EXPECT_TRUE(HtmlSafety::IsSafe(Platform::Utf16ToUtf8(LastLine(*visitor))));
+    fired = events.Take();
+    EXPECT_EQ(fired.back(), "OnVisitorSendMsgToMe(v1,_,0)");
+
+    Deliver(Leaves("v1", 2));
+    EXPECT_EQ(visitor->currentChat, nullptr);
+    EXPECT_EQ(visitor->finishedChats.size(), 1u);
+    EXPECT_TRUE(agent.GetMyOperator()->currentChats.empty());
+    EXPECT_EQ(visitor->state, Quorlex::VISITOR_STATE_SURFER) << "still on the site";
+    EXPECT_TRUE(Contains(visitor->finishedChats[0]->GetItems().back().html, u"与访客[Ann]的对话结束于"));
+    EXPECT_EQ(agent.GetWaitForEvalueList()->Count(), 1);
+    fired = events.Take();
+    EXPECT_EQ(fired.back(), "OnWaitForEvalueAdded(_,1,false)");
+
+    // A second end of the same chat adds no second evaluation.
+    Deliver(Chat(u"v1", u"me", u"c1"));
+    Deliver(Leaves("v1", 2));
+    EXPECT_EQ(agent.GetWaitForEvalueList()->Count(), 1);
+}
+
+TEST_F(DispatchTest, AChatOfAnotherOperatorEndsQuietlyAndLeavesThatOperatorsChats)
+{
+    Deliver(Chat(u"v1", u"op2", u"c1"));
+    Visitor* visitor = agent.FindVisitor("v1");
+    ASSERT_NE(visitor, nullptr);
+    EXPECT_EQ(visitor->state, Quorlex::VISITOR_STATE_CHATWITHOTHERS);
+    ASSERT_EQ(olga->currentChats.size(), 1u);
+    const Quorlex::ChattingActivity* chat = visitor->currentChat;
+    events.Take();
+
+    Deliver(Waiting(u"v1"));
+    EXPECT_TRUE(chat->ended);
+    EXPECT_EQ(chat->endTime, kTime);
+    EXPECT_TRUE(chat->GetItems().empty()) << "no end line for another operator's chat";
+    EXPECT_TRUE(olga->currentChats.empty());
+    EXPECT_EQ(olga->finishedChats.size(), 1u);
+    for (const std::string& e : events.Take())
+        EXPECT_FALSE(e.starts_with("OnDelBalloonMsg")) << e;
+}
+
+TEST_F(DispatchTest, AChatWithAnUnknownOperatorOnlyClearsAReturnedTrustedVisitor)
+{
+    Deliver(Surfing(u"v1"));
+    Visitor* visitor = agent.FindVisitor("v1");
+    agent.SetVisitorState(visitor, Quorlex::VISITOR_STATE_OFFLINE);
+    visitor->trusted = 1;
+    visitor->trustedName = u"Known";
+    events.Take();
+    Deliver(Chat(u"v1", u"ghost", u"c1"));
+    EXPECT_EQ(visitor->trusted, 0);
+    EXPECT_TRUE(visitor->trustedName.empty());
+    EXPECT_EQ(visitor->currentChat, nullptr);
+    EXPECT_EQ(events.Take(), (Strings{"OnDownMessage(_)", "OnTrustfulVisitorCleared(v1)"}));
+    Deliver(Chat(u"v2", u"ghost", u"c2"));
+    EXPECT_EQ(agent.FindVisitor("v2"), nullptr);
+}
+
+TEST_F(DispatchTest, TheAutoWelcomeIsSentAndLeavesNothingUnanswered)
+{
+    Quorlex::AutoResponseConfigurator& autoResponse = Quorlex::AppConfig::GetAutoResponseConfigurator();
+    autoResponse.autoWelcome = true;
+    autoResponse.welcome = "Welcome & <hello>";
+    Deliver(Chat(u"v1", u"me", u"c1"));
+    Visitor* visitor = agent.FindVisitor("v1");
+    EXPECT_EQ(visitor->unansweredSeconds, -1);
+    EXPECT_EQ(agent.QueuedCommandCount() + sent.size(), 2u) << "the welcome and the ID it waits for";
+    EXPECT_TRUE(Contains(LastLine(*visitor), u"&lt;hello&gt;"));
+    EXPECT_FALSE(Contains(LastLine(*visitor), u"<hello>"));
+    autoResponse.autoWelcome = false;
+}
+
+TEST_F(DispatchTest, AVisitorWhoLeavesWithoutEverChattingIsRemoved)
+{
+    Quorlex::AppConfig::GetFilterConfig().SetViewOffline(false);
+    Deliver(Surfing(u"v1"));
+    Deliver(Surfing(u"v2"));
+    ASSERT_EQ(agent.GetCurVisitor(), agent.FindVisitor("v1"));
+    events.Take();
+    Deliver(Leaves("v1", 0));
+    EXPECT_EQ(agent.FindVisitor("v1"), nullptr);
+    EXPECT_EQ(agent.GetCurVisitor(), nullptr);
+    const Strings fired = events.Take();
+    EXPECT_EQ(fired.back(), "OnVisitorRemoved(v1)");
+
+    // A waiting visitor whose chat request ends closes its balloon, named "7" whatever its ID.
+    Deliver(Waiting(u"v2"));
+    events.Take();
+    Deliver(Leaves("v2", 2));
+    const Strings ended = events.Take();
+    EXPECT_NE(std::find(ended.begin(), ended.end(), "OnDelBalloonMsg(_,7)"), ended.end());
+}
+
+TEST_F(DispatchTest, AMessageForSomeoneUnknownChangesNothing)
+{
+    Deliver(Says(u"nobody", u"hi"));
+    Deliver(Leaves("nobody", 0));
+    Deliver(Leaves("ghost", 4));
+    auto monitored = Make<Quorlex::MonitorMsg>();
+    monitored->fid = u"nobody";
+    monitored->ftp = 2;
+    monitored->tid = u"op2";
+    monitored->ttp = 4;
+    Deliver(std::move(monitored));
+    EXPECT_TRUE(agent.GetVisitors().empty());
+    EXPECT_FALSE(olga->monitoredByMe);
+    EXPECT_EQ(events.Take(), (Strings(4, "OnDownMessage(_)")));
+}
+
+// Nothing of a message's handling may cross the event loop.
+TEST_F(DispatchTest, AFailingHandlerIsLoggedAndTheMessageStillGoes)
+{
+    // A message whose class does not match its type number.
+    auto wrong = Make<Quorlex::SurferInfo>();
+    wrong->type = Quorlex::LM_D_TYPE_CHATERINFO;
+    EXPECT_NO_THROW(Deliver(std::move(wrong)));
+    Deliver(Surfing(u"v1"));
+    EXPECT_NE(agent.FindVisitor("v1"), nullptr) << "dispatch goes on";
+}
+
+TEST_F(DispatchTest, MonitoredLinesStartMonitoringOnceAndOperatorLinesReachTheTranscript)
+{
+    Quorlex::Operator* tom = AddOperator("op3", u"Tom");
+    Deliver(Chat(u"v1", u"op2", u"c1"));
+    Deliver(Chat(u"v2", u"op2", u"c2"));
+    events.Take();
+    for (int line = 0; line < 2; ++line) {
+        auto m = Make<Quorlex::MonitorMsg>();
+        m->fid = u"op2";
+        m->ftp = 4;
+        m->tid = u"v1";
+        m->ttp = 2;
+        m->content = u"how can I help?";
+        Deliver(std::move(m));
+    }
+    EXPECT_TRUE(olga->monitoredByMe);
+    for (const char* id : {"v1", "v2"}) {
+        const Visitor* visitor = agent.FindVisitor(id);
+        EXPECT_EQ(visitor->state, Quorlex::VISITOR_STATE_MONITORED) << id;
+        EXPECT_TRUE(Contains(visitor->currentChat->GetItems().front().html, u"对客服Olga的监控开始于")) << id;
+    }
+    const Strings fired = events.Take();
+    EXPECT_EQ(std::count(fired.begin(), fired.end(), "OnMonitoringOperator(op2)"), 1);
+
+    auto between = Make<Quorlex::MonitorMsg>();
+    between->fid = u"op2";
+    between->ftp = 4;
+    between->tid = u"op3";
+    between->ttp = 5;
+    between->content = u"lunch?";
+    Deliver(std::move(between));
+    ASSERT_FALSE(agent.GetOperatorTranscript()->GetItems().empty());
+    EXPECT_EQ(agent.GetOperatorTranscript()->GetItems().back().to, tom);
+}
+
+TEST_F(DispatchTest, OperatorsArriveWithTheirDataAndALoginReceiptSetsMyIdAndRights)
+{
+    auto status = Make<Quorlex::OperatorStatusInfo>();
+    status->oid = u"op9";
+    status->ona = u"Nina";
+    status->otp = 5;
+    status->sta = Quorlex::OPERATOR_STATUS_BUSY;
+    Deliver(std::move(status));
+    const Quorlex::Operator* nina = agent.FindOperator("op9");
+    ASSERT_NE(nina, nullptr);
+    EXPECT_EQ(nina->name, u"Nina");
+    EXPECT_EQ(nina->status, Quorlex::OPERATOR_STATUS_BUSY);
+    EXPECT_EQ(events.Take(), (Strings{"OnDownMessage(_)", "OnOperatorAdded(op9)", "OnOperatorStatusChanged(op9)"}));
+
+    auto receipt = Make<Quorlex::LoginReceipt>();
+    receipt->oid = "me";
+    receipt->ptp = 4;
+    receipt->rm = "77";
+    receipt->rights[0] = true;
+    receipt->sta = Quorlex::OPERATOR_STATUS_ONLINE;
+    Deliver(std::move(receipt));
+    EXPECT_EQ(agent.GetOneTimeID(), "77");
+    EXPECT_TRUE(agent.GetMyOperator()->rights[0]);
+    EXPECT_EQ(agent.GetMyOperator()->status, Quorlex::OPERATOR_STATUS_ONLINE);
+}
+
+} // namespace
