@@ -215,8 +215,8 @@ void BusinessAgent::OnConnectionLost()
 
 void BusinessAgent::OnConnectionRestored()
 {
-    // A response lost with the old session would otherwise keep the chain waiting for good.
-    randomIdRequestInFlight_ = false;
+    // A chain command still out is answered in any case (every command handed to the workers is), and its
+    // reply moves the chain on; a second chain beside it would send with an ID the server has replaced.
     randomIdFailures_ = 0;
     GetRandomID();
     OnConnectionStatusChanged(true);

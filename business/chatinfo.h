@@ -247,8 +247,11 @@ private:
     // The current visitor's current chat; null when either is missing.
     ChattingActivity* CurrentChat() const;
     // OnUpMessagePosted, then the hand-over; a command the sending thread does not take is freed.
-    void PostAndHandOver(std::unique_ptr<LMUpMessage> command);
-    void HandOver(std::unique_ptr<LMUpMessage> command);
+    // False when the sending thread did not take it (then freed).
+    bool PostAndHandOver(std::unique_ptr<LMUpMessage> command);
+    bool HandOver(std::unique_ptr<LMUpMessage> command);
+    // Hands over the command that carries the one-time-ID chain on (a queued message or an ID request).
+    void HandOverChainCommand(std::unique_ptr<LMUpMessage> command, bool posted);
     void Enqueue(std::deque<std::unique_ptr<LMUpMessage>>& queue, std::unique_ptr<LMUpMessage> command);
     // The visitors of the current chats of the current chat's operator, by ID, for the monitoring senders.
     std::vector<std::string> VisitorsOfOperatorChats(const Operator& op) const;
@@ -290,6 +293,8 @@ private:
 
     std::int32_t randomIdFailures_ = 0;
     bool randomIdRequestInFlight_ = false;
+    // The chain's command that is out, while the flag above is set; its reply alone moves the chain on.
+    const LMUpMessage* chainCommand_ = nullptr;
     // Failed visitor-information requests in a row, by visitor ID; retried a bounded number of times.
     std::map<std::string, std::int32_t> visitorInfoRetries_;
     // False for good once the server has forced this operator off.

@@ -73,20 +73,36 @@ void BusinessAgent::SendQueuedMsg()
     if (std::string* rid = RidOf(*command))
         *rid = std::move(held);
     SetOneTimeID(std::string());
-    randomIdRequestInFlight_ = true;
-    HandOver(std::move(command));
+    HandOverChainCommand(std::move(command), false);
 }
 
 void BusinessAgent::GetRandomID()
 {
     if (randomIdRequestInFlight_)
         return;
+    HandOverChainCommand(std::make_unique<Quorlex::GetRandomID>(), true);
+}
+
+void BusinessAgent::HandOverChainCommand(std::unique_ptr<LMUpMessage> command, bool posted)
+{
     randomIdRequestInFlight_ = true;
-    PostAndHandOver(std::make_unique<Quorlex::GetRandomID>());
+    chainCommand_ = command.get();
+    // Only a shutting-down client has no sending thread; a command it never took must not hold the chain.
+    if (!(posted ? PostAndHandOver(std::move(command)) : HandOver(std::move(command)))) {
+        randomIdRequestInFlight_ = false;
+        chainCommand_ = nullptr;
+    }
 }
 
 void BusinessAgent::OnOneTimeIdReply(const LMUpMessage& command, std::int32_t result)
 {
+    if (&command != chainCommand_) {
+        // Not the command the chain waits for: its reply must not start a second chain.
+        QuorlexBuilder::GetInstance().GetLoger().Warn("BusinessAgent.LMUpResponseHander",
+                                                      "a one-time-ID reply outside the chain is ignored");
+        return;
+    }
+    chainCommand_ = nullptr;
     randomIdRequestInFlight_ = false;
     const bool isIdRequest = command.command == LM_U_CMD_GETRANDOMID;
     if (result == 1) {

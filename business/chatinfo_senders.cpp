@@ -76,20 +76,21 @@ ChattingActivity* BusinessAgent::CurrentChat() const
     return curVisitor_ ? curVisitor_->currentChat : nullptr;
 }
 
-void BusinessAgent::HandOver(std::unique_ptr<LMUpMessage> command)
+bool BusinessAgent::HandOver(std::unique_ptr<LMUpMessage> command)
 {
     const std::int32_t number = command->command;
     if (controller_ && controller_->HandOver(std::move(command)))
-        return;
+        return true;
     QuorlexBuilder::GetInstance().GetLoger().Warn("BusinessAgent::HandOver",
                                                   "no sending thread: up-command " + std::to_string(number) +
                                                       " was dropped");
+    return false;
 }
 
-void BusinessAgent::PostAndHandOver(std::unique_ptr<LMUpMessage> command)
+bool BusinessAgent::PostAndHandOver(std::unique_ptr<LMUpMessage> command)
 {
     OnUpMessagePosted(*command);
-    HandOver(std::move(command));
+    return HandOver(std::move(command));
 }
 
 void BusinessAgent::AddChatLine(Visitor* visitor, std::int32_t kind, const std::u16string& html)

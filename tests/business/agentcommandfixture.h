@@ -23,19 +23,26 @@ namespace AgentCommandTesting {
 namespace Quorlex = Kelmaride::Quorlex;
 namespace Platform = Kelmaride::Platform;
 
-// Stands in for the sending thread: keeps every command handed over, in order.
+// Stands in for the sending thread: keeps every command handed over, in order; while `refuse` is set it
+// takes none, as a sending thread that has ended.
 class RecordingController : public Quorlex::AgentControllerPort
 {
 public:
-    explicit RecordingController(std::vector<std::unique_ptr<Quorlex::LMUpMessage>>& sent) : sent_(sent) {}
+    RecordingController(std::vector<std::unique_ptr<Quorlex::LMUpMessage>>& sent, const bool& refuse)
+        : sent_(sent), refuse_(refuse)
+    {
+    }
     bool HandOver(std::unique_ptr<Quorlex::LMUpMessage> command) override
     {
+        if (refuse_)
+            return false;
         sent_.push_back(std::move(command));
         return true;
     }
 
 private:
     std::vector<std::unique_ptr<Quorlex::LMUpMessage>>& sent_;
+    const bool& refuse_;
 };
 
 // An agent without threads: commands handed over are kept in `sent`, responses are fed back by hand.
@@ -134,8 +141,10 @@ protected:
     Platform::FakeClock clock{kStartTick};
     Platform::ScopedClock scopedClock{clock};
     std::vector<std::unique_ptr<Quorlex::LMUpMessage>> sent;
+    bool refuseHandOver = false;
     std::vector<std::unique_ptr<Quorlex::ChattingActivity>> chats;
-    Quorlex::BusinessAgent agent{[this](Quorlex::BusinessAgent&) { return std::make_unique<RecordingController>(sent); }};
+    Quorlex::BusinessAgent agent{
+        [this](Quorlex::BusinessAgent&) { return std::make_unique<RecordingController>(sent, refuseHandOver); }};
     AgentEventRecorder events{agent};
 };
 

@@ -142,21 +142,39 @@ TEST_F(UpResponseTest, TwentyFailedIdRequestsInARowPauseTheRequestsUntilTheChain
     EXPECT_EQ(SentNumbers(), std::vector<std::int32_t>{Quorlex::LM_U_CMD_GETRANDOMID});
 }
 
-// A response lost with the old session must not stall sending after a relogin.
-TEST_F(UpResponseTest, ARestoredConnectionRestartsAChainWhoseReplyWasLost)
+// A relogin while a chain command is out starts no second chain: that command's reply moves the chain on,
+// and a second ID request beside it would leave with an ID the server has replaced.
+TEST_F(UpResponseTest, ARestoredConnectionRestartsTheChainOnlyWhenNothingIsOut)
 {
     Visitor* visitor = AddVisitor("v1");
     agent.SetOneTimeID("1");
-    agent.SendMsg(visitor, u"lost", "lost");
+    agent.SendMsg(visitor, u"out", "out");
     agent.SendMsg(visitor, u"waiting", "waiting");
-    sent.clear(); // the first message's response never comes
-    agent.SendQueuedMsg();
-    EXPECT_TRUE(sent.empty());
     agent.OnConnectionRestored();
+    ASSERT_EQ(SentNumbers(), std::vector<std::int32_t>{Quorlex::LM_U_CMD_SENDMSG});
+    Respond(0, 0); // the old session's message fails; the chain asks for a new ID
     ASSERT_EQ(SentNumbers(), std::vector<std::int32_t>{Quorlex::LM_U_CMD_GETRANDOMID});
     Respond(0, 1, "9");
     ASSERT_EQ(SentNumbers(), std::vector<std::int32_t>{Quorlex::LM_U_CMD_SENDMSG});
     EXPECT_EQ(RidOf(0), "9");
+    Respond(0, 1, "10");
+
+    // Nothing out: the restore asks for an ID at once.
+    agent.SetOneTimeID("");
+    agent.OnConnectionRestored();
+    EXPECT_EQ(SentNumbers(), std::vector<std::int32_t>{Quorlex::LM_U_CMD_GETRANDOMID});
+}
+
+// A sending thread that has ended takes no command; the chain must not wait for a reply that cannot come.
+TEST_F(UpResponseTest, AChainCommandTheSendingThreadDidNotTakeHoldsNothing)
+{
+    Visitor* visitor = AddVisitor("v1");
+    refuseHandOver = true;
+    agent.SendMsg(visitor, u"m", "m");
+    EXPECT_FALSE(agent.IsRandomIdRequestInFlight());
+    refuseHandOver = false;
+    agent.SendQueuedMsg();
+    EXPECT_EQ(SentNumbers(), std::vector<std::int32_t>{Quorlex::LM_U_CMD_GETRANDOMID});
 }
 
 TEST_F(UpResponseTest, ProvisionalStatesAreSettledByTheResult)
