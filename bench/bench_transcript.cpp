@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/appconfig.h"
+#include "benchsettings.h"
 #include "business/activity.h"
 #include "business/operator.h"
 #include "business/visitor.h"
@@ -22,31 +22,7 @@ constexpr int kLines = 500;
 constexpr std::int64_t kChatStartMs = 1700000000000;
 constexpr std::int64_t kLineGapMs = 7000;
 
-// The settings exist while the client runs, so the display zone is read as it is then, not from disk.
-class Settings
-{
-public:
-    Settings()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorlex-bench-XXXXXX").string();
-        folder_ = mkdtemp(pattern.data());
-        P::SetProgramFolder(folder_);
-        singletons_ = std::make_unique<Q::AppConfig::ConfigSingletons>();
-    }
-    ~Settings()
-    {
-        singletons_.reset();
-        P::SetProgramFolder("");
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    Settings(const Settings&) = delete;
-    Settings& operator=(const Settings&) = delete;
-
-private:
-    std::string folder_;
-    std::unique_ptr<Q::AppConfig::ConfigSingletons> singletons_;
-};
+using BenchSupport::Settings;
 
 // A busy chat: the visitor's lines as the server sends them, my lines as the input box makes them, and a
 // system line now and then.
