@@ -33,11 +33,6 @@ Net::HttpRequest::FormFields MsgContent(std::string value)
     return {{"msgContent", std::move(value)}};
 }
 
-template <class Command> const Command& As(const LMUpMessage& command)
-{
-    return static_cast<const Command&>(command);
-}
-
 } // namespace
 
 LMUpMessage::~LMUpMessage() = default;
@@ -46,23 +41,23 @@ std::optional<Net::HttpRequest::FormFields> FormFieldsOf(const LMUpMessage& comm
 {
     switch (command.command) {
     case LM_U_CMD_SENDMSG:
-        return MsgContent(Enc(As<SendMsg>(command).msgContent));
+        return MsgContent(Enc(CommandAs<SendMsg>(command).msgContent));
     case LM_U_CMD_SENDMSGTOOPERATOR:
-        return MsgContent(Enc(As<SendMsgToOperator>(command).msgContent));
+        return MsgContent(Enc(CommandAs<SendMsgToOperator>(command).msgContent));
     case LM_U_CMD_PUSH:
-        return MsgContent(Enc(EncodeHelper::HtmlEncode(As<Push>(command).msgContent)));
+        return MsgContent(Enc(EncodeHelper::HtmlEncode(CommandAs<Push>(command).msgContent)));
     case LM_U_CMD_TRANSFERCHAT:
-        return MsgContent(Enc(EncodeHelper::HtmlEncode(As<TransferChat>(command).msgContent)));
+        return MsgContent(Enc(EncodeHelper::HtmlEncode(CommandAs<TransferChat>(command).msgContent)));
     case LM_U_CMD_ACCEPTTRANSFER:
-        return MsgContent(Enc(EncodeHelper::HtmlEncode(As<AcceptTransfer>(command).msgContent)));
+        return MsgContent(Enc(EncodeHelper::HtmlEncode(CommandAs<AcceptTransfer>(command).msgContent)));
     case LM_U_CMD_DELFREUFILE:
-        return MsgContent(As<DelFreUFile>(command).msgContent);
+        return MsgContent(CommandAs<DelFreUFile>(command).msgContent);
     case LM_U_CMD_UPLOADFAQ:
-        return MsgContent(Enc(As<UploadFAQ>(command).msgContent));
+        return MsgContent(Enc(CommandAs<UploadFAQ>(command).msgContent));
     case LM_U_CMD_UPLOADCANNEDURL:
-        return MsgContent(Enc(As<UploadCannedUrl>(command).msgContent));
+        return MsgContent(Enc(CommandAs<UploadCannedUrl>(command).msgContent));
     case LM_U_CMD_UPLOADFAVOR:
-        return MsgContent(Enc(As<UploadFavor>(command).msgContent));
+        return MsgContent(Enc(CommandAs<UploadFavor>(command).msgContent));
     default:
         return std::nullopt;
     }

@@ -35,6 +35,10 @@ template <class Command> Command& CommandAs(LMUpMessage& command)
         return *typed;
     throw Platform::Exception("up-command " + std::to_string(command.command) + " is not of its number's class");
 }
+template <class Command> const Command& CommandAs(const LMUpMessage& command)
+{
+    return CommandAs<Command>(const_cast<LMUpMessage&>(command));
+}
 
 // The form a command is POSTed with: the one field "msgContent", escaped as the command requires. None
 // for the commands sent by GET, and none for PushFile, whose POST body is its file.
