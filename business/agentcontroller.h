@@ -27,6 +27,8 @@ public:
     virtual bool HandOver(std::unique_ptr<LMUpMessage> command) = 0;
     // The window that receives the down-messages from now on.
     virtual void SetMainWindow(Platform::HWND /*window*/) {}
+    // Polls no more: the server has forced this operator off.
+    virtual void DeactivateReceivingAgent() {}
 
 protected:
     AgentControllerPort() = default;

@@ -29,6 +29,11 @@ void AgentControllerLink::SetMainWindow(Platform::HWND window)
     controller_->SetTargetWindow(window);
 }
 
+void AgentControllerLink::DeactivateReceivingAgent()
+{
+    controller_->DeactivateReceivingAgent();
+}
+
 void AgentControllerLink::OnConnectionLost()
 {
     agent_.OnConnectionLost();

@@ -23,6 +23,7 @@ public:
 
     bool HandOver(std::unique_ptr<LMUpMessage> command) override;
     void SetMainWindow(Platform::HWND window) override;
+    void DeactivateReceivingAgent() override;
 
     SRAgentController& Controller() { return *controller_; }
 

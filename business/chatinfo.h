@@ -19,6 +19,12 @@ namespace Kelmaride::Quorlex {
 class Activity;
 class ChattingActivity;
 class ChaterInfo;
+class ChaterLanguage;
+class HaveReceivedAFile;
+class Info;
+class OperatorToOperatorMsg;
+class TracingInfo;
+class TransferHistoryMsg;
 class ChaterToOperatorMsg;
 class ConfigMsg;
 class InstantTyping;
@@ -191,6 +197,8 @@ public:
     // visitor or operator that is not in the model changes nothing; an exception of a type's handling is
     // logged here and goes no further.
     void LMDownMessageHandler(std::unique_ptr<LMDownMessage> message);
+    // "<font size='3'>" + text + "</font>", for the visitor's lines of a transferred chat's history.
+    static std::u16string FontSize3Html(const std::u16string& text);
 
     // Settles what a sender started, when the command's response is back: confirms or rolls back the
     // provisional state, renews the one-time ID, writes the lines and fires the events; then
@@ -285,6 +293,14 @@ private:
     // True when the visitor was removed and deleted.
     bool RemoveVisitorWithoutChats(Visitor* visitor);
     void StartMonitoring(Operator& op, std::int64_t time);
+    // Page trails, transfers, operator messages, files, configuration and notices.
+    void DispatchNotices(LMDownMessage& message);
+    void OnTracingInfo(const TracingInfo& page);
+    void OnInfo(const Info& info);
+    void OnOperatorToOperatorMsg(const OperatorToOperatorMsg& message);
+    void OnTransferHistory(const TransferHistoryMsg& history);
+    void OnHaveReceivedAFile(const HaveReceivedAFile& file);
+    void OnChaterLanguageMsg(const ChaterLanguage& message);
     void AddStartLine(ChattingActivity& chat, const std::u16string& text, std::int64_t time);
 
     // First, so it outlives every other field: a worker may still hold the session source for the

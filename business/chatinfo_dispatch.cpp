@@ -129,6 +129,7 @@ void BusinessAgent::Dispatch(LMDownMessage& message)
         OnInstantTypingMsg(dynamic_cast<const InstantTyping&>(message));
         break;
     default:
+        DispatchNotices(message);
         break;
     }
 }

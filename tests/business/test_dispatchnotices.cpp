@@ -1,0 +1,222 @@
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "comm/down/havereceivedafile.h"
+#include "comm/down/info.h"
+#include "comm/down/tracinginfo.h"
+#include "comm/down/transferchatinfo.h"
+#include "comm/down/transferhistorymsg.h"
+#include "dispatchfixture.h"
+#include "support/htmlsafety.h"
+
+namespace {
+
+using namespace DispatchTesting;
+using Quorlex::Visitor;
+using Strings = std::vector<std::string>;
+
+class DispatchNoticesTest : public DispatchTest
+{
+protected:
+    Visitor* MyChat(const char16_t* vid)
+    {
+        Deliver(Chat(vid, u"me", u"c1"));
+        events.Take();
+        return agent.FindVisitor(Platform::Utf16ToUtf8(vid));
+    }
+
+    bool Fired(const Strings& fired, const std::string& event) const
+    {
+        return std::find(fired.begin(), fired.end(), event) != fired.end();
+    }
+};
+
+TEST_F(DispatchNoticesTest, APageTrailKeepsTheTwentyNewestPagesAndTheFirstPageNamesTheVisit)
+{
+    Deliver(Surfing(u"v1"));
+    Visitor* visitor = agent.FindVisitor("v1");
+    events.Take();
+    for (int page = 1; page <= 21; ++page) {
+        auto m = Make<Quorlex::TracingInfo>(kTime + page);
+        m->vid = "v1";
+        m->act = 0;
+        m->url = u"http://shop/" + Platform::Utf8ToUtf16(std::to_string(page));
+        m->key = u"shoes";
+        Deliver(std::move(m));
+        if (page == 1) {
+            EXPECT_EQ(visitor->keyword, u"shoes");
+            EXPECT_TRUE(Fired(events.Take(), "OnVisitorInfoChanged(v1)"));
+        }
+    }
+    ASSERT_EQ(visitor->tracingInfos.size(), 20u);
+    EXPECT_EQ(visitor->tracingInfos.front()->url, u"http://shop/2");
+    EXPECT_EQ(visitor->currentPageUrl, u"http://shop/21");
+    EXPECT_FALSE(Fired(events.Take(), "OnVisitorInfoChanged(v1)")) << "only the visit's first page";
+
+    auto moved = Make<Quorlex::TracingInfo>();
+    moved->vid = "v1";
+    moved->act = 1;
+    moved->url = u"http://shop/anchor";
+    Deliver(std::move(moved));
+    EXPECT_EQ(visitor->tracingInfos.size(), 20u);
+    EXPECT_EQ(visitor->currentPageUrl, u"http://shop/anchor");
+    auto left = Make<Quorlex::TracingInfo>();
+    left->vid = "v1";
+    left->act = 2;
+    Deliver(std::move(left));
+    EXPECT_TRUE(visitor->currentPageUrl.empty());
+}
+
+TEST_F(DispatchNoticesTest, AForcedCloseStopsEveryLaterMessage)
+{
+    auto info = Make<Quorlex::Info>();
+    info->lev = 3;
+    info->text = "bye";
+    Deliver(std::move(info));
+    EXPECT_EQ(agent.GetMyOperator()->status, Quorlex::OPERATOR_STATUS_OFFLINE);
+    const Strings fired = events.Take();
+    EXPECT_EQ(Strings(fired.end() - 2, fired.end()), (Strings{"OnSystemInfo(false,_)", "OnForceClose(3,_)"}));
+    Deliver(Surfing(u"v1"));
+    EXPECT_TRUE(events.Take().empty());
+    EXPECT_EQ(agent.FindVisitor("v1"), nullptr);
+}
+
+TEST_F(DispatchNoticesTest, OperatorMessagesToEveryoneAndToMe)
+{
+    const struct
+    {
+        const char16_t* from;
+        std::int32_t ttp;
+        bool shown;
+        const char* event;
+    } cases[] = {
+        {u"me", 3, false, nullptr},
+        {u"op2", 3, true, "OnOperatorSendMsgToMe(op2,true,_,0)"},
+        {u"op2", 4, true, "OnOperatorSendMsgToMe(op2,false,_,0)"},
+        {u"ghost", 4, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Platform::Utf16ToUtf8(c.from) + " " + std::to_string(c.ttp));
+        const std::size_t before = agent.GetOperatorTranscript()->GetItems().size();
+        auto m = Make<Quorlex::OperatorToOperatorMsg>();
+        m->fid = c.from;
+        m->ttp = c.ttp;
+        m->content = u"<b>lunch</b>";
+        Deliver(std::move(m));
+        EXPECT_EQ(agent.GetOperatorTranscript()->GetItems().size(), before + (c.shown ? 1 : 0));
+        const Strings fired = events.Take();
+        if (c.event)
+            EXPECT_EQ(fired.back(), c.event);
+        else
+            EXPECT_EQ(fired, Strings{"OnDownMessage(_)"});
+    }
+}
+
+TEST_F(DispatchNoticesTest, AReceivedFileIsAPictureOrAFileWithItsCancelAnchor)
+{
+    Visitor* visitor = MyChat(u"v1");
+    const struct
+    {
+        const char* name;
+        bool picture;
+    } files[] = {{"photo.JpEg", true}, {"notes <b>.txt", false}, {"x.bmp", true}, {"noextension", false}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const std::size_t lines = visitor->currentChat->GetItems().size();
+        auto m = Make<Quorlex::HaveReceivedAFile>();
+        m->pid = "v1";
+        m->ptp = 2;
+        m->fna = f.name;
+        m->furl = "http://files/1?a='b'";
+        Deliver(std::move(m));
+        const std::u16string line = LastLine(*visitor);
+        EXPECT_EQ(Contains(line, u"给您传送了一个图片"), f.picture);
+        EXPECT_EQ(Contains(line, u"id=\"div" + Platform::Utf8ToUtf16(std::to_string(lines)) + u"\""), !f.picture);
+        EXPECT_FALSE(Contains(line, u"<b>"));
+        EXPECT_TRUE(HtmlSafety::IsSafe(Platform::Utf16ToUtf8(line)));
+        EXPECT_EQ(events.Take().back(), "OnVisitorSendMsgToMe(v1,_,17)");
+    }
+    EXPECT_EQ(visitor->unreadCount, 4);
+
+    auto fromOlga = Make<Quorlex::HaveReceivedAFile>();
+    fromOlga->pid = "op2";
+    fromOlga->ptp = 4;
+    fromOlga->fna = "plan.doc";
+    fromOlga->furl = "http://files/2";
+    Deliver(std::move(fromOlga));
+    EXPECT_TRUE(Contains(agent.GetOperatorTranscript()->GetItems().back().text, u"客服Olga给您传送了一个文件"));
+    EXPECT_EQ(events.Take().back(), "OnOperatorSendMsgToMe(op2,false,_,17)");
+}
+
+TEST_F(DispatchNoticesTest, ATransferOfferedToMeAndAHistoryOfTheChat)
+{
+    Deliver(Chat(u"v1", u"op2", u"c1"));
+    Visitor* visitor = agent.FindVisitor("v1");
+    events.Take();
+    auto offer = Make<Quorlex::TransferChatInfo>();
+    offer->oid = u"op2";
+    offer->vid = u"v1";
+    offer->content = u"please";
+    Deliver(std::move(offer));
+    EXPECT_EQ(visitor->state, Quorlex::VISITOR_STATE_TRANSFERTOME);
+    EXPECT_EQ(visitor->currentChat->transferReason, u"please");
+    EXPECT_EQ(events.Take().back(), "OnOperatorTransferChatToMe(op2,v1,_)");
+
+    // The chat ends; its history arrives for the chat of that operator.
+    Deliver(Chat(u"v1", u"me", u"c2"));
+    auto history = Make<Quorlex::TransferHistoryMsg>();
+    history->vid = u"v1";
+    history->oid = u"op2";
+    history->entries = {{0, kTime + 1, u"hello", u""}, {1, kTime + 2, u"<b>hi</b><script>x()</script>", u""},
+                        {2, kTime + 3, u"aside", u"Jo"}};
+    Deliver(std::move(history));
+    const Quorlex::ChattingActivity& old = *visitor->finishedChats.back();
+    ASSERT_EQ(old.GetItems().size(), 4u) << "start line, two entries (the third party's skipped), end line";
+    EXPECT_TRUE(Contains(old.GetItems()[0].html, u"客服Olga与访客Ann的对话开始于"));
+    EXPECT_TRUE(Contains(old.GetItems()[2].html, u"<font size=\"3\">")) << Platform::Utf16ToUtf8(old.GetItems()[2].html);
+    EXPECT_FALSE(Contains(old.GetItems()[2].html, u"script"));
+    EXPECT_TRUE(Contains(old.GetItems()[3].html, u"客服Olga与访客Ann的对话结束于"));
+
+    auto unknown = Make<Quorlex::TransferHistoryMsg>();
+    unknown->vid = u"v1";
+    unknown->oid = u"ghost";
+    unknown->entries = {{0, kTime, u"x", u""}};
+    Deliver(std::move(unknown));
+    EXPECT_EQ(old.GetItems().size(), 4u);
+}
+
+TEST_F(DispatchNoticesTest, AMonitoredChatsHistoryReplacesItsLines)
+{
+    Deliver(Chat(u"v1", u"op2", u"c1"));
+    Visitor* visitor = agent.FindVisitor("v1");
+    agent.SetVisitorState(visitor, Quorlex::VISITOR_STATE_MONITORED);
+    visitor->currentChat->AddSystemMsg(0, u"old", 0);
+    auto empty = Make<Quorlex::TransferHistoryMsg>();
+    empty->vid = u"v1";
+    empty->oid = u"op2";
+    Deliver(std::move(empty));
+    EXPECT_TRUE(visitor->currentChat->GetItems().empty());
+}
+
+TEST_F(DispatchNoticesTest, VisitorTextsInLinesAreEscapedOrSanitised)
+{
+    Visitor* visitor = MyChat(u"v1");
+    visitor->language = u"zh<i>";
+    auto language = Make<Quorlex::ChaterLanguage>();
+    language->vid = "v1";
+    language->lan = "en<script>x()</script>";
+    Deliver(std::move(language));
+    EXPECT_TRUE(Contains(LastLine(*visitor), u"访客端语种由zh&lt;i&gt;变为en&lt;script&gt;"));
+    EXPECT_EQ(visitor->language, u"zh<i>") << "the stored language stays";
+
+    auto action = Make<Quorlex::InfoChaterAction>();
+    action->vid = "v1";
+    action->content = "<a href='javascript:x()' onclick='y()'>rated</a>";
+    Deliver(std::move(action));
+    EXPECT_TRUE(HtmlSafety::IsSafe(Platform::Utf16ToUtf8(LastLine(*visitor))));
+    EXPECT_TRUE(Contains(LastLine(*visitor), u"rated"));
+}
+
+} // namespace
