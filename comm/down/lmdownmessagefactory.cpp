@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "comm/down/chatertooperatormsg.h"
+#include "comm/down/faq.h"
 #include "comm/down/instanttyping.h"
 #include "comm/down/lmdownmessagedefine.h"
 #include "comm/down/loginreceipt.h"
@@ -28,6 +29,7 @@ void RegisterAllDownMessages(DownMessageFactory& factory)
 {
     RegisterVisitorDownMessages(factory);
     RegisterSessionDownMessages(factory);
+    RegisterCannedListDownMessages(factory);
 }
 
 void RegisterVisitorDownMessages(DownMessageFactory& factory)

@@ -52,14 +52,6 @@ std::string WarnLine(const std::string& module, const std::string& message)
     return "warn  " + module + "   " + message;
 }
 
-// A list message for the types whose classes come with the canned data.
-template <std::int32_t Type> class ListMessage : public Quorlex::LMDownMessage
-{
-public:
-    ListMessage() : LMDownMessage(Type) {}
-    void Parse(const Platform::XmlNode&) override {}
-};
-
 // A fake clock that also notes how many requests the server had seen at each pause, which
 // tells exactly after which poll the agent paused.
 class PollCountingClock : public Platform::Clock
@@ -125,11 +117,7 @@ class ReceivingLiveMessageAgentTest : public XmlHttpRequestTest
 protected:
     ReceivingLiveMessageAgentTest()
     {
-        Quorlex::RegisterAllDownMessages(listFactory);
-        listFactory.Register<ListMessage<Quorlex::LM_D_TYPE_FAQ>>(Quorlex::LM_D_TYPE_FAQ);
-        listFactory.Register<ListMessage<Quorlex::LM_D_TYPE_CANNEDURL>>(Quorlex::LM_D_TYPE_CANNEDURL);
-        listFactory.Register<ListMessage<Quorlex::LM_D_TYPE_FAVOR>>(Quorlex::LM_D_TYPE_FAVOR);
-        listFactory.Register<ListMessage<Quorlex::LM_D_TYPE_FUF>>(Quorlex::LM_D_TYPE_FUF);
+        Quorlex::RegisterAllDownMessages(downFactory);
     }
 
     ~ReceivingLiveMessageAgentTest() override
@@ -149,7 +137,7 @@ protected:
     {
         StopAgent();
         agent.emplace(
-            relogins, [this](float seconds) { storedPeriod = seconds; }, [this] { return online.load(); }, listFactory);
+            relogins, [this](float seconds) { storedPeriod = seconds; }, [this] { return online.load(); }, downFactory);
         agent->SetTargetWindow(window);
         return *agent;
     }
@@ -237,7 +225,7 @@ protected:
     Platform::UiThread ui;
     Platform::RecordingMessageBox boxes;
     Quorlex::ReloginCounter relogins;
-    Quorlex::DownMessageFactory listFactory;
+    Quorlex::DownMessageFactory downFactory;
     std::atomic<bool> online{true};
     std::atomic<float> storedPeriod{0.0F};
     std::vector<Received> received;

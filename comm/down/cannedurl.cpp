@@ -1,0 +1,2 @@
+// The canned-URL tree is the canned-reply tree's template with other traits; faq.cpp instantiates both.
+#include "comm/down/cannedurl.h"
