@@ -163,6 +163,21 @@ void ForceDirectories(const std::string& folder)
         throw Exception("Cannot create folder " + folder + ": " + std::strerror(errno));
 }
 
+bool CanBePartOfFileName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        if (byte == '/' || byte == '\\' || byte < 0x20 || byte == 0x7F)
+            return false;
+        // U+0080 to U+009F, the C1 controls, in UTF-8.
+        if (byte == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) <= 0x9F)
+            return false;
+    }
+    return true;
+}
+
 bool FileExists(const std::string& path)
 {
     struct stat st

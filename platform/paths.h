@@ -24,6 +24,11 @@ std::string ResolvePathUnder(const std::string& base, std::string_view windowsPa
 // Creates every missing folder of a resolved folder path; throws Exception with the system's message.
 void ForceDirectories(const std::string& folder);
 
+// Whether a value from outside (an operator or company ID) can stand in a file name without leading out
+// of its folder: not empty, not "." or "..", no "/", "\" or control character. "@" is allowed: an ID may
+// be a mail address.
+bool CanBePartOfFileName(const std::string& name);
+
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 // The folder part of a resolved path, without the trailing "/".

@@ -72,24 +72,6 @@ std::string LanguageValue()
     }
 }
 
-// The IDs name the operator's settings file in the program folder, so none may lead out of it or name no
-// file. "@" stays: it separates the parts of the name, but an ID may well be a mail address, and two names
-// clash only for accounts whose IDs differ just in where an "@" stands.
-bool CanNameSettingsFile(const std::string& id)
-{
-    if (id.empty() || id == "." || id == "..")
-        return false;
-    for (std::size_t i = 0; i < id.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(id[i]);
-        if (byte == '/' || byte == '\\' || byte < 0x20 || byte == 0x7F)
-            return false;
-        // U+0080 to U+009F, the C1 controls, in UTF-8.
-        if (byte == 0xC2 && i + 1 < id.size() && static_cast<unsigned char>(id[i + 1]) <= 0x9F)
-            return false;
-    }
-    return true;
-}
-
 void Fail(LoginDoneEventArgs& record, std::int32_t textId, const char16_t* builtIn)
 {
     record.accepted = false;
@@ -228,7 +210,7 @@ private:
         record.companyID = attempt_.companyID;
         record.operatorID = attempt_.operatorID;
         record.password = attempt_.password;
-        if (!CanNameSettingsFile(attempt_.companyID) || !CanNameSettingsFile(attempt_.operatorID)) {
+        if (!Platform::CanBePartOfFileName(attempt_.companyID) || !Platform::CanBePartOfFileName(attempt_.operatorID)) {
             Fail(record, kUnexpectedErrorTextId, kUnexpectedErrorText);
             Log().Error(kModule, kUnsafeIdLogText);
             return;
