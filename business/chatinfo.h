@@ -227,10 +227,19 @@ public:
     OperatorChattingActivity* GetOperatorTranscript() const { return operatorTranscript_.get(); }
     TWaitForEvalueList* GetWaitForEvalueList() const { return waitForEvalueList_.get(); }
     // The held canned-data trees (GetFAQ and GetCannedUrl ask the server for new ones).
-    FAQ* GetFAQTree() const { return faq_; }
-    CannedUrl* GetCannedUrlTree() const { return cannedUrl_; }
-    Favor* GetFavor() const { return favor_; }
-    FUF* GetFUF() const { return fuf_; }
+    // Shared: a window keeps what it shows alive while a newer list replaces it here.
+    std::shared_ptr<const FAQ> GetFAQTree() const { return faq_; }
+    std::shared_ptr<const CannedUrl> GetCannedUrlTree() const { return cannedUrl_; }
+    std::shared_ptr<const Favor> GetFavor() const { return favor_; }
+    std::shared_ptr<const FUF> GetFUF() const { return fuf_; }
+
+    // The canned-reply (0) and canned-URL (1) caches of the company in "Cache": 1 when a tree was read
+    // (it then replaces the held one), else 0.
+    static constexpr std::int32_t CACHE_KIND_FAQ = 0;
+    static constexpr std::int32_t CACHE_KIND_CANNEDURL = 1;
+    std::int32_t Read_Cache_FaqUrlFavorOperatorDepartment(std::int32_t kind);
+    // 1 when the held tree of the kind was written, else 0.
+    std::int32_t Save_Cache_FaqUrlFavorOperatorDepartment(std::int32_t kind);
     const std::string& GetDownloadUrl() const { return downloadUrl_; }
     std::int32_t GetAbility() const { return ability_; }
 
@@ -301,6 +310,11 @@ private:
     void OnTransferHistory(const TransferHistoryMsg& history);
     void OnHaveReceivedAFile(const HaveReceivedAFile& file);
     void OnChaterLanguageMsg(const ChaterLanguage& message);
+    // The canned-data lists: 816 and 827 are copied, 834 and 847 handed on to the windows as they came.
+    void OnFAQMsg(const FAQ& message);
+    void OnCannedUrlMsg(const CannedUrl& message);
+    void OnSharedList(const std::shared_ptr<LMDownMessage>& message);
+    std::string CacheFilePath(std::int32_t kind) const;
     void AddStartLine(ChattingActivity& chat, const std::u16string& text, std::int64_t time);
 
     // First, so it outlives every other field: a worker may still hold the session source for the
@@ -331,15 +345,15 @@ private:
     OperatorMap operators_;
     std::unique_ptr<TWaitForEvalueList> waitForEvalueList_;
     // Held trees; null until their messages and caches are handled, which comes with their classes.
-    FAQ* faq_ = nullptr;
-    CannedUrl* cannedUrl_ = nullptr;
-    Favor* favor_ = nullptr;
+    std::shared_ptr<const FAQ> faq_;
+    std::shared_ptr<const CannedUrl> cannedUrl_;
+    std::shared_ptr<const Favor> favor_;
 
 public:
     Event<bool> OnConnectionStatusChanged;
 
 private:
-    FUF* fuf_ = nullptr;
+    std::shared_ptr<const FUF> fuf_;
     std::string downloadUrl_;
     std::int32_t ability_ = 0;
     std::unique_ptr<HotKeyConfig2> maxWindowHotKey_;
@@ -401,10 +415,10 @@ public:
     Event<Operator*> OnOperatorOnline;
     Event<Operator*> OnOperatorOffline;
     Event<std::int32_t, const std::string&> OnForceClose; // reason, text
-    Event<FAQ*> OnFAQChanged;
+    Event<std::shared_ptr<const FAQ>> OnFAQChanged;
     Event<const GroupInfo&> OnGroupInfo;
-    Event<Favor*> OnFavorChanged;
-    Event<CannedUrl*> OnCannedUrlChanged;
+    Event<std::shared_ptr<const Favor>> OnFavorChanged;
+    Event<std::shared_ptr<const CannedUrl>> OnCannedUrlChanged;
     Event<const LMUpMessage&, bool> OnUploadFAQDone;
     Event<const LMUpMessage&, bool> OnUploadCannedUrlDone;
     Event<const LMUpMessage&, bool> OnUploadFavorDone;
@@ -425,8 +439,8 @@ public:
     Event<std::int32_t, const Quorlex::PushFile&> OnUploadFUFDone;
     Event<std::int32_t> OnDelFreUFileDone;
     Event<const Quorlex::SendFreUFile&, std::int32_t> OnSendFreUFileDone;
-    Event<FUF*> OnFUF;
-    Event<FUF*> OnFUFManage;
+    Event<std::shared_ptr<const FUF>> OnFUF;
+    Event<std::shared_ptr<const FUF>> OnFUFManage;
     Event<const std::string&, std::int32_t> OnDelBalloonMsg; // ID, alert kind
 };
 

@@ -77,12 +77,16 @@ void BusinessAgent::LMDownMessageHandler(std::unique_ptr<LMDownMessage> message)
     if (!message || !acceptDownMessages_)
         return;
     OnDownMessage(*message);
-    // Nothing of a message's handling may cross the event loop; the message goes with this call.
+    const std::int32_t type = message->type;
+    // Nothing of a message's handling may cross the event loop; the message goes with this call, but for
+    // the lists the windows keep.
     try {
-        Dispatch(*message);
+        if (type == LM_D_TYPE_FAVOR || type == LM_D_TYPE_FUF)
+            OnSharedList(std::shared_ptr<LMDownMessage>(std::move(message)));
+        else
+            Dispatch(*message);
     } catch (const std::exception& error) {
-        QuorlexBuilder::GetInstance().GetLoger().Error(kModule, "type " + std::to_string(message->type) + ": " +
-                                                                    error.what());
+        QuorlexBuilder::GetInstance().GetLoger().Error(kModule, "type " + std::to_string(type) + ": " + error.what());
     }
 }
 

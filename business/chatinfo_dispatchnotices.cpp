@@ -16,7 +16,9 @@
 #include "business/agentlines.h"
 #include "business/operator.h"
 #include "business/visitor.h"
+#include "comm/down/cannedurl.h"
 #include "comm/down/configmsg.h"
+#include "comm/down/faq.h"
 #include "comm/down/groupinfo.h"
 #include "comm/down/havereceivedafile.h"
 #include "comm/down/info.h"
@@ -107,6 +109,12 @@ void BusinessAgent::DispatchNotices(LMDownMessage& message)
     switch (message.type) {
     case LM_D_TYPE_ADVERTISEMENT:
         OnAdvertisement(dynamic_cast<const Advertisement&>(message).url);
+        break;
+    case LM_D_TYPE_FAQ:
+        OnFAQMsg(dynamic_cast<const FAQ&>(message));
+        break;
+    case LM_D_TYPE_CANNEDURL:
+        OnCannedUrlMsg(dynamic_cast<const CannedUrl&>(message));
         break;
     case LM_D_TYPE_TRACINGINFO:
         OnTracingInfo(dynamic_cast<const TracingInfo&>(message));
