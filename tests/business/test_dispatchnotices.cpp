@@ -1,9 +1,13 @@
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "comm/down/configmsg.h"
+#include "comm/down/groupinfo.h"
 #include "comm/down/havereceivedafile.h"
+#include "comm/down/trustfulvisitormsg.h"
 #include "comm/down/info.h"
 #include "comm/down/tracinginfo.h"
 #include "comm/down/transferchatinfo.h"
@@ -32,6 +36,66 @@ protected:
         return std::find(fired.begin(), fired.end(), event) != fired.end();
     }
 };
+
+// The types that only tell the windows, each with what it changes on the way.
+TEST_F(DispatchNoticesTest, NoticesReachTheirEvents)
+{
+    Visitor* visitor = MyChat(u"v1");
+    Select(visitor);
+    agent.SetVisitorState(visitor, Quorlex::VISITOR_STATE_INVITENOTRESPONSE);
+    events.Take();
+    const struct
+    {
+        const char* name;
+        std::function<std::unique_ptr<Quorlex::LMDownMessage>()> make;
+        std::string event;
+    } cases[] = {
+        {"advertisement", [&] { auto m = Make<Quorlex::Advertisement>(); m->url = "http://ad"; return m; },
+         "OnAdvertisement(_)"},
+        {"typing", [&] { auto m = Make<Quorlex::ChaterIsTyping>(); m->vid = "v1"; return m; }, "OnChaterIsTyping()"},
+        {"groups", [&] { return Make<Quorlex::GroupInfo>(); }, "OnGroupInfo(_)"},
+        {"invite refused", [&] { auto m = Make<Quorlex::SurferRefuseInvite>(); m->vid = "v1"; return m; },
+         "OnMyInviteRefused(v1)"},
+        {"configuration",
+         [&] {
+             auto m = Make<Quorlex::ConfigMsg>();
+             m->furl = "http://up";
+             m->maxSendMsgLength = 900;
+             return m;
+         },
+         "OnConfigMsg(_)"},
+        {"flow", [&] { auto m = Make<Quorlex::FlowCapacityInfo>(); m->tfc = 5; return m; },
+         "OnFlowCapacityInfo(0,5,0)"},
+        {"account", [&] { auto m = Make<Quorlex::AccountTypeInfo>(); m->atp = 2; return m; },
+         "OnAccountTypeInfo(2,_,0,_)"},
+        {"trusted",
+         [&] {
+             auto m = Make<Quorlex::TrustfulVisitorMsg>();
+             m->vid = "v1";
+             m->uid = "u7";
+             m->vna = "Known";
+             return m;
+         },
+         "OnTrustfulVisitor(_)"},
+        {"trusted info", [&] { return Make<Quorlex::TrustfulVisitorInfoUrlMsg>(); }, "OnTrustfulVisitorInfoUrl(_)"},
+        {"update", [&] { auto m = Make<Quorlex::UpdateHintMsg>(); m->uid = 4; return m; }, "OnUpdateHintMsg(4,_)"},
+        {"notification", [&] { return Make<Quorlex::NotificationMsg>(); }, "OnNotificationMsg(_)"},
+        {"leave-words", [&] { auto m = Make<Quorlex::UnReplyLeavewordsHintMsg>(); m->ln = 3; return m; },
+         "OnUnReplyLeavewordsHintMsg(3)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        agent.LMDownMessageHandler(c.make());
+        const Strings fired = events.Take();
+        ASSERT_FALSE(fired.empty());
+        EXPECT_EQ(fired.back(), c.event);
+    }
+    EXPECT_EQ(visitor->state, Quorlex::VISITOR_STATE_SURFER) << "the refused invitation";
+    EXPECT_EQ(agent.GetFileUploadUrl(), "http://up");
+    EXPECT_EQ(visitor->trusted, 1);
+    EXPECT_EQ(visitor->trustedUserID, "u7");
+    EXPECT_EQ(agent.FindVisitorByUserId("u7"), visitor);
+}
 
 TEST_F(DispatchNoticesTest, APageTrailKeepsTheTwentyNewestPagesAndTheFirstPageNamesTheVisit)
 {
