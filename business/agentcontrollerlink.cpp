@@ -62,6 +62,11 @@ void AgentControllerLink::ApplyRelogin(const LoginDoneEventArgs& result)
     agent_.GetMyOperator()->status = result.hidden ? OPERATOR_STATUS_HIDDEN : OPERATOR_STATUS_ONLINE;
 }
 
+std::string AgentControllerLink::GetFileUploadUrl() const
+{
+    return agent_.GetFileUploadUrl();
+}
+
 void AgentControllerLink::StorePollPeriod(float seconds)
 {
     agent_.SetPollPeriod(seconds);

@@ -34,6 +34,7 @@ private:
     Credentials GetCredentials() const override;
     void ApplyRelogin(const LoginDoneEventArgs& result) override;
     void StorePollPeriod(float seconds) override;
+    std::string GetFileUploadUrl() const override;
 
     BusinessAgent& agent_;
     std::unique_ptr<SRAgentController> controller_;

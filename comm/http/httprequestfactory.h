@@ -9,6 +9,8 @@ namespace Kelmaride::Net::HttpRequestFactory {
 
 // The request class that the whole client uses.
 std::unique_ptr<HttpRequest> CreateHttpRequest();
+// The request class of the proxy test, which uses the proxy it is given.
+std::unique_ptr<HttpRequest> CreateIndyHttpRequest();
 // A second name for the same creation.
 std::unique_ptr<HttpRequest> CreateXMLHttpRequest();
 

@@ -1,12 +1,8 @@
 #include "comm/http/xmlhttprequest.h"
 
-#include <atomic>
 #include <exception>
 #include <optional>
-#include <stdexcept>
 #include <string_view>
-
-#include <curl/curl.h>
 
 #include "app/appconfig.h"
 #include "app/quorlexbuilder.h"
@@ -41,23 +37,6 @@ std::string FormBody(const HttpRequest::FormFields& fields)
     for (const auto& [name, value] : fields)
         body.append(name).append("=").append(value).append("&");
     return body;
-}
-
-std::string HttpsSwitched(const std::string& url)
-{
-    if (Quorlex::AppConfig::GetServerConfig().GetIsHttps() && Platform::UpperCaseAscii(url.substr(0, 5)) == "HTTP:")
-        return "https:" + url.substr(5);
-    return url;
-}
-
-// The server's number, or nothing when the reply is none.
-std::optional<std::int64_t> ReplyNumber(const std::string& reply)
-{
-    // Two defaults tell a reply that is no number from one that equals a default.
-    const std::int64_t number = Platform::StrToInt64Def(reply, 0);
-    if (number != Platform::StrToInt64Def(reply, 1))
-        return std::nullopt;
-    return number;
 }
 
 std::string ConversionError(const std::string& reply)
@@ -107,97 +86,22 @@ std::string SessionIdFromSetCookie(std::string_view header)
     return std::string();
 }
 
-std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* target)
-{
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
-}
-
 } // namespace
 
-// The easy handle runs inside a multi handle of its own, so that Abort can wake a transfer that waits
-// on a silent server at once instead of at its next progress call.
-struct XmlHttpRequest::Transfer
-{
-    Transfer() : curl(curl_easy_init()), multi(curl_multi_init()) {}
-    ~Transfer()
-    {
-        if (multi)
-            curl_multi_cleanup(multi);
-        if (curl)
-            curl_easy_cleanup(curl);
-    }
-    Transfer(const Transfer&) = delete;
-    Transfer& operator=(const Transfer&) = delete;
-
-    // Runs the prepared easy handle to its end; throws when it fails or is aborted.
-    void Run()
-    {
-        if (aborted)
-            throw std::runtime_error(kAbortedText);
-        if (curl_multi_add_handle(multi, curl) != CURLM_OK)
-            throw std::runtime_error("libcurl could not start the transfer");
-        const auto removeHandle = [this](CURLM*) { curl_multi_remove_handle(multi, curl); };
-        const std::unique_ptr<CURLM, decltype(removeHandle)> added(multi, removeHandle);
-        CURLcode result = CURLE_OK;
-        for (;;) {
-            int running = 0;
-            if (const CURLMcode code = curl_multi_perform(multi, &running); code != CURLM_OK)
-                throw std::runtime_error(curl_multi_strerror(code));
-            if (running == 0)
-                break;
-            if (aborted)
-                throw std::runtime_error(kAbortedText);
-            // libcurl's own time-outs end the transfer; the wait only bounds one round.
-            if (const CURLMcode code = curl_multi_poll(multi, nullptr, 0, kPollRoundMs, nullptr); code != CURLM_OK)
-                throw std::runtime_error(curl_multi_strerror(code));
-            if (aborted)
-                throw std::runtime_error(kAbortedText);
-        }
-        int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-            if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
-                result = message->data.result;
-        }
-        if (result != CURLE_OK)
-            throw std::runtime_error(error[0] ? error : curl_easy_strerror(result));
-    }
-
-    static constexpr char kAbortedText[] = "the request was aborted";
-    static constexpr int kPollRoundMs = 1000;
-
-    CURL* curl;
-    CURLM* multi;
-    std::atomic<bool> aborted = false;
-    char error[CURL_ERROR_SIZE] = {};
-};
-
-XmlHttpRequest::XmlHttpRequest(std::uint32_t timeoutMs) : transfer_(std::make_unique<Transfer>()), timeoutMs_(timeoutMs)
-{
-}
+XmlHttpRequest::XmlHttpRequest(std::uint32_t timeoutMs) : timeoutMs_(timeoutMs) {}
 
 XmlHttpRequest::~XmlHttpRequest() = default;
 
 void XmlHttpRequest::Abort()
 {
-    transfer_->aborted = true;
-    if (transfer_->multi)
-        curl_multi_wakeup(transfer_->multi);
+    transfer_.Abort();
 }
 
 void XmlHttpRequest::SetProxy(const std::string& host, const std::int32_t& port, const std::string& user,
                               const std::string& password)
 {
     try {
-        if (Quorlex::AppConfig::GetProxyConfig().GetType() != Quorlex::AppConfig::PROXY_TYPE_NONE && !host.empty()) {
-            proxy_ = host + ":" + Platform::IntToStr(port);
-            proxyUser_ = user;
-            proxyPassword_ = user.empty() ? std::string() : password;
-        } else {
-            proxy_.clear();
-            proxyUser_.clear();
-            proxyPassword_.clear();
-        }
+        proxy_ = ProxyByType(host, port, user, password);
     } catch (const std::exception& e) {
         Log().Error("[XmlHttpRequest::SetProxy]", std::string("[XmlHttpRequest::SetProxy],errorInfo = ") + e.what());
     }
@@ -348,7 +252,7 @@ bool XmlHttpRequest::Quiet(const std::string& url, const std::string& method, co
                            std::u16string& reply)
 {
     try {
-        const Response response = Perform(url, method, body);
+        const CurlResponse response = Perform(url, method, body);
         if (response.status == kStatusOk) {
             reply = Platform::Utf8ToUtf16(response.body);
             return true;
@@ -369,12 +273,16 @@ bool XmlHttpRequest::Logged(const std::string& url, const std::string& method, c
                             std::string& reply, std::string* setCookie)
 {
     try {
-        const Response response = Perform(url, method, body);
+        const CurlResponse response = Perform(url, method, body);
         if (response.status == kStatusOk) {
             // Read through UTF-16 like a response text: invalid bytes do not reach the caller.
             reply = Platform::Utf16ToUtf8(Platform::Utf8ToUtf16(response.body));
-            if (setCookie)
-                *setCookie = response.setCookie;
+            if (setCookie) {
+                // All Set-Cookie lines, as one text.
+                setCookie->clear();
+                for (const std::string& line : response.setCookies)
+                    setCookie->append(setCookie->empty() ? "" : "\r\n").append(line);
+            }
             Log().Debug(kCoreModule,
                         "[XmlHttpRequest::GetHttpDataByMethod],[succeed] url = " + MaskPasswords(url) +
                             " [ret = " + std::string(Platform::Utf8PrefixByUtf16Units(reply, kLoggedReplyUnits)));
@@ -392,88 +300,27 @@ bool XmlHttpRequest::Logged(const std::string& url, const std::string& method, c
     return false;
 }
 
-XmlHttpRequest::Response XmlHttpRequest::Perform(const std::string& url, const std::string& method,
-                                                 const std::string& body)
+CurlResponse XmlHttpRequest::Perform(const std::string& url, const std::string& method, const std::string& body)
 {
-    const std::string target = HttpsSwitched(url);
+    CurlRequest request;
+    request.url = HttpsSwitched(url);
     const Quorlex::AppConfig::ProxyConfig& proxy = Quorlex::AppConfig::GetProxyConfig();
     SetProxy(proxy.GetServer(), proxy.GetPort(), proxy.GetUser(), proxy.GetPassword());
-
-    CURL* curl = transfer_->curl;
-    if (!curl || !transfer_->multi)
-        throw std::runtime_error("libcurl could not create a handle");
-    // Nothing of the last request stays, its header list and body pointers included.
-    curl_easy_reset(curl);
-    Response response;
-    transfer_->error[0] = '\0';
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, transfer_->error);
-    curl_easy_setopt(curl, CURLOPT_URL, target.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    // HTTP/2 would send the header names in lower case.
-    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutMs_));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs_));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
-
-    // Always set, so that libcurl never takes a proxy or a bypass list from the environment.
-    curl_easy_setopt(curl, CURLOPT_PROXY, proxy_.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
-    if (!proxy_.empty()) {
-        curl_easy_setopt(curl, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
-        if (!proxyUser_.empty()) {
-            curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxyUser_.c_str());
-            curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxyPassword_.c_str());
-            // Sent with the request: a scheme negotiated through a 407 fails with proxies that close the
-            // connection on a 407 while a body is on its way.
-            curl_easy_setopt(curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
-        }
-    }
-
-    const std::string verb = Platform::UpperCaseAscii(method);
-    if (verb == "GET") {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    } else {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-        if (verb != "POST")
-            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, verb.c_str());
-    }
-
-    const std::string cookie = "Cookie: " + std::string(kSessionCookie) + "=" + CurrentSessionID();
+    request.proxy = proxy_;
+    request.method = method;
+    request.body = body;
+    request.connectTimeoutMs = timeoutMs_;
+    request.totalTimeoutMs = timeoutMs_;
     // The six fixed headers in their order; the last two keep libcurl's own Accept and Expect off the wire.
-    const char* const lines[] = {"Content-Type: application/x-www-form-urlencoded",
-                                 "Accept-Language: zh-cn",
-                                 "AcceptEncoding: utf-8",
-                                 "AcceptCharSet: utf-8",
-                                 "User-Agent: Kelmaride.Quorlex.Operator",
-                                 cookie.c_str(),
-                                 "Accept:",
-                                 "Expect:"};
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, curl_slist_free_all);
-    for (const char* line : lines) {
-        curl_slist* appended = curl_slist_append(headers.get(), line);
-        if (!appended)
-            throw std::bad_alloc();
-        // Only the first line makes a new head.
-        if (!headers)
-            headers.reset(appended);
-    }
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-
-    transfer_->Run();
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
-    // All Set-Cookie lines, as one text.
-    for (std::size_t index = 0;; ++index) {
-        curl_header* header = nullptr;
-        if (curl_easy_header(curl, "Set-Cookie", index, CURLH_HEADER, -1, &header) != CURLHE_OK)
-            break;
-        if (!response.setCookie.empty())
-            response.setCookie.append("\r\n");
-        response.setCookie.append(header->value);
-    }
-    return response;
+    request.headers = {"Content-Type: application/x-www-form-urlencoded",
+                       "Accept-Language: zh-cn",
+                       "AcceptEncoding: utf-8",
+                       "AcceptCharSet: utf-8",
+                       "User-Agent: Kelmaride.Quorlex.Operator",
+                       "Cookie: " + std::string(kSessionCookie) + "=" + CurrentSessionID(),
+                       "Accept:",
+                       "Expect:"};
+    return transfer_.Perform(request);
 }
 
 } // namespace Kelmaride::Net

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "comm/http/curltransfer.h"
 #include "comm/http/httprequest.h"
 
 namespace Kelmaride::Net {
@@ -56,28 +57,17 @@ public:
                              std::string& reply);
 
 private:
-    struct Transfer;
-    struct Response
-    {
-        long status = 0;
-        std::string body;
-        std::string setCookie;
-    };
-
     // Throws std::runtime_error when no response arrived.
-    Response Perform(const std::string& url, const std::string& method, const std::string& body);
+    CurlResponse Perform(const std::string& url, const std::string& method, const std::string& body);
     bool Quiet(const std::string& url, const std::string& method, const std::string& body, std::u16string& reply);
     // The logging core; setCookie, when given, receives the Set-Cookie lines of a successful reply.
     bool Logged(const std::string& url, const std::string& method, const std::string& body, std::string& reply,
                 std::string* setCookie);
 
-    std::unique_ptr<Transfer> transfer_;
+    CurlTransfer transfer_;
     std::uint32_t timeoutMs_;
     std::string sessionId_;
-    // Empty: a direct connection.
-    std::string proxy_;
-    std::string proxyUser_;
-    std::string proxyPassword_;
+    CurlProxy proxy_;
 };
 
 } // namespace Kelmaride::Net

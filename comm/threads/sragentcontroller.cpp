@@ -5,8 +5,10 @@
 #include "app/appconfig.h"
 #include "app/quorlexbuilder.h"
 #include "comm/http/fastserverdetector.h"
+#include "comm/threads/filepusher.h"
 #include "comm/threads/threadmessages.h"
 #include "comm/up/lmupcommand.h"
+#include "comm/up/pushfile.h"
 #include "platform/thread.h"
 
 namespace Kelmaride::Quorlex {
@@ -29,6 +31,13 @@ SRAgentController::SRAgentController(SRAgentHost& host, ReceivingLiveMessageAgen
     : host_(host)
 {
     sending_ = std::make_unique<SendingLiveMessageAgent>();
+    // Held by the starter alone, so it goes with it.
+    auto pusher = std::make_shared<FilePusher>(
+        [sending = sending_.get()](std::unique_ptr<PushFile> command, bool ok) {
+            sending->OnPushFileDone(std::move(command), ok);
+        },
+        [&host = host_] { return host.GetFileUploadUrl(); });
+    sending_->SetFilePushStarter([pusher](std::unique_ptr<PushFile> command) { pusher->Push(std::move(command)); });
     receiving_ = std::make_unique<ReceivingLiveMessageAgent>(
         relogins_, [&host](float seconds) { host.StorePollPeriod(seconds); }, std::move(isConnected));
     loginer_ = std::make_unique<Loginer>();
@@ -49,6 +58,8 @@ SRAgentController::~SRAgentController()
     loginer_.reset();
     Platform::DestroyWindowHandle(window_);
     receiving_.reset();
+    // The pushes under way end, answered, while the sending thread they answer through still exists.
+    sending_->SetFilePushStarter(nullptr);
     sending_.reset();
     for (std::unique_ptr<SendMsgRetryThread>& retry : retries_)
         retry.reset();

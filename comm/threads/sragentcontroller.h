@@ -40,6 +40,8 @@ public:
     virtual void ApplyRelogin(const LoginDoneEventArgs& result) = 0;
     // On the receiving thread.
     virtual void StorePollPeriod(float seconds) = 0;
+    // The file-server URL ("furl" of 829); any thread.
+    virtual std::string GetFileUploadUrl() const { return std::string(); }
 };
 
 // Owns the transport threads (sending, receiving, three retry threads) and the re-login runner, and turns

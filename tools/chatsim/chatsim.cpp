@@ -29,6 +29,7 @@ constexpr std::int64_t kAllMessages = -1;
 constexpr auto kStartPoll = std::chrono::milliseconds(1);
 constexpr const char* kXmlContentType = "text/xml; charset=UTF-8";
 constexpr const char* kSessionCookie = "JSESSIONID";
+constexpr std::string_view kFileServerPath = "/FileServer";
 
 std::optional<std::int64_t> ToInteger(std::string_view text)
 {
@@ -116,7 +117,7 @@ bool IsServerPath(std::string_view path)
         return false;
     }
     path.remove_prefix(kBasePath.size());
-    return path == "/OperatorServer" || path == "/OperatorManagerServer";
+    return path == "/OperatorServer" || path == "/OperatorManagerServer" || path == kFileServerPath;
 }
 
 std::string Join(const std::vector<std::string>& codes)
@@ -223,6 +224,11 @@ std::string ChatSim::BaseUrl() const
 {
     std::lock_guard lock(mutex_);
     return BaseUrlLocked();
+}
+
+std::string ChatSim::FileServerUrl() const
+{
+    return BaseUrl() + std::string(kFileServerPath);
 }
 
 std::string ChatSim::BaseUrlLocked() const

@@ -11,6 +11,7 @@
 //   342         - the server list;
 //   any other   - a decimal number, "1" unless SetCommandResult says otherwise (327 included).
 // One-time IDs are checked only after EnableOneTimeIds (see there).
+// "/FileServer" (FileServerUrl) answers like "/OperatorServer": the address for frequently used files.
 // A request without a "cmd" number gets status 400, another path 404. Every reply closes its
 // connection. All methods are thread-safe.
 
@@ -95,7 +96,7 @@ struct RecordedRequest
     std::string query{};              // raw, as sent, without "?"
     std::vector<Field> queryFields{}; // decoded, in order
     std::vector<Field> headers{};     // names as sent
-    std::string body{};               // raw
+    std::string body{};               // raw, byte for byte (an uploaded file's bytes)
     std::string sessionId{};          // the JSESSIONID cookie, empty when none was sent
     int command = 0;                  // "cmd", 0 when absent or not a number
     std::string reply{};              // the body answered, a fault's included
@@ -131,6 +132,7 @@ public:
     void Stop();
     int Port() const;
     std::string BaseUrl() const; // "http://127.0.0.1:PORT/quorlex"
+    std::string FileServerUrl() const; // BaseUrl() + "/FileServer"
 
     void AddAccount(Account account);
     void SetLoginPolicy(LoginPolicy policy);

@@ -8,34 +8,12 @@
 #include <vector>
 
 #include "loopback.h"
+#include "tinyproxy.h"
 #include "xmlhttprequestfixture.h"
 
 namespace {
 
-constexpr char kTinyproxy[] = "/usr/bin/tinyproxy";
-
 namespace AppConfig = Quorlex::AppConfig;
-
-// A real HTTP proxy on loopback for the life of the object, optionally asking for basic credentials.
-class Tinyproxy
-{
-public:
-    Tinyproxy(const std::string& folder, const std::string& credentials) : port_(Loopback::FreePort())
-    {
-        const std::string config = folder + "/tinyproxy-" + std::to_string(port_) + ".conf";
-        std::ofstream(config) << "Port " << port_ << "\nListen 127.0.0.1\nAllow 127.0.0.1\nTimeout 5\n"
-                              << "MaxClients 20\nLogLevel Critical\n"
-                              << (credentials.empty() ? "" : "BasicAuth " + credentials + "\n");
-        process_.emplace(std::vector<std::string>{kTinyproxy, "-d", "-c", config});
-    }
-
-    bool Running() { return process_->Listens(port_); }
-    int Port() const { return port_; }
-
-private:
-    int port_;
-    std::optional<Loopback::ChildProcess> process_;
-};
 
 // Proxy variables of the environment for one case, restored afterwards.
 class ScopedEnvironment
@@ -66,8 +44,8 @@ class XmlHttpRequestProxyTest : public XmlHttpRequestTest
 protected:
     void SetUp() override
     {
-        if (!std::filesystem::exists(kTinyproxy))
-            GTEST_SKIP() << kTinyproxy << " is missing (Debian package tinyproxy): the proxy tests need it";
+        if (!Tinyproxy::Installed())
+            GTEST_SKIP() << Tinyproxy::kProgram << " is missing (Debian package tinyproxy): the proxy tests need it";
         XmlHttpRequestTest::SetUp();
         open.emplace(folder.Path(), "");
         guarded.emplace(folder.Path(), "user pass");

@@ -209,6 +209,7 @@ TEST_F(ChatSimTest, CommandsAnswerTheirResults)
         {"/quorlex/OperatorServer?cmd=327&tm=1", 200, "1"},
         {"/quorlex/OperatorServer?cmd=325", 200, "42"},
         {"/quorlex/OperatorManagerServer?cmd=401&operatorID=o1", 200, "1"},
+        {"/quorlex/FileServer?cmd=331&isFreUFile=1", 200, "1"},
         {"/quorlex/OperatorServer?cmd=342", 200, serverList},
         {"/quorlex/OperatorServer?visitorID=v1", 400, ""},
         {"/quorlex/Other?cmd=327", 404, ""},
@@ -257,6 +258,23 @@ TEST_F(ChatSimTest, RecordsEveryRequestAsSent)
 
     sim.ClearRequests();
     EXPECT_TRUE(sim.Requests().empty());
+}
+
+TEST_F(ChatSimTest, RecordsAnUploadedFileByteForByte)
+{
+    // Larger than the limit the HTTP library puts on form bodies, with bytes of every value.
+    std::string bytes;
+    for (int i = 0; i < 20000; ++i) {
+        bytes.push_back(static_cast<char>(i % 256));
+    }
+    const auto result = Client().Post(sim.FileServerUrl().substr(sim.FileServerUrl().find("/quorlex")) + "?cmd=331",
+                                      bytes, "application/octet-stream");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->body, "1");
+    const auto requests = sim.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].path, "/quorlex/FileServer");
+    EXPECT_EQ(requests[0].body, bytes);
 }
 
 TEST_F(ChatSimTest, InjectedFaultsReplaceTheAnswer)
