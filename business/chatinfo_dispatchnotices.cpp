@@ -22,6 +22,7 @@
 #include "comm/down/groupinfo.h"
 #include "comm/down/havereceivedafile.h"
 #include "comm/down/info.h"
+#include "comm/down/lmdownmessage2.h"
 #include "comm/down/lmdownmessagedefine.h"
 #include "comm/down/tracinginfo.h"
 #include "comm/down/transferchatinfo.h"
@@ -182,6 +183,16 @@ void BusinessAgent::DispatchNotices(LMDownMessage& message)
         break;
     case LM_D_TYPE_CHATERLANGUAGE:
         OnChaterLanguageMsg(dynamic_cast<const ChaterLanguage&>(message));
+        break;
+    case LM_D_TYPE_LISTCHATSUBJECTRESULT:
+    case LM_D_TYPE_LISTCONTACTCATEGORYRESULT:
+    case LM_D_TYPE_GETCONTACTDETAILRESULT:
+    case LM_D_TYPE_LISTCONTACTDESCRESULT:
+    case LM_D_TYPE_GETCHATDETAILRESULT:
+    case LM_D_TYPE_LISTCHATDESCRESULT:
+        // Customer-record results apply themselves.
+        if (auto* result = dynamic_cast<LMDownMessage2*>(&message))
+            result->Process();
         break;
     case LM_D_TYPE_TRUSTFULVISITORMSG: {
         const auto& trusted = dynamic_cast<const TrustfulVisitorMsg&>(message);

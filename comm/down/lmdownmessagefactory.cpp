@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "comm/down/chatertooperatormsg.h"
+#include "comm/down/crmresultcreators.h"
 #include "comm/down/faq.h"
 #include "comm/down/instanttyping.h"
 #include "comm/down/lmdownmessagedefine.h"
@@ -30,6 +31,7 @@ void RegisterAllDownMessages(DownMessageFactory& factory)
     RegisterVisitorDownMessages(factory);
     RegisterSessionDownMessages(factory);
     RegisterCannedListDownMessages(factory);
+    RegisterCRMResultMessages(factory);
 }
 
 void RegisterVisitorDownMessages(DownMessageFactory& factory)

@@ -391,8 +391,13 @@ Reply ChatSim::NormalReply(const RecordedRequest& record, std::string& newSessio
         if (std::optional<Reply> reply = OneTimeIdReply(record)) {
             return *reply;
         }
-        const auto found = commandResults_.find(record.command);
-        return Reply{200, found == commandResults_.end() ? "1" : found->second};
+        if (const auto found = commandResults_.find(record.command); found != commandResults_.end()) {
+            return Reply{200, found->second};
+        }
+        if (std::optional<std::string> answer = crm_.Answer(record.command, ParseForm(record.body))) {
+            return Reply{200, *answer, answer->starts_with('<') ? kXmlContentType : Reply{}.contentType};
+        }
+        return Reply{200, "1"};
     }
     }
 }

@@ -9,12 +9,14 @@
 //   303 poll    - the queued messages whose tm is above "lastMsgTime" (all for -1 or an
 //                 unreadable value), in the order they were queued;
 //   342         - the server list;
+//   333 to 338, 411, 412 - from the customer records (Crm()) unless SetCommandResult says otherwise;
 //   any other   - a decimal number, "1" unless SetCommandResult says otherwise (327 included).
 // One-time IDs are checked only after EnableOneTimeIds (see there).
 // "/FileServer" (FileServerUrl) answers like "/OperatorServer": the address for frequently used files.
 // A request without a "cmd" number gets status 400, another path 404. Every reply closes its
 // connection. All methods are thread-safe.
 
+#include "tools/chatsim/crmstore.h"
 #include "tools/chatsim/downxml.h"
 
 #include <chrono>
@@ -166,6 +168,10 @@ public:
     // Every ID handed out since EnableOneTimeIds, in order.
     std::vector<IssuedOneTimeId> IssuedOneTimeIds() const;
 
+    // The customer records that 333 to 338, 411 and 412 answer from (crmstore.h); a result set with
+    // SetCommandResult or a fault takes precedence.
+    CrmStore& Crm() { return crm_; }
+
     // A copy: keep it in a variable before iterating one of its members.
     std::vector<RecordedRequest> Requests() const;
     void ClearRequests();
@@ -205,6 +211,7 @@ private:
     std::int64_t nextOneTimeId_ = 0;
     std::map<std::string, std::string> heldOneTimeIds_; // by session ID
     std::vector<IssuedOneTimeId> issuedOneTimeIds_;
+    CrmStore crm_;
 };
 
 } // namespace Kelmaride::ChatSim

@@ -37,7 +37,22 @@ void AppendAttribute(std::string& out, std::string_view name, std::string_view v
     out += ' ';
     out += name;
     out += "=\"";
-    out += EscapeXml(value);
+    // A parser turns a raw line break or tab in an attribute into a blank; references survive.
+    for (const char c : EscapeXml(value)) {
+        switch (c) {
+        case '\n':
+            out += "&#10;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        case '\t':
+            out += "&#9;";
+            break;
+        default:
+            out += c;
+        }
+    }
     out += '"';
 }
 

@@ -52,6 +52,7 @@ int main(int argc, char** argv)
                     .status = 1,
                     .rights = {"1_1", "1_2", "1_3", "1_4", "2_2", "3_1", "4_2", "5_1", "6_2", "7_2", "8_2", "9_2",
                                "9_3", "10_1", "11_1", "1_7", "1_8"}});
+    sim.Crm().SeedDemo();
     if (!sim.Start(port)) {
         std::cerr << "chatsim: cannot listen on port " << port << "\n";
         return EXIT_FAILURE;

@@ -476,3 +476,64 @@ TEST_F(ChatSimTest, OneTimeIdsAreNotCheckedUntilEnabled)
 }
 
 } // namespace
+
+namespace {
+
+// The customer records answer in order: a card saved, given, searched page by page; chats; lists; memos.
+TEST(ChatSimCrmStore, AnswersCustomerRecordCommands)
+{
+    CS::CrmStore store;
+    store.SetPageSize(2);
+    const std::string other = store.AddCard({{"na", "Bob"}, {"ph1", "555"}});
+    store.AddCard({{"na", "Cy"}});
+    const std::string chat = store.AddChat({{"cid", other}, {"sbj", "Sales"}, {"ip", "1.2.3.4"}}, "<t>hi</t>");
+    const struct
+    {
+        int command;
+        std::string form;
+        std::vector<std::string> parts; // each in the reply; a single one-character part is the whole reply
+    } steps[] = {
+        {333, "action=4&visitorid=v1&name=Ann&memo=a%0Ab&", {"1"}},
+        {334, "action=1&visitorid=v1&", {R"(tp="838")", R"(vid="v1")", R"(na="Ann")", R"(memo="a&#10;b")"}},
+        {334, "action=3&visitorid=v1&pagenumber=0&", {R"(rn="2")", R"(pn="2")", R"(cpn="0")", "Bob", "Cy"}},
+        {334, "action=4&visitorid=v1&phone=55&pagenumber=0&", {R"(rn="1")", R"(cid=")" + other + "\""}},
+        {334, "action=4&visitorid=v1&name=Ann&pagenumber=1&", {R"(rn="1")", R"(cpn="1")"}},
+        {333, "action=2&visitorid=v1&newcontactid=nope&", {"0"}},
+        {333, "action=2&visitorid=v1&newcontactid=" + other + "&", {R"(tp="838")", R"(na="Bob")"}},
+        {336, "action=1&visitorid=v1&pagenumber=0&", {R"(tp="841")", R"(act="1")", R"(mid=")" + chat + "\""}},
+        {336, "action=2&msgid=" + chat + "&", {R"(tp="840")", R"(gra="5")", "<t>hi</t></msg>"}},
+        {335, "action=5&msgid=" + chat + "&subject=S&grade=2&", {"1"}},
+        {336, "action=2&msgid=" + chat + "&", {R"(sbj="S")", R"(gra="2")"}},
+        {335, "action=1&msgid=unknown&", {"0"}},
+        {411, "msgContent=%3Citem%3Ea%26lt;b%3C/item%3E%3Citem%3EB%3C/item%3E&", {"1"}},
+        {337, "", {R"(tp="836")", "<s>a&lt;b</s><s>B</s>"}},
+        {338, "", {R"(tp="837")"}},
+        {333, "action=5&userid=u1&memo=m&", {"1"}},
+        {334, "action=5&userid=u1&", {R"(uid="u1")", R"(memo="m")"}},
+        {334, "action=5&userid=u2&", {"0"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::to_string(step.command) + " " + step.form);
+        const std::optional<std::string> reply = store.Answer(step.command, CS::ParseForm(step.form));
+        ASSERT_TRUE(reply);
+        if (step.parts.size() == 1 && step.parts[0].size() == 1) {
+            EXPECT_EQ(*reply, step.parts[0]);
+        }
+        for (const std::string& part : step.parts)
+            EXPECT_NE(reply->find(part), std::string::npos) << *reply;
+    }
+    EXPECT_EQ(store.Subjects(), (std::vector<std::string>{"a<b", "B"}));
+    EXPECT_EQ(store.CardOfVisitor("v1"), other);
+    EXPECT_FALSE(store.Answer(301, {}));
+}
+
+// Over HTTP the records answer unless a result is set for the command.
+TEST_F(ChatSimTest, CustomerRecordsAnswerUnlessAResultIsSet)
+{
+    sim.Crm().SetSubjects({"S"});
+    EXPECT_NE(Get("cmd=337")->body.find("<s>S</s>"), std::string::npos);
+    sim.SetCommandResult(337, "0");
+    EXPECT_EQ(Get("cmd=337")->body, "0");
+}
+
+} // namespace

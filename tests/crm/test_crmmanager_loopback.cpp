@@ -1,0 +1,131 @@
+// The manager's operations over loopback: the command thread, chatsim's customer records and the
+// completions on the user-interface thread.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "crmfixture.h"
+
+namespace {
+
+using namespace CRMTesting;
+using namespace std::chrono_literals;
+
+constexpr auto kStalledReply = 2min; // cut short when the server stops
+
+class CRMManagerLoopbackTest : public CRMTest
+{
+protected:
+    // Pumps until `count` events have fired in all and returns them.
+    Strings EventsAfterPumping(std::size_t count)
+    {
+        EXPECT_TRUE(PumpUntil([&] { return events->fired.size() >= count; }))
+            << ::testing::PrintToString(events->fired);
+        return events->Take();
+    }
+
+    std::vector<int> Commands() const
+    {
+        std::vector<int> commands;
+        for (const ChatSim::RecordedRequest& request : server.Requests())
+            commands.push_back(request.command);
+        return commands;
+    }
+};
+
+// Posted back to back, the card and the related chats are sent in that order, the second only once the
+// first has completed, and their events follow in that order.
+TEST_F(CRMManagerLoopbackTest, RequestsGoOneAfterAnotherInPostingOrder)
+{
+    const std::string card = server.Crm().AddCard({{"na", "Ann"}});
+    server.Crm().LinkVisitor("v1", card);
+    const std::string chat = server.Crm().AddChat({{"cid", card}, {"na", "Ann"}});
+    AddVisitor("v1");
+    std::size_t requestsAtCardEvent = 0;
+    manager->OnGetContactDetail = [&](ContactDetail, bool) { requestsAtCardEvent = server.Requests().size(); };
+    manager->OnListChatResult = [&](std::int32_t, std::int32_t, ChatDescList rows, std::string, std::int32_t, bool) {
+        events->lastChats = rows;
+    };
+
+    manager->GetVisitorContact("v1", "k1");
+    manager->ListVisitorChats("v1", "k1", 0);
+    ASSERT_TRUE(PumpUntil([&] { return !events->lastChats.empty(); }));
+
+    EXPECT_EQ(requestsAtCardEvent, 1U);
+    EXPECT_EQ(Commands(), (std::vector<int>{334, 336}));
+    const Visitor* visitor = agent->FindVisitor("v1");
+    EXPECT_EQ(N(visitor->card.cid), card);
+    EXPECT_EQ(N(visitor->card.na), "Ann");
+    EXPECT_EQ(Show(visitor->chatHistory), "[" + chat + "]");
+}
+
+// A card saved as new holds the placeholder id only until the visitor's card comes back with its own.
+TEST_F(CRMManagerLoopbackTest, SavedAsNewCardGetsTheServersId)
+{
+    AddVisitor("v1");
+    ContactDetail card;
+    card.na = u"New";
+    manager->SaveNewContact("v1", "k1", card);
+    const Strings fired = EventsAfterPumping(2);
+
+    const std::string id = server.Crm().CardOfVisitor("v1");
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(fired, (Strings{"OnSaveNewContactDone('v1', true)", "OnGetContactDetail(card " + id + ", true)"}));
+    EXPECT_EQ(N(agent->FindVisitor("v1")->card.cid), id);
+    EXPECT_EQ(N(agent->FindVisitor("v1")->card.na), "New");
+}
+
+// Uploaded lists come back as they were, markup included; a memo saved is the memo read.
+TEST_F(CRMManagerLoopbackTest, ListsAndMemoRoundTrip)
+{
+    manager->UpdateChatSubjects({"A", "B<&"});
+    manager->UpdateContactCategories({"\u5BA2\u6237"});
+    manager->SaveMemo("v1", "k1", "u 1", "line1\nline2");
+    manager->GetMemo("v1", "u 1");
+    EXPECT_EQ(EventsAfterPumping(4),
+              (Strings{"OnUpdateChatSubjectDone(true)", "OnUpdateContactCategoryDone(true)",
+                       "OnSaveContactDone('v1', true, 5)", "OnGetMemo(memo u 1 line1\nline2, true)"}));
+
+    manager->SetChatSubjectList({});
+    manager->SetContactCategoryList({});
+    manager->ListChatSubjects();
+    manager->ListCardCategories();
+    ASSERT_TRUE(PumpUntil([&] { return !manager->GetContactCategoryList().empty(); }));
+    EXPECT_EQ(manager->GetChatSubjectList(), (Quorlex::CRMTextList{"A", "B<&"}));
+    EXPECT_EQ(manager->GetContactCategoryList(), (Quorlex::CRMTextList{"\u5BA2\u6237"}));
+}
+
+// A failed request and a reply that is no document are reported as failures; the model stays.
+TEST_F(CRMManagerLoopbackTest, FailedRequestsAreReportedAndChangeNothing)
+{
+    PrepareVisitor();
+    server.Crm().LinkVisitor("v1", server.Crm().AddCard({{"na", "Other"}}));
+    server.InjectForCommand(334, ChatSim::Fault{0ms, ChatSim::Reply{500, "oops"}});
+    server.InjectForCommand(336, ChatSim::Fault{0ms, ChatSim::Reply{200, "<<<"}});
+    manager->GetVisitorContact("v1", "k1");
+    manager->ListVisitorChats("v1", "k1", 0);
+    manager->RelateContact("v1", "k1", ContactDetail());
+    server.InjectForCommand(333, ChatSim::Fault{0ms, ChatSim::Reply{200, "error"}});
+
+    EXPECT_EQ(EventsAfterPumping(3),
+              (Strings{"OnGetContactDetail(card -1, false)", "OnListChatResult(0, 0, [], 'v1', 0, false)",
+                       "OnRelateContactDone(false)"}));
+    EXPECT_EQ(Model(), kUnchanged);
+}
+
+// At exit the command on the wire is cut short and the queued ones are dropped: no completion runs.
+TEST_F(CRMManagerLoopbackTest, ShutdownDropsQueuedCommandsWithoutCompletions)
+{
+    server.InjectForCommand(337, ChatSim::Fault{kStalledReply, std::nullopt});
+    manager->ListChatSubjects();
+    manager->GetContact("c1");
+    manager->SaveChat(ChatDetail());
+    ASSERT_TRUE(PumpUntil([&] { return !server.Requests().empty(); }));
+
+    manager.reset();
+    ui.ProcessMessages();
+    EXPECT_EQ(events->Take(), Strings{});
+    EXPECT_EQ(Commands(), std::vector<int>{337});
+}
+
+} // namespace

@@ -1,0 +1,482 @@
+#include "tools/chatsim/crmstore.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <utility>
+
+namespace Kelmaride::ChatSim {
+
+namespace {
+
+constexpr int kUpdateContact = 333;
+constexpr int kListContact = 334;
+constexpr int kUpdateChat = 335;
+constexpr int kListChat = 336;
+constexpr int kListChatSubject = 337;
+constexpr int kListCardCategory = 338;
+constexpr int kUpdateChatSubject = 411;
+constexpr int kUpdateContactCategory = 412;
+constexpr int kSubjectsType = 836;
+constexpr int kCategoriesType = 837;
+constexpr int kCardType = 838;
+constexpr int kCardListType = 839;
+constexpr int kChatType = 840;
+constexpr int kChatListType = 841;
+constexpr int kMemoType = 0;
+constexpr const char* kDone = "1";
+constexpr const char* kRefused = "0";
+
+struct KeyAttribute
+{
+    const char* key;
+    const char* attribute;
+};
+
+// Form key of a saved card -> the card's attribute.
+constexpr std::array<KeyAttribute, 17> kCardSaveKeys{{{"name", "na"},
+                                                      {"nickname", "nna"},
+                                                      {"gender", "gen"},
+                                                      {"email", "em"},
+                                                      {"qq", "qq"},
+                                                      {"msn", "msn"},
+                                                      {"homepage", "hpg"},
+                                                      {"phone1", "ph1"},
+                                                      {"phone2", "ph2"},
+                                                      {"address1", "ad1"},
+                                                      {"address2", "ad2"},
+                                                      {"category", "cgy"},
+                                                      {"country", "cou"},
+                                                      {"province", "pvc"},
+                                                      {"city", "ct"},
+                                                      {"memo", "memo"},
+                                                      {"flag", "flag"}}};
+constexpr std::array<KeyAttribute, 9> kCardSearchKeys{{{"name", "na"},
+                                                       {"email", "em"},
+                                                       {"homepage", "hpg"},
+                                                       {"phone", "ph1"},
+                                                       {"address", "ad1"},
+                                                       {"category", "cgy"},
+                                                       {"memo", "memo"},
+                                                       {"createoperator", "cop"},
+                                                       {"modifyoperator", "mop"}}};
+constexpr std::array<KeyAttribute, 5> kChatSaveKeys{
+    {{"subject", "sbj"}, {"comment", "memo"}, {"grade", "gra"}, {"chateremail", "em"}, {"flag", "flag"}}};
+constexpr std::array<KeyAttribute, 2> kChatSearchKeys{{{"subject", "sbj"}, {"comment", "memo"}}};
+constexpr std::array<const char*, 23> kCardAttributes{"vid", "cid", "na",  "nna", "gen", "cou",  "pvc", "ct",
+                                                      "ph1", "ph2", "em",  "qq",  "ad1", "ad2",  "hpg", "msn",
+                                                      "cgy", "cop", "ctm", "mop", "mtm", "memo", "flag"};
+constexpr std::array<const char*, 16> kChatAttributes{"mid", "sbj", "cid",  "em",  "ip",  "ref", "key",  "cdt",
+                                                      "adt", "edt", "memo", "cou", "pvc", "ct",  "flag", "gra"};
+constexpr std::array<const char*, 8> kChatRowAttributes{"mid", "cid", "na", "ctm", "ip", "cou", "pvc", "ct"};
+
+std::int64_t NowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string Value(const std::map<std::string, std::string>& values, const std::string& key)
+{
+    const auto found = values.find(key);
+    return found == values.end() ? std::string{} : found->second;
+}
+
+int ToInt(const std::string& text, int fallback)
+{
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc{} && end == text.data() + text.size() ? value : fallback;
+}
+
+std::string Attributes(const CrmRecord& record, const auto& names)
+{
+    std::string out;
+    for (const char* name : names)
+        out += std::string(" ") + name + "=\"" + EscapeXml(Value(record, name)) + "\"";
+    return out;
+}
+
+std::string Document(int type, std::vector<Field> attributes, std::string inner = {})
+{
+    return DocumentXml({DownMessage{type, NowMs(), std::move(attributes), std::move(inner)}});
+}
+
+std::string Items(const std::vector<std::string>& entries)
+{
+    std::string inner;
+    for (const std::string& entry : entries)
+        inner += "<s>" + EscapeXml(entry) + "</s>";
+    return inner;
+}
+
+std::string UnescapeXml(std::string text)
+{
+    static constexpr std::array<std::pair<const char*, char>, 5> kEntities{
+        {{"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}, {"&amp;", '&'}}};
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto entity = std::ranges::find_if(kEntities, [&](const auto& e) {
+            return text.compare(i, std::char_traits<char>::length(e.first), e.first) == 0;
+        });
+        if (entity != kEntities.end()) {
+            out += entity->second;
+            i += std::char_traits<char>::length(entity->first);
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+// The entries of "<item>A</item><item>B</item>".
+std::vector<std::string> ParseItems(const std::string& text)
+{
+    static const std::string kOpen = "<item>";
+    static const std::string kClose = "</item>";
+    std::vector<std::string> items;
+    for (std::size_t at = text.find(kOpen); at != std::string::npos; at = text.find(kOpen, at)) {
+        const std::size_t end = text.find(kClose, at + kOpen.size());
+        if (end == std::string::npos)
+            break;
+        items.push_back(UnescapeXml(text.substr(at + kOpen.size(), end - at - kOpen.size())));
+        at = end + kClose.size();
+    }
+    return items;
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+bool MatchesAll(const CrmRecord& record, const std::map<std::string, std::string>& form, const auto& keys)
+{
+    return std::ranges::all_of(
+        keys, [&](const KeyAttribute& key) { return Contains(Value(record, key.attribute), Value(form, key.key)); });
+}
+
+} // namespace
+
+std::optional<std::string> CrmStore::Answer(int command, const std::vector<Field>& fields)
+{
+    Form form;
+    for (const Field& field : fields)
+        form.emplace(field.name, field.value);
+    std::lock_guard lock(mutex_);
+    switch (command) {
+    case kUpdateContact:
+        return UpdateContact(form);
+    case kListContact:
+        return ListContact(form);
+    case kUpdateChat:
+        return UpdateChat(form);
+    case kListChat:
+        return ListChat(form);
+    case kListChatSubject:
+        return Document(kSubjectsType, {}, Items(subjects_));
+    case kListCardCategory:
+        return Document(kCategoriesType, {}, Items(categories_));
+    case kUpdateChatSubject:
+        subjects_ = ParseItems(Value(form, "msgContent"));
+        return kDone;
+    case kUpdateContactCategory:
+        categories_ = ParseItems(Value(form, "msgContent"));
+        return kDone;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::string CrmStore::UpdateContact(const Form& form)
+{
+    const std::string visitorId = Value(form, "visitorid");
+    const int action = ToInt(Value(form, "action"), 0);
+    switch (action) {
+    case 1:
+    case 4: {
+        const std::string existing = action == 1 ? Value(visitorCards_, visitorId) : std::string{};
+        CrmRecord card = existing.empty() ? CrmRecord{{"ctm", std::to_string(NowMs())}} : cards_[existing];
+        for (const KeyAttribute& key : kCardSaveKeys)
+            card[key.attribute] = Value(form, key.key);
+        card["mtm"] = std::to_string(NowMs());
+        if (existing.empty())
+            visitorCards_[visitorId] = AddCardLocked(std::move(card));
+        else
+            cards_[existing] = std::move(card);
+        return kDone;
+    }
+    case 2: {
+        const std::string cardId = Value(form, "newcontactid");
+        if (!cards_.contains(cardId))
+            return kRefused;
+        visitorCards_[visitorId] = cardId;
+        return CardDocument(visitorId, cardId);
+    }
+    case 3:
+        return visitorCards_.erase(visitorId) > 0 ? kDone : kRefused;
+    case 5:
+        memos_[Value(form, "userid")] = Value(form, "memo");
+        return kDone;
+    default:
+        return kRefused;
+    }
+}
+
+std::string CrmStore::ListContact(const Form& form) const
+{
+    const std::string visitorId = Value(form, "visitorid");
+    switch (ToInt(Value(form, "action"), 0)) {
+    case 1: {
+        const std::string cardId = Value(visitorCards_, visitorId);
+        return cardId.empty() ? kRefused : CardDocument(visitorId, cardId);
+    }
+    case 2: {
+        const std::string cardId = Value(form, "contactid");
+        return cards_.contains(cardId) ? CardDocument({}, cardId) : kRefused;
+    }
+    case 3: {
+        std::vector<const CrmRecord*> found;
+        for (const auto& [cardId, card] : cards_)
+            if (cardId != Value(visitorCards_, visitorId))
+                found.push_back(&card);
+        return CardPage(form, found);
+    }
+    case 4: {
+        std::vector<const CrmRecord*> found;
+        for (const auto& [cardId, card] : cards_)
+            if (MatchesAll(card, form, kCardSearchKeys))
+                found.push_back(&card);
+        return CardPage(form, found);
+    }
+    case 5: {
+        const std::string userId = Value(form, "userid");
+        const auto memo = memos_.find(userId);
+        if (memo == memos_.end())
+            return kRefused;
+        return Document(kMemoType, {{"uid", userId}, {"memo", memo->second}});
+    }
+    default:
+        return kRefused;
+    }
+}
+
+std::string CrmStore::UpdateChat(const Form& form)
+{
+    const auto chat = chats_.find(Value(form, "msgid"));
+    if (chat == chats_.end())
+        return kRefused;
+    CrmRecord& attributes = chat->second.attributes;
+    switch (ToInt(Value(form, "action"), 0)) {
+    case 1:
+    case 5:
+        for (const KeyAttribute& key : kChatSaveKeys)
+            attributes[key.attribute] = Value(form, key.key);
+        return kDone;
+    case 2:
+        attributes["cid"] = Value(form, "newcontactid");
+        return kDone;
+    case 3:
+        attributes["cid"].clear();
+        return kDone;
+    case 4:
+        attributes["cid"] = Value(form, "contactid");
+        return kDone;
+    default:
+        return kRefused;
+    }
+}
+
+std::string CrmStore::ListChat(const Form& form) const
+{
+    const std::string visitorId = Value(form, "visitorid");
+    const std::string cardId = Value(visitorCards_, visitorId);
+    const int action = ToInt(Value(form, "action"), 0);
+    if (action == 2) {
+        const auto chat = chats_.find(Value(form, "msgid"));
+        if (chat == chats_.end())
+            return kRefused;
+        std::vector<Field> attributes;
+        for (const char* name : kChatAttributes)
+            attributes.push_back({name, Value(chat->second.attributes, name)});
+        return Document(kChatType, std::move(attributes), chat->second.content);
+    }
+    std::vector<const StoredChat*> found;
+    for (const auto& [chatId, chat] : chats_) {
+        const CrmRecord& a = chat.attributes;
+        const bool related = Value(a, "vid") == visitorId || (!cardId.empty() && Value(a, "cid") == cardId);
+        bool take = false;
+        switch (action) {
+        case 1:
+            take = related;
+            break;
+        case 3:
+            take = !related && Value(a, "ip") == Value(form, "ip");
+            break;
+        case 4:
+            take = MatchesAll(a, form, kChatSearchKeys) && Contains(chat.content, Value(form, "chatcontent")) &&
+                   Contains(Value(a, "cou") + Value(a, "pvc") + Value(a, "ct"), Value(form, "address"));
+            break;
+        case 5:
+            take = Value(a, "uid") == Value(form, "userid");
+            break;
+        default:
+            return kRefused;
+        }
+        if (take)
+            found.push_back(&chat);
+    }
+    return ChatPage(form, found);
+}
+
+std::string CrmStore::CardDocument(const std::string& visitorId, const std::string& cardId) const
+{
+    CrmRecord card = cards_.at(cardId);
+    card["vid"] = visitorId;
+    std::vector<Field> attributes;
+    for (const char* name : kCardAttributes)
+        attributes.push_back({name, Value(card, name)});
+    return Document(kCardType, std::move(attributes));
+}
+
+namespace {
+
+struct Page
+{
+    std::size_t first = 0;
+    std::size_t end = 0;
+    std::vector<Field> attributes;
+};
+
+Page PageOf(const std::map<std::string, std::string>& form, std::size_t total, int pageSize)
+{
+    const int page = std::max(ToInt(Value(form, "pagenumber"), 0), 0);
+    Page result;
+    result.first = std::min(total, static_cast<std::size_t>(page) * static_cast<std::size_t>(pageSize));
+    result.end = std::min(total, result.first + static_cast<std::size_t>(pageSize));
+    result.attributes = {{"vid", Value(form, "visitorid")},
+                         {"act", Value(form, "action")},
+                         {"rn", std::to_string(total)},
+                         {"pn", std::to_string(pageSize)},
+                         {"cpn", std::to_string(page)}};
+    return result;
+}
+
+} // namespace
+
+std::string CrmStore::CardPage(const Form& form, const std::vector<const CrmRecord*>& cards) const
+{
+    Page page = PageOf(form, cards.size(), pageSize_);
+    std::string rows;
+    for (std::size_t i = page.first; i < page.end; ++i)
+        rows += "<c" + Attributes(*cards[i], std::array{"cid", "na"}) + "/>";
+    return Document(kCardListType, std::move(page.attributes), rows);
+}
+
+std::string CrmStore::ChatPage(const Form& form, const std::vector<const StoredChat*>& chats) const
+{
+    Page page = PageOf(form, chats.size(), pageSize_);
+    std::string rows;
+    for (std::size_t i = page.first; i < page.end; ++i)
+        rows += "<c" + Attributes(chats[i]->attributes, kChatRowAttributes) + "/>";
+    return Document(kChatListType, std::move(page.attributes), rows);
+}
+
+std::string CrmStore::AddCardLocked(CrmRecord card)
+{
+    const std::string cardId = std::to_string(nextId_++);
+    card["cid"] = cardId;
+    cards_[cardId] = std::move(card);
+    return cardId;
+}
+
+std::string CrmStore::AddCard(CrmRecord card)
+{
+    std::lock_guard lock(mutex_);
+    return AddCardLocked(std::move(card));
+}
+
+void CrmStore::LinkVisitor(const std::string& visitorId, const std::string& cardId)
+{
+    std::lock_guard lock(mutex_);
+    visitorCards_[visitorId] = cardId;
+}
+
+std::string CrmStore::AddChat(CrmRecord chat, std::string content)
+{
+    std::lock_guard lock(mutex_);
+    const std::string chatId = std::to_string(nextId_++);
+    chat["mid"] = chatId;
+    chat.try_emplace("gra", "5");
+    chats_[chatId] = StoredChat{std::move(chat), std::move(content)};
+    return chatId;
+}
+
+void CrmStore::SetSubjects(std::vector<std::string> subjects)
+{
+    std::lock_guard lock(mutex_);
+    subjects_ = std::move(subjects);
+}
+
+void CrmStore::SetCategories(std::vector<std::string> categories)
+{
+    std::lock_guard lock(mutex_);
+    categories_ = std::move(categories);
+}
+
+void CrmStore::SetPageSize(int rows)
+{
+    std::lock_guard lock(mutex_);
+    pageSize_ = std::max(rows, 1);
+}
+
+void CrmStore::SeedDemo()
+{
+    SetSubjects({"Sales", "Support", "Billing"});
+    SetCategories({"Customer", "Prospect", "Partner"});
+    const std::string card = AddCard({{"na", "Demo Customer"}, {"em", "demo@example.com"}, {"cgy", "Customer"}});
+    const std::string now = std::to_string(NowMs());
+    AddChat({{"cid", card}, {"na", "Demo Customer"}, {"sbj", "Sales"}, {"ctm", now}, {"adt", now}, {"ip", "127.0.0.1"}},
+            "<chat><m>Hello</m></chat>");
+}
+
+std::vector<std::string> CrmStore::Subjects() const
+{
+    std::lock_guard lock(mutex_);
+    return subjects_;
+}
+
+std::vector<std::string> CrmStore::Categories() const
+{
+    std::lock_guard lock(mutex_);
+    return categories_;
+}
+
+std::optional<CrmRecord> CrmStore::Card(const std::string& cardId) const
+{
+    std::lock_guard lock(mutex_);
+    const auto found = cards_.find(cardId);
+    return found == cards_.end() ? std::nullopt : std::optional(found->second);
+}
+
+std::optional<CrmRecord> CrmStore::Chat(const std::string& chatId) const
+{
+    std::lock_guard lock(mutex_);
+    const auto found = chats_.find(chatId);
+    return found == chats_.end() ? std::nullopt : std::optional(found->second.attributes);
+}
+
+std::string CrmStore::CardOfVisitor(const std::string& visitorId) const
+{
+    std::lock_guard lock(mutex_);
+    return Value(visitorCards_, visitorId);
+}
+
+std::map<std::string, std::string> CrmStore::Memos() const
+{
+    std::lock_guard lock(mutex_);
+    return memos_;
+}
+
+} // namespace Kelmaride::ChatSim
