@@ -3,7 +3,8 @@
 #include <exception>
 
 #include <QMetaObject>
-#include <QtGlobal>
+
+#include "platform/qt/applicationevents.h"
 
 namespace Kelmaride::Platform {
 
@@ -33,12 +34,9 @@ void QtUiPump::Pump()
     scheduled_ = false;
     try {
         ui_.ProcessMessages();
-    } catch (const std::exception& error) {
-        qWarning("QtUiPump::Pump: %s", error.what());
-        Schedule(); // the messages behind the failed one still wait
     } catch (...) {
-        qWarning("QtUiPump::Pump: unknown exception");
-        Schedule();
+        Schedule(); // the messages behind the failed one still wait
+        HandleApplicationException(std::current_exception());
     }
 }
 

@@ -74,7 +74,7 @@ void ApplicationHost::InitializeApplication()
 
 void ApplicationHost::CreateMainWindows()
 {
-    mainForm_ = std::make_unique<TMainForm>();
+    mainForm_ = std::make_unique<TMainForm>(nullptr, businessAgent_.get(), &TCRMManager::GetInstance());
     screenCaptureForm_ = std::make_unique<TScreenCaptureForm>();
     screenCaptureTipForm_ = std::make_unique<TScreenCaptureTipForm>();
 }

@@ -1,16 +1,200 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QIcon>
 #include <QMainWindow>
+#include <QRect>
+#include <QStringList>
+
+#include "platform/messages.h"
+#include "ui/main/mainformevents.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QStackedWidget;
+class QSystemTrayIcon;
+class QTabWidget;
+class QTableView;
+class QTextEdit;
+class QTimer;
+class QToolBox;
+class QToolButton;
+class QTreeWidget;
+class QWidget;
 
 namespace Kelmaride::Quorlex {
 
-// The window the operator works in; the application's main window.
-class TMainForm : public QMainWindow
+class AutoResponseConfigurator;
+class BusinessAgent;
+class SRAgentController;
+class TCRMManager;
+
+// The window the operator works in; the application's main window. One class over many units: the
+// layout in unitmainform_layout.cpp, each behaviour in a unitmainform_*.cpp of its own.
+class TMainForm : public QMainWindow, public MainFormEvents
 {
     Q_OBJECT
 
 public:
-    explicit TMainForm(QWidget* owner = nullptr);
+    // Runs FormCreate over the business agent (TheBusinessAgent when null) and the customer-record
+    // manager (none when null): binds the events, starts the transport, applies the rights.
+    explicit TMainForm(QWidget* owner = nullptr, BusinessAgent* agent = nullptr, TCRMManager* manager = nullptr);
+    ~TMainForm() override;
+
+    // The window's handle in our message system: the target of the workers' messages.
+    Platform::HWND Handle() const { return handle_; }
+
+    void ApplyOperatorRights();
+    void ApplyViewSettings();
+    void ApplyQueueFilter();
+    void SetFrameColors(std::int32_t fill, std::int32_t line);
+    void LoadToolbarIcons(std::vector<QIcon>& imageList, const QString& prefix, int count);
+    void StatusBar1DrawPanel(int panel, const QRect& rect);
+    // The text of a status bar panel (0 to 8).
+    QString StatusPanelText(int panel) const;
+    void SetStatusPanelText(int panel, const QString& text);
+
+    // The application's exception event: logged at error level with the exception's class and message.
+    void ApplicationEvents1Exception(const std::string& className, const std::string& message);
+
+#define QUORLEX_OVERRIDE_HANDLER(slot, params) void slot##Impl params override;
+    QUORLEX_MAINFORM_AGENT_SLOTS_FIRST(QUORLEX_OVERRIDE_HANDLER)
+    QUORLEX_MAINFORM_MANAGER_SLOTS(QUORLEX_OVERRIDE_HANDLER)
+    QUORLEX_MAINFORM_AGENT_SLOTS_LAST(QUORLEX_OVERRIDE_HANDLER)
+#undef QUORLEX_OVERRIDE_HANDLER
+
+    // Members the behaviours share.
+    bool FConnectionLost = false;
+    bool FHideOnClose = true;
+    bool FAwayOnlyNoticePending = false;
+    bool FAutoAwayActive = false;
+    bool FAutoAwayPending = false;
+    bool FAutoAwayReturning = false;
+    std::int32_t FStatusBeforeAutoAway = 0;
+    QProgressBar* FPageProgressBar = nullptr;
+    QRect FProgressRect;
+    AutoResponseConfigurator* FAutoResponse = nullptr;
+    std::string FTrustfulInfoUrl;
+    std::string FTrustfulHashKey;
+    bool FRefreshingWaitForEvalue = false;
+    bool FPickResumesChat = false;
+    std::int32_t FChatSwitchIndex = 0;
+    std::u16string FClickedLinkId;
+    std::u16string FClickedLinkName;
+    bool FSwallowEnter = false;
+    QStringList FSearchKeywords;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The layout unit: every component with its name and Tag, as designed.
+    void BuildLayout();
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildNavigation();
+    void BuildWorkArea();
+    void BuildStatusBar();
+    void BuildTimers();
+
+    void FormCreate();
+    void FormShow();
+    SRAgentController* Controller() const;
+
+    // The message map.
+    Platform::LRESULT Dispatch(Platform::Message& message);
+    void WMHotKey(Platform::Message& message);
+    void WMLMDownMessage(Platform::Message& message);
+    void WMLMUpResponse(Platform::Message& message);
+    void WMConnectionStatus(Platform::Message& message);
+    void WMBalloonClick(Platform::Message& message);
+
+    // Connection state, my status and leaving.
+    void CoolTrayIcon1DblClick();
+    void Timer_AudoStatusTimer();
+    void Timer_KeepSessionTimer();
+    void Timer_ReLoginTimer();
+    void Timer_ForceCloseTimer();
+    // Alerts.
+    void Timer_RePlaySoundTimer();
+    // Navigation and languages.
+    void ApplyLanguageLayout();
+    // Queue.
+    void RestoreGridQueueSelectRow();
+    void Timer_ClockTimer();
+    void Timer_ComboBoxFlashTimer();
+    // Chat views.
+    void Timer_ClearInstantTypingTimer();
+    void TimerCancelFileUpdateTimer();
+    // Canned data.
+    void Timer_ReDrawGridRowTimer();
+    void Get_FAQURL_TIMERTimer();
+    // Customer records.
+    void Timer_GetTrusfulURLTimer();
+
+    BusinessAgent& agent_;
+    TCRMManager* manager_;
+    Platform::HWND handle_ = 0;
+
+public:
+    // Components that the behaviours reach directly; every other one is found by its name.
+    QMenu* MainMenu_System = nullptr;
+    QMenu* PopupMenu_TrayIconMenu = nullptr;
+    QMenu* PopupMenu_Status = nullptr;
+    QMenu* PopupMenu_SendUpMessage = nullptr;
+    QMenu* PopupMenu2 = nullptr;
+    QAction* MenuItem_IsToolBar = nullptr;
+    QAction* MenuItem_IsStatusBar = nullptr;
+    std::array<QAction*, 4> LanguageItems{}; // MainMenuItem_Chin1, _English1, _Japanese1, _China_TW
+    QWidget* Panel_ToolBar = nullptr;
+    QToolButton* ToolButton_MyState2 = nullptr;
+    QWidget* Panel_Control = nullptr;
+    QToolBox* AdvNavBar1 = nullptr;
+    QListWidget* InspectorBar_Set = nullptr;
+    QListWidget* InspectorBar_Chat = nullptr;
+    QWidget* Panel_Compart = nullptr;
+    QStackedWidget* AllTabs = nullptr;
+    QTableView* AdvColumnGrid_Queue = nullptr;
+    QTabWidget* PageControl_VisitorActivity = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QTreeWidget* TreeView_FAQTree = nullptr;
+    QTreeWidget* TreeView_UrlTree = nullptr;
+    QTreeWidget* TreeView_FFile = nullptr;
+    QTreeWidget* TreeViewGroup = nullptr;
+    QTextEdit* RichEdit_MsgInput = nullptr;
+    QTextEdit* RichEdit_OP_SendMsg = nullptr;
+    QComboBox* ComboBox_Operator = nullptr;
+    QComboBox* ComboBox_WaitForEvalue = nullptr;
+    QWidget* Panel_ConnectionStatus = nullptr;
+    QWidget* Panel_ControlTip = nullptr;
+    QSystemTrayIcon* CoolTrayIcon1 = nullptr;
+    std::array<QLabel*, 9> StatusBar1Panels{};
+    std::vector<QIcon> ImageList_Enabled;
+    std::vector<QIcon> ImageList_Disabled;
+    std::vector<QIcon> ImageList_Hot;
+
+    QTimer* Timer_Clock = nullptr;
+    QTimer* Timer_ComboBoxFlash = nullptr;
+    QTimer* Timer_ClearInstantTyping = nullptr;
+    QTimer* Timer_AudoStatus = nullptr;
+    QTimer* Timer_KeepSession = nullptr;
+    QTimer* Timer_ReLogin = nullptr;
+    QTimer* Timer_RePlaySound = nullptr;
+    QTimer* Timer_ForceClose = nullptr;
+    QTimer* Timer_ReDrawGridRow = nullptr;
+    QTimer* Get_FAQURL_TIMER = nullptr;
+    QTimer* TimerCancelFileUpdate = nullptr;
+    QTimer* Timer_GetTrusfulURL = nullptr;
+    QTimer* Timer_Hint = nullptr;
 };
 
 } // namespace Kelmaride::Quorlex

@@ -1,27 +1,36 @@
 #include "ui/dialogs/unitquorlexloginform.h"
 
+#include <chrono>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "app/applanguage.h"
 #include "app/generalconfig.h"
 #include "app/loginconfig.h"
+#include "app/proxyconfig.h"
 #include "app/serverconfig.h"
+#include "app/test_appconfig_fixture.h"
 #include "business/chatinfo.h"
+#include "business/operator.h"
+#include "comm/http/fastserverdetector.h"
 #include "comm/http/httpglobal.h"
+#include "platform/fakemessagebox.h"
 #include "platform/modalresult.h"
 #include "platform/qt/qtuipump.h"
+#include "platform/text.h"
 #include "platform/thread.h"
 #include "tools/chatsim/chatsim.h"
-#include "app/test_appconfig_fixture.h"
 
 namespace Quorlex = Kelmaride::Quorlex;
 namespace ChatSim = Kelmaride::ChatSim;
@@ -29,7 +38,7 @@ namespace Language = Kelmaride::Language;
 
 namespace {
 
-constexpr const char* kFieldNames[] = {"Edit_CorpID", "Edit_OpID", "Edit_Password"};
+using namespace std::chrono_literals;
 
 // The dialog translates itself through the process-wide language object while one is set.
 class ScopedAppLanguage
@@ -41,8 +50,7 @@ public:
     ScopedAppLanguage& operator=(const ScopedAppLanguage&) = delete;
 };
 
-// The login dialog against a local chat server: what the operator types reaches the server, and
-// only an accepted login ends the dialog with mrOk and the session in the business agent.
+// The login dialog against a local chat server, driven through its controls; message boxes are recorded.
 class LoginFormTest : public AppConfigTest
 {
 protected:
@@ -53,96 +61,247 @@ protected:
         sim.AddAccount(ChatSim::Account{"1000", "demo", "secret", "42"});
         EXPECT_TRUE(sim.Start());
         AppConfig::GetServerConfig().SetCurrentUrl(sim.BaseUrl());
+        AppConfig::GetProxyConfig().SetType(AppConfig::PROXY_TYPE_NONE);
+        detector.emplace();
         Quorlex::TheBusinessAgent = &agent;
     }
-    ~LoginFormTest() override { Quorlex::TheBusinessAgent = nullptr; }
-
-    // Types the credentials, presses the login button and answers with the dialog's modal result.
-    int LogIn(const char* company, const char* operatorId, const char* password)
+    ~LoginFormTest() override
     {
-        Quorlex::TQuorlexLoginForm form;
-        QTimer::singleShot(0, &form, [&] {
-            shownFields = FieldSizes(form);
-            form.findChild<QLineEdit*>("Edit_CorpID")->setText(company);
-            form.findChild<QLineEdit*>("Edit_OpID")->setText(operatorId);
-            form.findChild<QLineEdit*>("Edit_Password")->setText(password);
-            form.findChild<QPushButton*>("Button_Login")->click();
-        });
-        // A refused login keeps the dialog open with the server's text: close it once the text shows,
-        // a tick later, when the layout has taken the text in.
-        bool refused = false;
-        QTimer refusal;
-        QObject::connect(&refusal, &QTimer::timeout, &form, [&] {
-            if (form.findChild<QLabel*>("Label_Message")->text().isEmpty())
-                return;
-            if (refused) {
-                refusedFields = FieldSizes(form);
-                form.reject();
-            }
-            refused = true;
-        });
-        refusal.start(20);
-        QTimer::singleShot(10000, &form, [&] { form.reject(); });
-        const int result = form.ShowModal();
-        message = form.findChild<QLabel*>("Label_Message")->text().toStdString();
-        return result;
+        Quorlex::TheBusinessAgent = nullptr;
+        detector.reset();
     }
 
-    static std::vector<QSize> FieldSizes(const QWidget& form)
+    void Type(Quorlex::TQuorlexLoginForm& form, const char* company, const char* operatorId, const char* password)
     {
-        std::vector<QSize> sizes;
-        for (const char* name : kFieldNames)
-            sizes.push_back(form.findChild<QLineEdit*>(name)->size());
-        return sizes;
+        form.ComboBoxCompanyID->setEditText(company);
+        form.ComboBoxOperatorID->setEditText(operatorId);
+        form.MaskEditPassword->setText(password);
+    }
+
+    template <typename Condition> bool PumpUntil(Condition condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (!condition() && std::chrono::steady_clock::now() < end)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        return condition();
+    }
+
+    std::vector<std::string> Shown() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& box : boxes.Shown())
+            texts.push_back(Platform::Utf16ToUtf8(box.text));
+        return texts;
+    }
+
+    int Logins() const
+    {
+        int count = 0;
+        for (const auto& request : sim.Requests())
+            count += request.command == 301;
+        return count;
     }
 
     Kelmaride::Net::HttpGlobal http;
     Platform::UiThread ui;
     Platform::QtUiPump pump{ui};
+    Platform::RecordingMessageBox boxes;
     ChatSim::ChatSim sim;
+    std::optional<Quorlex::TFastServerDetector> detector;
     Quorlex::BusinessAgent agent;
-    std::string message;
-    std::vector<QSize> shownFields;
-    std::vector<QSize> refusedFields;
 };
 
-TEST_F(LoginFormTest, AnAcceptedLoginFillsTheAgentAndEndsWithOk)
+TEST_F(LoginFormTest, AnAcceptedLoginFillsTheAgentSavesTheHistoryAndEndsWithOk)
 {
-    EXPECT_EQ(LogIn("1000", "demo", "secret"), Platform::mrOk);
-    ASSERT_FALSE(sim.Requests().empty());
-    EXPECT_EQ(sim.Requests().front().QueryValue("operatorID"), "demo");
-    EXPECT_FALSE(agent.GetSessionID().empty());
+    Quorlex::TQuorlexLoginForm form;
+    form.show();
+    Type(form, "1000", "demo", " secret ");
+    form.CheckBoxHttps->setChecked(true);
+    form.Button_Login->click();
+    EXPECT_FALSE(form.Button_Login->isEnabled());
+    ASSERT_TRUE(PumpUntil([&] { return form.WaitingForProbe(); }));
+    // While the probe is awaited nothing can be pressed, but the window is alive.
+    EXPECT_FALSE(form.Button_Cancel->isEnabled());
+    form.reject();
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_TRUE(PumpUntil([&] { return !form.isVisible(); }));
+
+    EXPECT_EQ(form.result(), Platform::mrOk);
+    EXPECT_EQ(sim.Requests().front().QueryValue("password"), "secret");
     EXPECT_EQ(agent.GetCompanyID(), "1000");
     EXPECT_EQ(agent.GetMyOperatorServerID(), "42");
+    EXPECT_FALSE(agent.GetSessionID().empty());
+    EXPECT_EQ(agent.FindOperator("42"), agent.GetMyOperator());
+    EXPECT_EQ(AppConfig::GetLoginConfig().GetCorpIDs(), std::vector<std::string>{"1000"});
     EXPECT_EQ(AppConfig::GetLoginConfig().GetCurOpID(), "demo");
+    EXPECT_TRUE(AppConfig::GetServerConfig().GetIsHttps());
+    EXPECT_TRUE(Shown().empty());
 }
 
-TEST_F(LoginFormTest, ARefusedLoginShowsTheServersTextAndStaysOpen)
+TEST_F(LoginFormTest, ARefusedLoginShowsTheServersTextAndGivesTheControlsBack)
 {
-    EXPECT_EQ(LogIn("1000", "demo", "wrong"), Platform::mrCancel);
-    EXPECT_FALSE(message.empty());
+    sim.SetLoginPolicy({.answer = ChatSim::LoginAnswer::Refuse, .text = "账号已到期"});
+    Quorlex::TQuorlexLoginForm form;
+    form.show();
+    Type(form, "1000", "demo", "secret");
+    form.CheckBoxHttps->setChecked(true);
+    form.Button_Login->click();
+    ASSERT_TRUE(PumpUntil([&] { return !Shown().empty(); }));
+
+    EXPECT_EQ(Shown(), std::vector<std::string>{"账号已到期"});
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.Button_Login->isEnabled());
+    EXPECT_TRUE(form.Panel1->isEnabled());
+    EXPECT_EQ(form.ComboBoxOperatorID->currentText().toStdString(), "demo");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(agent.GetCompanyID().empty());
-    EXPECT_EQ(AppConfig::GetLoginConfig().GetCurOpID(), "");
+    EXPECT_TRUE(AppConfig::GetLoginConfig().GetCorpIDs().empty());
+    EXPECT_FALSE(AppConfig::GetServerConfig().GetIsHttps());
 }
 
-TEST_F(LoginFormTest, ALongRefusalTextAddsRoomInsteadOfSqueezingTheFields)
+TEST_F(LoginFormTest, ARedirectedLoginIsAcceptedByTheOtherServer)
 {
-    std::string text;
-    for (int sentence = 0; sentence < 6; ++sentence)
-        text += "您的公司账号已经到期，服务已暂停，请联系客户经理续费后重新登录。";
-    sim.SetLoginPolicy({.answer = ChatSim::LoginAnswer::Refuse, .text = text});
+    ChatSim::ChatSim other;
+    other.AddAccount(ChatSim::Account{"1000", "demo", "secret", "77"});
+    ASSERT_TRUE(other.Start());
+    sim.SetLoginPolicy({.answer = ChatSim::LoginAnswer::Redirect, .redirectUrl = other.BaseUrl()});
+    Quorlex::TQuorlexLoginForm form;
+    form.show();
+    Type(form, "1000", "demo", "secret");
+    form.Button_Login->click();
+    ASSERT_TRUE(PumpUntil([&] { return !form.isVisible(); }));
 
-    EXPECT_EQ(LogIn("1000", "demo", "secret"), Platform::mrCancel);
-    EXPECT_EQ(message, text);
-    ASSERT_EQ(refusedFields.size(), shownFields.size());
-    for (std::size_t field = 0; field < shownFields.size(); ++field) {
-        SCOPED_TRACE(kFieldNames[field]);
-        EXPECT_GE(refusedFields[field].width(), shownFields[field].width());
-        EXPECT_GE(refusedFields[field].height(), shownFields[field].height());
-    }
+    EXPECT_EQ(form.result(), Platform::mrOk);
+    EXPECT_EQ(agent.GetMyOperatorServerID(), "77");
+    EXPECT_EQ(AppConfig::GetServerConfig().GetCurrentUrl(), other.BaseUrl());
 }
 
-// Captions come from the form's section of the language file by Tag, not from Qt's own button texts.
+// Cancelling a login the server does not answer ends the dialog at once; nothing comes back.
+TEST_F(LoginFormTest, CancellingAStalledLoginReturnsAtOnceAndNothingIsCalledBack)
+{
+    sim.InjectNext(1, ChatSim::Fault{.delay = 60s});
+    {
+        Quorlex::TQuorlexLoginForm form;
+        form.show();
+        Type(form, "1000", "demo", "secret");
+        form.Button_Login->click();
+        ASSERT_TRUE(PumpUntil([&] { return Logins() == 1; }));
+        form.Button_Cancel->click();
+        EXPECT_EQ(form.result(), Platform::mrCancel);
+        EXPECT_FALSE(form.isVisible());
+    }
+    QApplication::processEvents();
+    ui.ProcessMessages();
+    EXPECT_TRUE(agent.GetCompanyID().empty());
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// An accepted login whose result arrives after the dialog has gone is logged out.
+TEST_F(LoginFormTest, ALateAcceptedLoginIsLoggedOut)
+{
+    {
+        Quorlex::TQuorlexLoginForm form;
+        form.show();
+        Type(form, "1000", "demo", "secret");
+        form.Button_Login->click();
+        // The result is posted to the window, but the window goes before it is handled: no event loop runs
+        // meanwhile, so nothing pumps the queue.
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (ui.Queue().Count() == 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(5ms);
+        ASSERT_GT(ui.Queue().Count(), 0u);
+    }
+    std::string logoutSession;
+    for (const auto& request : sim.Requests()) {
+        if (request.command == 302)
+            logoutSession = request.sessionId;
+    }
+    EXPECT_FALSE(logoutSession.empty());
+    EXPECT_TRUE(agent.GetCompanyID().empty());
+}
+
+TEST_F(LoginFormTest, TheInputChecksStopALoginBeforeItIsSent)
+{
+    struct Case
+    {
+        const char* company;
+        const char* operatorId;
+        const char* password;
+        int proxyIndex;
+        const char* host;
+        const char* port;
+        const char* text;
+        bool proxyPanelShown;
+    };
+    const Case cases[] = {
+        {"", "demo", "pw", 2, "", "", "请输入公司ID！", false},
+        {"1000", "", "pw", 2, "", "", "请输入客服ID ！", false},
+        {"1000", "demo", "", 2, "", "", "请输入密码！", false},
+        {"1000", "demo", "pw", 1, " ", "80", "请输入代理服务器地址！", true},
+        {"1000", "demo", "pw", 1, "proxy", " ", "请输入代理服务器端口！", true},
+        {"1000", "demo", "pw", 1, "proxy", "8o", "无效的代理服务器端口！", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Platform::RecordingMessageBox local;
+        Quorlex::TQuorlexLoginForm form;
+        form.show();
+        Type(form, c.company, c.operatorId, c.password);
+        form.ComboBox_ProxyType->setCurrentIndex(c.proxyIndex);
+        form.Edit_ProxyServer->setText(c.host);
+        form.Edit_ProxyPort->setText(c.port);
+        form.Button_Login->click();
+        ASSERT_EQ(local.Shown().size(), 1u);
+        EXPECT_EQ(Platform::Utf16ToUtf8(local.Shown()[0].text), c.text);
+        EXPECT_EQ(form.Panel_Http->isVisibleTo(&form), c.proxyPanelShown);
+        EXPECT_TRUE(form.Button_Login->isEnabled());
+    }
+    EXPECT_EQ(Logins(), 0);
+}
+
+// Blanks pass the emptiness check and go out trimmed; a bad port of an unused proxy keeps the stored one.
+TEST_F(LoginFormTest, BlankIdsPassTheCheckAndAnUnusedProxyPortIsNotStored)
+{
+    AppConfig::GetProxyConfig().SetPort(3128);
+    Quorlex::TQuorlexLoginForm form;
+    form.show();
+    Type(form, " ", "demo", "secret");
+    form.Edit_ProxyPort->setText("x");
+    form.Button_Login->click();
+    ASSERT_TRUE(PumpUntil([&] { return !Shown().empty(); }));
+    for (const auto& request : sim.Requests())
+        EXPECT_EQ(request.QueryValue("companyID"), "");
+    EXPECT_EQ(AppConfig::GetProxyConfig().GetPort(), 3128);
+}
+
+TEST_F(LoginFormTest, TheNetworkAreaFoldsByProxyType)
+{
+    Quorlex::TQuorlexLoginForm form;
+    form.show();
+    const auto shown = [&form] {
+        return std::vector<bool>{form.Panel_ProxyType->isVisibleTo(&form), form.Panel_IE->isVisibleTo(&form),
+                                 form.Panel_Http->isVisibleTo(&form)};
+    };
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, false}));
+    const int folded = form.sizeHint().height();
+    struct Case
+    {
+        int index;
+        std::vector<bool> panels;
+    };
+    for (const Case& c : {Case{0, {true, true, false}}, Case{1, {true, false, true}}, Case{2, {true, false, false}}}) {
+        form.ComboBox_ProxyType->setCurrentIndex(c.index);
+        form.ComboBox_ProxyTypeChange();
+        EXPECT_EQ(shown(), c.panels) << c.index;
+        EXPECT_GT(form.sizeHint().height(), folded) << c.index;
+    }
+    form.Button_ProxyClick();
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(form.Button_Proxy->text().toStdString(), "网络设置>>");
+}
+
+// Captions come from the form's section of the language file by Tag.
 TEST_F(LoginFormTest, TheCaptionsComeFromTheLanguageFileByTag)
 {
     struct Caption

@@ -1,0 +1,213 @@
+#include "ui/main/unitmainform.h"
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "app/evalueconfig.h"
+#include "app/quorlexbuilder.h"
+#include "app/serverconfig.h"
+#include "app/test_appconfig_fixture.h"
+#include "business/agentcontrollerlink.h"
+#include "business/chatinfo.h"
+#include "business/operator.h"
+#include "business/visitor.h"
+#include "comm/down/lmdownmessagedefine.h"
+#include "comm/http/fastserverdetector.h"
+#include "comm/http/httpglobal.h"
+#include "comm/threads/threadmessages.h"
+#include "platform/commandline.h"
+#include "platform/qt/qtuipump.h"
+#include "platform/thread.h"
+#include "tools/chatsim/chatsim.h"
+
+namespace Quorlex = Kelmaride::Quorlex;
+namespace ChatSim = Kelmaride::ChatSim;
+
+namespace {
+
+// A form that records the visitors its queue handler was given.
+class RecordingMainForm : public Quorlex::TMainForm
+{
+public:
+    using TMainForm::TMainForm;
+    void OnVisitorAddedImpl(Quorlex::Visitor* visitor) override { added.push_back(visitor->visitorID); }
+    std::vector<std::string> added;
+};
+
+// A lost-connection record that tells when it is freed.
+class CountedStatus : public Quorlex::ConnectionStatus
+{
+public:
+    explicit CountedStatus(int& freed) : ConnectionStatus(kLost), freed_(freed) {}
+    ~CountedStatus() override { ++freed_; }
+
+private:
+    int& freed_;
+};
+
+class MainFormTest : public AppConfigTest
+{
+protected:
+    MainFormTest()
+    {
+        MakeFolder("data/chat");
+        Start();
+    }
+
+    template <typename Condition> bool PumpUntil(Condition condition)
+    {
+        for (int round = 0; round < 2000 && !condition(); ++round) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            ui.ProcessMessages();
+        }
+        return condition();
+    }
+
+    static bool Hidden(const QObject* component) { return static_cast<const QWidget*>(component)->isHidden(); }
+
+    Kelmaride::Net::HttpGlobal http;
+    Platform::UiThread ui;
+    Platform::QtUiPump pump{ui};
+};
+
+TEST_F(MainFormTest, TheOperatorsRightsShapeTheWindow)
+{
+    Quorlex::BusinessAgent agent;
+    agent.GetMyOperator()->rights[6] = true; // the company page only
+    RecordingMainForm form(nullptr, &agent);
+
+    EXPECT_TRUE(Hidden(form.findChild<QToolButton*>("ToolButtonPickVisitor")));
+    EXPECT_TRUE(Hidden(form.findChild<QToolButton*>("ToolButton_Capture")));
+    EXPECT_FALSE(form.findChild<QToolButton*>("ToolButton_MyState2")->isEnabled());
+    EXPECT_TRUE(form.FAwayOnlyNoticePending);
+    EXPECT_EQ(form.InspectorBar_Set->currentRow(), 4);
+    EXPECT_FALSE(form.InspectorBar_Set->item(4)->isHidden());
+    for (QTreeWidget* tree : {form.TreeView_FAQTree, form.TreeView_UrlTree, form.TreeView_FFile}) {
+        ASSERT_EQ(tree->topLevelItemCount(), 1);
+        EXPECT_EQ(tree->topLevelItem(0)->text(0).toStdString(), "您不能查看该项内容");
+    }
+    EXPECT_EQ(form.StatusPanelText(7).toStdString(), "客服");
+}
+
+TEST_F(MainFormTest, AnAdministratorSeesMonitoringAndTheNoFilePlaceholder)
+{
+    Quorlex::BusinessAgent agent;
+    agent.GetMyOperator()->type = Quorlex::OPERATOR_TYPE_ADMIN;
+    RecordingMainForm form(nullptr, &agent);
+
+    EXPECT_FALSE(Hidden(form.findChild<QToolButton*>("ToolButton_Monitor")));
+    EXPECT_FALSE(form.FAwayOnlyNoticePending);
+    ASSERT_EQ(form.TreeView_FFile->topLevelItemCount(), 1);
+    EXPECT_EQ(form.TreeView_FFile->topLevelItem(0)->data(0, Qt::UserRole).toString().toStdString(), "NoFile");
+    EXPECT_EQ(form.StatusPanelText(7).toStdString(), "管理员");
+    // Neither cache exists: the canned lists are asked for after a second.
+    EXPECT_TRUE(form.Get_FAQURL_TIMER->isActive());
+    EXPECT_EQ(form.Get_FAQURL_TIMER->interval(), 1000);
+}
+
+// With the evaluation prompts off, the box says so once the whole creation has run.
+TEST_F(MainFormTest, AClosedEvaluationPromptKeepsItsText)
+{
+    AppConfig::GetEvalueConfig().SetIsCloseEvalueWnd(true);
+    Quorlex::BusinessAgent agent;
+    RecordingMainForm form(nullptr, &agent);
+    form.show();
+
+    ASSERT_EQ(form.ComboBox_WaitForEvalue->count(), 1);
+    EXPECT_EQ(form.ComboBox_WaitForEvalue->currentText().toStdString(), "您已经关闭了评估提示！");
+    EXPECT_FALSE(form.ComboBox_WaitForEvalue->isEnabled());
+}
+
+TEST_F(MainFormTest, AConnectionStatusRecordIsFreedOnceHandled)
+{
+    Quorlex::BusinessAgent agent;
+    RecordingMainForm form(nullptr, &agent);
+    int freed = 0;
+    ASSERT_TRUE(Platform::PostMessage(form.Handle(), Quorlex::WM_CONNECTIONSTATUS, 0, 0,
+                                      std::make_unique<CountedStatus>(freed)));
+    EXPECT_TRUE(PumpUntil([&] { return freed == 1; }));
+}
+
+// An exception that leaves a message handler reaches the log at error level, class and message.
+TEST_F(MainFormTest, AnExceptionInTheMessageLoopIsLogged)
+{
+    Platform::SetCommandLine({"quorlex", "-debug"});
+    {
+        Quorlex::QuorlexBuilder log;
+        Quorlex::BusinessAgent agent;
+        RecordingMainForm form(nullptr, &agent);
+        bool thrown = false;
+        const Platform::HWND failing = Platform::CreateWindowHandle(ui.Queue(), [&](Platform::Message&) {
+            thrown = true;
+            throw std::out_of_range("no such row");
+            return Platform::LRESULT{0};
+        });
+        ASSERT_TRUE(Platform::PostMessage(failing, Platform::WM_USER, 0, 0));
+        EXPECT_TRUE(PumpUntil([&] { return thrown; }));
+        // The messages behind the failed one are still handled.
+        int freed = 0;
+        ASSERT_TRUE(Platform::PostMessage(form.Handle(), Quorlex::WM_CONNECTIONSTATUS, 0, 0,
+                                          std::make_unique<CountedStatus>(freed)));
+        EXPECT_TRUE(PumpUntil([&] { return freed == 1; }));
+        Platform::DestroyWindowHandle(failing);
+    }
+    Platform::SetCommandLine({});
+    std::ifstream in(PathOf("log.log"), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("error  TMainForm.ApplicationEvents1Exception   std::out_of_range: no such row"),
+              std::string::npos)
+        << text.str();
+}
+
+// The transport starts only with the window: no poll before it, and what the server queued reaches the
+// window's handlers after it.
+TEST_F(MainFormTest, DownMessagesFlowOnceTheWindowHasStartedTheTransport)
+{
+    ChatSim::ChatSim sim;
+    ASSERT_TRUE(sim.Start());
+    AppConfig::GetServerConfig().SetCurrentUrl(sim.BaseUrl());
+    Quorlex::TFastServerDetector baseUrl;
+    sim.QueueMessage(ChatSim::DownMessage{Quorlex::LM_D_TYPE_SURFERINFO,
+                                          1705300000000,
+                                          {{"vid", "v1"}, {"vna", "Ann"}, {"vtp", "3"}, {"etm", "1705299990000"}},
+                                          {}});
+    std::optional<Quorlex::BusinessAgent> agent;
+    agent.emplace([](Quorlex::BusinessAgent& owner) {
+        return std::make_unique<Quorlex::AgentControllerLink>(owner, [] { return true; });
+    });
+    agent->SetMyOperatorServerID("42");
+    ASSERT_TRUE(agent->EnterMyOperator());
+    {
+        const auto polls = [&] {
+            int count = 0;
+            for (const auto& request : sim.Requests())
+                count += request.command == 303;
+            return count;
+        };
+        QApplication::processEvents();
+        EXPECT_EQ(polls(), 0);
+
+        RecordingMainForm form(nullptr, &*agent);
+        EXPECT_TRUE(PumpUntil([&] { return !form.added.empty(); }));
+        EXPECT_EQ(form.added, std::vector<std::string>{"v1"});
+        EXPECT_GT(polls(), 0);
+        dynamic_cast<Quorlex::AgentControllerLink*>(agent->GetSRAgentController())->Controller().Stop();
+        agent.reset();
+    }
+}
+
+} // namespace
