@@ -11,6 +11,7 @@
 #include "platform/commandline.h"
 #include "platform/messagebox.h"
 #include "platform/qt/qtmessagebox.h"
+#include "platform/qt/qtsound.h"
 #include "platform/qt/qtuipump.h"
 #include "platform/qt/x11hotkey.h"
 #include "platform/text.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     Platform::QtUiPump pump(uiThread);
     Platform::QtMessageBoxPort messageBoxes;
     Platform::X11HotKeyPort hotKeys;
+    Platform::QtSoundPort sounds;
 
     // A settings file that cannot be read or written ends the client after saying why.
     Quorlex::AppConfig::SetFailureHandler([](const std::string& message) {

@@ -18,6 +18,7 @@
 #include "crm/crmmanager.h"
 #include "platform/qt/applicationevents.h"
 #include "platform/qt/pagecontrolpainter.h"
+#include "platform/sound.h"
 #include "platform/text.h"
 #include "platform/thread.h"
 #include "ui/common/translateform.h"
@@ -31,6 +32,8 @@ namespace {
 constexpr std::int32_t kFrameFillColor = 16181731;
 constexpr std::int32_t kFrameLineColor = 15387072;
 constexpr int kToolbarIconCount = 15;
+// The built-in wave played when the window opens.
+constexpr char kWelcomeSound[] = "Welcome";
 constexpr int kRoleStatusPanel = 7;
 constexpr int kLoginIdStatusPanel = 6;
 // Until the canned lists are asked for; at once when a cache was missing.
@@ -90,7 +93,7 @@ void TMainForm::FormCreate()
     FAutoAwayActive = false;
     FAutoAwayPending = false;
     FAutoAwayReturning = false;
-    // The welcome sound comes with the alerts' sound port.
+    Platform::PlaySoundResource(kWelcomeSound);
     ApplyViewSettings();
 
     // Every slot is bound: down-messages may arrive from here on.

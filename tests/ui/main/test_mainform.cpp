@@ -29,6 +29,7 @@
 #include "comm/http/httpglobal.h"
 #include "comm/threads/threadmessages.h"
 #include "platform/commandline.h"
+#include "platform/fakesound.h"
 #include "platform/qt/qtuipump.h"
 #include "platform/thread.h"
 #include "tools/chatsim/chatsim.h"
@@ -116,6 +117,14 @@ TEST_F(MainFormTest, AnAdministratorSeesMonitoringAndTheNoFilePlaceholder)
     // Neither cache exists: the canned lists are asked for after a second.
     EXPECT_TRUE(form.Get_FAQURL_TIMER->isActive());
     EXPECT_EQ(form.Get_FAQURL_TIMER->interval(), 1000);
+}
+
+TEST_F(MainFormTest, TheWindowGreetsWithTheWelcomeSound)
+{
+    Platform::RecordingSound sounds;
+    Quorlex::BusinessAgent agent;
+    RecordingMainForm form(nullptr, &agent);
+    EXPECT_EQ(sounds.played, std::vector<std::string>{"resource:Welcome"});
 }
 
 // With the evaluation prompts off, the box says so once the whole creation has run.
