@@ -235,7 +235,9 @@ bool BusinessAgent::RemoveVisitorWithoutChats(Visitor* visitor)
         visit->visitor = nullptr;
     if (visitor->currentVisit)
         visitor->currentVisit->visitor = nullptr;
-    visitors_.erase(visitor->visitorID);
+    // A copy: the key must outlive the visitor it names.
+    const std::string id = visitor->visitorID;
+    visitors_.erase(id);
     return true;
 }
 
