@@ -37,6 +37,9 @@ class AutoResponseConfigurator;
 class BusinessAgent;
 class SRAgentController;
 class TCRMManager;
+class Visitor;
+class VisitorQueueModel;
+class VisitorQueueProxy;
 
 // The window the operator works in; the application's main window. One class over many units: the
 // layout in unitmainform_layout.cpp, each behaviour in a unitmainform_*.cpp of its own.
@@ -62,6 +65,26 @@ public:
     // The text of a status bar panel (0 to 8).
     QString StatusPanelText(int panel) const;
     void SetStatusPanelText(int panel, const QString& text);
+
+    // The queue grid. Rows are the model's (source) rows; hidden rows are found too.
+    int FindQueueRowByVisitorId(const std::string& id) const;
+    void SetQueueCell(int column, int row, const std::u16string& text);
+    // Whether the visitor's row passes the filter as currently set.
+    bool IsQueueRowShown(const std::string& id) const;
+    // The visitor of the grid's selected row; null when none.
+    Visitor* SelectedQueueVisitor() const;
+    std::string BuildQueueFilterCondition() const;
+    // Installs the condition built from the filter settings.
+    void InstallQueueFilter();
+    void SortQueueByColumn(int column);
+    // Row is a row of the grid as shown (sorted and filtered).
+    void AdvColumnGrid_QueueClickCell(int row, int column);
+    void AdvColumnGrid_QueueKeyUp(int key);
+    void UpdateChatWithMeEntry(Visitor* visitor);
+    void ComboBox_ChatWithMeSelect();
+    void ComboBox_TransferChatSelect();
+    void ComboBox_WaitForSelect();
+    void Timer_ComboBoxFlashTimer();
 
     // The application's exception event: logged at error level with the exception's class and message.
     void ApplicationEvents1Exception(const std::string& className, const std::string& message);
@@ -131,7 +154,9 @@ private:
     // Queue.
     void RestoreGridQueueSelectRow();
     void Timer_ClockTimer();
-    void Timer_ComboBoxFlashTimer();
+    void BuildQueueGrid();
+    // Shows the visitor chat tab and its chat page.
+    void ShowQueueChatPage();
     // Chat views.
     void Timer_ClearInstantTypingTimer();
     void TimerCancelFileUpdateTimer();
@@ -164,6 +189,11 @@ public:
     QWidget* Panel_Compart = nullptr;
     QStackedWidget* AllTabs = nullptr;
     QTableView* AdvColumnGrid_Queue = nullptr;
+    VisitorQueueModel* FQueueModel = nullptr;
+    VisitorQueueProxy* FQueueProxy = nullptr;
+    QComboBox* ComboBox_ChatWithMe = nullptr;
+    QComboBox* ComboBox_TransferChat = nullptr;
+    QComboBox* ComboBox_WaitFor = nullptr;
     QTabWidget* PageControl_VisitorActivity = nullptr;
     QTabWidget* PageControl1 = nullptr;
     QTreeWidget* TreeView_FAQTree = nullptr;

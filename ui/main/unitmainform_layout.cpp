@@ -463,6 +463,7 @@ void TMainForm::BuildWorkArea()
     strip->layout()->addWidget(ComboBox_WaitForEvalue);
     chatLayout->addWidget(strip);
     AllTabs->addWidget(chatTab);
+    BuildQueueGrid();
 
     // The chat between operators.
     auto* operatorTab = Named(new QWidget(AllTabs), "ChatWithOperatorTab");

@@ -1,18 +1,564 @@
-// The visitor queue grid, the visitor states in it, the actions and the queue clock.
-// Their bodies come with the issue of this behaviour.
+// The visitor queue grid, the visitor states in it and the three queue lists with their flashing.
 #include "ui/main/unitmainform.h"
+
+#include <exception>
+#include <random>
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+
+#include "app/appconfig.h"
+#include "app/applanguage.h"
+#include "app/evalueconfig.h"
+#include "app/filterconfig.h"
+#include "app/paramstring.h"
+#include "app/quorlexbuilder.h"
+#include "business/activity.h"
+#include "business/chatinfo.h"
+#include "business/operator.h"
+#include "business/visitor.h"
+#include "business/waitforevaluelist.h"
+#include "platform/text.h"
+#include "ui/main/visitorqueuemodel.h"
 
 namespace Kelmaride::Quorlex {
 
-void TMainForm::OnVisitorAddedImpl(Visitor*) {}
-void TMainForm::OnVisitorRemovedImpl(Visitor*) {}
-void TMainForm::OnCurVisitorChangingImpl(Visitor*, Visitor*, bool&) {}
-void TMainForm::OnVisitorInfoChangedImpl(Visitor*) {}
-void TMainForm::OnChaterLanguageImpl(const std::string&, const std::u16string&) {}
-void TMainForm::OnVisitorStateChangedImpl(Visitor*) {}
+namespace {
+
+constexpr int kQueueRowHeight = 21;
+constexpr int kQueueColumnWidth = 90;
+constexpr int kQueueStateColumnWidth = 44;
+constexpr QRgb kListWhite = 0xFFFFFF;
+constexpr QRgb kListRed = 0xFF0000;
+constexpr QRgb kListBlue = 0x00A3E4;
+// With the header item, a list holds work from two items on.
+constexpr int kListItemsWithWork = 2;
+
+constexpr const char* kSortActions[kQueueColumnCount] = {
+    "ActionSortByState",       "ActionSortByID",        "ActionSortByName",      "ActionSortByCount",
+    "ActionSortByIP",          "ActionSortByArea",      "ActionSortByEnterTime", "ActionSortByWaitTime",
+    "ActionSortByLastMsgTime", "ActionSortByLeaveTime", "ActionSortByOperator",  "ActionSortByCurrentPage",
+    "ActionSortByLanguage",
+};
+
+struct ListTexts
+{
+    std::int32_t headerId;
+    const char16_t* header;
+    const char16_t* initial;
+};
+constexpr ListTexts kChatWithMeTexts{50210, u"与我对话的访客((0))个", u"与我对话的访客(0个)"};
+constexpr ListTexts kTransferTexts{50211, u"未处理的对话传送请求((0))个", u"未处理的对话传送请求(0个)"};
+constexpr ListTexts kWaitForTexts{50212, u"请求对话的访客((0))个", u"请求对话的访客(0个)"};
+
+QString Q(const std::u16string& text)
+{
+    return QString::fromStdU16String(text);
+}
+
+std::u16string Decimal(long long value)
+{
+    return Platform::Utf8ToUtf16(std::to_string(value));
+}
+
+// A list item's object is the visitor (not owned).
+QVariant ItemObject(Visitor* visitor)
+{
+    return QVariant::fromValue(static_cast<void*>(visitor));
+}
+
+Visitor* ItemVisitor(const QComboBox* list, int index)
+{
+    return static_cast<Visitor*>(list->itemData(index).value<void*>());
+}
+
+int IndexOfVisitor(const QComboBox* list, const Visitor* visitor)
+{
+    for (int index = 1; index < list->count(); ++index)
+        if (ItemVisitor(list, index) == visitor)
+            return index;
+    return -1;
+}
+
+void SetHeader(QComboBox* list, const ListTexts& texts)
+{
+    list->setItemText(0, Q(Language::AppLanguage::GetStringFormat(Language::UserText(texts.headerId, texts.header),
+                                                                  Decimal(list->count() - 1))));
+}
+
+void RemoveFromList(QComboBox* list, const ListTexts& texts, const Visitor* visitor)
+{
+    const int index = IndexOfVisitor(list, visitor);
+    if (index < 0)
+        return;
+    list->removeItem(index);
+    SetHeader(list, texts);
+    list->setCurrentIndex(0);
+}
+
+void AddToList(QComboBox* list, const ListTexts& texts, Visitor* visitor, const std::u16string& text,
+               const Visitor* current)
+{
+    if (IndexOfVisitor(list, visitor) >= 0)
+        return;
+    list->addItem(Q(text), ItemObject(visitor));
+    SetHeader(list, texts);
+    list->setCurrentIndex(visitor == current ? list->count() - 1 : 0);
+}
+
+std::u16string UnreadSuffix(const Visitor& visitor)
+{
+    if (visitor.unreadCount == 0)
+        return {};
+    return u" (" + Decimal(visitor.unreadCount) + Language::UserText(50216, u"条新消息") + u")";
+}
+
+std::u16string ChattingText(const Visitor& visitor)
+{
+    return Language::AppLanguage::GetStringFormat(Language::UserText(50215, u"与访客(0)对话中"),
+                                                  visitor.GetDisplayName()) +
+           UnreadSuffix(visitor);
+}
+
+std::u16string TransferringText(const Visitor& visitor)
+{
+    return Language::UserText(50003, u"访客 ") + visitor.GetDisplayName() + UnreadSuffix(visitor) +
+           Language::UserText(50217, u"(正在传送对话)");
+}
+
+// A chat offered without a chat or operator shows an empty operator name.
+std::u16string OfferedText(const Visitor& visitor)
+{
+    std::u16string operatorName;
+    if (visitor.currentChat != nullptr && visitor.currentChat->chatOperator != nullptr)
+        operatorName = visitor.currentChat->chatOperator->name;
+    const std::u16string text = Language::AppLanguage::GetStringFormat(Language::UserText(50218, u"访客(0)与(1)"),
+                                                                       visitor.GetDisplayName(), operatorName);
+    // The formatter leaves the placeholder of an empty value.
+    return operatorName.empty() ? Language::ParamString::ReplaceAll(text, u"(1)", {}) : text;
+}
+
+QRgb ListColour(const QComboBox* list)
+{
+    return list->palette().color(QPalette::Button).rgb() & 0xFFFFFF;
+}
+
+void SetListColour(QComboBox* list, QRgb colour)
+{
+    if (ListColour(list) == colour)
+        return;
+    QPalette palette = list->palette();
+    palette.setColor(QPalette::Button, QColor::fromRgb(colour));
+    palette.setColor(QPalette::Base, QColor::fromRgb(colour));
+    list->setPalette(palette);
+}
+
+void FlashList(QComboBox* list, bool flashing, QRgb colour)
+{
+    SetListColour(list, flashing && ListColour(list) == kListWhite ? colour : kListWhite);
+}
+
+bool DroppedDown(const QComboBox* list)
+{
+    return list->view() != nullptr && list->view()->isVisible();
+}
+
+// The grid's arrow keys, reported when released.
+class QueueKeyFilter : public QObject
+{
+public:
+    QueueKeyFilter(TMainForm& form, QObject* parent) : QObject(parent), form_(form) {}
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyRelease)
+            form_.AdvColumnGrid_QueueKeyUp(static_cast<QKeyEvent*>(event)->key());
+        return false;
+    }
+
+private:
+    TMainForm& form_;
+};
+
+} // namespace
+
+void TMainForm::BuildQueueGrid()
+{
+    FQueueModel = new VisitorQueueModel(this);
+    FQueueProxy = new VisitorQueueProxy(FQueueModel, this);
+    AdvColumnGrid_Queue->setModel(FQueueProxy);
+    AdvColumnGrid_Queue->setSelectionMode(QAbstractItemView::SingleSelection);
+    AdvColumnGrid_Queue->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    AdvColumnGrid_Queue->verticalHeader()->setDefaultSectionSize(kQueueRowHeight);
+    AdvColumnGrid_Queue->horizontalHeader()->setDefaultSectionSize(kQueueColumnWidth);
+    AdvColumnGrid_Queue->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    AdvColumnGrid_Queue->horizontalHeader()->resizeSection(kQueueColState, kQueueStateColumnWidth);
+    AdvColumnGrid_Queue->horizontalHeader()->setSectionResizeMode(kQueueColPage, QHeaderView::Stretch);
+    AdvColumnGrid_Queue->horizontalHeader()->setSectionsClickable(true);
+    AdvColumnGrid_Queue->horizontalHeader()->setSortIndicatorShown(true);
+    AdvColumnGrid_Queue->installEventFilter(new QueueKeyFilter(*this, AdvColumnGrid_Queue));
+    FQueueProxy->sort(kQueueColId, Qt::AscendingOrder);
+    AdvColumnGrid_Queue->horizontalHeader()->setSortIndicator(kQueueColId, Qt::AscendingOrder);
+    connect(AdvColumnGrid_Queue->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { SortQueueByColumn(column); });
+    connect(AdvColumnGrid_Queue, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { AdvColumnGrid_QueueClickCell(index.row(), index.column()); });
+
+    for (int column = 0; column < kQueueColumnCount; ++column)
+        if (auto* action = findChild<QAction*>(kSortActions[column]))
+            connect(action, &QAction::triggered, this, [this, column] { SortQueueByColumn(column); });
+    // The action of the grid's sort column carries the check.
+    if (auto* action = findChild<QAction*>(kSortActions[kQueueColId]))
+        action->setChecked(true);
+
+    ComboBox_ChatWithMe = findChild<QComboBox*>("ComboBox_ChatWithMe");
+    ComboBox_TransferChat = findChild<QComboBox*>("ComboBox_TransferChat");
+    ComboBox_WaitFor = findChild<QComboBox*>("ComboBox_WaitFor");
+    const std::pair<QComboBox*, const ListTexts*> lists[] = {
+        {ComboBox_ChatWithMe, &kChatWithMeTexts},
+        {ComboBox_TransferChat, &kTransferTexts},
+        {ComboBox_WaitFor, &kWaitForTexts},
+    };
+    for (const auto& [list, texts] : lists) {
+        list->addItem(Q(texts->initial));
+        list->setCurrentIndex(0);
+        SetListColour(list, kListWhite);
+    }
+    SetListColour(ComboBox_WaitForEvalue, kListWhite);
+    connect(ComboBox_ChatWithMe, &QComboBox::activated, this, [this] { ComboBox_ChatWithMeSelect(); });
+    connect(ComboBox_TransferChat, &QComboBox::activated, this, [this] { ComboBox_TransferChatSelect(); });
+    connect(ComboBox_WaitFor, &QComboBox::activated, this, [this] { ComboBox_WaitForSelect(); });
+    InstallQueueFilter();
+}
+
+int TMainForm::FindQueueRowByVisitorId(const std::string& id) const
+{
+    return FQueueModel->Queue().FindRow(id);
+}
+
+void TMainForm::SetQueueCell(int column, int row, const std::u16string& text)
+{
+    if (FQueueModel->MutableQueue().SetCell(row, column, text))
+        FQueueModel->RowChanged(row);
+}
+
+bool TMainForm::IsQueueRowShown(const std::string& id) const
+{
+    const int row = FindQueueRowByVisitorId(id);
+    return row >= 0 && FQueueProxy->mapFromSource(FQueueModel->index(row, 0)).isValid();
+}
+
+Visitor* TMainForm::SelectedQueueVisitor() const
+{
+    const QModelIndexList selected = AdvColumnGrid_Queue->selectionModel()->selectedRows();
+    if (selected.isEmpty())
+        return nullptr;
+    return agent_.FindVisitor(selected.front().data(VisitorQueueModel::kVisitorIdRole).toString().toStdString());
+}
+
+std::string TMainForm::BuildQueueFilterCondition() const
+{
+    const AppConfig::FilterConfig& filter = AppConfig::GetFilterConfig();
+    QueueFilterFlags flags;
+    flags.surfer = filter.GetViewSurfer();
+    flags.inviteNotResponse = filter.GetViewInviteNotResponse();
+    flags.waitFor = filter.GetViewWaitFor();
+    flags.chatWithMe = filter.GetViewChatWithMe();
+    flags.chatWithOthers = filter.GetViewChatWithOthers();
+    flags.transferToOthers = filter.GetViewTransferToOthers();
+    flags.transferToMe = filter.GetViewTransferToMe();
+    flags.offline = filter.GetViewOffline();
+    return VisitorQueue::BuildFilterCondition(flags);
+}
+
+void TMainForm::InstallQueueFilter()
+{
+    FQueueProxy->SetFilter(BuildQueueFilterCondition());
+    RestoreGridQueueSelectRow();
+}
+
+void TMainForm::SortQueueByColumn(int column)
+{
+    if (column < 0 || column >= kQueueColumnCount)
+        return;
+    VisitorQueue& queue = FQueueModel->MutableQueue();
+    queue.SortBy(column);
+    const Qt::SortOrder order = queue.Descending() ? Qt::DescendingOrder : Qt::AscendingOrder;
+    FQueueProxy->sort(column, order);
+    AdvColumnGrid_Queue->horizontalHeader()->setSortIndicator(column, order);
+    if (auto* action = findChild<QAction*>(kSortActions[column]))
+        action->setChecked(true);
+}
+
+void TMainForm::OnVisitorAddedImpl(Visitor* visitor)
+{
+    if (visitor == nullptr)
+        return;
+    FQueueModel->AddRow(visitor->visitorID, visitor);
+    RestoreGridQueueSelectRow();
+}
+
+void TMainForm::OnVisitorRemovedImpl(Visitor* visitor)
+{
+    if (visitor == nullptr)
+        return;
+    FQueueModel->RemoveRow(visitor->visitorID);
+    // The lists point at the visitor, which is deleted right after this.
+    RemoveFromList(ComboBox_ChatWithMe, kChatWithMeTexts, visitor);
+    RemoveFromList(ComboBox_TransferChat, kTransferTexts, visitor);
+    RemoveFromList(ComboBox_WaitFor, kWaitForTexts, visitor);
+    const int index = IndexOfVisitor(ComboBox_WaitForEvalue, visitor);
+    if (index >= 0) {
+        ComboBox_WaitForEvalue->removeItem(index);
+        ComboBox_WaitForEvalue->setItemText(
+            0, Q(Language::AppLanguage::GetStringFormat(Language::UserText(50189, u"等待我评估的访客((0))个"),
+                                                        Decimal(ComboBox_WaitForEvalue->count() - 1))));
+        ComboBox_WaitForEvalue->setCurrentIndex(0);
+    }
+    if (TWaitForEvalueList* evaluations = agent_.GetWaitForEvalueList())
+        evaluations->RemoveVisitor(Platform::Utf8ToUtf16(visitor->visitorID));
+    RestoreGridQueueSelectRow();
+}
+
+// A visitor hidden by the filter cannot become current.
+void TMainForm::OnCurVisitorChangingImpl(Visitor*, Visitor* newVisitor, bool& allow)
+{
+    if (newVisitor != nullptr && !IsQueueRowShown(newVisitor->visitorID))
+        allow = false;
+}
+
+void TMainForm::OnVisitorInfoChangedImpl(Visitor* visitor)
+{
+    if (visitor == nullptr)
+        return;
+    const int row = FindQueueRowByVisitorId(visitor->visitorID);
+    if (row < 0)
+        return;
+    SetQueueCell(kQueueColName, row, visitor->trusted == 1 ? visitor->trustedName : visitor->card.na);
+}
+
+void TMainForm::OnChaterLanguageImpl(const std::string& visitorId, const std::u16string& language)
+{
+    const int row = FindQueueRowByVisitorId(visitorId);
+    if (row >= 0)
+        SetQueueCell(kQueueColLanguage, row, language);
+}
+
+void TMainForm::OnVisitorStateChangedImpl(Visitor* visitor)
+{
+    if (visitor == nullptr)
+        return;
+    try {
+        const int row = FindQueueRowByVisitorId(visitor->visitorID);
+        if (row >= 0) {
+            const StateDisplay* display = FQueueModel->MutableQueue().ApplyState(row, *visitor, FPickResumesChat);
+            FQueueModel->RowChanged(row);
+            if (display != nullptr) {
+                Visitor* current = agent_.GetCurVisitor();
+                switch (display->chatWithMe) {
+                case ListAction::Add:
+                    AddToList(ComboBox_ChatWithMe, kChatWithMeTexts, visitor, ChattingText(*visitor), current);
+                    break;
+                case ListAction::Remove:
+                    RemoveFromList(ComboBox_ChatWithMe, kChatWithMeTexts, visitor);
+                    break;
+                case ListAction::Transferring:
+                    if (const int index = IndexOfVisitor(ComboBox_ChatWithMe, visitor); index >= 0) {
+                        ComboBox_ChatWithMe->setItemText(index, Q(TransferringText(*visitor)));
+                        if (visitor == current)
+                            ComboBox_ChatWithMe->setCurrentIndex(index);
+                    } else {
+                        AddToList(ComboBox_ChatWithMe, kChatWithMeTexts, visitor, TransferringText(*visitor), current);
+                    }
+                    break;
+                case ListAction::Keep:
+                    break;
+                }
+                if (display->offered == ListAction::Add)
+                    AddToList(ComboBox_TransferChat, kTransferTexts, visitor, OfferedText(*visitor), current);
+                else if (display->offered == ListAction::Remove)
+                    RemoveFromList(ComboBox_TransferChat, kTransferTexts, visitor);
+                if (display->waiting == ListAction::Add)
+                    AddToList(ComboBox_WaitFor, kWaitForTexts, visitor,
+                              Language::AppLanguage::GetStringFormat(Language::UserText(50213, u"访客(0)请求对话"),
+                                                                     visitor->GetDisplayName()),
+                              current);
+                else if (display->waiting == ListAction::Remove)
+                    RemoveFromList(ComboBox_WaitFor, kWaitForTexts, visitor);
+            }
+        }
+    } catch (const std::exception& error) {
+        QuorlexBuilder::GetInstance().GetLoger().Error("TMainForm::OnVisitorStateChangedImpl", error.what());
+    }
+    RestoreGridQueueSelectRow();
+}
+
 void TMainForm::OnCurVisitorStateChangedImpl() {}
-void TMainForm::RestoreGridQueueSelectRow() {}
+
+// A state other than chatting or transferring keeps the entry's text until the entry goes.
+void TMainForm::UpdateChatWithMeEntry(Visitor* visitor)
+{
+    if (visitor == nullptr)
+        return;
+    const int index = IndexOfVisitor(ComboBox_ChatWithMe, visitor);
+    if (index < 0)
+        return;
+    if (visitor->state == VISITOR_STATE_CHATWITHME)
+        ComboBox_ChatWithMe->setItemText(index, Q(ChattingText(*visitor)));
+    else if (visitor->state == VISITOR_STATE_TRANSFERTOOTHERS)
+        ComboBox_ChatWithMe->setItemText(index, Q(TransferringText(*visitor)));
+}
+
+void TMainForm::RestoreGridQueueSelectRow()
+{
+    if (FQueueModel == nullptr)
+        return;
+    Visitor* selected = SelectedQueueVisitor();
+    Visitor* current = agent_.GetCurVisitor();
+    if (selected == current)
+        return;
+    if (current != nullptr) {
+        const int row = FindQueueRowByVisitorId(current->visitorID);
+        const QModelIndex shown = row < 0 ? QModelIndex() : FQueueProxy->mapFromSource(FQueueModel->index(row, 0));
+        if (shown.isValid()) {
+            AdvColumnGrid_Queue->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::ClearAndSelect |
+                                                                              QItemSelectionModel::Rows);
+            return;
+        }
+    }
+    agent_.SetCurVisitor(selected);
+}
+
+void TMainForm::AdvColumnGrid_QueueClickCell(int row, int)
+{
+    const QModelIndex index = FQueueProxy->index(row, 0);
+    if (!index.isValid())
+        return;
+    Visitor* visitor = agent_.FindVisitor(index.data(VisitorQueueModel::kVisitorIdRole).toString().toStdString());
+    if (visitor == nullptr)
+        return;
+    AdvColumnGrid_Queue->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                      QItemSelectionModel::Rows);
+    agent_.SetCurVisitor(visitor);
+    Visitor* current = agent_.GetCurVisitor();
+    if (auto* card = findChild<QWidget*>("TabSheet_Card")) {
+        const bool trusted = current != nullptr && current->trusted == 1;
+        PageControl_VisitorActivity->setTabText(
+            PageControl_VisitorActivity->indexOf(card),
+            Q(trusted ? Language::UserText(50256, u"客户信息") : Language::UserText(50257, u"访客名片")));
+    }
+}
+
+void TMainForm::AdvColumnGrid_QueueKeyUp(int key)
+{
+    if ((key != Qt::Key_Up && key != Qt::Key_Down) || FQueueProxy->rowCount() < 2)
+        return;
+    const QModelIndexList selected = AdvColumnGrid_Queue->selectionModel()->selectedRows();
+    if (!selected.isEmpty())
+        AdvColumnGrid_QueueClickCell(selected.front().row(), 0);
+}
+
+void TMainForm::ShowQueueChatPage()
+{
+    if (auto* chatTab = findChild<QWidget*>("ChatTab"))
+        AllTabs->setCurrentWidget(chatTab);
+    PageControl_VisitorActivity->setCurrentIndex(0);
+}
+
+void TMainForm::ComboBox_ChatWithMeSelect()
+{
+    const int index = ComboBox_ChatWithMe->currentIndex();
+    Visitor* visitor = index > 0 ? ItemVisitor(ComboBox_ChatWithMe, index) : nullptr;
+    if (visitor == nullptr)
+        return;
+    ShowQueueChatPage();
+    if (visitor == agent_.GetCurVisitor())
+        return;
+    if (!AppConfig::GetFilterConfig().GetViewChatWithMe()) {
+        AppConfig::GetFilterConfig().SetViewChatWithMe(true);
+        InstallQueueFilter();
+    }
+    agent_.SetCurVisitor(visitor);
+}
+
+void TMainForm::ComboBox_TransferChatSelect()
+{
+    const int index = ComboBox_TransferChat->currentIndex();
+    Visitor* visitor = index > 0 ? ItemVisitor(ComboBox_TransferChat, index) : nullptr;
+    if (visitor == nullptr)
+        return;
+    ShowQueueChatPage();
+    if (!AppConfig::GetFilterConfig().GetViewTransferToMe()) {
+        AppConfig::GetFilterConfig().SetViewTransferToMe(true);
+        InstallQueueFilter();
+    }
+    agent_.SetCurVisitor(visitor);
+}
+
+void TMainForm::ComboBox_WaitForSelect()
+{
+    const int index = ComboBox_WaitFor->currentIndex();
+    Visitor* visitor = index > 0 ? ItemVisitor(ComboBox_WaitFor, index) : nullptr;
+    if (visitor == nullptr)
+        return;
+    ShowQueueChatPage();
+    if (!AppConfig::GetFilterConfig().GetViewWaitFor()) {
+        AppConfig::GetFilterConfig().SetViewWaitFor(true);
+        InstallQueueFilter();
+    }
+    agent_.SetCurVisitor(visitor);
+}
+
 void TMainForm::Timer_ClockTimer() {}
-void TMainForm::Timer_ComboBoxFlashTimer() {}
+
+void TMainForm::Timer_ComboBoxFlashTimer()
+{
+    try {
+        bool unread = false;
+        for (const auto& [id, visitor] : agent_.GetVisitors())
+            unread =
+                unread ||
+                ((visitor->state == VISITOR_STATE_CHATWITHME || visitor->state == VISITOR_STATE_TRANSFERTOOTHERS) &&
+                 visitor->unreadCount > 0);
+        FlashList(ComboBox_ChatWithMe, unread && !DroppedDown(ComboBox_ChatWithMe), kListRed);
+        for (QComboBox* list : {ComboBox_TransferChat, ComboBox_WaitFor})
+            FlashList(list, !DroppedDown(list) && list->count() >= kListItemsWithWork, kListRed);
+
+        const AppConfig::EvalueConfig& evaluation = AppConfig::GetEvalueConfig();
+        if (evaluation.GetIsCloseEvalueWnd() || ComboBox_WaitForEvalue->count() < kListItemsWithWork ||
+            DroppedDown(ComboBox_WaitForEvalue))
+            SetListColour(ComboBox_WaitForEvalue, kListWhite);
+        else if (evaluation.GetSplashWaitEvalueBox())
+            FlashList(ComboBox_WaitForEvalue, true, kListBlue);
+        else
+            SetListColour(ComboBox_WaitForEvalue, kListBlue);
+
+        static std::minstd_rand random{std::random_device{}()};
+        VisitorQueue& queue = FQueueModel->MutableQueue();
+        for (int row = 0; row < queue.RowCount(); ++row) {
+            Visitor* visitor = agent_.FindVisitor(queue.Row(row).id);
+            if (visitor == nullptr)
+                continue;
+            if (visitor->state != VISITOR_STATE_CHATWITHME) {
+                visitor->hasNewMessage = false;
+                visitor->newChat = false;
+                // A transfer under way keeps its unread marker for the chat-with-me list.
+                if (visitor->state != VISITOR_STATE_TRANSFERTOOTHERS)
+                    visitor->unreadCount = 0;
+            }
+            if (queue.RedrawChatRowIcon(row, *visitor, static_cast<int>(random() % 10)))
+                FQueueModel->RowChanged(row);
+        }
+    } catch (...) {
+        // The timer comes back in half a second.
+    }
+}
 
 } // namespace Kelmaride::Quorlex

@@ -74,10 +74,9 @@ void TMainForm::SetStatusPanelText(int panel, const QString& text)
     StatusBar1Panels.at(static_cast<std::size_t>(panel))->setText(text);
 }
 
-// The filter's condition comes with the queue grid.
 void TMainForm::ApplyQueueFilter()
 {
-    RestoreGridQueueSelectRow();
+    InstallQueueFilter();
 }
 
 } // namespace Kelmaride::Quorlex

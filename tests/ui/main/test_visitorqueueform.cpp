@@ -1,0 +1,238 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include "app/appconfig.h"
+#include "app/filterconfig.h"
+#include "app/test_appconfig_fixture.h"
+#include "business/activity.h"
+#include "business/chatinfo.h"
+#include "business/operator.h"
+#include "business/visitor.h"
+#include "comm/http/httpglobal.h"
+#include "platform/qt/qtuipump.h"
+#include "platform/thread.h"
+#include "ui/main/unitmainform.h"
+#include "ui/main/visitorqueuemodel.h"
+
+namespace Quorlex = Kelmaride::Quorlex;
+using namespace Kelmaride::Quorlex;
+
+namespace {
+
+class QueueFormTest : public AppConfigTest
+{
+protected:
+    QueueFormTest()
+    {
+        MakeFolder("data/chat");
+        Start();
+        form = std::make_unique<TMainForm>(nullptr, &agent);
+    }
+    ~QueueFormTest() override { form.reset(); }
+
+    Visitor* Arrive(const std::string& id, int state, const std::u16string& name = {})
+    {
+        auto made = std::make_unique<Visitor>(id);
+        made->card.na = name;
+        Visitor* visitor = agent.AddVisitor(std::move(made));
+        agent.OnVisitorAdded(visitor);
+        agent.SetVisitorState(visitor, state);
+        return visitor;
+    }
+    // The visitor IDs in the order the grid shows them.
+    std::vector<std::string> Shown() const
+    {
+        std::vector<std::string> ids;
+        QAbstractItemModel* model = form->AdvColumnGrid_Queue->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            ids.push_back(model->index(row, kQueueColId).data().toString().toStdString());
+        return ids;
+    }
+    static std::vector<std::string> Texts(const QComboBox* list)
+    {
+        std::vector<std::string> texts;
+        for (int index = 0; index < list->count(); ++index)
+            texts.push_back(list->itemText(index).toStdString());
+        return texts;
+    }
+    void Filter(bool surfer)
+    {
+        AppConfig::GetFilterConfig().SetViewSurfer(surfer);
+        form->InstallQueueFilter();
+    }
+
+    Kelmaride::Net::HttpGlobal http;
+    Platform::UiThread ui;
+    Platform::QtUiPump pump{ui};
+    BusinessAgent agent;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(QueueFormTest, RowsFollowTheAgentsEvents)
+{
+    Arrive("b", VISITOR_STATE_SURFER, u"Bo");
+    Visitor* a = Arrive("a", VISITOR_STATE_WAITFOR, u"Al");
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"a", "b"}));
+    const int row = form->FindQueueRowByVisitorId("a");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(form->FQueueModel->Queue().Row(row).icon, kIconWaitFor);
+    EXPECT_EQ(form->FQueueModel->Queue().CellText(row, kQueueColName), u"Al");
+
+    agent.OnVisitorRemoved(a);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"b"}));
+    EXPECT_EQ(form->FindQueueRowByVisitorId("a"), -1);
+    // Its waiting entry went with it: the list never points at a deleted visitor.
+    EXPECT_EQ(Texts(form->ComboBox_WaitFor), (std::vector<std::string>{"请求对话的访客(0)个"}));
+}
+
+TEST_F(QueueFormTest, AStateChangeTellsTheViewOfItsRowOnly)
+{
+    for (const char* id : {"a", "b", "c"})
+        Arrive(id, VISITOR_STATE_SURFER);
+    std::vector<std::pair<int, int>> changed;
+    QObject::connect(
+        form->FQueueModel, &QAbstractItemModel::dataChanged,
+        [&](const QModelIndex& top, const QModelIndex& bottom) { changed.emplace_back(top.row(), bottom.row()); });
+    agent.SetVisitorState(agent.FindVisitor("b"), VISITOR_STATE_CHATWITHOTHERS);
+    const int row = form->FindQueueRowByVisitorId("b");
+    EXPECT_EQ(changed, (std::vector<std::pair<int, int>>{{row, row}}));
+}
+
+TEST_F(QueueFormTest, TheFilterHidesRowsThatStillChange)
+{
+    Visitor* surfer = Arrive("s", VISITOR_STATE_SURFER);
+    Arrive("w", VISITOR_STATE_WAITFOR);
+    Filter(false);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"w"}));
+
+    // A hidden row is found and written, and shows once its state passes the filter.
+    surfer->language = u"en";
+    agent.SetVisitorState(surfer, VISITOR_STATE_WAITFOR);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"s", "w"}));
+    agent.SetVisitorState(surfer, VISITOR_STATE_SURFER);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"w"}));
+    EXPECT_EQ(form->FQueueModel->Queue().CellText(form->FindQueueRowByVisitorId("s"), kQueueColLanguage), u"en");
+
+    Filter(true);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"s", "w"}));
+}
+
+TEST_F(QueueFormTest, AVisitorHiddenByTheFilterCannotBecomeCurrent)
+{
+    Visitor* surfer = Arrive("s", VISITOR_STATE_SURFER);
+    Visitor* waiting = Arrive("w", VISITOR_STATE_WAITFOR);
+    Filter(false);
+    agent.SetCurVisitor(waiting);
+    agent.SetCurVisitor(surfer);
+    EXPECT_EQ(agent.GetCurVisitor(), waiting);
+}
+
+TEST_F(QueueFormTest, TheSelectionFollowsTheCurrentVisitorBothWays)
+{
+    Arrive("a", VISITOR_STATE_SURFER);
+    Visitor* b = Arrive("b", VISITOR_STATE_SURFER);
+    Visitor* c = Arrive("c", VISITOR_STATE_SURFER);
+    agent.SetCurVisitor(b);
+    EXPECT_EQ(form->SelectedQueueVisitor(), b);
+
+    form->AdvColumnGrid_QueueClickCell(2, kQueueColName); // "c" in ID order
+    EXPECT_EQ(agent.GetCurVisitor(), c);
+    EXPECT_EQ(form->SelectedQueueVisitor(), c);
+}
+
+TEST_F(QueueFormTest, TheSameSortActionTwiceReversesTheRows)
+{
+    Arrive("a", VISITOR_STATE_WAITFOR, u"Cy");
+    Arrive("b", VISITOR_STATE_SURFER, u"Al");
+    Arrive("c", VISITOR_STATE_CHATWITHME, u"Bo");
+    struct Case
+    {
+        const char* action;
+        std::vector<std::string> descending;
+    };
+    const Case cases[] = {
+        {"ActionSortByName", {"a", "c", "b"}},
+        {"ActionSortByState", {"c", "a", "b"}},
+        {"ActionSortByID", {"c", "b", "a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        auto* action = form->findChild<QAction*>(c.action);
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        const std::vector<std::string> once = Shown();
+        action->trigger();
+        EXPECT_EQ(std::vector<std::string>(once.rbegin(), once.rend()), Shown());
+        EXPECT_TRUE(action->isChecked());
+        // Each choice flips the direction, so every action here starts from ascending.
+        EXPECT_EQ(once, c.descending);
+    }
+}
+
+TEST_F(QueueFormTest, TheQueueListsFollowTheStates)
+{
+    Visitor* v = Arrive("v", VISITOR_STATE_SURFER, u"Ann");
+    agent.SetCurVisitor(v);
+    agent.SetVisitorState(v, VISITOR_STATE_WAITFOR);
+    EXPECT_EQ(Texts(form->ComboBox_WaitFor), (std::vector<std::string>{"请求对话的访客(1)个", "访客Ann请求对话"}));
+    EXPECT_EQ(form->ComboBox_WaitFor->currentIndex(), 1); // the current visitor's entry
+
+    v->unreadCount = 2;
+    agent.SetVisitorState(v, VISITOR_STATE_CHATWITHME);
+    EXPECT_EQ(Texts(form->ComboBox_WaitFor), (std::vector<std::string>{"请求对话的访客(0)个"}));
+    EXPECT_EQ(Texts(form->ComboBox_ChatWithMe),
+              (std::vector<std::string>{"与我对话的访客(1)个", "与访客Ann对话中 (2条新消息)"}));
+
+    agent.SetVisitorState(v, VISITOR_STATE_TRANSFERTOOTHERS);
+    EXPECT_EQ(Texts(form->ComboBox_ChatWithMe),
+              (std::vector<std::string>{"与我对话的访客(1)个", "访客 Ann (2条新消息)(正在传送对话)"}));
+
+    // Picking keeps the entry and its text.
+    agent.SetVisitorState(v, VISITOR_STATE_PICKING);
+    form->UpdateChatWithMeEntry(v);
+    EXPECT_EQ(form->ComboBox_ChatWithMe->itemText(1).toStdString(), "访客 Ann (2条新消息)(正在传送对话)");
+
+    // Offered without a chat: an empty operator name.
+    agent.SetVisitorState(v, VISITOR_STATE_TRANSFERTOME);
+    EXPECT_EQ(Texts(form->ComboBox_TransferChat), (std::vector<std::string>{"未处理的对话传送请求(1)个", "访客Ann与"}));
+    EXPECT_EQ(Texts(form->ComboBox_ChatWithMe), (std::vector<std::string>{"与我对话的访客(0)个"}));
+
+    agent.SetVisitorState(v, VISITOR_STATE_SURFER);
+    EXPECT_EQ(form->ComboBox_TransferChat->count(), 1);
+}
+
+TEST_F(QueueFormTest, TheFlashTimerFlashesListsWithWorkAndClearsStrayUnread)
+{
+    Visitor* me = Arrive("me", VISITOR_STATE_CHATWITHME, u"Me");
+    Visitor* other = Arrive("o", VISITOR_STATE_CHATWITHOTHERS);
+    Arrive("w", VISITOR_STATE_WAITFOR);
+    other->unreadCount = 3;
+    other->hasNewMessage = true;
+    me->unreadCount = 1;
+    me->hasNewMessage = true;
+    const auto colour = [](const QComboBox* list) { return list->palette().color(QPalette::Button).rgb() & 0xFFFFFF; };
+
+    form->Timer_ComboBoxFlashTimer();
+    EXPECT_EQ(other->unreadCount, 0);
+    EXPECT_FALSE(other->hasNewMessage);
+    EXPECT_EQ(colour(form->ComboBox_ChatWithMe), 0xFF0000u);
+    EXPECT_EQ(colour(form->ComboBox_WaitFor), 0xFF0000u);
+    EXPECT_EQ(colour(form->ComboBox_TransferChat), 0xFFFFFFu);
+    const int row = form->FindQueueRowByVisitorId("me");
+    const int blink = form->FQueueModel->Queue().Row(row).icon;
+    EXPECT_TRUE(blink == kIconNewMessage || blink == kIconNewMessageAlt);
+
+    form->Timer_ComboBoxFlashTimer();
+    EXPECT_EQ(colour(form->ComboBox_ChatWithMe), 0xFFFFFFu);
+    EXPECT_EQ(form->FQueueModel->Queue().Row(row).icon, kIconChatWithMe);
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+
+#include <QAbstractTableModel>
+#include <QSortFilterProxyModel>
+
+#include "ui/main/visitorqueue.h"
+
+namespace Kelmaride::Quorlex {
+
+// The queue grid's rows for the view. Every change goes through here, so that the view hears of the
+// one row that changed and nothing else.
+class VisitorQueueModel : public QAbstractTableModel
+{
+public:
+    static constexpr int kVisitorIdRole = Qt::UserRole + 1;
+
+    explicit VisitorQueueModel(QObject* parent = nullptr);
+
+    const VisitorQueue& Queue() const { return queue_; }
+    // Changes the rows directly; RowChanged tells the view afterwards.
+    VisitorQueue& MutableQueue() { return queue_; }
+
+    // The new row's index, -1 when the ID is taken.
+    int AddRow(const std::string& id, Visitor* visitor);
+    void RemoveRow(const std::string& id);
+    void RowChanged(int row);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // The hint of a data cell (empty when the grid has none) and of a header.
+    static QString CellHint(int icon, int column);
+    static QString HeaderHint(int column);
+
+private:
+    VisitorQueue queue_;
+};
+
+// Sort by the queue's order (the state column by rank) and filter by its condition.
+class VisitorQueueProxy : public QSortFilterProxyModel
+{
+public:
+    explicit VisitorQueueProxy(VisitorQueueModel* source, QObject* parent = nullptr);
+
+    void SetFilter(const std::string& condition);
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
+private:
+    VisitorQueueModel* source_;
+};
+
+} // namespace Kelmaride::Quorlex
