@@ -254,6 +254,12 @@ void ChatSim::QueueMessage(DownMessage message)
     messages_.push_back(std::move(message));
 }
 
+void ChatSim::SetRequestObserver(std::function<void(const RecordedRequest&)> observer)
+{
+    std::lock_guard lock(mutex_);
+    observer_ = std::move(observer);
+}
+
 void ChatSim::ClearMessages()
 {
     std::lock_guard lock(mutex_);
@@ -331,6 +337,7 @@ void ChatSim::Handle(const httplib::Request& request, httplib::Response& respons
     const RecordedRequest record = Record(request);
     std::string newSession;
     Fault fault;
+    std::function<void(const RecordedRequest&)> observer;
     {
         std::unique_lock lock(mutex_);
         requests_.push_back(record);
@@ -339,6 +346,10 @@ void ChatSim::Handle(const httplib::Request& request, httplib::Response& respons
         if (fault.delay.count() > 0) {
             stopWake_.wait_for(lock, fault.delay, [this] { return stopping_; });
         }
+        observer = observer_;
+    }
+    if (observer) {
+        observer(record);
     }
     response.status = fault.reply->status;
     if (!newSession.empty()) {

@@ -22,6 +22,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -140,6 +141,9 @@ public:
     void SetLoginPolicy(LoginPolicy policy);
 
     void QueueMessage(DownMessage message);
+    // Called with every request after it has been answered, on the server's thread, with no lock held;
+    // it may queue messages. Empty: none.
+    void SetRequestObserver(std::function<void(const RecordedRequest&)> observer);
     void ClearMessages();
 
     // The URLs of 342; until set, the list holds BaseUrl() alone.
@@ -189,6 +193,7 @@ private:
 
     std::mutex lifecycleMutex_; // Start and Stop; never held by a handler
     mutable std::mutex mutex_;  // everything else
+    std::function<void(const RecordedRequest&)> observer_;
     std::condition_variable stopWake_;
     bool stopping_ = false;
     int port_ = 0;

@@ -1,7 +1,8 @@
-// chatsim --port N [--company C --operator O --password P]: the loopback chat server as a
-// program, with one demo account; runs until SIGINT or SIGTERM.
+// chatsim --port N [--company C --operator O --password P] [--demo 1]: the loopback chat server as a
+// program, with one demo account and, with --demo 1, a living demo site; runs until SIGINT or SIGTERM.
 
 #include "tools/chatsim/chatsim.h"
+#include "tools/chatsim/demosite.h"
 
 #include <chrono>
 #include <csignal>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,39 +18,14 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: chatsim --port N [--company C --operator O --password P]\n";
-
-// A site with a few visitors for a local run: two browse, one asks for a chat.
-void QueueDemoVisitors(Kelmaride::ChatSim::ChatSim& sim)
-{
-    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::system_clock::now().time_since_epoch())
-                                 .count();
-    const struct
-    {
-        int tp;
-        const char* vid;
-        const char* name;
-        const char* city;
-    } visitors[] = {{803, "V1001", "张先生", "深圳"}, {803, "V1002", "Anna", "上海"}, {801, "V1003", "李女士", "北京"}};
-    std::int64_t tm = now;
-    for (const auto& v : visitors) {
-        const std::string etm = std::to_string(now - 60000);
-        std::vector<Kelmaride::ChatSim::Field> fields = {
-            {"vid", v.vid}, {"vtp", "3"}, {"vna", v.name}, {"ip", "10.0.0.8"}, {"cou", "中国"}, {"pvc", ""},
-            {"ct", v.city}, {"lan", "zh-cn"}, {"ckid", v.vid}, {"tms", "1"}, {"etm", etm}};
-        if (v.tp == 801)
-            fields.push_back({"wtm", etm});
-        sim.QueueMessage({v.tp, ++tm, fields, ""});
-    }
-}
+constexpr const char* kUsage = "usage: chatsim --port N [--company C --operator O --password P] [--demo 1]\n";
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::map<std::string, std::string> options{
-        {"--port", "0"}, {"--company", "1000"}, {"--operator", "demo"}, {"--password", "demo"}};
+        {"--port", "0"}, {"--company", "1000"}, {"--operator", "demo"}, {"--password", "demo"}, {"--demo", "0"}};
     for (int i = 1; i < argc; i += 2) {
         if (!options.contains(argv[i]) || i + 1 >= argc) {
             std::cerr << kUsage;
@@ -81,15 +58,21 @@ int main(int argc, char** argv)
                     .rights = {"1_1", "1_2", "1_3", "1_4", "2_2", "3_1", "4_2", "5_1", "6_2", "7_2", "8_2", "9_2",
                                "9_3", "10_1", "11_1", "1_7", "1_8"}});
     sim.Crm().SeedDemo();
-    QueueDemoVisitors(sim);
     if (!sim.Start(port)) {
         std::cerr << "chatsim: cannot listen on port " << port << "\n";
         return EXIT_FAILURE;
     }
     std::cout << sim.BaseUrl() << std::endl;
+    // A living site for a local run: visitors come, browse, ask for chats and go.
+    std::optional<Kelmaride::ChatSim::DemoSite> site;
+    if (options["--demo"] == "1") {
+        site.emplace(sim, "op-" + options["--operator"]);
+        site->Start();
+    }
 
     int received = 0;
     sigwait(&stopSignals, &received);
+    site.reset();
     sim.Stop();
     return EXIT_SUCCESS;
 }

@@ -1,4 +1,5 @@
 #include "tools/chatsim/chatsim.h"
+#include "tools/chatsim/demosite.h"
 
 #include <chrono>
 #include <functional>
@@ -534,6 +535,58 @@ TEST_F(ChatSimTest, CustomerRecordsAnswerUnlessAResultIsSet)
     EXPECT_NE(Get("cmd=337")->body.find("<s>S</s>"), std::string::npos);
     sim.SetCommandResult(337, "0");
     EXPECT_EQ(Get("cmd=337")->body, "0");
+}
+
+} // namespace
+
+namespace {
+
+// The types in a poll reply, in order ("tp" of each child).
+std::vector<std::string> TypesIn(const std::string& body)
+{
+    std::vector<std::string> types;
+    for (std::size_t at = body.find("tp=\""); at != std::string::npos; at = body.find("tp=\"", at + 1)) {
+        const std::size_t begin = at + 4;
+        types.push_back(body.substr(begin, body.find('"', begin) - begin));
+    }
+    return types;
+}
+
+// Driven step by step: its thread is not started.
+TEST_F(ChatSimTest, TheDemoSiteLivesArrivesAsksChatsWithThePickerAndLeaves)
+{
+    CS::DemoSite site(sim, "op-7");
+    const std::string session = Login();
+    std::vector<std::string> seen;
+    const auto poll = [&] {
+        const auto reply = Get("cmd=303&lastMsgTime=-1", session);
+        ASSERT_TRUE(reply);
+        seen = TypesIn(reply->body);
+    };
+    const auto count = [&](const char* type) { return std::count(seen.begin(), seen.end(), type); };
+
+    for (int step = 0; step < 12; ++step)
+        site.Step();
+    poll();
+    EXPECT_GE(count("803"), 3) << "visitors arrive";
+    EXPECT_GE(count("817"), 3) << "and browse";
+    ASSERT_GE(count("801"), 1) << "one of three asks for a chat";
+
+    // The operator picks every waiting visitor: each chats, writes its lines and goes.
+    const auto reply = Get("cmd=303&lastMsgTime=-1", session);
+    std::size_t at = 0;
+    while ((at = reply->body.find("tp=\"801\"", at)) != std::string::npos) {
+        const std::size_t vid = reply->body.find("vid=\"", at) + 5;
+        Get("cmd=308&visitorID=" + reply->body.substr(vid, reply->body.find('"', vid) - vid), session);
+        ++at;
+    }
+    for (int step = 0; step < 30; ++step)
+        site.Step();
+    poll();
+    EXPECT_GE(count("802"), 1) << "a picked visitor chats with the operator";
+    EXPECT_GE(count("813"), 3) << "and writes";
+    EXPECT_GE(count("806"), count("803") - static_cast<long>(site.VisitorCount())) << "every visitor who went left";
+    EXPECT_LE(site.VisitorCount(), 8u);
 }
 
 } // namespace

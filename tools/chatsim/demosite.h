@@ -1,0 +1,75 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/chatsim/chatsim.h"
+
+namespace Kelmaride::ChatSim {
+
+// A living web site for a local run: visitors arrive, browse pages, some ask for a chat, and leave,
+// on a loop; a visitor the operator picks chats with him, writes a few lines and goes. Runs on a thread
+// of its own from Start to destruction, one step every stepMs.
+class DemoSite
+{
+public:
+    static constexpr std::uint32_t kStepMs = 2000;
+
+    // operatorServerId: the "oid" of the chats the operator picks.
+    DemoSite(ChatSim& sim, std::string operatorServerId, std::uint32_t stepMs = kStepMs);
+    ~DemoSite();
+    DemoSite(const DemoSite&) = delete;
+    DemoSite& operator=(const DemoSite&) = delete;
+
+    void Start();
+    // One step at once, for tests.
+    void Step();
+    // Visitors on the site now.
+    std::size_t VisitorCount() const;
+
+private:
+    enum class Phase
+    {
+        Browsing,
+        Waiting,
+        Chatting,
+        Ended
+    };
+    struct Visitor
+    {
+        std::string id;
+        std::string name;
+        std::string city;
+        int age = 0;       // steps since arrival
+        int phaseAge = 0;  // steps in the phase
+        Phase phase = Phase::Browsing;
+        int lines = 0;     // chat lines written
+        bool picked = false;
+    };
+
+    void Run();
+    void OnRequest(const RecordedRequest& request);
+    void Arrive();
+    void Advance(Visitor& visitor);
+    void Leave(Visitor& visitor);
+    std::int64_t NextTime();
+    void Queue(int type, std::vector<Field> fields, std::string inner = {});
+
+    ChatSim& sim_;
+    const std::string operatorServerId_;
+    const std::uint32_t stepMs_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::vector<Visitor> visitors_;
+    std::int64_t arrivals_ = 0;
+    std::int64_t steps_ = 0;
+    std::int64_t lastTime_ = 0;
+    std::thread thread_;
+};
+
+} // namespace Kelmaride::ChatSim
