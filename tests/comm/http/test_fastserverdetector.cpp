@@ -24,7 +24,7 @@ constexpr int kProbesPerServer = 5;
 constexpr char kRunnerModule[] = "TFastServerDetector.TRunnerThread.Execute";
 
 // Generous for a loaded sanitizer run; a passing test waits far less.
-constexpr auto kPatience = 20s;
+constexpr auto kPatience = 60s;
 // A slow server still answers within the fixture's time-out.
 constexpr auto kSlowAnswer = 200ms;
 // Silent servers: a short time-out and a stall well past it.

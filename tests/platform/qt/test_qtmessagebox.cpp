@@ -156,7 +156,9 @@ TEST(QtMessageBoxTest, AnswersABoxAskedForOnAWorker)
     int answer = 0;
     std::thread worker([&] {
         answer = MessageBox(u"text", u"title", MB_YESNO);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        // By name: a functor object made on this thread and run on the UI thread is a hand-off that
+        // ThreadSanitizer cannot see through Qt's own locks.
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
     QTimer::singleShot(kPatienceMs, &loop, [&loop] { loop.exit(1); });
 
