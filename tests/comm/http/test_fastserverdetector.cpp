@@ -27,9 +27,10 @@ constexpr char kRunnerModule[] = "TFastServerDetector.TRunnerThread.Execute";
 constexpr auto kPatience = 60s;
 // A slow server still answers within the fixture's time-out.
 constexpr auto kSlowAnswer = 200ms;
-// Silent servers: a short time-out and a stall well past it.
-constexpr std::uint32_t kShortTimeoutMs = 300;
-constexpr auto kStallPastTimeout = 1000ms;
+// Silent servers: a short time-out and a stall well past it. The time-out also bounds the request of
+// the server list, which a sanitizer build on a loaded machine can take hundreds of milliseconds for.
+constexpr std::uint32_t kShortTimeoutMs = 1000;
+constexpr auto kStallPastTimeout = 3000ms;
 
 ChatSim::Fault Stall(std::chrono::milliseconds delay)
 {
