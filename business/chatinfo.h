@@ -187,7 +187,8 @@ public:
     void SendQueuedMsg();
     // Asks the server for a new one-time ID unless one is on its way.
     void GetRandomID();
-    bool IsRandomIdRequestInFlight() const { return randomIdRequestInFlight_; }
+    // An ID is on its way: an ID request is out, or a queued command whose reply brings the next one.
+    bool IsRandomIdRequestInFlight() const { return chainCommand_ != nullptr; }
     std::size_t QueuedCommandCount() const
     {
         return sendMsgQueue_.size() + pushQueue_.size() + sendMsgToOperatorQueue_.size();
@@ -322,8 +323,7 @@ private:
     AppConfig::GuardedValues<Session> session_;
 
     std::int32_t randomIdFailures_ = 0;
-    bool randomIdRequestInFlight_ = false;
-    // The chain's command that is out, while the flag above is set; its reply alone moves the chain on.
+    // The chain's command that is out, if any; its reply alone moves the chain on.
     const LMUpMessage* chainCommand_ = nullptr;
     // Failed visitor-information requests in a row, by visitor ID; retried a bounded number of times.
     std::map<std::string, std::int32_t> visitorInfoRetries_;

@@ -78,18 +78,16 @@ void BusinessAgent::SendQueuedMsg()
 
 void BusinessAgent::GetRandomID()
 {
-    if (randomIdRequestInFlight_)
+    if (IsRandomIdRequestInFlight())
         return;
     HandOverChainCommand(std::make_unique<Quorlex::GetRandomID>(), true);
 }
 
 void BusinessAgent::HandOverChainCommand(std::unique_ptr<LMUpMessage> command, bool posted)
 {
-    randomIdRequestInFlight_ = true;
     chainCommand_ = command.get();
     // Only a shutting-down client has no sending thread; a command it never took must not hold the chain.
     if (!(posted ? PostAndHandOver(std::move(command)) : HandOver(std::move(command)))) {
-        randomIdRequestInFlight_ = false;
         chainCommand_ = nullptr;
     }
 }
@@ -103,7 +101,6 @@ void BusinessAgent::OnOneTimeIdReply(const LMUpMessage& command, std::int32_t re
         return;
     }
     chainCommand_ = nullptr;
-    randomIdRequestInFlight_ = false;
     const bool isIdRequest = command.command == LM_U_CMD_GETRANDOMID;
     if (result == 1) {
         if (isIdRequest)
