@@ -1,5 +1,7 @@
 #include "app/encodehelper.h"
 
+#include "platform/text.h"
+
 namespace Kelmaride::Quorlex::EncodeHelper {
 
 namespace {
@@ -78,6 +80,11 @@ std::string HtmlEncode(std::string_view text)
 std::string XmlEncode(std::string_view text)
 {
     return Escape(text, true);
+}
+
+std::u16string HtmlEncode(const std::u16string& text)
+{
+    return Kelmaride::Platform::Utf8ToUtf16(HtmlEncode(Kelmaride::Platform::Utf16ToUtf8(text)));
 }
 
 std::string HtmlAttributeEncode(std::string_view text)

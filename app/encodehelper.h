@@ -13,6 +13,8 @@ std::string UrlEncode(std::string_view text);
 std::string UrlEncodeUtf8(std::string_view text);
 // < > & escaped in one pass; quotes stay. A second pass escapes the first pass's ampersands.
 std::string HtmlEncode(std::string_view text);
+// The same for wide text.
+std::u16string HtmlEncode(const std::u16string& text);
 // < > ' " & escaped in one pass.
 std::string XmlEncode(std::string_view text);
 // For an HTML attribute value in either kind of quote: < > & as HtmlEncode, ' as "&#39;" and " as "&quot;".

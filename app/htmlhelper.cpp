@@ -133,11 +133,6 @@ std::u16string LinkAttributeValue(const std::u16string& url)
     return Platform::Utf8ToUtf16(EncodeHelper::HtmlAttributeEncode(SafeLinkUrl(Platform::Utf16ToUtf8(url))));
 }
 
-std::u16string ElementText(const std::u16string& text)
-{
-    return Platform::Utf8ToUtf16(EncodeHelper::HtmlEncode(Platform::Utf16ToUtf8(text)));
-}
-
 } // namespace
 
 std::string ReplaceAll(std::string_view source, std::string_view find, std::string_view replacement)
@@ -191,14 +186,14 @@ std::u16string ColorSpan(const std::u16string& markup, const std::u16string& col
 
 std::u16string Link(const std::u16string& text, const std::u16string& url)
 {
-    return u"<a target='_blank' href='" + LinkAttributeValue(url) + u"'>\"" + ElementText(text) + u"\"</a>";
+    return u"<a target='_blank' href='" + LinkAttributeValue(url) + u"'>\"" + EncodeHelper::HtmlEncode(text) + u"\"</a>";
 }
 
 std::u16string AnchorLink(const std::u16string& text, const std::u16string& name, const std::u16string& id)
 {
     const std::u16string idValue = AttributeValue(id);
     return u"<a id=\"" + idValue + u"\" name=\"" + AttributeValue(name) + u"\" href='#" + idValue + u"'>" +
-           ElementText(text) + u"</a>";
+           EncodeHelper::HtmlEncode(text) + u"</a>";
 }
 
 std::u16string ImageLink(const std::u16string& url)

@@ -48,12 +48,6 @@ constexpr char16_t kBroadcastHead[] = u"<br><img src='Notify.bmp'><br>&nbsp;&nbs
 
 using Language::UserText;
 
-// A plain value (a name) as element text.
-std::u16string Escape(const std::u16string& text)
-{
-    return Platform::Utf8ToUtf16(EncodeHelper::HtmlEncode(Platform::Utf16ToUtf8(text)));
-}
-
 std::u16string Sanitize(const std::u16string& html)
 {
     return HtmlSanitizer::Sanitize(html);
@@ -171,8 +165,8 @@ std::u16string ChattingActivity::ToHtml() const
     if (items_.empty())
         return result;
     // The same for every line of the chat.
-    const std::u16string visitorName = visitor ? Escape(visitor->GetDisplayName()) : std::u16string();
-    const std::u16string operatorName = chatOperator ? Escape(chatOperator->name) : std::u16string();
+    const std::u16string visitorName = visitor ? EncodeHelper::HtmlEncode(visitor->GetDisplayName()) : std::u16string();
+    const std::u16string operatorName = chatOperator ? EncodeHelper::HtmlEncode(chatOperator->name) : std::u16string();
     const std::u16string visitorSaid = UserText(kVisitorSaidId, kVisitorSaid);
     const std::u16string operatorSaid = UserText(kOperatorSaidId, kOperatorSaid);
     std::size_t size = 0;
@@ -245,8 +239,8 @@ std::u16string OperatorChattingActivity::ToHtml() const
         case kMessage: {
             const std::u16string time = HtmlHelper::ColorSpan(TimeOfDayText(item.time), kTimeColour, true);
             const std::u16string to =
-                item.to ? HtmlHelper::ColorSpan(Escape(item.to->name), kAddresseeColour, true) : everyone;
-            const std::u16string fromName = item.from ? Escape(item.from->name) : std::u16string();
+                item.to ? HtmlHelper::ColorSpan(EncodeHelper::HtmlEncode(item.to->name), kAddresseeColour, true) : everyone;
+            const std::u16string fromName = item.from ? EncodeHelper::HtmlEncode(item.from->name) : std::u16string();
             const bool mine = item.from && item.from == myOperator_;
             const std::u16string from = HtmlHelper::ColorSpan(fromName, mine ? kMineColour : kOthersColour, true);
             result += u"[" + time + u"] " + from + u" " + toWord + u" " + to + u" " + saysWord;

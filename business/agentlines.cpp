@@ -9,11 +9,6 @@
 
 namespace Kelmaride::Quorlex::AgentLines {
 
-std::u16string Escaped(const std::u16string& text)
-{
-    return Platform::Utf8ToUtf16(EncodeHelper::HtmlEncode(Platform::Utf16ToUtf8(text)));
-}
-
 std::u16string Format(std::int32_t id, const std::u16string& builtIn, const std::u16string& p0,
                       const std::u16string& p1)
 {

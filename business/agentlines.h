@@ -6,11 +6,9 @@
 #include "platform/datetime.h"
 
 // Pieces of the transcript lines the business agent writes itself. Plain values (names, questions,
-// file names) are escaped by the caller with Escaped before they go into a line.
+// file names) are escaped by the caller with EncodeHelper::HtmlEncode before they go into a line.
 namespace Kelmaride::Quorlex::AgentLines {
 
-// A plain value as element text.
-std::u16string Escaped(const std::u16string& text);
 // The user text with "(0)" and "(1)" replaced by markup (escape plain values first).
 std::u16string Format(std::int32_t id, const std::u16string& builtIn, const std::u16string& p0,
                       const std::u16string& p1 = {});

@@ -8,6 +8,7 @@
 
 #include "app/appconfig.h"
 #include "app/autoresponseconfigurator.h"
+#include "app/encodehelper.h"
 #include "app/htmlhelper.h"
 #include "app/quorlexbuilder.h"
 #include "app/unixdatetimehelper.h"
@@ -188,7 +189,7 @@ void BusinessAgent::EndCurrentChat(Visitor& visitor, std::int64_t time, bool lea
     if (chat->chatOperator == myOperator_) {
         OnDelBalloonMsg(visitor.visitorID, kBalloonChatEnded);
         const std::u16string text =
-            AgentLines::Format(kChatEndedId, kChatEnded, AgentLines::Escaped(visitor.GetDisplayName()));
+            AgentLines::Format(kChatEndedId, kChatEnded, EncodeHelper::HtmlEncode(visitor.GetDisplayName()));
         chat->AddSystemMsg(ChattingActivity::kSystemHeading,
                            AgentLines::EndLine(AgentLines::Stamped(text, DisplayTime(time))), time);
         if (&visitor == curVisitor_)
@@ -299,12 +300,12 @@ void BusinessAgent::OnChaterInfo(const ChaterInfo& message)
         OnVisitorAdded(visitor);
 
     if (op == myOperator_) {
-        const std::u16string name = AgentLines::Escaped(visitor->GetDisplayName());
+        const std::u16string name = EncodeHelper::HtmlEncode(visitor->GetDisplayName());
         AddStartLine(*chat, AgentLines::Format(kChatStartedId, kChatStarted, name), message.time);
         visitor->unansweredSeconds = 0;
         if (!message.q.empty()) {
             const std::u16string question =
-                HtmlHelper::ColorSpan(AgentLines::Escaped(message.q), kQuestionColour, false);
+                HtmlHelper::ColorSpan(EncodeHelper::HtmlEncode(message.q), kQuestionColour, false);
             chat->AddSystemMsg(ChattingActivity::kSystemHeading, AgentLines::Format(kQuestionId, kQuestion, name, question),
                                message.time);
         }
@@ -321,7 +322,7 @@ void BusinessAgent::OnChaterInfo(const ChaterInfo& message)
         }
     } else {
         if (op->monitoredByMe) {
-            AddStartLine(*chat, AgentLines::Format(kMonitorStartId, kMonitorStart, AgentLines::Escaped(op->name)),
+            AddStartLine(*chat, AgentLines::Format(kMonitorStartId, kMonitorStart, EncodeHelper::HtmlEncode(op->name)),
                          message.time);
             SetVisitorState(visitor, VISITOR_STATE_MONITORED);
         } else {
@@ -469,7 +470,7 @@ void BusinessAgent::StartMonitoring(Operator& op, std::int64_t time)
     if (op.monitoredByMe)
         return;
     op.monitoredByMe = true;
-    const std::u16string text = AgentLines::Format(kMonitorStartId, kMonitorStart, AgentLines::Escaped(op.name));
+    const std::u16string text = AgentLines::Format(kMonitorStartId, kMonitorStart, EncodeHelper::HtmlEncode(op.name));
     for (const std::string& id : VisitorsOfOperatorChats(op)) {
         Visitor* visitor = FindVisitor(id);
         if (!visitor)

@@ -8,6 +8,7 @@
 
 #include "app/appconfig.h"
 #include "app/applanguage.h"
+#include "app/encodehelper.h"
 #include "app/htmlhelper.h"
 #include "app/htmlsanitizer.h"
 #include "app/quorlexbuilder.h"
@@ -326,8 +327,8 @@ void BusinessAgent::OnTransferHistory(const TransferHistoryMsg& history)
     if (!visitor || !op)
         return;
     const auto& entries = history.entries;
-    const std::u16string opName = AgentLines::Escaped(op->name);
-    const std::u16string visitorName = AgentLines::Escaped(visitor->GetDisplayName());
+    const std::u16string opName = EncodeHelper::HtmlEncode(op->name);
+    const std::u16string visitorName = EncodeHelper::HtmlEncode(visitor->GetDisplayName());
     const auto stamped = [&](std::int32_t id, const char16_t* builtIn) {
         return AgentLines::Stamped(AgentLines::Format(id, builtIn, opName, visitorName), DisplayTime(history.time));
     };
@@ -396,7 +397,7 @@ void BusinessAgent::OnHaveReceivedAFile(const HaveReceivedAFile& file)
         ++visitor->unreadCount;
         if (visitor->unansweredSeconds == -1)
             visitor->unansweredSeconds = 0;
-        const std::u16string displayName = AgentLines::Escaped(visitor->GetDisplayName());
+        const std::u16string displayName = EncodeHelper::HtmlEncode(visitor->GetDisplayName());
         std::u16string line;
         if (picture) {
             line = AgentLines::Format(kVisitorPictureId, kVisitorPicture, displayName) + link +
@@ -419,7 +420,7 @@ void BusinessAgent::OnHaveReceivedAFile(const HaveReceivedAFile& file)
     Operator* op = FindOperator(file.pid);
     if (!op)
         return;
-    const std::u16string opName = AgentLines::Escaped(op->name);
+    const std::u16string opName = EncodeHelper::HtmlEncode(op->name);
     const std::u16string line =
         picture ? AgentLines::Format(kOperatorPictureId, kOperatorPicture, opName) + link + HtmlHelper::ImageLink(url)
                 : AgentLines::Format(kOperatorFileId, kOperatorFile, opName) + link;
@@ -441,8 +442,8 @@ void BusinessAgent::OnChaterLanguageMsg(const ChaterLanguage& message)
         return;
     visitor->currentChat->AddSystemMsg(ChattingActivity::kSystemNotice,
                                        AgentLines::Format(kLanguageChangedId, kLanguageChanged,
-                                                          AgentLines::Escaped(visitor->language),
-                                                          AgentLines::Escaped(language)),
+                                                          EncodeHelper::HtmlEncode(visitor->language),
+                                                          EncodeHelper::HtmlEncode(language)),
                                        0);
     if (visitor == curVisitor_)
         OnCurChattingListChanged();

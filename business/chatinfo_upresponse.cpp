@@ -62,7 +62,7 @@ std::u16string Wide(const std::string& text)
 // The text with "(0)" replaced by the escaped value.
 std::u16string TextWith(std::int32_t id, const char16_t* builtIn, const std::u16string& value)
 {
-    return AgentLines::Format(id, builtIn, AgentLines::Escaped(value));
+    return AgentLines::Format(id, builtIn, EncodeHelper::HtmlEncode(value));
 }
 
 // The message content the operator sent, as the failure line shows it.
