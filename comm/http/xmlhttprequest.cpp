@@ -7,6 +7,7 @@
 #include "app/appconfig.h"
 #include "app/quorlexbuilder.h"
 #include "comm/http/logmask.h"
+#include "comm/http/requestsetup.h"
 #include "comm/http/sessionsource.h"
 #include "platform/debugtrace.h"
 #include "platform/text.h"
@@ -304,8 +305,7 @@ CurlResponse XmlHttpRequest::Perform(const std::string& url, const std::string& 
 {
     CurlRequest request;
     request.url = HttpsSwitched(url);
-    const Quorlex::AppConfig::ProxyConfig& proxy = Quorlex::AppConfig::GetProxyConfig();
-    SetProxy(proxy.GetServer(), proxy.GetPort(), proxy.GetUser(), proxy.GetPassword());
+    ApplyEffectiveProxy(*this);
     request.proxy = proxy_;
     request.method = method;
     request.body = body;
