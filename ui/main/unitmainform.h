@@ -84,6 +84,14 @@ public:
     void ComboBox_ChatWithMeSelect();
     void ComboBox_TransferChatSelect();
     void ComboBox_WaitForSelect();
+    void ComboBox_ChatWithMeDropDown();
+    void ComboBox_TransferChatDropDown();
+    void ComboBox_WaitForDropDown();
+    void ActionSortByStateUpdate();
+    void MarkVisitorAnswered(Visitor* visitor);
+    void SelectChatTab();
+    void SelectNavigationItem(int bar, int item);
+    void UpdateVisitorInfoTab();
     void Timer_ComboBoxFlashTimer();
 
     // The application's exception event: logged at error level with the exception's class and message.

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -39,6 +40,7 @@ namespace {
 constexpr int kStatusPanelWidths[] = {170, 0, 140, 140, 110, 160, 80, 80, 50};
 constexpr int kNavigationWidth = 150;
 constexpr int kQueueMinimumHeight = 160;
+constexpr int kReferenceMemoHeight = 60;
 
 template <typename T> T* Named(T* component, const char* name, int tag = 0)
 {
@@ -408,9 +410,16 @@ void TMainForm::BuildWorkArea()
     NewTab(PageControl_VisitorActivity, "TabSheet_Chat", 0, "对话")
         ->layout()
         ->addWidget(Named(new QTextBrowser(PageControl_VisitorActivity), "CppWebBrowser_Chat"));
-    NewTab(PageControl_VisitorActivity, "TabSheet_VisitorInfo", 0, "访问轨迹")
-        ->layout()
-        ->addWidget(Named(new QTableView(PageControl_VisitorActivity), "AdvColumnGrid_TracingInfo", 60601));
+    QWidget* trail = NewTab(PageControl_VisitorActivity, "TabSheet_VisitorInfo", 0, "访问轨迹");
+    auto* reference = Named(new QPlainTextEdit(trail), "Memo_Reference");
+    reference->setReadOnly(true);
+    reference->setMaximumHeight(kReferenceMemoHeight);
+    trail->layout()->addWidget(reference);
+    auto* visitSource = new QHBoxLayout;
+    visitSource->addWidget(Named(new QLabel(trail), "LabelVisitorSearchEngine"));
+    visitSource->addWidget(Named(new QLabel(trail), "LabelVisitorKeyword"), 1);
+    static_cast<QVBoxLayout*>(trail->layout())->addLayout(visitSource);
+    trail->layout()->addWidget(Named(new QTableView(trail), "AdvColumnGrid_TracingInfo", 60601));
     QWidget* card = NewTab(PageControl_VisitorActivity, "TabSheet_Card", 0, "访客名片");
     card->layout()->addWidget(Named(new QPushButton(QStringLiteral("管理"), card), "Button5"));
     static_cast<QVBoxLayout*>(card->layout())->addStretch();

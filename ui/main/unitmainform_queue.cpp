@@ -2,6 +2,8 @@
 #include "ui/main/unitmainform.h"
 
 #include <exception>
+#include <functional>
+#include <utility>
 #include <random>
 
 #include <QAbstractItemView>
@@ -10,6 +12,8 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -187,6 +191,25 @@ private:
     TMainForm& form_;
 };
 
+// An opened list reports itself before it shows, so that it stops flashing.
+class ListDropDownFilter : public QObject
+{
+public:
+    ListDropDownFilter(std::function<void()> dropDown, QObject* parent) : QObject(parent), dropDown_(std::move(dropDown))
+    {
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            dropDown_();
+        return false;
+    }
+
+private:
+    std::function<void()> dropDown_;
+};
+
 } // namespace
 
 void TMainForm::BuildQueueGrid()
@@ -214,9 +237,8 @@ void TMainForm::BuildQueueGrid()
     for (int column = 0; column < kQueueColumnCount; ++column)
         if (auto* action = findChild<QAction*>(kSortActions[column]))
             connect(action, &QAction::triggered, this, [this, column] { SortQueueByColumn(column); });
-    // The action of the grid's sort column carries the check.
-    if (auto* action = findChild<QAction*>(kSortActions[kQueueColId]))
-        action->setChecked(true);
+    connect(AllTabs, &QStackedWidget::currentChanged, this, [this] { ActionSortByStateUpdate(); });
+    ActionSortByStateUpdate();
 
     ComboBox_ChatWithMe = findChild<QComboBox*>("ComboBox_ChatWithMe");
     ComboBox_TransferChat = findChild<QComboBox*>("ComboBox_TransferChat");
@@ -235,6 +257,13 @@ void TMainForm::BuildQueueGrid()
     connect(ComboBox_ChatWithMe, &QComboBox::activated, this, [this] { ComboBox_ChatWithMeSelect(); });
     connect(ComboBox_TransferChat, &QComboBox::activated, this, [this] { ComboBox_TransferChatSelect(); });
     connect(ComboBox_WaitFor, &QComboBox::activated, this, [this] { ComboBox_WaitForSelect(); });
+    const std::pair<QComboBox*, void (TMainForm::*)()> dropDowns[] = {
+        {ComboBox_ChatWithMe, &TMainForm::ComboBox_ChatWithMeDropDown},
+        {ComboBox_TransferChat, &TMainForm::ComboBox_TransferChatDropDown},
+        {ComboBox_WaitFor, &TMainForm::ComboBox_WaitForDropDown},
+    };
+    for (const auto& [list, handler] : dropDowns)
+        list->view()->installEventFilter(new ListDropDownFilter([this, handler] { (this->*handler)(); }, list));
     InstallQueueFilter();
 }
 
@@ -293,8 +322,21 @@ void TMainForm::SortQueueByColumn(int column)
     const Qt::SortOrder order = queue.Descending() ? Qt::DescendingOrder : Qt::AscendingOrder;
     FQueueProxy->sort(column, order);
     AdvColumnGrid_Queue->horizontalHeader()->setSortIndicator(column, order);
-    if (auto* action = findChild<QAction*>(kSortActions[column]))
-        action->setChecked(true);
+    ActionSortByStateUpdate();
+}
+
+// The sort actions act on the queue, so only while its tab shows.
+void TMainForm::ActionSortByStateUpdate()
+{
+    const int sortColumn = FQueueModel->Queue().SortColumn();
+    const bool queueShown = AllTabs->currentWidget() == findChild<QWidget*>("ChatTab");
+    for (int column = 0; column < kQueueColumnCount; ++column) {
+        if (auto* action = findChild<QAction*>(kSortActions[column])) {
+            if (column == sortColumn)
+                action->setChecked(true);
+            action->setEnabled(queueShown);
+        }
+    }
 }
 
 void TMainForm::OnVisitorAddedImpl(Visitor* visitor)
@@ -341,6 +383,11 @@ void TMainForm::OnVisitorInfoChangedImpl(Visitor* visitor)
     const int row = FindQueueRowByVisitorId(visitor->visitorID);
     if (row < 0)
         return;
+    if (visitor == agent_.GetCurVisitor()) {
+        findChild<QPlainTextEdit*>("Memo_Reference")->setPlainText(Q(visitor->referrer));
+        findChild<QLabel*>("LabelVisitorSearchEngine")->setText(Q(visitor->searchEngine));
+        findChild<QLabel*>("LabelVisitorKeyword")->setText(Q(visitor->keyword));
+    }
     SetQueueCell(kQueueColName, row, visitor->trusted == 1 ? visitor->trustedName : visitor->card.na);
 }
 
@@ -447,6 +494,7 @@ void TMainForm::AdvColumnGrid_QueueClickCell(int row, int)
     AdvColumnGrid_Queue->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                                       QItemSelectionModel::Rows);
     agent_.SetCurVisitor(visitor);
+    UpdateVisitorInfoTab();
     Visitor* current = agent_.GetCurVisitor();
     if (auto* card = findChild<QWidget*>("TabSheet_Card")) {
         const bool trusted = current != nullptr && current->trusted == 1;
@@ -454,6 +502,8 @@ void TMainForm::AdvColumnGrid_QueueClickCell(int row, int)
             PageControl_VisitorActivity->indexOf(card),
             Q(trusted ? Language::UserText(50256, u"客户信息") : Language::UserText(50257, u"访客名片")));
     }
+    if (visitor->state == VISITOR_STATE_CHATWITHME)
+        MarkVisitorAnswered(visitor);
 }
 
 void TMainForm::AdvColumnGrid_QueueKeyUp(int key)
@@ -467,9 +517,8 @@ void TMainForm::AdvColumnGrid_QueueKeyUp(int key)
 
 void TMainForm::ShowQueueChatPage()
 {
-    if (auto* chatTab = findChild<QWidget*>("ChatTab"))
-        AllTabs->setCurrentWidget(chatTab);
-    PageControl_VisitorActivity->setCurrentIndex(0);
+    SelectChatTab();
+    PageControl_VisitorActivity->setCurrentWidget(findChild<QWidget*>("TabSheet_Chat"));
 }
 
 void TMainForm::ComboBox_ChatWithMeSelect()
@@ -478,7 +527,10 @@ void TMainForm::ComboBox_ChatWithMeSelect()
     Visitor* visitor = index > 0 ? ItemVisitor(ComboBox_ChatWithMe, index) : nullptr;
     if (visitor == nullptr)
         return;
-    ShowQueueChatPage();
+    MarkVisitorAnswered(visitor);
+    SelectChatTab();
+    SelectNavigationItem(1, 0);
+    PageControl_VisitorActivity->setCurrentWidget(findChild<QWidget*>("TabSheet_Chat"));
     if (visitor == agent_.GetCurVisitor())
         return;
     if (!AppConfig::GetFilterConfig().GetViewChatWithMe()) {
@@ -517,6 +569,24 @@ void TMainForm::ComboBox_WaitForSelect()
 }
 
 void TMainForm::Timer_ClockTimer() {}
+
+void TMainForm::MarkVisitorAnswered(Visitor*) {}
+
+// An opened list stops flashing.
+void TMainForm::ComboBox_ChatWithMeDropDown()
+{
+    SetListColour(ComboBox_ChatWithMe, kListWhite);
+}
+
+void TMainForm::ComboBox_TransferChatDropDown()
+{
+    SetListColour(ComboBox_TransferChat, kListWhite);
+}
+
+void TMainForm::ComboBox_WaitForDropDown()
+{
+    SetListColour(ComboBox_WaitFor, kListWhite);
+}
 
 void TMainForm::Timer_ComboBoxFlashTimer()
 {

@@ -14,5 +14,6 @@ void TMainForm::OnListChatResultImpl(std::int32_t, std::int32_t, ChatDescList, s
 void TMainForm::OnGetChatDetailImpl(ChatDetail, bool) {}
 void TMainForm::OnWaitForEvalueAddedImpl(TWaitForEvalue*, std::int32_t, bool) {}
 void TMainForm::Timer_GetTrusfulURLTimer() {}
+void TMainForm::UpdateVisitorInfoTab() {}
 
 } // namespace Kelmaride::Quorlex

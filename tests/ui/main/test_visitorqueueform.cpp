@@ -5,6 +5,9 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -233,6 +236,57 @@ TEST_F(QueueFormTest, TheFlashTimerFlashesListsWithWorkAndClearsStrayUnread)
     form->Timer_ComboBoxFlashTimer();
     EXPECT_EQ(colour(form->ComboBox_ChatWithMe), 0xFFFFFFu);
     EXPECT_EQ(form->FQueueModel->Queue().Row(row).icon, kIconChatWithMe);
+
+    // An opened list turns white at once and stays so while it is open.
+    form->Timer_ComboBoxFlashTimer();
+    ASSERT_EQ(colour(form->ComboBox_WaitFor), 0xFF0000u);
+    form->show();
+    form->ComboBox_WaitFor->showPopup();
+    EXPECT_EQ(colour(form->ComboBox_WaitFor), 0xFFFFFFu);
+    form->Timer_ComboBoxFlashTimer();
+    EXPECT_EQ(colour(form->ComboBox_WaitFor), 0xFFFFFFu);
+    form->ComboBox_WaitFor->hidePopup();
+}
+
+TEST_F(QueueFormTest, TheSortActionsActOnlyWhileTheQueueShows)
+{
+    const auto enabled = [this] {
+        std::vector<bool> states;
+        for (const char* name : {"ActionSortByState", "ActionSortByLanguage"})
+            states.push_back(form->findChild<QAction*>(name)->isEnabled());
+        return states;
+    };
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, true}));
+    form->AllTabs->setCurrentWidget(form->findChild<QWidget*>("ChatWithOperatorTab"));
+    EXPECT_EQ(enabled(), (std::vector<bool>{false, false}));
+    form->AllTabs->setCurrentWidget(form->findChild<QWidget*>("ChatTab"));
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, true}));
+    // The grid starts sorted by visitor ID, and its action says so.
+    EXPECT_TRUE(form->findChild<QAction*>("ActionSortByID")->isChecked());
+}
+
+TEST_F(QueueFormTest, NewVisitInformationReachesTheTrailPageOfTheCurrentVisitorOnly)
+{
+    Visitor* current = Arrive("c", VISITOR_STATE_SURFER);
+    Visitor* other = Arrive("o", VISITOR_STATE_SURFER);
+    agent.SetCurVisitor(current);
+    const auto shown = [this] {
+        return std::vector<std::string>{
+            form->findChild<QPlainTextEdit*>("Memo_Reference")->toPlainText().toStdString(),
+            form->findChild<QLabel*>("LabelVisitorSearchEngine")->text().toStdString(),
+            form->findChild<QLabel*>("LabelVisitorKeyword")->text().toStdString()};
+    };
+    other->referrer = u"http://elsewhere/";
+    other->card.na = u"Olga";
+    form->OnVisitorInfoChangedImpl(other);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(form->FQueueModel->Queue().CellText(form->FindQueueRowByVisitorId("o"), kQueueColName), u"Olga");
+
+    current->referrer = u"http://search.example/?q=chat";
+    current->searchEngine = u"example";
+    current->keyword = u"chat";
+    form->OnVisitorInfoChangedImpl(current);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"http://search.example/?q=chat", "example", "chat"}));
 }
 
 } // namespace
