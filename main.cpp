@@ -10,6 +10,7 @@
 #include "crm/crmmanager.h"
 #include "platform/commandline.h"
 #include "platform/messagebox.h"
+#include "platform/qt/cppwebbrowser.h"
 #include "platform/qt/qtmessagebox.h"
 #include "platform/qt/qtsound.h"
 #include "platform/qt/qtuipump.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
 {
     Platform::SetCommandLine(argc, argv);
     Net::HttpGlobal http;
+    Platform::PrepareBrowserEngine();
     QApplication application(argc, argv);
     Platform::UiThread uiThread;
     Platform::QtUiPump pump(uiThread);

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QtGlobal>
 
+#include "platform/qt/cppwebbrowser.h"
+
 namespace {
 
 // Widgets need one QApplication for the whole run; gtest_main owns main(), so an environment makes it.
@@ -16,6 +18,7 @@ public:
         // CTest sets this; a binary run by hand must not look for a display either.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        Kelmaride::Platform::PrepareBrowserEngine();
         app_ = std::make_unique<QApplication>(argc_, argv_);
     }
 

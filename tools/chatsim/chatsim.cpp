@@ -231,6 +231,11 @@ std::string ChatSim::FileServerUrl() const
     return BaseUrl() + std::string(kFileServerPath);
 }
 
+std::string ChatSim::UpdateUrl() const
+{
+    return BaseUrl() + std::string(UpdateFeed::kPath);
+}
+
 std::string ChatSim::BaseUrlLocked() const
 {
     return "http://" + std::string(kHost) + ":" + std::to_string(port_) + std::string(kBasePath);
@@ -361,6 +366,8 @@ void ChatSim::Handle(const httplib::Request& request, httplib::Response& respons
 
 Fault ChatSim::Decide(const RecordedRequest& record, std::string& newSession)
 {
+    if (auto update = updates_.AnswerFor(kBasePath, record.path))
+        return Fault{update->delay, Reply{update->status, std::move(update->body), std::move(update->contentType)}};
     if (!IsServerPath(record.path)) {
         return Fault{{}, Reply{404}};
     }

@@ -13,11 +13,13 @@
 //   any other   - a decimal number, "1" unless SetCommandResult says otherwise (327 included).
 // One-time IDs are checked only after EnableOneTimeIds (see there).
 // "/FileServer" (FileServerUrl) answers like "/OperatorServer": the address for frequently used files.
+// UpdateUrl() serves the update description of Updates() (updatefeed.h).
 // A request without a "cmd" number gets status 400, another path 404. Every reply closes its
 // connection. All methods are thread-safe.
 
 #include "tools/chatsim/crmstore.h"
 #include "tools/chatsim/downxml.h"
+#include "tools/chatsim/updatefeed.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -175,6 +177,8 @@ public:
     // The customer records that 333 to 338, 411 and 412 answer from (crmstore.h); a result set with
     // SetCommandResult or a fault takes precedence.
     CrmStore& Crm() { return crm_; }
+    UpdateFeed& Updates() { return updates_; }
+    std::string UpdateUrl() const; // BaseUrl() + UpdateFeed::kPath
 
     // A copy: keep it in a variable before iterating one of its members.
     std::vector<RecordedRequest> Requests() const;
@@ -217,6 +221,7 @@ private:
     std::map<std::string, std::string> heldOneTimeIds_; // by session ID
     std::vector<IssuedOneTimeId> issuedOneTimeIds_;
     CrmStore crm_;
+    UpdateFeed updates_;
 };
 
 } // namespace Kelmaride::ChatSim

@@ -41,7 +41,8 @@ void ApplicationHost::CreateUpdateModule()
 
 bool ApplicationHost::NewVersionAvailable(int component)
 {
-    const TWebUpdate* update = component == 1 ? updateModule_->WebUpdate1 : updateModule_->WebUpdate2;
+    // Bounded by the component's short time-out; the event loop keeps running meanwhile.
+    TWebUpdate* update = component == 1 ? updateModule_->WebUpdate1 : updateModule_->WebUpdate2;
     return update->NewVersionAvailable();
 }
 

@@ -1,0 +1,273 @@
+#include "platform/qt/cppwebbrowser.h"
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QVariant>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include "support/tempfolder.h"
+
+namespace Platform = Kelmaride::Platform;
+
+namespace {
+
+using namespace std::chrono_literals;
+using Platform::BrowserContent;
+using Platform::TCppWebBrowser;
+
+// Generous for a loaded machine; a passing test returns as soon as its condition holds.
+constexpr auto kWaitLimit = 20s;
+
+struct Load
+{
+    std::string url;
+    bool ok;
+};
+
+struct Click
+{
+    std::u16string tag;
+    std::u16string id;
+    std::u16string name;
+    bool operator==(const Click&) const = default;
+};
+
+class CppWebBrowserTest : public ::testing::Test
+{
+protected:
+    template <typename Condition> static bool PumpUntil(Condition condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + kWaitLimit;
+        while (!condition() && std::chrono::steady_clock::now() < end)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        return condition();
+    }
+
+    std::string WritePage(const std::string& name, const std::string& html) const
+    {
+        const std::string path = folder / name;
+        std::ofstream(path, std::ios::binary) << html;
+        return path;
+    }
+
+    TCppWebBrowser& NewBrowser(BrowserContent content)
+    {
+        browser = std::make_unique<TCppWebBrowser>(nullptr, content);
+        browser->resize(400, 300);
+        browser->OnDocumentComplete = [this](const std::string& url, bool ok) { loads.push_back({url, ok}); };
+        browser->OnClick = [this](const std::u16string& tag, const std::u16string& id, const std::u16string& name) {
+            clicks.push_back({tag, id, name});
+        };
+        browser->show();
+        return *browser;
+    }
+
+    // Navigates and waits for that load to finish; false when it did not in time.
+    bool Open(const std::string& url)
+    {
+        const std::size_t before = loads.size();
+        browser->Navigate(url);
+        return PumpUntil([&] { return loads.size() > before; });
+    }
+
+    // Runs a script in the client's isolated world, where it runs with the page's scripts off too.
+    QVariant RunIsolated(const QString& source)
+    {
+        std::optional<QVariant> result;
+        browser->View()->page()->runJavaScript(source, QWebEngineScript::ApplicationWorld,
+                                               [&](const QVariant& value) { result = value; });
+        PumpUntil([&] { return result.has_value(); });
+        return result.value_or(QVariant());
+    }
+
+    QString Title() const { return browser->View()->page()->title(); }
+
+    TempFolder folder;
+    std::unique_ptr<TCppWebBrowser> browser;
+    std::vector<Load> loads;
+    std::vector<Click> clicks;
+};
+
+// A page that tries every way a visitor's markup could run script.
+constexpr char kHostilePage[] = R"(<html><head><title>quiet</title></head>
+<body onload="document.title='onload ran'">
+<script>document.title = 'script ran';</script>
+<img src="missing.png" onerror="document.title='onerror ran'">
+<div style="height:5000px">tall</div><p id="last">end</p></body></html>)";
+
+TEST_F(CppWebBrowserTest, LocalPagesLoadByPathAndFileUrlAndHistoryReportsItsCommands)
+{
+    TCppWebBrowser& view = NewBrowser(BrowserContent::ClientPages);
+    std::vector<std::pair<int, bool>> commands;
+    int lastProgress = -1;
+    view.OnCommandStateChange = [&](int command, bool enable) { commands.emplace_back(command, enable); };
+    view.OnProgressChange = [&](int progress, int progressMax) {
+        EXPECT_EQ(progressMax, 100);
+        lastProgress = progress;
+    };
+    const std::string first = WritePage("first page.html", "<html><head><title>one</title></head></html>");
+    const std::string second = WritePage("second#2.html", "<html><head><title>two</title></head></html>");
+
+    ASSERT_TRUE(Open(first));
+    EXPECT_TRUE(loads.back().ok);
+    EXPECT_EQ(Title(), "one");
+    EXPECT_EQ(lastProgress, 100);
+    // As the page writer hands it over: blanks and "#" percent-encoded.
+    ASSERT_TRUE(Open("file://" + folder.Path() + "/second%232.html"));
+    EXPECT_TRUE(loads.back().ok);
+    EXPECT_EQ(Title(), "two");
+    EXPECT_EQ(QUrl(QString::fromStdString(loads.back().url)).toLocalFile().toStdString(), second);
+    EXPECT_EQ(commands, (std::vector<std::pair<int, bool>>{{TCppWebBrowser::CSC_NAVIGATEBACK, true}}));
+
+    commands.clear();
+    view.GoBack();
+    ASSERT_TRUE(PumpUntil([&] { return Title() == "one" && commands.size() == 2; }));
+    EXPECT_EQ(commands, (std::vector<std::pair<int, bool>>{{TCppWebBrowser::CSC_NAVIGATEBACK, false},
+                                                           {TCppWebBrowser::CSC_NAVIGATEFORWARD, true}}));
+    view.GoForward();
+    ASSERT_TRUE(PumpUntil([&] { return Title() == "two"; }));
+
+    const std::size_t before = loads.size();
+    view.Refresh();
+    EXPECT_TRUE(PumpUntil([&] { return loads.size() > before; }));
+}
+
+TEST_F(CppWebBrowserTest, ClientPagesKeepPageScriptsSilentWhileTheIsolatedScriptScrollsToTheEnd)
+{
+    TCppWebBrowser& view = NewBrowser(BrowserContent::ClientPages);
+    view.SetScrollToEndOnLoad(true);
+    ASSERT_TRUE(Open(WritePage("hostile.html", kHostilePage)));
+
+    // The end is in view: the last paragraph's bottom is inside the viewport.
+    EXPECT_TRUE(PumpUntil([&] {
+        return RunIsolated("document.getElementById('last').getBoundingClientRect().bottom <= window.innerHeight + 1")
+            .toBool();
+    }));
+    EXPECT_GT(RunIsolated("window.scrollY").toDouble(), 4000);
+    EXPECT_EQ(Title(), "quiet");
+    EXPECT_EQ(RunIsolated("document.title").toString(), "quiet");
+}
+
+TEST_F(CppWebBrowserTest, TheScrollIsOptIn)
+{
+    NewBrowser(BrowserContent::ClientPages);
+    ASSERT_TRUE(Open(WritePage("hostile.html", kHostilePage)));
+    EXPECT_EQ(RunIsolated("window.scrollY").toDouble(), 0);
+}
+
+TEST_F(CppWebBrowserTest, ServerPagesRunTheirScripts)
+{
+    NewBrowser(BrowserContent::ServerPages);
+    ASSERT_TRUE(Open(WritePage("manage.html", "<html><head><title>before</title></head><body>"
+                                              "<script>document.title = 'script ran';</script>"
+                                              "<a id='x' name='y'>link</a></body></html>")));
+    EXPECT_TRUE(PumpUntil([&] { return Title() == "script ran"; }));
+    // No click hook in the server's pages.
+    RunIsolated("document.getElementById('x').click(); true");
+    RunIsolated("true");
+    EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(CppWebBrowserTest, TheClickHookReportsTagIdAndNameOfTheElementClicked)
+{
+    NewBrowser(BrowserContent::ClientPages);
+    ASSERT_TRUE(Open(WritePage("chat.html", R"(<html><meta charset="utf-8"><body>
+<a id="div3" name="report.doc">取消</a>
+<span id="plain">text</span>
+<a id='q"&lt;' name="文件 &quot;x&quot;.txt"><b id="inner">bold</b></a>
+<script>console.log('quorlex-click-0:["A","forged","x"]');</script></body></html>)")));
+
+    for (const char* element : {"div3", "plain", "inner"})
+        RunIsolated(QStringLiteral("document.getElementById('%1').click(); true").arg(QLatin1String(element)));
+    RunIsolated(QStringLiteral("document.body.firstChild.dispatchEvent(new MouseEvent('click', {bubbles: true})); 1"));
+    ASSERT_TRUE(PumpUntil([&] { return clicks.size() == 4; }));
+    EXPECT_EQ(clicks, (std::vector<Click>{{u"A", u"div3", u"report.doc"},
+                                          {u"SPAN", u"plain", u""},
+                                          {u"B", u"inner", u""},
+                                          // A text node stands for its element.
+                                          {u"BODY", u"", u""}}));
+
+    clicks.clear();
+    RunIsolated(QStringLiteral("document.getElementById('inner').parentElement.click(); true"));
+    ASSERT_TRUE(PumpUntil([&] { return clicks.size() == 1; }));
+    EXPECT_EQ(clicks[0], (Click{u"A", u"q\"<", u"文件 \"x\".txt"}));
+}
+
+TEST_F(CppWebBrowserTest, ClickReportsAreParsedDefensively)
+{
+    const QString tooLong(TCppWebBrowser::kMaxClickValueLength + 1, u'x');
+    const struct
+    {
+        QString report;
+        std::optional<Click> expected;
+    } cases[] = {
+        {R"(["A","div1","f.txt"])", Click{u"A", u"div1", u"f.txt"}},
+        {R"(["A","\u6587\"<>",""])", Click{u"A", u"文\"<>", u""}},
+        {R"(["A","div1"])", std::nullopt},
+        {R"(["A","div1","f","extra"])", std::nullopt},
+        {R"(["A",1,"f"])", std::nullopt},
+        {R"(["A",null,"f"])", std::nullopt},
+        {R"({"tag":"A"})", std::nullopt},
+        {R"(["A","div1","f")", std::nullopt},
+        {"", std::nullopt},
+        {R"(["A","","f"] trailing)", std::nullopt},
+        {QStringLiteral(R"(["A","%1",""])").arg(tooLong), std::nullopt},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.report.left(60).toStdString());
+        const auto parsed = TCppWebBrowser::ParseClickReport(test.report);
+        ASSERT_EQ(parsed.has_value(), test.expected.has_value());
+        if (parsed) {
+            EXPECT_EQ((Click{parsed->tag, parsed->id, parsed->name}), *test.expected);
+        }
+    }
+}
+
+// A server that only counts who connects.
+class ConnectionCounter
+{
+public:
+    ConnectionCounter() { server_.listen(QHostAddress::LocalHost); }
+    std::string Url(const char* path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + path;
+    }
+    bool Connected() const { return server_.hasPendingConnections(); }
+
+private:
+    QTcpServer server_;
+};
+
+TEST_F(CppWebBrowserTest, LocalOnlyPagesFetchNothingFromTheNetworkWhileClientPagesShowRemotePictures)
+{
+    ConnectionCounter server;
+    const std::string page = WritePage("notice.html", "<html><body><img src=\"" + server.Url("/banner.png") +
+                                                          "\"><p>notice</p></body></html>");
+
+    NewBrowser(BrowserContent::LocalClientPages);
+    ASSERT_TRUE(Open(page));
+    EXPECT_TRUE(loads.back().ok);
+    ASSERT_TRUE(Open(server.Url("/elsewhere")));
+    EXPECT_FALSE(loads.back().ok);
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(server.Connected());
+
+    // A transcript shows the server's pictures: the same page in an ordinary client view fetches its image.
+    NewBrowser(BrowserContent::ClientPages);
+    browser->Navigate(page);
+    EXPECT_TRUE(PumpUntil([&] { return server.Connected(); }));
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+#include "ui/common/richedit1.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColor>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextCursor>
+
+#include <gtest/gtest.h>
+
+using Kelmaride::Quorlex::TrichEdit1;
+
+namespace {
+
+void Press(QWidget& widget, int key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(&widget, &press);
+}
+
+// An input box holding "ab" in red, with the cursor at its end.
+class RichEdit1Test : public ::testing::Test
+{
+protected:
+    RichEdit1Test() { Reset(); }
+    ~RichEdit1Test() override { QApplication::clipboard()->clear(); }
+
+    void Reset()
+    {
+        edit.clear();
+        QTextCharFormat red;
+        red.setForeground(QColor(Qt::red));
+        QTextCursor cursor = edit.textCursor();
+        cursor.insertText("ab", red);
+        edit.setTextCursor(cursor);
+    }
+
+    static void PutOnClipboard(QMimeData* data) { QApplication::clipboard()->setMimeData(data); }
+
+    // The format of the character at position.
+    QTextCharFormat FormatAt(int position)
+    {
+        QTextCursor cursor(edit.document());
+        cursor.setPosition(position + 1);
+        return cursor.charFormat();
+    }
+
+    TrichEdit1 edit;
+};
+
+TEST_F(RichEdit1Test, EveryPasteRouteInsertsThePlainTextInTheFormatAtTheCursor)
+{
+    const std::vector<std::pair<const char*, std::function<void(TrichEdit1&)>>> routes{
+        {"Ctrl+V", [](TrichEdit1& edit) { Press(edit, Qt::Key_V, Qt::ControlModifier); }},
+        {"Shift+Insert", [](TrichEdit1& edit) { Press(edit, Qt::Key_Insert, Qt::ShiftModifier); }},
+        {"context menu", [](TrichEdit1& edit) { edit.paste(); }},
+    };
+    for (const auto& [name, paste] : routes) {
+        SCOPED_TRACE(name);
+        Reset();
+        auto* data = new QMimeData;
+        data->setHtml("<b><i><span style=\"color:#0000ff; font-size:30pt\">big</span></i></b><img src=\"x.png\">");
+        data->setText("big");
+        PutOnClipboard(data);
+
+        paste(edit);
+
+        EXPECT_EQ(edit.toPlainText(), "abbig");
+        EXPECT_FALSE(edit.toHtml().contains("<img"));
+        for (int position = 2; position < 5; ++position) {
+            const QTextCharFormat format = FormatAt(position);
+            EXPECT_EQ(format.foreground().color(), QColor(Qt::red)) << position;
+            EXPECT_FALSE(format.font().bold()) << position;
+            EXPECT_FALSE(format.fontItalic()) << position;
+        }
+    }
+}
+
+TEST_F(RichEdit1Test, PastedTextReplacesTheSelection)
+{
+    QTextCursor cursor = edit.textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(1, QTextCursor::KeepAnchor);
+    edit.setTextCursor(cursor);
+    auto* data = new QMimeData;
+    data->setHtml("<u>x</u>");
+    data->setText("x");
+    PutOnClipboard(data);
+
+    Press(edit, Qt::Key_V, Qt::ControlModifier);
+
+    EXPECT_EQ(edit.toPlainText(), "xb");
+    EXPECT_FALSE(FormatAt(0).fontUnderline());
+}
+
+TEST_F(RichEdit1Test, AClipboardWithoutTextChangesNothing)
+{
+    const std::vector<std::pair<const char*, std::function<QMimeData*()>>> clipboards{
+        {"empty", [] { return new QMimeData; }},
+        {"image",
+         [] {
+             auto* data = new QMimeData;
+             QImage image(4, 4, QImage::Format_RGB32);
+             image.fill(Qt::green);
+             data->setImageData(image);
+             return data;
+         }},
+        {"empty text",
+         [] {
+             auto* data = new QMimeData;
+             data->setText("");
+             return data;
+         }},
+    };
+    for (const auto& [name, make] : clipboards) {
+        SCOPED_TRACE(name);
+        // A selection that a paste would replace.
+        QTextCursor cursor = edit.textCursor();
+        cursor.setPosition(0);
+        cursor.setPosition(2, QTextCursor::KeepAnchor);
+        edit.setTextCursor(cursor);
+        const QString before = edit.toHtml();
+        PutOnClipboard(make());
+
+        Press(edit, Qt::Key_V, Qt::ControlModifier);
+        edit.paste();
+
+        EXPECT_EQ(edit.toHtml(), before);
+        EXPECT_EQ(edit.textCursor().selectedText(), "ab");
+    }
+}
+
+} // namespace
