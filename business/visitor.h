@@ -138,6 +138,8 @@ public:
     std::u16string question;
     bool questionnaireSent = false;
     bool infoTableSent = false;
+    // What the operator typed for this visitor and has not sent yet.
+    std::u16string pendingInput;
 };
 
 } // namespace Kelmaride::Quorlex

@@ -23,6 +23,7 @@
 #include "platform/thread.h"
 #include "ui/common/translateform.h"
 #include "ui/main/mainformbindings.h"
+#include "ui/main/visitoractiondialogs.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -89,6 +90,9 @@ void TMainForm::FormCreate()
     PageControl_VisitorActivity->setCurrentIndex(0);
     PageControl1->setCurrentIndex(0);
 
+    FActionDialogs = MakeVisitorActionDialogs();
+    BindVisitorActions();
+    BindMessageInput();
     BindMainFormEvents(agent_, manager_, *this);
     FAutoAwayActive = false;
     FAutoAwayPending = false;

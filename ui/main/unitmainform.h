@@ -31,6 +31,10 @@ class QToolButton;
 class QTreeWidget;
 class QWidget;
 
+namespace Kelmaride::Platform {
+class TCppWebBrowser;
+}
+
 namespace Kelmaride::Quorlex {
 
 class AutoResponseConfigurator;
@@ -39,6 +43,7 @@ class SRAgentController;
 class TCRMManager;
 class Visitor;
 class VisitorQueueModel;
+class VisitorActionDialogs;
 class VisitorQueueProxy;
 
 // The window the operator works in; the application's main window. One class over many units: the
@@ -92,7 +97,50 @@ public:
     void SelectChatTab();
     void SelectNavigationItem(int bar, int item);
     void UpdateVisitorInfoTab();
+
+    // The visitor actions.
+    void SetActionDialogs(std::unique_ptr<VisitorActionDialogs> dialogs);
+    void MenuItem_PickVisitorClick();
+    void MenuItem_EndChatingClick();
+    void MenuItem_InvitedChatingClick();
+    void MenuItem_InitiatedChatingClick();
+    void MenuItem_TransferChatingClick();
+    void MenuItem_ResponseTransferChatingClick();
+    void ComboBox_WaitForCloseUp();
+    void AdvColumnGrid_QueueDblClickCell(int row, int column);
+    void PopupMenu_SendUpMessagePopup();
+    void MenuItem_PreventVIDClick();
+    void MenuItem_PreventIPClick();
+    void MenuItem_UnPreventClick();
+    void MenuItem_MyStateOnlineClick();
+
+    // Message input and sending.
+    void AdvToolButton_SendMsgClick();
+    void AdvToolButton_OPSendMsgClick();
+    void RichEdit_MsgInputChange();
+    void RichEdit_MsgInputKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void RichEdit_OP_SendMsgKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // Puts the visitor's unsent text into the box; that is no typing of mine.
+    void ShowPendingInput(const Visitor* visitor);
+    void ToolButton_FileClick();
+    void ToolButton5Click();
+    void MenuItem_SendQuestionaryClick();
+    void MenuItem_SendCollectInfoTableClick();
+    void Button_PushClick();
+    void SelectNextChatByWaitRank();
     void Timer_ComboBoxFlashTimer();
+
+    // The chat views.
+    // Wraps the body in the page frame, writes it to the file (a Windows-style path under the program
+    // folder) and shows it; a page that cannot be written leaves the browser as it was.
+    void ShowChatPage(Platform::TCppWebBrowser* browser, const std::string& fileName, const std::u16string& body);
+    // A click in the visitor page, as the browser's click hook reports it.
+    void OnChatPageClick(const std::u16string& tag, const std::u16string& id, const std::u16string& name);
+    void ChatTabHide();
+    // Alerts: balloon, sound and flashing by the alert settings.
+    virtual void RaiseAlert(std::int32_t kind, const std::u16string& title, const std::u16string& message,
+                            const std::string& id);
+    virtual bool IsApplicationActive() const;
 
     // The application's exception event: logged at error level with the exception's class and message.
     void ApplicationEvents1Exception(const std::string& className, const std::string& message);
@@ -165,7 +213,24 @@ private:
     void BuildQueueGrid();
     // Shows the visitor chat tab and its chat page.
     void ShowQueueChatPage();
+    // Visitor actions.
+    void BindVisitorActions();
+    void SetChatInput(bool on, bool viewInstantTyping);
+    void ShowChatInputBox();
+    QColor ChatInputPanelColour() const;
+    void ConfirmChatOffer(const std::u16string& question, void (BusinessAgent::*send)());
+    // Message input.
+    void BindMessageInput();
+    bool IsSendKey(int key, Qt::KeyboardModifiers modifiers) const;
+    void HandleSendKey(int key, Qt::KeyboardModifiers modifiers, const char* sendButton);
+    void ChooseBoxFont(QTextEdit* box);
+    void PushVisitorForm(bool Visitor::*pushed, std::int32_t textId, const char16_t* text,
+                         void (BusinessAgent::*send)());
+    std::uint32_t FLastInputChangeTick = 0;
+    bool FLoadingPendingInput = false;
+    int FMaxInputLength = 0;
     // Chat views.
+    void BindChatViews();
     void Timer_ClearInstantTypingTimer();
     void TimerCancelFileUpdateTimer();
     // Canned data.
@@ -175,6 +240,7 @@ private:
     void Timer_GetTrusfulURLTimer();
 
     BusinessAgent& agent_;
+    std::unique_ptr<VisitorActionDialogs> FActionDialogs;
     TCRMManager* manager_;
     Platform::HWND handle_ = 0;
 
@@ -208,6 +274,8 @@ public:
     QTreeWidget* TreeView_UrlTree = nullptr;
     QTreeWidget* TreeView_FFile = nullptr;
     QTreeWidget* TreeViewGroup = nullptr;
+    Platform::TCppWebBrowser* CppWebBrowser_Display = nullptr;
+    Platform::TCppWebBrowser* CppWebBrowser_OPMsgs = nullptr;
     QTextEdit* RichEdit_MsgInput = nullptr;
     QTextEdit* RichEdit_OP_SendMsg = nullptr;
     QComboBox* ComboBox_Operator = nullptr;

@@ -1,18 +1,339 @@
-// The chat views and the message input.
-// Their bodies come with the issue of this behaviour.
+// The chat views: the visitor's and the operators' transcript pages, live typing, message notices and
+// the cancel link of a file a visitor sent.
 #include "ui/main/unitmainform.h"
+
+#include <exception>
+#include <string_view>
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QStringList>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/applanguage.h"
+#include "app/cppwebbrowserhelper.h"
+#include "app/encodehelper.h"
+#include "app/htmlhelper.h"
+#include "app/quorlexhelper.h"
+#include "business/activity.h"
+#include "business/agentlines.h"
+#include "business/chatinfo.h"
+#include "business/operator.h"
+#include "business/visitor.h"
+#include "platform/qt/cppwebbrowser.h"
+#include "platform/text.h"
+#include "platform/xmldocument.h"
+#include "ui/main/visitorqueue.h"
 
 namespace Kelmaride::Quorlex {
 
-void TMainForm::OnCurChattingListChangedImpl() {}
-void TMainForm::OnVisitorSendMsgToMeImpl(Visitor*, const std::string&, std::int32_t) {}
-void TMainForm::OnChaterIsTypingImpl() {}
-void TMainForm::OnInstantTypingImpl(const ::Kelmaride::Platform::XmlNode&) {}
-void TMainForm::OnOperatorChattingListChangedImpl() {}
-void TMainForm::OnOperatorSendMsgToMeImpl(Operator*, bool, const std::string&, std::int32_t) {}
-void TMainForm::OnCurInstantTypingChangedImpl() {}
-void TMainForm::OnConfigMsgImpl(const ConfigMsg&) {}
-void TMainForm::Timer_ClearInstantTypingTimer() {}
-void TMainForm::TimerCancelFileUpdateTimer() {}
+namespace {
+
+constexpr char kVisitorPageFile[] = "Data\\Chat\\VisitorsChatBox.html";
+constexpr char kOperatorPageFile[] = "Data\\Chat\\OPSChatbox.html";
+
+constexpr std::int32_t kLastMessageTimeId = 50204;
+constexpr char16_t kLastMessageTime[] = u"最后一次收到消息的时间为: ";
+constexpr std::int32_t kLastMessageTimeAgainId = 50255;
+constexpr std::int32_t kVisitorTypingId = 50236;
+constexpr char16_t kVisitorTyping[] = u"访客正在输入消息......";
+constexpr std::int32_t kFileCancelledId = 50295;
+constexpr char16_t kFileCancelled[] = u"访客(0)给您传送的文件\"(1)\"已取消";
+constexpr char16_t kCancelledColour[] = u"#999999";
+constexpr std::int32_t kVisitorTitleId = 50003;
+constexpr char16_t kVisitorTitle[] = u"访客 ";
+constexpr std::int32_t kOperatorTitleId = 50191;
+constexpr char16_t kOperatorTitle[] = u"客服 ";
+constexpr std::int32_t kBroadcastId = 50207;
+constexpr char16_t kBroadcast[] = u"广播消息:";
+
+constexpr std::int32_t kFileKind = 17;
+constexpr std::int32_t kVisitorMessageAlert = 11;
+constexpr std::int32_t kOperatorMessageAlert = 16;
+constexpr int kVisitorChatPage = 0;
+constexpr int kOperatorChatPage = 1;
+
+constexpr char16_t kAnchorTag[] = u"A";
+constexpr char16_t kIdPrefix[] = u"id=\"";
+constexpr char16_t kAnchorEnd[] = u"</a>";
+// The cancel links of a finished chat carry the same ids ("div" and the line index) as those of the
+// current chat; renamed in the page, a click on one of them can never match a current line.
+constexpr char16_t kAnchorIdStart[] = u"<a id=\"";
+constexpr char16_t kEndedAnchorIdStart[] = u"<a id=\"ended-";
+
+constexpr const char* kChatToolButtons[] = {
+    "ToolButtonInvitedChating", "ToolButtonInitiatedChating", "ToolButtonPickVisitor",
+    "ToolButtonEndChating",     "ToolButtonTransferChating",  "ToolButtonAcceptTransferChating",
+    "ToolButton_Monitor",       "ToolButton_UnMonitor",       "ToolButton_CloseOperator"};
+
+QString Q(const std::u16string& text)
+{
+    return QString::fromStdU16String(text);
+}
+
+std::u16string ReplaceAll(std::u16string text, std::u16string_view find, std::u16string_view replacement)
+{
+    for (std::size_t at = text.find(find); at != std::u16string::npos; at = text.find(find, at + replacement.size()))
+        text.replace(at, find.size(), replacement);
+    return text;
+}
+
+// The clicked anchor's own id back out of FClickedLinkId; empty when it holds none.
+std::u16string ClickedId(const std::u16string& clickedLinkId)
+{
+    const std::u16string_view prefix = kIdPrefix;
+    if (clickedLinkId.size() <= prefix.size() + 1 || clickedLinkId.compare(0, prefix.size(), prefix) != 0 ||
+        clickedLinkId.back() != u'"')
+        return {};
+    return clickedLinkId.substr(prefix.size(), clickedLinkId.size() - prefix.size() - 1);
+}
+
+// Reports the chat page's hide when another page of the work area takes its place: the work area
+// hides the page itself then, while a hidden window only hides it along with the rest.
+class ChatTabHideFilter : public QObject
+{
+public:
+    ChatTabHideFilter(TMainForm& form, QWidget* chatTab) : QObject(chatTab), form_(form), chatTab_(chatTab) {}
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && chatTab_->isHidden())
+            form_.ChatTabHide();
+        return false;
+    }
+
+private:
+    TMainForm& form_;
+    QWidget* chatTab_;
+};
+
+} // namespace
+
+void TMainForm::BindChatViews()
+{
+    for (Platform::TCppWebBrowser* browser : {CppWebBrowser_Display, CppWebBrowser_OPMsgs})
+        browser->SetScrollToEndOnLoad(true);
+    CppWebBrowser_Display->OnClick = [this](const std::u16string& tag, const std::u16string& id,
+                                            const std::u16string& name) { OnChatPageClick(tag, id, name); };
+    if (auto* chatTab = findChild<QWidget*>("ChatTab"))
+        chatTab->installEventFilter(new ChatTabHideFilter(*this, chatTab));
+}
+
+void TMainForm::ShowChatPage(Platform::TCppWebBrowser* browser, const std::string& fileName, const std::u16string& body)
+{
+    if (browser == nullptr)
+        return;
+    try {
+        CppWebBrowserHelper::ShowHtml(*browser, fileName, QuorlexHelper::WrapHtmlPage(body));
+    } catch (const std::exception&) {
+        // The browser keeps the page it had.
+    }
+}
+
+void TMainForm::OnCurChattingListChangedImpl()
+{
+    Visitor* visitor = agent_.GetCurVisitor();
+    if (visitor == nullptr)
+        return;
+    std::u16string body;
+    for (const ChattingActivity* chat : visitor->finishedChats) {
+        if (chat != nullptr)
+            body += ReplaceAll(chat->ToHtml(), kAnchorIdStart, kEndedAnchorIdStart);
+    }
+    if (visitor->currentChat != nullptr)
+        body += visitor->currentChat->ToHtml();
+    ShowChatPage(CppWebBrowser_Display, kVisitorPageFile, body);
+
+    if (visitor->currentChat == nullptr || visitor->lastMessageTime == -1)
+        return;
+    const std::u16string time = ClockText(visitor->lastMessageTime);
+    findChild<QLabel*>("Label_InstantTypingTip")
+        ->setText(Q(Language::UserText(kLastMessageTimeId, kLastMessageTime) + time));
+    const int row = FindQueueRowByVisitorId(visitor->visitorID);
+    if (row >= 0)
+        SetQueueCell(kQueueColLastMsgTime, row, time);
+}
+
+void TMainForm::OnOperatorChattingListChangedImpl()
+{
+    const OperatorChattingActivity* transcript = agent_.GetOperatorTranscript();
+    ShowChatPage(CppWebBrowser_OPMsgs, kOperatorPageFile, transcript ? transcript->ToHtml() : std::u16string());
+}
+
+void TMainForm::OnChatPageClick(const std::u16string& tag, const std::u16string& id, const std::u16string& name)
+{
+    const Visitor* visitor = agent_.GetCurVisitor();
+    if (visitor == nullptr || visitor->currentChat == nullptr || tag != kAnchorTag)
+        return;
+    FClickedLinkId = kIdPrefix + id + u"\"";
+    FClickedLinkName = name;
+    TimerCancelFileUpdate->start();
+}
+
+void TMainForm::TimerCancelFileUpdateTimer()
+{
+    TimerCancelFileUpdate->stop();
+    Visitor* visitor = agent_.GetCurVisitor();
+    if (visitor == nullptr || visitor->currentChat == nullptr)
+        return;
+    const std::u16string id = ClickedId(FClickedLinkId);
+    if (id.empty())
+        return;
+    // Only the agent's own cancel link matches: its whole start tag, id and file name included, in a
+    // system line. Visitors' lines cannot carry an id (the sanitiser drops it), and a link of another
+    // file that happens to share the id has another name.
+    std::u16string anchor = HtmlHelper::AnchorLink(u"", FClickedLinkName, id);
+    anchor.resize(anchor.size() - std::u16string_view(kAnchorEnd).size());
+    ChattingActivity& chat = *visitor->currentChat;
+    const auto& items = chat.GetItems();
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        if (items[index].isSystem != 1 || items[index].html.find(anchor) == std::u16string::npos)
+            continue;
+        const std::u16string text =
+            AgentLines::Format(kFileCancelledId, kFileCancelled, EncodeHelper::HtmlEncode(visitor->GetDisplayName()),
+                               EncodeHelper::HtmlEncode(FClickedLinkName));
+        chat.ReplaceItemHtml(index, HtmlHelper::ColorSpan(text, kCancelledColour, false));
+        OnCurChattingListChangedImpl();
+        return;
+    }
+}
+
+void TMainForm::OnCurInstantTypingChangedImpl()
+{
+    auto* memo = findChild<QPlainTextEdit*>("Memo_InstantTypingMsg");
+    auto* panel = findChild<QWidget*>("Panel_InstantMsg");
+    auto* button = findChild<QToolButton*>("ToolButton_ViewInstantTyping");
+    memo->clear();
+    const Visitor* visitor = agent_.GetCurVisitor();
+    if (visitor != nullptr && visitor->currentChat != nullptr && visitor->currentChat->viewInstantTyping) {
+        panel->show();
+        button->setEnabled(true);
+        return;
+    }
+    panel->hide();
+    button->setEnabled(visitor != nullptr && (visitor->state == VISITOR_STATE_CHATWITHME ||
+                                              visitor->state == VISITOR_STATE_TRANSFERTOOTHERS));
+}
+
+void TMainForm::OnInstantTypingImpl(const Platform::XmlNode& node)
+{
+    QStringList lines;
+    QString line;
+    int spaces = 0;
+    int breaks = 0;
+    // After a break the next text starts a line of its own; only text on the same line is joined.
+    bool lineOpen = false;
+    bool first = true;
+    for (Platform::XmlNode child = node.FirstChild(); child; child = child.NextSibling(), first = false) {
+        const QString text = QString::fromStdString(child.Text());
+        if (!text.isEmpty()) {
+            breaks = 0;
+            if (spaces == 0) {
+                line = text;
+                lines.append(line);
+            } else {
+                line += QString(spaces, u' ') + text;
+                if (lineOpen)
+                    lines.last() = line;
+                else
+                    lines.append(line);
+                spaces = 0;
+            }
+            lineOpen = true;
+        } else if (child.Name() == "nbsp") {
+            ++spaces;
+        } else {
+            ++breaks;
+            line.clear();
+            spaces = 0;
+            lineOpen = false;
+            if (first || breaks > 1)
+                lines.append(QString());
+        }
+    }
+    findChild<QPlainTextEdit*>("Memo_InstantTypingMsg")->setPlainText(lines.join(u'\n'));
+}
+
+void TMainForm::OnChaterIsTypingImpl()
+{
+    findChild<QLabel*>("Label_InstantTypingTip")->setText(Q(Language::UserText(kVisitorTypingId, kVisitorTyping)));
+    Timer_ClearInstantTyping->start();
+}
+
+void TMainForm::Timer_ClearInstantTypingTimer()
+{
+    Timer_ClearInstantTyping->stop();
+    const Visitor* visitor = agent_.GetCurVisitor();
+    if (visitor == nullptr)
+        return;
+    auto* label = findChild<QLabel*>("Label_InstantTypingTip");
+    if (visitor->lastMessageTime == -1)
+        label->clear();
+    else
+        label->setText(
+            Q(Language::UserText(kLastMessageTimeAgainId, kLastMessageTime) + ClockText(visitor->lastMessageTime)));
+}
+
+void TMainForm::OnVisitorSendMsgToMeImpl(Visitor* visitor, const std::string& text, std::int32_t kind)
+{
+    if (visitor == nullptr)
+        return;
+    if (IsApplicationActive() && visitor == agent_.GetCurVisitor() && AllTabs->currentIndex() == kVisitorChatPage) {
+        visitor->unreadCount = 0;
+        UpdateChatWithMeEntry(visitor);
+        return;
+    }
+    const std::u16string title = Language::UserText(kVisitorTitleId, kVisitorTitle) + visitor->GetDisplayName();
+    if (kind == kFileKind)
+        RaiseAlert(kFileKind, title, Platform::Utf8ToUtf16(text), visitor->visitorID);
+    else
+        RaiseAlert(kVisitorMessageAlert, title, Platform::Utf8ToUtf16(HtmlHelper::HtmlToText(text)),
+                   visitor->visitorID);
+    UpdateChatWithMeEntry(visitor);
+}
+
+void TMainForm::OnOperatorSendMsgToMeImpl(Operator* op, bool broadcast, const std::string& text, std::int32_t kind)
+{
+    if (op == nullptr || (AllTabs->currentIndex() == kOperatorChatPage && IsApplicationActive()))
+        return;
+    const std::u16string title = Language::UserText(kOperatorTitleId, kOperatorTitle) + op->loginID;
+    const std::string serverId = Platform::Utf16ToUtf8(op->serverID);
+    const std::u16string html = Platform::Utf8ToUtf16(text);
+    if (kind == kFileKind) {
+        RaiseAlert(kFileKind, title, html, serverId);
+        return;
+    }
+    // The content of the message's first formatting tag: the text between the end of the first tag
+    // and the next "<".
+    const std::size_t tagEnd = html.find(u'>');
+    const std::size_t tagStart = html.find(u'<');
+    const std::size_t headStart = tagStart == std::u16string::npos ? 0 : tagStart;
+    const std::size_t headLength = tagEnd == std::u16string::npos ? 0 : tagEnd + 1;
+    const std::size_t restStart = html.substr(headStart, headLength).size();
+    const std::u16string rest = html.substr(restStart);
+    const std::size_t restEnd = rest.find(u'<');
+    const std::u16string content = restEnd == std::u16string::npos ? std::u16string() : rest.substr(0, restEnd);
+    std::u16string preview = Platform::Utf8ToUtf16(HtmlHelper::HtmlToText(Platform::Utf16ToUtf8(content)));
+    if (broadcast)
+        preview = Language::UserText(kBroadcastId, kBroadcast) + preview;
+    RaiseAlert(kOperatorMessageAlert, title, preview, serverId);
+}
+
+void TMainForm::ChatTabHide()
+{
+    for (const char* name : kChatToolButtons) {
+        if (auto* button = findChild<QToolButton*>(name))
+            button->setEnabled(false);
+    }
+}
+
+bool TMainForm::IsApplicationActive() const
+{
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
 
 } // namespace Kelmaride::Quorlex

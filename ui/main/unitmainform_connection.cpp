@@ -2,6 +2,9 @@
 // Their bodies come with the issue of this behaviour.
 #include "ui/main/unitmainform.h"
 
+#include "business/chatinfo.h"
+#include "business/operator.h"
+
 namespace Kelmaride::Quorlex {
 
 void TMainForm::OnConnectionStatusChangedImpl(bool) {}
@@ -13,5 +16,13 @@ void TMainForm::Timer_AudoStatusTimer() {}
 void TMainForm::Timer_KeepSessionTimer() {}
 void TMainForm::Timer_ReLoginTimer() {}
 void TMainForm::Timer_ForceCloseTimer() {}
+
+void TMainForm::MenuItem_MyStateOnlineClick()
+{
+    FAutoAwayActive = false;
+    FAutoAwayPending = false;
+    FAutoAwayReturning = false;
+    agent_.SetStatus(OPERATOR_STATUS_ONLINE);
+}
 
 } // namespace Kelmaride::Quorlex

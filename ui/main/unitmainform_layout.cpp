@@ -31,7 +31,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "platform/qt/cppwebbrowser.h"
 #include "ui/common/components.h"
+#include "ui/common/richedit1.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -41,6 +43,10 @@ constexpr int kStatusPanelWidths[] = {170, 0, 140, 140, 110, 160, 80, 80, 50};
 constexpr int kNavigationWidth = 150;
 constexpr int kQueueMinimumHeight = 160;
 constexpr int kReferenceMemoHeight = 60;
+constexpr int kInstantMemoHeight = 60;
+constexpr int kMessageInputHeight = 90;
+constexpr int kSendButtonWidth = 64;
+constexpr int kPushUrlMaxLength = 1200;
 
 template <typename T> T* Named(T* component, const char* name, int tag = 0)
 {
@@ -403,13 +409,13 @@ void TMainForm::BuildWorkArea()
     split->addWidget(AdvColumnGrid_Queue);
 
     auto* lower = Named(new QSplitter(Qt::Horizontal, split), "Splitter2");
-    auto* chatColumn = Named(new QWidget(lower), "Panel_Chat_Send_All");
+    auto* chatColumn = Named(new QWidget(lower), "Panel_VisitorChat");
     auto* chatColumnLayout = new QVBoxLayout(chatColumn);
     chatColumnLayout->setContentsMargins(0, 0, 0, 0);
     PageControl_VisitorActivity = Named(new QTabWidget(chatColumn), "PageControl_VisitorActivity");
-    NewTab(PageControl_VisitorActivity, "TabSheet_Chat", 0, "对话")
-        ->layout()
-        ->addWidget(Named(new QTextBrowser(PageControl_VisitorActivity), "CppWebBrowser_Chat"));
+    QWidget* chatSheet = NewTab(PageControl_VisitorActivity, "TabSheet_Chat", 0, "对话");
+    CppWebBrowser_Display = Named(new Platform::TCppWebBrowser(chatSheet), "CppWebBrowser_Display");
+    chatSheet->layout()->addWidget(CppWebBrowser_Display);
     QWidget* trail = NewTab(PageControl_VisitorActivity, "TabSheet_VisitorInfo", 0, "访问轨迹");
     auto* reference = Named(new QPlainTextEdit(trail), "Memo_Reference");
     reference->setReadOnly(true);
@@ -425,22 +431,49 @@ void TMainForm::BuildWorkArea()
     static_cast<QVBoxLayout*>(card->layout())->addStretch();
     NewTab(PageControl_VisitorActivity, "TabSheet_History", 0, "对话记录");
     chatColumnLayout->addWidget(PageControl_VisitorActivity, 1);
-    auto* send = Named(new QWidget(chatColumn), "Panel_Chat_Send");
-    auto* sendLayout = new QHBoxLayout(send);
-    sendLayout->setContentsMargins(0, 0, 0, 0);
-    RichEdit_MsgInput = Named(new QTextEdit(send), "RichEdit_MsgInput");
-    RichEdit_MsgInput->setMaximumHeight(90);
-    sendLayout->addWidget(RichEdit_MsgInput, 1);
-    for (const auto& [name, tag, caption] :
-         {std::tuple{"ToolButton_Capture", 60017, "截屏"}, std::tuple{"ToolButton_File", 60018, "传送文件"}}) {
-        auto* tool = Named(new QToolButton(send), name, tag);
+
+    // What the visitor is typing, while live typing is on.
+    auto* instant = NewPanel(chatColumn, "Panel_InstantMsg", new QVBoxLayout);
+    auto* instantMemo = Named(new QPlainTextEdit(instant), "Memo_InstantTypingMsg");
+    instantMemo->setReadOnly(true);
+    instantMemo->setMaximumHeight(kInstantMemoHeight);
+    instant->layout()->addWidget(instantMemo);
+    instant->hide();
+    chatColumnLayout->addWidget(instant);
+
+    auto* sendAll = NewPanel(chatColumn, "Panel_Chat_Send_All", new QVBoxLayout);
+    auto* tools = NewPanel(sendAll, "Panel_ChatTools", new QHBoxLayout);
+    for (const auto& [name, tag, caption] : {std::tuple{"ToolButton_Font", 60016, "字体"},
+                                              std::tuple{"ToolButton_Capture", 60017, "截屏"},
+                                              std::tuple{"ToolButton_File", 60018, "传送文件"},
+                                              std::tuple{"ToolButton_ViewInstantTyping", 60019, "实时查看"},
+                                              std::tuple{"ToolButton_SendQuestionary", 60021, "信息收集"}}) {
+        auto* tool = Named(new QToolButton(tools), name, tag);
         tool->setText(QString::fromUtf8(caption));
-        sendLayout->addWidget(tool, 0, Qt::AlignBottom);
+        tool->setAutoRaise(true);
+        tools->layout()->addWidget(tool);
     }
-    auto* sendButton = Named(new QToolButton(send), "AdvToolButton_SendMsg", 60023);
+    static_cast<QHBoxLayout*>(tools->layout())->addStretch();
+    sendAll->layout()->addWidget(tools);
+    auto* send = NewPanel(sendAll, "Panel_Chat_Send", new QHBoxLayout);
+    RichEdit_MsgInput = Named(new TrichEdit1(send), "RichEdit_MsgInput", 88888);
+    RichEdit_MsgInput->setMaximumHeight(kMessageInputHeight);
+    send->layout()->addWidget(RichEdit_MsgInput);
+    static_cast<QHBoxLayout*>(send->layout())->setStretch(0, 1);
+    auto* sendButtons = NewPanel(send, "Panel_SendButtons", new QVBoxLayout);
+    auto* sendButton = Named(new QToolButton(sendButtons), "AdvToolButton_SendMsg", 60023);
     sendButton->setText(QStringLiteral("发送"));
-    sendLayout->addWidget(sendButton, 0, Qt::AlignBottom);
-    chatColumnLayout->addWidget(send);
+    sendButton->setMinimumWidth(kSendButtonWidth);
+    sendButtons->layout()->addWidget(sendButton);
+    auto* sendKey = Named(new QToolButton(sendButtons), "SpeedButton_SetSendMsgKey");
+    sendKey->setText(QStringLiteral("↓"));
+    sendKey->hide();
+    sendButtons->layout()->addWidget(sendKey);
+    static_cast<QVBoxLayout*>(sendButtons->layout())->addStretch();
+    send->layout()->addWidget(sendButtons);
+    sendAll->layout()->addWidget(send);
+    sendAll->layout()->addWidget(Named(new QLabel(sendAll), "Label_InstantTypingTip"));
+    chatColumnLayout->addWidget(sendAll);
     lower->addWidget(chatColumn);
 
     PageControl1 = Named(new QTabWidget(lower), "PageControl1");
@@ -451,7 +484,16 @@ void TMainForm::BuildWorkArea()
     TreeView_FAQTree = NewTree(faq, "TreeView_FAQTree");
     faq->layout()->addWidget(TreeView_FAQTree);
     QWidget* urls = NewTab(PageControl1, "TabSheet2", 60025, "常用链接");
-    urls->layout()->addWidget(Named(new QLineEdit(urls), "Edit_Url"));
+    auto* push = NewPanel(urls, "Panel_PushUrl", new QHBoxLayout);
+    auto* url = Named(new QLineEdit(push), "Edit_Url");
+    url->setMaxLength(kPushUrlMaxLength);
+    url->setText(QStringLiteral("http://"));
+    push->layout()->addWidget(url);
+    auto* pushButton = Named(new QToolButton(push), "Button_Push", 60026);
+    pushButton->setText(QStringLiteral("推送"));
+    pushButton->setToolTip(QStringLiteral("推送链接给访客"));
+    push->layout()->addWidget(pushButton);
+    urls->layout()->addWidget(push);
     TreeView_UrlTree = NewTree(urls, "TreeView_UrlTree");
     urls->layout()->addWidget(TreeView_UrlTree);
     QWidget* files = NewTab(PageControl1, "TabSheet3", 60027, "常用文件");
@@ -485,11 +527,13 @@ void TMainForm::BuildWorkArea()
     auto* talk = Named(new QWidget(operatorSplit), "Panel_OPChat");
     auto* talkLayout = new QVBoxLayout(talk);
     talkLayout->setContentsMargins(0, 0, 0, 0);
-    talkLayout->addWidget(Named(new QTextBrowser(talk), "CppWebBrowser_OPMsgs"), 1);
+    CppWebBrowser_OPMsgs = Named(new Platform::TCppWebBrowser(talk), "CppWebBrowser_OPMsgs");
+    talkLayout->addWidget(CppWebBrowser_OPMsgs, 1);
+    BindChatViews();
     ComboBox_Operator = Named(new QComboBox(talk), "ComboBox_Operator");
     talkLayout->addWidget(ComboBox_Operator);
     auto* talkSend = new QHBoxLayout;
-    RichEdit_OP_SendMsg = Named(new QTextEdit(talk), "RichEdit_OP_SendMsg");
+    RichEdit_OP_SendMsg = Named(new TrichEdit1(talk), "RichEdit_OP_SendMsg", 88888);
     RichEdit_OP_SendMsg->setMaximumHeight(90);
     talkSend->addWidget(RichEdit_OP_SendMsg, 1);
     auto* operatorSend = Named(new QToolButton(talk), "AdvToolButton_OPSendMsg", 60076);

@@ -191,23 +191,25 @@ private:
     TMainForm& form_;
 };
 
-// An opened list reports itself before it shows, so that it stops flashing.
-class ListDropDownFilter : public QObject
+// A list's drop-down reports opening (its view shows) or closing (its view hides).
+class ListPopupFilter : public QObject
 {
 public:
-    ListDropDownFilter(std::function<void()> dropDown, QObject* parent) : QObject(parent), dropDown_(std::move(dropDown))
+    ListPopupFilter(QEvent::Type type, std::function<void()> handler, QObject* parent)
+        : QObject(parent), type_(type), handler_(std::move(handler))
     {
     }
 
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Show)
-            dropDown_();
+        if (event->type() == type_)
+            handler_();
         return false;
     }
 
 private:
-    std::function<void()> dropDown_;
+    QEvent::Type type_;
+    std::function<void()> handler_;
 };
 
 } // namespace
@@ -263,7 +265,10 @@ void TMainForm::BuildQueueGrid()
         {ComboBox_WaitFor, &TMainForm::ComboBox_WaitForDropDown},
     };
     for (const auto& [list, handler] : dropDowns)
-        list->view()->installEventFilter(new ListDropDownFilter([this, handler] { (this->*handler)(); }, list));
+        list->view()->installEventFilter(
+            new ListPopupFilter(QEvent::Show, [this, handler] { (this->*handler)(); }, list));
+    ComboBox_WaitFor->view()->installEventFilter(
+        new ListPopupFilter(QEvent::Hide, [this] { ComboBox_WaitForCloseUp(); }, ComboBox_WaitFor));
     InstallQueueFilter();
 }
 
@@ -446,8 +451,6 @@ void TMainForm::OnVisitorStateChangedImpl(Visitor* visitor)
     }
     RestoreGridQueueSelectRow();
 }
-
-void TMainForm::OnCurVisitorStateChangedImpl() {}
 
 // A state other than chatting or transferring keeps the entry's text until the entry goes.
 void TMainForm::UpdateChatWithMeEntry(Visitor* visitor)

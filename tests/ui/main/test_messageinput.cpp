@@ -1,0 +1,189 @@
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QFont>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "app/appconfig.h"
+#include "app/hotkeyconfig.h"
+#include "app/htmlhelper.h"
+#include "comm/up/lmupcommanddefine.h"
+#include "platform/clock.h"
+#include "platform/fakeclock.h"
+#include "platform/fakemessagebox.h"
+#include "ui/main/visitorqueuemodel.h"
+#include "mainformagentfixture.h"
+
+namespace {
+
+using namespace MainFormTesting;
+namespace Platform = Kelmaride::Platform;
+
+class MessageInputTest : public MainFormAgentTest
+{
+protected:
+    MessageInputTest()
+    {
+        visitor = Arrive("v", VISITOR_STATE_CHATWITHME, true);
+        agent.SetCurVisitor(visitor);
+        sent.clear();
+    }
+    int Count(std::int32_t command) const
+    {
+        int count = 0;
+        for (std::int32_t number : Sent())
+            count += number == command;
+        return count;
+    }
+    void Type(const QString& text) { form->RichEdit_MsgInput->setPlainText(text); }
+    void Key(int key, Qt::KeyboardModifiers modifiers)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, QStringLiteral("\r"));
+        QApplication::sendEvent(form->RichEdit_MsgInput, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+        QApplication::sendEvent(form->RichEdit_MsgInput, &release);
+    }
+    QString Box() const { return form->RichEdit_MsgInput->toPlainText(); }
+
+    Platform::FakeClock clock{100000};
+    Platform::ScopedClock scopedClock{clock};
+    Visitor* visitor = nullptr;
+};
+
+// The limit is on the styled form, font span included.
+TEST_F(MessageInputTest, AMessageIsSentBelow1024StyledUnitsAndKeptFromThereOn)
+{
+    const QFont font(QStringLiteral("Sans"), 10);
+    form->RichEdit_MsgInput->setFont(font);
+    HtmlHelper::TextAttributes attributes;
+    attributes.sizePoints = 10;
+    attributes.name = font.family().toStdString();
+    const int span = static_cast<int>(HtmlHelper::TextToHtml("", &attributes).size());
+    for (const int length : {1023, 1024}) {
+        SCOPED_TRACE(length);
+        const QString text(length - span, QLatin1Char('a'));
+        Type(text);
+        Platform::RecordingMessageBox box;
+        form->AdvToolButton_SendMsgClick();
+        if (length < 1024) {
+            EXPECT_TRUE(box.Shown().empty());
+            EXPECT_TRUE(Box().isEmpty());
+            ASSERT_EQ(visitor->currentChat->GetItems().empty(), false);
+        } else {
+            ASSERT_EQ(box.Shown().size(), 1u);
+            EXPECT_EQ(box.Shown()[0].text.substr(0, 14), u"您输入的内容超过了长度限制。");
+            EXPECT_EQ(Box(), text);
+        }
+    }
+}
+
+TEST_F(MessageInputTest, WithoutAChatTheTypedTextStays)
+{
+    Visitor* surfer = Arrive("s", VISITOR_STATE_CHATWITHME);
+    agent.SetCurVisitor(surfer);
+    Type(QStringLiteral("still here"));
+    form->AdvToolButton_SendMsgClick();
+    EXPECT_EQ(Box(), QStringLiteral("still here"));
+}
+
+TEST_F(MessageInputTest, SendKeysFollowTheSendStyle)
+{
+    struct Case
+    {
+        bool ctrlEnter;
+        Qt::KeyboardModifiers modifiers;
+        bool sends;
+    };
+    const Case cases[] = {
+        {true, Qt::ControlModifier, true},   {true, Qt::NoModifier, false},
+        {false, Qt::NoModifier, true},       {false, Qt::ShiftModifier, false},
+        {false, Qt::ControlModifier, false}, {false, Qt::AltModifier, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ctrlEnter << " " << c.modifiers.toInt());
+        AppConfig::GetHotKeyConfig().SetFastSendStyle(c.ctrlEnter);
+        Type(QStringLiteral("hi"));
+        form->RichEdit_MsgInput->moveCursor(QTextCursor::End);
+        Key(Qt::Key_Return, c.modifiers);
+        if (c.sends)
+            EXPECT_TRUE(Box().isEmpty());
+        else
+            EXPECT_TRUE(Box().startsWith(QStringLiteral("hi"))); // nothing sent
+    }
+    // A send key in an empty box sends nothing and adds no line break.
+    AppConfig::GetHotKeyConfig().SetFastSendStyle(false);
+    Type(QString());
+    Key(Qt::Key_Return, Qt::NoModifier);
+    EXPECT_TRUE(Box().isEmpty());
+}
+
+TEST_F(MessageInputTest, OneTypingNoticeGoesOutAfterEachPause)
+{
+    Type(QStringLiteral("a"));
+    clock.Advance(100);
+    Type(QStringLiteral("ab"));
+    EXPECT_EQ(Count(LM_U_CMD_TYPING), 1);
+    clock.Advance(1600);
+    Type(QStringLiteral("abc"));
+    EXPECT_EQ(Count(LM_U_CMD_TYPING), 2);
+    EXPECT_EQ(visitor->pendingInput, u"abc");
+
+    // Showing a visitor's unsent text is no typing of mine.
+    clock.Advance(5000);
+    visitor->pendingInput = u"saved";
+    form->ShowPendingInput(visitor);
+    EXPECT_EQ(Box(), QStringLiteral("saved"));
+    EXPECT_EQ(Count(LM_U_CMD_TYPING), 2);
+}
+
+TEST_F(MessageInputTest, APageIsPushedOnlyWithAKnownSchemeSomewhereInIt)
+{
+    auto* url = form->findChild<QLineEdit*>("Edit_Url");
+    struct Case
+    {
+        const char* text;
+        bool pushed;
+    };
+    const Case cases[] = {{"www.example.com", false}, {"see http://example.com/", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::size_t lines = visitor->currentChat->GetItems().size();
+        url->setText(QString::fromUtf8(c.text));
+        Platform::RecordingMessageBox box;
+        form->Button_PushClick();
+        // A push writes its line at once; the command waits for a one-time ID.
+        EXPECT_EQ(visitor->currentChat->GetItems().size() > lines, c.pushed);
+        EXPECT_EQ(box.Shown().empty(), c.pushed);
+    }
+}
+
+TEST_F(MessageInputTest, ASendSetsTheVisitorsOwnRowBackToChatting)
+{
+    visitor->hasNewMessage = true;
+    const int row = form->FindQueueRowByVisitorId("v");
+    form->FQueueModel->MutableQueue().SetIcon(row, kIconNewMessage);
+    Type(QStringLiteral("hello"));
+    form->AdvToolButton_SendMsgClick();
+    EXPECT_FALSE(visitor->hasNewMessage);
+    EXPECT_EQ(form->FQueueModel->Queue().Row(row).icon, kIconChatWithMe);
+}
+
+TEST_F(MessageInputTest, ASecondQuestionnaireIsPushedOnlyAfterAsking)
+{
+    for (const int answer : {Platform::IDCANCEL, Platform::IDOK}) {
+        sent.clear();
+        visitor->questionnaireSent = true;
+        Platform::RecordingMessageBox box(answer);
+        form->MenuItem_SendQuestionaryClick();
+        EXPECT_EQ(box.Shown().size(), 1u);
+        EXPECT_EQ(Count(LM_U_CMD_SENDQUESTIONARY) == 1, answer == Platform::IDOK);
+    }
+}
+
+} // namespace

@@ -1,0 +1,296 @@
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "app/appconfig.h"
+#include "app/serverconfig.h"
+#include "app/test_appconfig_fixture.h"
+#include "business/activity.h"
+#include "business/agentcommandfixture.h"
+#include "business/agentcontrollerlink.h"
+#include "business/blocklists.h"
+#include "business/chatinfo.h"
+#include "business/operator.h"
+#include "business/visitor.h"
+#include "comm/http/fastserverdetector.h"
+#include "comm/http/httpglobal.h"
+#include "comm/up/lmupcommand.h"
+#include "platform/fakemessagebox.h"
+#include "platform/qt/qtuipump.h"
+#include "platform/text.h"
+#include "platform/thread.h"
+#include "tools/chatsim/chatsim.h"
+#include "ui/main/unitmainform.h"
+#include "ui/main/visitoractiondialogs.h"
+#include "mainformagentfixture.h"
+
+namespace Quorlex = Kelmaride::Quorlex;
+namespace ChatSim = Kelmaride::ChatSim;
+using namespace Kelmaride::Quorlex;
+
+namespace {
+
+using namespace MainFormTesting;
+
+TEST_F(MainFormAgentTest, TheActionsFollowTheCurrentVisitor)
+{
+    Visitor* surfer = Arrive("s", VISITOR_STATE_SURFER);
+    Visitor* chatting = Arrive("c", VISITOR_STATE_CHATWITHME, true);
+    Colleague("hidden", OPERATOR_STATUS_HIDDEN);
+
+    agent.SetCurVisitor(surfer);
+    EXPECT_TRUE(Enabled("ToolButtonInvitedChating"));
+    EXPECT_TRUE(ItemEnabled("MenuItem_InitiatedChating2"));
+    EXPECT_FALSE(Enabled("ToolButtonEndChating"));
+    EXPECT_FALSE(form->RichEdit_MsgInput->isEnabled());
+    EXPECT_TRUE(form->RichEdit_MsgInput->isHidden());
+
+    // A hidden colleague can take a transfer only from an administrator.
+    agent.SetCurVisitor(chatting);
+    EXPECT_FALSE(Enabled("ToolButtonInvitedChating"));
+    EXPECT_TRUE(Enabled("ToolButtonEndChating"));
+    EXPECT_FALSE(Enabled("ToolButtonTransferChating"));
+    EXPECT_TRUE(form->RichEdit_MsgInput->isEnabled());
+    EXPECT_FALSE(form->RichEdit_MsgInput->isHidden());
+    // The send button waits for text.
+    EXPECT_FALSE(Enabled("AdvToolButton_SendMsg"));
+    form->RichEdit_MsgInput->setPlainText("hello");
+    EXPECT_TRUE(Enabled("AdvToolButton_SendMsg"));
+    agent.GetMyOperator()->type = OPERATOR_TYPE_ADMIN;
+    agent.SetVisitorState(chatting, VISITOR_STATE_CHATWITHME);
+    EXPECT_TRUE(Enabled("ToolButtonTransferChating"));
+
+    // Nothing changes while the connection is lost or another tab shows.
+    form->FConnectionLost = true;
+    agent.SetCurVisitor(surfer);
+    EXPECT_TRUE(Enabled("ToolButtonEndChating"));
+    form->FConnectionLost = false;
+    form->AllTabs->setCurrentWidget(form->findChild<QWidget*>("ChatWithOperatorTab"));
+    agent.SetVisitorState(surfer, VISITOR_STATE_SURFER);
+    EXPECT_TRUE(Enabled("ToolButtonEndChating"));
+}
+
+TEST_F(MainFormAgentTest, InvitingAsksAndGoesOnLineFirstWhenAwayOrHidden)
+{
+    struct Case
+    {
+        std::int32_t status;
+        int button;
+        std::u16string question;
+        std::vector<std::int32_t> sent;
+    };
+    const std::u16string plain = u"您确定要主动邀请访客对话吗?";
+    const std::u16string goOnline = u"您现在的状态没有在\"联机\"状态，该操作将使你的状态置为\"联机\",是否要继续操作?";
+    const Case cases[] = {
+        {OPERATOR_STATUS_BUSY, Kelmaride::Platform::IDOK, plain, {LM_U_CMD_INVITEDCHAT}},
+        {OPERATOR_STATUS_AWAY, Kelmaride::Platform::IDOK, goOnline, {LM_U_CMD_SETSTATUS, LM_U_CMD_INVITEDCHAT}},
+        {OPERATOR_STATUS_HIDDEN, Kelmaride::Platform::IDOK, goOnline, {LM_U_CMD_SETSTATUS, LM_U_CMD_INVITEDCHAT}},
+        {OPERATOR_STATUS_AWAY, Kelmaride::Platform::IDCANCEL, goOnline, {}},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(index);
+        Visitor* visitor = Arrive("v" + std::to_string(index++), VISITOR_STATE_SURFER);
+        agent.SetCurVisitor(visitor);
+        agent.GetMyOperator()->status = c.status;
+        sent.clear();
+        Kelmaride::Platform::RecordingMessageBox box(c.button);
+        form->MenuItem_InvitedChatingClick();
+        ASSERT_EQ(box.Shown().size(), 1u);
+        EXPECT_EQ(box.Shown()[0].text, c.question);
+        EXPECT_EQ(Sent(), c.sent);
+        if (c.sent.size() == 2) {
+            EXPECT_EQ(CommandAs<Quorlex::SetStatus>(*sent[0]).status, OPERATOR_STATUS_ONLINE);
+        }
+    }
+}
+
+TEST_F(MainFormAgentTest, EndingAChatSendsWhatTheDialogAnswered)
+{
+    struct Case
+    {
+        std::int32_t state;
+        int answer;
+        std::optional<bool> popSurvey; // none: nothing sent
+    };
+    const Case cases[] = {
+        {VISITOR_STATE_CHATWITHME, 2, true},
+        {VISITOR_STATE_TRANSFERTOOTHERS, 1, false},
+        {VISITOR_STATE_CHATWITHME, 0, std::nullopt},
+        {VISITOR_STATE_CLOSING, 1, std::nullopt},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(index);
+        Visitor* visitor = Arrive("v" + std::to_string(index++), c.state, true);
+        agent.SetCurVisitor(visitor);
+        sent.clear();
+        script.shown.clear();
+        script.endAnswer = c.answer;
+        form->MenuItem_EndChatingClick();
+        EXPECT_EQ(script.shown, std::vector<std::string>{"end 1000 \r您确定要关闭当前对话?"});
+        if (c.popSurvey) {
+            ASSERT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_CLOSEVISITORCHAT});
+            EXPECT_EQ(CommandAs<CloseVisitorChat>(*sent[0]).popSurvey, *c.popSurvey);
+        } else {
+            EXPECT_TRUE(sent.empty());
+        }
+    }
+}
+
+TEST_F(MainFormAgentTest, TransfersSendOnlyAChosenColleague)
+{
+    agent.SetCurVisitor(Arrive("v", VISITOR_STATE_CHATWITHME, true));
+    script.transfer = {true, "op7", "busy here"};
+    form->MenuItem_TransferChatingClick();
+    ASSERT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_TRANSFERCHAT});
+    EXPECT_EQ(CommandAs<TransferChat>(*sent[0]).operatorID, "op7");
+    EXPECT_EQ(CommandAs<TransferChat>(*sent[0]).msgContent, "busy here");
+
+    sent.clear();
+    script.transfer = {true, "", ""}; // nobody to choose
+    form->MenuItem_TransferChatingClick();
+    script.transfer = {false, "op7", ""};
+    form->MenuItem_TransferChatingClick();
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(MainFormAgentTest, AnsweringATransferNeedsAnOfferWithItsChat)
+{
+    Operator* offering = Colleague("op7", OPERATOR_STATUS_ONLINE);
+    // Offered state without a chat: a late balloon click, for instance.
+    agent.SetCurVisitor(Arrive("bare", VISITOR_STATE_TRANSFERTOME));
+    form->MenuItem_ResponseTransferChatingClick();
+    EXPECT_TRUE(script.shown.empty());
+
+    Visitor* offered = Arrive("v", VISITOR_STATE_TRANSFERTOME, true, offering);
+    offered->currentChat->transferSource = offering;
+    offered->currentChat->transferReason = u"Please take<br/>&lt;now&gt; &amp; help";
+    agent.SetCurVisitor(offered);
+    script.answer = {true, false, false, "no time"};
+    form->MenuItem_ResponseTransferChatingClick();
+    EXPECT_EQ(script.shown, std::vector<std::string>{"answer Please take\n<now> & help"});
+    ASSERT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_ACCEPTTRANSFER});
+    EXPECT_FALSE(CommandAs<AcceptTransfer>(*sent[0]).accept);
+
+    sent.clear();
+    agent.SetVisitorState(offered, VISITOR_STATE_TRANSFERTOME);
+    script.answer = {true, true, true, ""};
+    form->MenuItem_ResponseTransferChatingClick();
+    ASSERT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_ACCEPTTRANSFER});
+    EXPECT_TRUE(CommandAs<AcceptTransfer>(*sent[0]).accept);
+    EXPECT_TRUE(CommandAs<AcceptTransfer>(*sent[0]).view);
+}
+
+TEST_F(MainFormAgentTest, ClosingTheWaitingListPicksOnlyAWaitingVisitor)
+{
+    agent.GetMyOperator()->type = OPERATOR_TYPE_ADMIN;
+    Visitor* chatting = Arrive("c", VISITOR_STATE_CHATWITHME, true);
+    Visitor* waiting = Arrive("w", VISITOR_STATE_WAITFOR);
+    agent.SetCurVisitor(chatting);
+    ASSERT_EQ(form->ComboBox_WaitFor->count(), 2);
+
+    // Closed on its header line: the current visitor is chatting, nothing is picked.
+    form->ComboBox_WaitFor->setCurrentIndex(0);
+    form->ComboBox_WaitForCloseUp();
+    EXPECT_TRUE(sent.empty());
+
+    form->ComboBox_WaitFor->setCurrentIndex(1);
+    form->ComboBox_WaitForCloseUp();
+    EXPECT_EQ(agent.GetCurVisitor(), waiting);
+    ASSERT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_PICKVISITOR});
+}
+
+TEST_F(MainFormAgentTest, DoubleClickActsByTheRowsState)
+{
+    agent.GetMyOperator()->type = OPERATOR_TYPE_ADMIN;
+    Arrive("o", VISITOR_STATE_CHATWITHOTHERS, true, Colleague("op7", OPERATOR_STATUS_ONLINE));
+    Arrive("w", VISITOR_STATE_WAITFOR);
+    const auto doubleClick = [this](const std::string& id) {
+        QAbstractItemModel* model = form->AdvColumnGrid_Queue->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row, 1).data().toString().toStdString() == id) {
+                form->AdvColumnGrid_QueueClickCell(row, 1);
+                form->AdvColumnGrid_QueueDblClickCell(row, 1);
+            }
+        }
+    };
+    doubleClick("o");
+    EXPECT_TRUE(sent.empty());
+    doubleClick("w");
+    EXPECT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_PICKVISITOR});
+}
+
+TEST_F(MainFormAgentTest, TheVisitorMenuOffersWhatIsNotBlockedYet)
+{
+    Visitor* visitor = Arrive("v", VISITOR_STATE_SURFER);
+    agent.SetCurVisitor(visitor);
+    // A hidden action reads as disabled; the layout hides the unblock item.
+    form->findChild<QAction*>("MenuItem_UnPrevent")->setVisible(true);
+    const auto items = [this] {
+        form->PopupMenu_SendUpMessagePopup();
+        return std::vector<bool>{ItemEnabled("MenuItem_PreventIP"), ItemEnabled("MenuItem_PreventVID"),
+                                 ItemEnabled("MenuItem_UnPrevent")};
+    };
+    EXPECT_EQ(items(), (std::vector<bool>{true, true, false}));
+    agent.AddPreventIP(visitor->ip);
+    EXPECT_EQ(items(), (std::vector<bool>{false, true, true}));
+    form->MenuItem_UnPreventClick();
+    EXPECT_FALSE(IPPrevent::GetInstance().Contains(visitor->ip));
+    EXPECT_EQ(items(), (std::vector<bool>{true, true, false}));
+}
+
+// Against the loopback server: going on line reaches the server before the invitation.
+TEST_F(AppConfigTest, InvitingWhileAwayPutsMeOnLineBeforeTheInvitationOnTheWire)
+{
+    MakeFolder("data/chat");
+    Start();
+    Kelmaride::Net::HttpGlobal http;
+    Kelmaride::Platform::UiThread ui;
+    Kelmaride::Platform::QtUiPump pump{ui};
+    ChatSim::ChatSim sim;
+    ASSERT_TRUE(sim.Start());
+    AppConfig::GetServerConfig().SetCurrentUrl(sim.BaseUrl());
+    TFastServerDetector baseUrl;
+    std::optional<BusinessAgent> agent;
+    agent.emplace([](BusinessAgent& owner) { return std::make_unique<AgentControllerLink>(owner, [] { return true; }); });
+    agent->SetMyOperatorServerID("42");
+    ASSERT_TRUE(agent->EnterMyOperator());
+    agent->GetMyOperator()->status = OPERATOR_STATUS_AWAY;
+    {
+        TMainForm form(nullptr, &*agent);
+        Visitor* visitor = agent->AddVisitor(std::make_unique<Visitor>("v1"));
+        agent->OnVisitorAdded(visitor);
+        agent->SetVisitorState(visitor, VISITOR_STATE_SURFER);
+        agent->SetCurVisitor(visitor);
+        Kelmaride::Platform::RecordingMessageBox box(Kelmaride::Platform::IDOK);
+        form.MenuItem_InvitedChatingClick();
+        const auto commands = [&] {
+            std::vector<int> numbers;
+            for (const auto& request : sim.Requests())
+                if (request.command == LM_U_CMD_SETSTATUS || request.command == LM_U_CMD_INVITEDCHAT)
+                    numbers.push_back(request.command);
+            return numbers;
+        };
+        for (int round = 0; round < 2000 && commands().size() < 2; ++round) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            ui.ProcessMessages();
+        }
+        EXPECT_EQ(commands(), (std::vector<int>{LM_U_CMD_SETSTATUS, LM_U_CMD_INVITEDCHAT}));
+        dynamic_cast<AgentControllerLink*>(agent->GetSRAgentController())->Controller().Stop();
+    }
+    agent.reset();
+}
+
+} // namespace

@@ -1,0 +1,366 @@
+// Message input and sending: the two input boxes, their send keys and buttons, and the pushes of
+// pages, files, screenshots, questionnaires and forms to the current visitor.
+#include "ui/main/unitmainform.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include "app/appconfig.h"
+#include "app/applanguage.h"
+#include "app/functions.h"
+#include "app/hotkeyconfig.h"
+#include "app/htmlhelper.h"
+#include "business/chatinfo.h"
+#include "business/visitor.h"
+#include "comm/down/configmsg.h"
+#include "platform/clock.h"
+#include "platform/messagebox.h"
+#include "platform/text.h"
+#include "ui/common/components.h"
+#include "ui/main/visitorqueuemodel.h"
+
+namespace Kelmaride::Quorlex {
+
+namespace {
+
+// The styled form of a message to a visitor must stay below this many UTF-16 code units.
+constexpr int kMaxStyledMessageUnits = 1024;
+// A typing notice goes out on the first change after a pause longer than this.
+constexpr std::uint32_t kTypingPauseMs = 1500;
+constexpr int kBalloonVisitorMessages = 11;
+constexpr int kBalloonOperatorMessages = 16;
+constexpr char kAllOperatorMessages[] = "delAllOpearMsg";
+constexpr std::int32_t kPushToVisitor = 0;
+// Tested in this order, anywhere in the text.
+constexpr const char* kPushSchemes[] = {"file://",   "http://", "https://", "ftp://",    "gopher://",
+                                        "mailto://", "news://", "res://",   "telnet://", "view-source://"};
+
+QString Q(const std::u16string& text)
+{
+    return QString::fromStdU16String(text);
+}
+
+// Blanks and control characters at both ends do not count as text.
+bool HoldsText(const QTextEdit* box)
+{
+    const QString text = box->toPlainText();
+    for (const QChar c : text)
+        if (!c.isSpace() && c.category() != QChar::Other_Control)
+            return true;
+    return false;
+}
+
+HtmlHelper::TextAttributes BoxAttributes(const QTextEdit* box)
+{
+    const QFont font = box->font();
+    const QColor colour = box->palette().color(QPalette::Text);
+    HtmlHelper::TextAttributes attributes;
+    attributes.sizePoints = font.pointSize() > 0 ? font.pointSize() : attributes.sizePoints;
+    attributes.name = font.family().toStdString();
+    attributes.red = static_cast<std::uint8_t>(colour.red());
+    attributes.green = static_cast<std::uint8_t>(colour.green());
+    attributes.blue = static_cast<std::uint8_t>(colour.blue());
+    attributes.bold = font.bold();
+    attributes.italic = font.italic();
+    attributes.underline = font.underline();
+    attributes.strikeOut = font.strikeOut();
+    return attributes;
+}
+
+void FocusIfPossible(QWidget* widget)
+{
+    if (widget->isEnabled() && widget->isVisibleTo(widget->window()))
+        widget->setFocus();
+}
+
+// The key events of an input box, handed to the window's handlers.
+class InputKeyFilter : public QObject
+{
+public:
+    using KeyDown = std::function<void(QKeyEvent&)>;
+    InputKeyFilter(KeyDown keyDown, bool& swallowEnter, QObject* parent)
+        : QObject(parent), keyDown_(std::move(keyDown)), swallowEnter_(swallowEnter)
+    {
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            keyDown_(*static_cast<QKeyEvent*>(event));
+            // A handled send key never becomes a line break.
+            if (swallowEnter_) {
+                swallowEnter_ = false;
+                return true;
+            }
+        } else if (event->type() == QEvent::KeyRelease) {
+            swallowEnter_ = false;
+        }
+        return false;
+    }
+
+private:
+    KeyDown keyDown_;
+    bool& swallowEnter_;
+};
+
+} // namespace
+
+void TMainForm::BindMessageInput()
+{
+    auto* send = findChild<QToolButton*>("AdvToolButton_SendMsg");
+    connect(send, &QToolButton::clicked, this, [this] { AdvToolButton_SendMsgClick(); });
+    connect(RichEdit_MsgInput, &QTextEdit::textChanged, this, [this] { RichEdit_MsgInputChange(); });
+    RichEdit_MsgInput->installEventFilter(new InputKeyFilter(
+        [this](QKeyEvent& key) { RichEdit_MsgInputKeyDown(key.key(), key.modifiers()); }, FSwallowEnter, this));
+
+    auto* operatorSend = findChild<QToolButton*>("AdvToolButton_OPSendMsg");
+    connect(operatorSend, &QToolButton::clicked, this, [this] { AdvToolButton_OPSendMsgClick(); });
+    connect(RichEdit_OP_SendMsg, &QTextEdit::textChanged, this,
+            [this, operatorSend] { operatorSend->setEnabled(HoldsText(RichEdit_OP_SendMsg)); });
+    operatorSend->setEnabled(false);
+    RichEdit_OP_SendMsg->installEventFilter(new InputKeyFilter(
+        [this](QKeyEvent& key) { RichEdit_OP_SendMsgKeyDown(key.key(), key.modifiers()); }, FSwallowEnter, this));
+
+    // The send style, one of two radio items.
+    auto* keys = new QMenu(this);
+    Ui::SetComponent(keys, "PopupMenu_SetKey");
+    auto* group = new QActionGroup(keys);
+    for (const auto& [name, tag, caption, style] :
+         {std::tuple{"MenuItem_Key_CtrlEnter1", 60167, "Ctrl+Enter发送", true},
+          std::tuple{"MenuItem_Key_Enter1", 60168, "Enter发送", false}}) {
+        QAction* item = keys->addAction(QString::fromUtf8(caption));
+        Ui::SetComponent(item, name, tag);
+        item->setCheckable(true);
+        group->addAction(item);
+        connect(item, &QAction::triggered, this, [style = style] { AppConfig::GetHotKeyConfig().SetFastSendStyle(style); });
+    }
+    auto* sendKey = findChild<QToolButton*>("SpeedButton_SetSendMsgKey");
+    connect(sendKey, &QToolButton::clicked, this, [this, keys, sendKey] {
+        const bool ctrlEnter = AppConfig::GetHotKeyConfig().GetFastSendStyle();
+        findChild<QAction*>(ctrlEnter ? "MenuItem_Key_CtrlEnter1" : "MenuItem_Key_Enter1")->setChecked(true);
+        keys->popup(sendKey->mapToGlobal(QPoint(0, sendKey->height())));
+    });
+
+    // The questionnaire and the information-collection form.
+    auto* forms = new QMenu(this);
+    Ui::SetComponent(forms, "PopupMenuGetVisitorInformation");
+    QAction* questionnaire = forms->addAction(QStringLiteral("推送调查表"));
+    Ui::SetComponent(questionnaire, "MenuItem_SendQuestionary", 60151);
+    connect(questionnaire, &QAction::triggered, this, [this] { MenuItem_SendQuestionaryClick(); });
+    QAction* collect = forms->addAction(QStringLiteral("推送访客信息收集表"));
+    Ui::SetComponent(collect, "MenuItem_SendCollectInfoTable", 60152);
+    connect(collect, &QAction::triggered, this, [this] { MenuItem_SendCollectInfoTableClick(); });
+    auto* formsButton = findChild<QToolButton*>("ToolButton_SendQuestionary");
+    connect(formsButton, &QToolButton::clicked, this, [forms, formsButton] {
+        forms->popup(formsButton->mapToGlobal(QPoint(0, formsButton->height())));
+    });
+
+    connect(findChild<QToolButton*>("Button_Push"), &QToolButton::clicked, this, [this] { Button_PushClick(); });
+    connect(findChild<QToolButton*>("ToolButton_ViewInstantTyping"), &QToolButton::clicked, this,
+            [this] { ToolButton5Click(); });
+    connect(findChild<QToolButton*>("ToolButton_File"), &QToolButton::clicked, this, [this] { ToolButton_FileClick(); });
+    connect(findChild<QToolButton*>("ToolButton_Font"), &QToolButton::clicked, this,
+            [this] { ChooseBoxFont(RichEdit_MsgInput); });
+    if (auto* operatorFont = findChild<QToolButton*>("ToolButton_OpFont"))
+        connect(operatorFont, &QToolButton::clicked, this, [this] { ChooseBoxFont(RichEdit_OP_SendMsg); });
+}
+
+void TMainForm::AdvToolButton_SendMsgClick()
+{
+    Visitor* visitor = agent_.GetCurVisitor();
+    if (visitor == nullptr)
+        return;
+    const std::string text = RichEdit_MsgInput->toPlainText().toStdString();
+    const HtmlHelper::TextAttributes attributes = BoxAttributes(RichEdit_MsgInput);
+    const std::u16string styled = Platform::Utf8ToUtf16(HtmlHelper::TextToHtml(text, &attributes));
+    if (styled.size() >= static_cast<std::size_t>(kMaxStyledMessageUnits)) {
+        ShowMessageBox(Language::UserText(50188, u"您输入的内容超过了长度限制。\n\n请缩减输入的内容或将当前内容分多次发送。"),
+                       u"", Platform::MB_OK | Platform::MB_ICONINFORMATION);
+        FocusIfPossible(RichEdit_MsgInput);
+        return;
+    }
+    // Without a chat the agent sends nothing: the text stays for the operator.
+    const bool queued = visitor->currentChat != nullptr;
+    agent_.SendMsg(visitor, styled, HtmlHelper::TextToHtml(text));
+    OnDelBalloonMsgImpl(visitor->visitorID, kBalloonVisitorMessages);
+    visitor->unansweredSeconds = -1;
+    visitor->hasNewMessage = false;
+    visitor->newChat = false;
+    // The visitor's own row, by its state; the selection may stand elsewhere.
+    if (const int row = FindQueueRowByVisitorId(visitor->visitorID); row >= 0) {
+        VisitorQueue& queue = FQueueModel->MutableQueue();
+        if (visitor->state == VISITOR_STATE_CHATWITHME)
+            queue.SetIcon(row, kIconChatWithMe);
+        queue.RedrawChatRowIcon(row, *visitor, 0);
+        FQueueModel->RowChanged(row);
+    }
+    if (queued) {
+        RichEdit_MsgInput->clear();
+        FChatSwitchIndex = 0;
+        if (AppConfig::GetHotKeyConfig().GetShiftAfterSendMsg())
+            SelectNextChatByWaitRank();
+    }
+    FocusIfPossible(RichEdit_MsgInput);
+}
+
+void TMainForm::AdvToolButton_OPSendMsgClick()
+{
+    const HtmlHelper::TextAttributes attributes = BoxAttributes(RichEdit_OP_SendMsg);
+    const std::u16string styled =
+        Platform::Utf8ToUtf16(HtmlHelper::TextToHtml(RichEdit_OP_SendMsg->toPlainText().toStdString(), &attributes));
+    std::string recipient;
+    if (const int index = ComboBox_Operator->currentIndex(); index > 0)
+        recipient = ComboBox_Operator->itemData(index).toString().toStdString();
+    agent_.SendMsgToOperator(recipient, styled);
+    RichEdit_OP_SendMsg->clear();
+    FocusIfPossible(RichEdit_OP_SendMsg);
+    OnDelBalloonMsgImpl(kAllOperatorMessages, kBalloonOperatorMessages);
+}
+
+void TMainForm::RichEdit_MsgInputChange()
+{
+    if (FMaxInputLength > 0 && RichEdit_MsgInput->toPlainText().size() > FMaxInputLength) {
+        QString text = RichEdit_MsgInput->toPlainText();
+        text.truncate(FMaxInputLength);
+        RichEdit_MsgInput->setPlainText(text);
+        RichEdit_MsgInput->moveCursor(QTextCursor::End);
+        return; // the change above comes back here
+    }
+    if (Visitor* visitor = agent_.GetCurVisitor()) {
+        visitor->pendingInput = RichEdit_MsgInput->toPlainText().toStdU16String();
+        if (!FLoadingPendingInput) {
+            const std::uint32_t now = Platform::GetTickCount();
+            const std::uint32_t elapsed = now - FLastInputChangeTick;
+            FLastInputChangeTick = now;
+            if (elapsed > kTypingPauseMs)
+                agent_.Typing();
+        }
+    }
+    if (auto* send = findChild<QToolButton*>("AdvToolButton_SendMsg"))
+        send->setEnabled(RichEdit_MsgInput->isEnabled() && HoldsText(RichEdit_MsgInput));
+}
+
+void TMainForm::ShowPendingInput(const Visitor* visitor)
+{
+    FLoadingPendingInput = true;
+    RichEdit_MsgInput->setPlainText(visitor != nullptr ? Q(visitor->pendingInput) : QString());
+    FLoadingPendingInput = false;
+}
+
+bool TMainForm::IsSendKey(int key, Qt::KeyboardModifiers modifiers) const
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    if (AppConfig::GetHotKeyConfig().GetFastSendStyle())
+        return (modifiers & Qt::ControlModifier) != 0;
+    return (modifiers & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier)) == 0;
+}
+
+void TMainForm::RichEdit_MsgInputKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    HandleSendKey(key, modifiers, "AdvToolButton_SendMsg");
+}
+
+void TMainForm::RichEdit_OP_SendMsgKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    HandleSendKey(key, modifiers, "AdvToolButton_OPSendMsg");
+}
+
+// A send key clicks the box's send button when it is enabled, and never becomes a line break.
+void TMainForm::HandleSendKey(int key, Qt::KeyboardModifiers modifiers, const char* sendButton)
+{
+    FSwallowEnter = false;
+    if (!IsSendKey(key, modifiers))
+        return;
+    FSwallowEnter = true;
+    if (auto* send = findChild<QToolButton*>(sendButton); send != nullptr && send->isEnabled())
+        send->click();
+}
+
+void TMainForm::ChooseBoxFont(QTextEdit* box)
+{
+    bool chosen = false;
+    const QFont font = QFontDialog::getFont(&chosen, box->font(), this);
+    if (chosen)
+        box->setFont(font);
+}
+
+void TMainForm::ToolButton_FileClick()
+{
+    MarkVisitorAnswered(agent_.GetCurVisitor());
+    const QString path = QFileDialog::getOpenFileName(this);
+    if (!path.isEmpty())
+        agent_.PushFile(path.toStdString(), kPushToVisitor);
+}
+
+void TMainForm::ToolButton5Click()
+{
+    auto* button = findChild<QToolButton*>("ToolButton_ViewInstantTyping");
+    button->setEnabled(false);
+    findChild<QPlainTextEdit*>("Memo_InstantTypingMsg")->clear();
+    agent_.SetViewInstantTyping(findChild<QWidget*>("Panel_InstantMsg")->isHidden());
+}
+
+// Asks again before a second push of the same form to one visitor.
+void TMainForm::PushVisitorForm(bool Visitor::*pushed, std::int32_t textId, const char16_t* text,
+                                void (BusinessAgent::*send)())
+{
+    Visitor* visitor = agent_.GetCurVisitor();
+    if (visitor == nullptr)
+        return;
+    if (visitor->*pushed &&
+        ShowMessageBox(Language::UserText(textId, text), u"", Platform::MB_OKCANCEL | Platform::MB_ICONQUESTION) !=
+            Platform::IDOK)
+        return;
+    (agent_.*send)();
+    visitor->*pushed = true;
+}
+
+void TMainForm::MenuItem_SendQuestionaryClick()
+{
+    PushVisitorForm(&Visitor::questionnaireSent, 50301, u"您已给当前访客推送过调查表了,还需推送吗?",
+                    &BusinessAgent::SendQuestionary);
+}
+
+void TMainForm::MenuItem_SendCollectInfoTableClick()
+{
+    PushVisitorForm(&Visitor::infoTableSent, 50302, u"您已给当前访客推送过信息收集表了,还需推送吗?",
+                    &BusinessAgent::SendCollectInfoTable);
+}
+
+void TMainForm::Button_PushClick()
+{
+    auto* url = findChild<QLineEdit*>("Edit_Url");
+    const std::string text = url->text().toStdString();
+    bool known = false;
+    for (const char* scheme : kPushSchemes)
+        known = known || text.find(scheme) != std::string::npos;
+    if (!known) {
+        ShowMessageBox(Language::UserText(50201, u"请输入正确完整的URL ！"), u"",
+                       Platform::MB_OK | Platform::MB_ICONINFORMATION);
+        return;
+    }
+    agent_.Push(url->text().toStdU16String());
+    MarkVisitorAnswered(agent_.GetCurVisitor());
+    FocusIfPossible(RichEdit_MsgInput);
+}
+
+void TMainForm::OnConfigMsgImpl(const ConfigMsg& message)
+{
+    FMaxInputLength = message.maxSendMsgLength;
+}
+
+// The wait-rank rotation comes with the queue clock.
+void TMainForm::SelectNextChatByWaitRank() {}
+
+} // namespace Kelmaride::Quorlex

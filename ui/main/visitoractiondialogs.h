@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace Kelmaride::Quorlex {
+
+class BusinessAgent;
+
+// The modal dialogs of the visitor actions, behind a port so that tests answer them.
+class VisitorActionDialogs
+{
+public:
+    struct TransferChoice
+    {
+        bool ok = false;
+        std::string operatorId;
+        std::string reason;
+    };
+
+    struct TransferAnswer
+    {
+        bool ok = false;
+        bool accept = false;
+        bool viewMessages = false;
+        std::string refuseReason;
+    };
+
+    virtual ~VisitorActionDialogs() = default;
+    // The end dialog's answer: 0 cancel, 1 end now, 2 end and push the questionnaire; -1 not shown.
+    virtual int ConfirmEnd(const std::string& text, const std::string& caption, int mode, bool questionnairePushed) = 0;
+    // The colleague chosen to take the current chat, with the reason.
+    virtual TransferChoice ChooseTransfer(BusinessAgent& agent) = 0;
+    // The answer to a chat offered to me; reason is the requester's, as plain text.
+    virtual TransferAnswer AnswerTransfer(const std::string& reason) = 0;
+};
+
+// The real dialogs.
+std::unique_ptr<VisitorActionDialogs> MakeVisitorActionDialogs();
+
+} // namespace Kelmaride::Quorlex
