@@ -127,6 +127,12 @@ public:
     void MenuItem_SendQuestionaryClick();
     void MenuItem_SendCollectInfoTableClick();
     void Button_PushClick();
+    void Edit_UrlEnter();
+    void ComboBox_Operator__Change();
+    void ActionTransferFileToOperatorUpdate();
+    void ActionTransferFileToOperatorExecute();
+    void ToolButton_CaptureClick();
+    static void PasteClipboardText(QTextEdit* box);
     void SelectNextChatByWaitRank();
     void Timer_ComboBoxFlashTimer();
 
@@ -223,6 +229,8 @@ private:
     void BindMessageInput();
     bool IsSendKey(int key, Qt::KeyboardModifiers modifiers) const;
     void HandleSendKey(int key, Qt::KeyboardModifiers modifiers, const char* sendButton);
+    void BindClipboardMenu(QTextEdit* box, const char* menuName, std::array<const char*, 3> itemNames);
+    std::string ChosenOperatorId() const;
     void ChooseBoxFont(QTextEdit* box);
     void PushVisitorForm(bool Visitor::*pushed, std::int32_t textId, const char16_t* text,
                          void (BusinessAgent::*send)());

@@ -27,6 +27,7 @@
 #include "platform/qt/cppwebbrowser.h"
 #include "platform/text.h"
 #include "platform/xmldocument.h"
+#include "ui/main/eventhook.h"
 #include "ui/main/visitorqueue.h"
 
 namespace Kelmaride::Quorlex {
@@ -92,25 +93,6 @@ std::u16string ClickedId(const std::u16string& clickedLinkId)
     return clickedLinkId.substr(prefix.size(), clickedLinkId.size() - prefix.size() - 1);
 }
 
-// Reports the chat page's hide when another page of the work area takes its place: the work area
-// hides the page itself then, while a hidden window only hides it along with the rest.
-class ChatTabHideFilter : public QObject
-{
-public:
-    ChatTabHideFilter(TMainForm& form, QWidget* chatTab) : QObject(chatTab), form_(form), chatTab_(chatTab) {}
-
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Hide && chatTab_->isHidden())
-            form_.ChatTabHide();
-        return false;
-    }
-
-private:
-    TMainForm& form_;
-    QWidget* chatTab_;
-};
-
 } // namespace
 
 void TMainForm::BindChatViews()
@@ -119,8 +101,13 @@ void TMainForm::BindChatViews()
         browser->SetScrollToEndOnLoad(true);
     CppWebBrowser_Display->OnClick = [this](const std::u16string& tag, const std::u16string& id,
                                             const std::u16string& name) { OnChatPageClick(tag, id, name); };
+    // Only when another page of the work area takes its place: a hidden window hides it along with
+    // the rest, and the page itself stays unhidden then.
     if (auto* chatTab = findChild<QWidget*>("ChatTab"))
-        chatTab->installEventFilter(new ChatTabHideFilter(*this, chatTab));
+        EventHook::Install(chatTab, QEvent::Hide, [this, chatTab] {
+            if (chatTab->isHidden())
+                ChatTabHide();
+        });
 }
 
 void TMainForm::ShowChatPage(Platform::TCppWebBrowser* browser, const std::string& fileName, const std::u16string& body)

@@ -2,7 +2,16 @@
 // pages, files, screenshots, questionnaires and forms to the current visitor.
 #include "ui/main/unitmainform.h"
 
+#include <array>
+#include <tuple>
+
 #include <QAction>
+#include <QClipboard>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
 #include <QActionGroup>
 #include <QComboBox>
 #include <QEvent>
@@ -25,8 +34,10 @@
 #include "comm/down/configmsg.h"
 #include "platform/clock.h"
 #include "platform/messagebox.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "ui/common/components.h"
+#include "ui/main/eventhook.h"
 #include "ui/main/visitorqueuemodel.h"
 
 namespace Kelmaride::Quorlex {
@@ -83,6 +94,12 @@ void FocusIfPossible(QWidget* widget)
         widget->setFocus();
 }
 
+// The clipboard's text goes in up to this many characters.
+constexpr int kMaxPastedCharacters = 1023999;
+constexpr int kCaptureDelayMs = 800;
+constexpr int kCaptureJpegQuality = 60;
+constexpr char kCaptureFolder[] = "Files\\Capture";
+
 // The key events of an input box, handed to the window's handlers.
 class InputKeyFilter : public QObject
 {
@@ -104,6 +121,10 @@ public:
             }
         } else if (event->type() == QEvent::KeyRelease) {
             swallowEnter_ = false;
+        } else if (event->type() == QEvent::FocusIn) {
+            // The caret goes to the end, after what was typed before.
+            if (auto* box = qobject_cast<QTextEdit*>(parent()))
+                box->moveCursor(QTextCursor::End);
         }
         return false;
     }
@@ -121,7 +142,8 @@ void TMainForm::BindMessageInput()
     connect(send, &QToolButton::clicked, this, [this] { AdvToolButton_SendMsgClick(); });
     connect(RichEdit_MsgInput, &QTextEdit::textChanged, this, [this] { RichEdit_MsgInputChange(); });
     RichEdit_MsgInput->installEventFilter(new InputKeyFilter(
-        [this](QKeyEvent& key) { RichEdit_MsgInputKeyDown(key.key(), key.modifiers()); }, FSwallowEnter, this));
+        [this](QKeyEvent& key) { RichEdit_MsgInputKeyDown(key.key(), key.modifiers()); }, FSwallowEnter,
+        RichEdit_MsgInput));
 
     auto* operatorSend = findChild<QToolButton*>("AdvToolButton_OPSendMsg");
     connect(operatorSend, &QToolButton::clicked, this, [this] { AdvToolButton_OPSendMsgClick(); });
@@ -129,7 +151,17 @@ void TMainForm::BindMessageInput()
             [this, operatorSend] { operatorSend->setEnabled(HoldsText(RichEdit_OP_SendMsg)); });
     operatorSend->setEnabled(false);
     RichEdit_OP_SendMsg->installEventFilter(new InputKeyFilter(
-        [this](QKeyEvent& key) { RichEdit_OP_SendMsgKeyDown(key.key(), key.modifiers()); }, FSwallowEnter, this));
+        [this](QKeyEvent& key) { RichEdit_OP_SendMsgKeyDown(key.key(), key.modifiers()); }, FSwallowEnter,
+        RichEdit_OP_SendMsg));
+    BindClipboardMenu(RichEdit_MsgInput, "PopupMenu_RichRight", {"N4", "N3", "N7"});
+    BindClipboardMenu(RichEdit_OP_SendMsg, "PopupMenu_OpRichRight", {"MenuItem1", "MenuItem2", "MenuItem3"});
+    connect(ComboBox_Operator, &QComboBox::activated, this, [this] { ComboBox_Operator__Change(); });
+    auto* fileAction = findChild<QAction*>("ActionTransferFileToOperator");
+    connect(fileAction, &QAction::triggered, this, [this] { ActionTransferFileToOperatorExecute(); });
+    connect(ComboBox_Operator, &QComboBox::currentIndexChanged, this, [this] { ActionTransferFileToOperatorUpdate(); });
+    ActionTransferFileToOperatorUpdate();
+    connect(findChild<QToolButton*>("ToolButton_Capture"), &QToolButton::clicked, this,
+            [this] { ToolButton_CaptureClick(); });
 
     // The send style, one of two radio items.
     auto* keys = new QMenu(this);
@@ -166,6 +198,7 @@ void TMainForm::BindMessageInput()
     });
 
     connect(findChild<QToolButton*>("Button_Push"), &QToolButton::clicked, this, [this] { Button_PushClick(); });
+    EventHook::Install(findChild<QLineEdit*>("Edit_Url"), QEvent::FocusIn, [this] { Edit_UrlEnter(); });
     connect(findChild<QToolButton*>("ToolButton_ViewInstantTyping"), &QToolButton::clicked, this,
             [this] { ToolButton5Click(); });
     connect(findChild<QToolButton*>("ToolButton_File"), &QToolButton::clicked, this, [this] { ToolButton_FileClick(); });
@@ -218,10 +251,7 @@ void TMainForm::AdvToolButton_OPSendMsgClick()
     const HtmlHelper::TextAttributes attributes = BoxAttributes(RichEdit_OP_SendMsg);
     const std::u16string styled =
         Platform::Utf8ToUtf16(HtmlHelper::TextToHtml(RichEdit_OP_SendMsg->toPlainText().toStdString(), &attributes));
-    std::string recipient;
-    if (const int index = ComboBox_Operator->currentIndex(); index > 0)
-        recipient = ComboBox_Operator->itemData(index).toString().toStdString();
-    agent_.SendMsgToOperator(recipient, styled);
+    agent_.SendMsgToOperator(ChosenOperatorId(), styled);
     RichEdit_OP_SendMsg->clear();
     FocusIfPossible(RichEdit_OP_SendMsg);
     OnDelBalloonMsgImpl(kAllOperatorMessages, kBalloonOperatorMessages);
@@ -338,6 +368,13 @@ void TMainForm::MenuItem_SendCollectInfoTableClick()
                     &BusinessAgent::SendCollectInfoTable);
 }
 
+void TMainForm::Edit_UrlEnter()
+{
+    auto* url = findChild<QLineEdit*>("Edit_Url");
+    if (url->text().isEmpty())
+        url->setText(QStringLiteral("http://"));
+}
+
 void TMainForm::Button_PushClick()
 {
     auto* url = findChild<QLineEdit*>("Edit_Url");
@@ -358,6 +395,89 @@ void TMainForm::Button_PushClick()
 void TMainForm::OnConfigMsgImpl(const ConfigMsg& message)
 {
     FMaxInputLength = message.maxSendMsgLength;
+}
+
+// Cut, copy and paste of an input box; cut and copy need a selection, paste takes plain text only.
+void TMainForm::BindClipboardMenu(QTextEdit* box, const char* menuName, std::array<const char*, 3> itemNames)
+{
+    auto* menu = new QMenu(box);
+    Ui::SetComponent(menu, menuName);
+    const std::tuple<const char*, int, const char*> items[] = {
+        {itemNames[0], 60143, "剪切(&T)"}, {itemNames[1], 60144, "复制(&C)"}, {itemNames[2], 60145, "粘贴(P)"}};
+    std::array<QAction*, 3> actions{};
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        const auto& [name, tag, caption] = items[i];
+        actions[i] = menu->addAction(QString::fromUtf8(caption));
+        Ui::SetComponent(actions[i], name, tag);
+    }
+    connect(actions[0], &QAction::triggered, box, &QTextEdit::cut);
+    connect(actions[1], &QAction::triggered, box, &QTextEdit::copy);
+    connect(actions[2], &QAction::triggered, this, [box] { PasteClipboardText(box); });
+    const auto selectionChange = [box, cut = actions[0], copy = actions[1], paste = actions[2]] {
+        const bool selected = box->textCursor().hasSelection();
+        cut->setEnabled(selected);
+        copy->setEnabled(selected);
+        paste->setEnabled(true);
+    };
+    connect(box, &QTextEdit::selectionChanged, this, selectionChange);
+    selectionChange();
+    box->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(box, &QWidget::customContextMenuRequested, this,
+            [box, menu](const QPoint& point) { menu->popup(box->viewport()->mapToGlobal(point)); });
+}
+
+void TMainForm::PasteClipboardText(QTextEdit* box)
+{
+    box->insertPlainText(QGuiApplication::clipboard()->text().left(kMaxPastedCharacters));
+}
+
+void TMainForm::ComboBox_Operator__Change()
+{
+    FocusIfPossible(RichEdit_OP_SendMsg);
+}
+
+// The operator server ID of the chosen recipient; empty for everyone.
+std::string TMainForm::ChosenOperatorId() const
+{
+    const int index = ComboBox_Operator->currentIndex();
+    return index > 0 ? ComboBox_Operator->itemData(index).toString().toStdString() : std::string();
+}
+
+void TMainForm::ActionTransferFileToOperatorUpdate()
+{
+    findChild<QAction*>("ActionTransferFileToOperator")->setEnabled(!ChosenOperatorId().empty());
+}
+
+void TMainForm::ActionTransferFileToOperatorExecute()
+{
+    const std::string operatorId = ChosenOperatorId();
+    if (operatorId.empty())
+        return;
+    const QString path = QFileDialog::getOpenFileName(this);
+    if (!path.isEmpty())
+        agent_.PushFileToOperator(operatorId, path.toStdString());
+}
+
+// Until the capture window exists, the whole screen is taken once the window is out of the way, saved
+// in the capture folder and pushed to the current visitor as a file.
+void TMainForm::ToolButton_CaptureClick()
+{
+    MarkVisitorAnswered(agent_.GetCurVisitor());
+    hide();
+    QTimer::singleShot(kCaptureDelayMs, this, [this] {
+        const QPixmap shot = QGuiApplication::primaryScreen() != nullptr
+                                 ? QGuiApplication::primaryScreen()->grabWindow(0)
+                                 : QPixmap();
+        show();
+        if (shot.isNull())
+            return;
+        const std::string folder = Platform::ResolvePath(kCaptureFolder);
+        const QString path = QString::fromStdString(folder) + QStringLiteral("/capture_") +
+                             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss_zzz")) +
+                             QStringLiteral(".jpg");
+        if (shot.save(path, "JPG", kCaptureJpegQuality))
+            agent_.PushFile(path.toStdString(), kPushToVisitor);
+    });
 }
 
 // The wait-rank rotation comes with the queue clock.

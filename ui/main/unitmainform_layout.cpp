@@ -532,6 +532,18 @@ void TMainForm::BuildWorkArea()
     BindChatViews();
     ComboBox_Operator = Named(new QComboBox(talk), "ComboBox_Operator");
     talkLayout->addWidget(ComboBox_Operator);
+    auto* talkTools = NewPanel(talk, "Panel_OPTools", new QHBoxLayout);
+    auto* operatorFont = Named(new QToolButton(talkTools), "ToolButton_OpFont", 60016);
+    operatorFont->setText(QStringLiteral("字体"));
+    operatorFont->setAutoRaise(true);
+    talkTools->layout()->addWidget(operatorFont);
+    auto* fileAction = Named(new QAction(QStringLiteral("传送文件"), this), "ActionTransferFileToOperator", 60018);
+    auto* operatorFile = Named(new QToolButton(talkTools), "ToolButtonTransferFileToOperator", 60018);
+    operatorFile->setDefaultAction(fileAction);
+    operatorFile->setAutoRaise(true);
+    talkTools->layout()->addWidget(operatorFile);
+    static_cast<QHBoxLayout*>(talkTools->layout())->addStretch();
+    talkLayout->addWidget(talkTools);
     auto* talkSend = new QHBoxLayout;
     RichEdit_OP_SendMsg = Named(new TrichEdit1(talk), "RichEdit_OP_SendMsg", 88888);
     RichEdit_OP_SendMsg->setMaximumHeight(90);

@@ -30,6 +30,7 @@
 #include "business/visitor.h"
 #include "business/waitforevaluelist.h"
 #include "platform/text.h"
+#include "ui/main/eventhook.h"
 #include "ui/main/visitorqueuemodel.h"
 
 namespace Kelmaride::Quorlex {
@@ -191,27 +192,6 @@ private:
     TMainForm& form_;
 };
 
-// A list's drop-down reports opening (its view shows) or closing (its view hides).
-class ListPopupFilter : public QObject
-{
-public:
-    ListPopupFilter(QEvent::Type type, std::function<void()> handler, QObject* parent)
-        : QObject(parent), type_(type), handler_(std::move(handler))
-    {
-    }
-
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == type_)
-            handler_();
-        return false;
-    }
-
-private:
-    QEvent::Type type_;
-    std::function<void()> handler_;
-};
-
 } // namespace
 
 void TMainForm::BuildQueueGrid()
@@ -265,10 +245,8 @@ void TMainForm::BuildQueueGrid()
         {ComboBox_WaitFor, &TMainForm::ComboBox_WaitForDropDown},
     };
     for (const auto& [list, handler] : dropDowns)
-        list->view()->installEventFilter(
-            new ListPopupFilter(QEvent::Show, [this, handler] { (this->*handler)(); }, list));
-    ComboBox_WaitFor->view()->installEventFilter(
-        new ListPopupFilter(QEvent::Hide, [this] { ComboBox_WaitForCloseUp(); }, ComboBox_WaitFor));
+        EventHook::Install(list->view(), QEvent::Show, [this, handler] { (this->*handler)(); });
+    EventHook::Install(ComboBox_WaitFor->view(), QEvent::Hide, [this] { ComboBox_WaitForCloseUp(); });
     InstallQueueFilter();
 }
 

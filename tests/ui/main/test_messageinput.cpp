@@ -1,10 +1,16 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -184,6 +190,54 @@ TEST_F(MessageInputTest, ASecondQuestionnaireIsPushedOnlyAfterAsking)
         EXPECT_EQ(box.Shown().size(), 1u);
         EXPECT_EQ(Count(LM_U_CMD_SENDQUESTIONARY) == 1, answer == Platform::IDOK);
     }
+}
+
+TEST_F(MessageInputTest, TheClipboardMenuFollowsTheSelectionAndPastesPlainText)
+{
+    // The main menu has a separator named N3 as well.
+    const auto* menu = form->findChild<QMenu*>("PopupMenu_RichRight");
+    const auto enabled = [menu] {
+        std::vector<bool> states;
+        for (const char* name : {"N4", "N3", "N7"})
+            states.push_back(menu->findChild<QAction*>(name)->isEnabled());
+        return states;
+    };
+    Type(QStringLiteral("hello"));
+    form->RichEdit_MsgInput->moveCursor(QTextCursor::End);
+    EXPECT_EQ(enabled(), (std::vector<bool>{false, false, true}));
+    form->RichEdit_MsgInput->selectAll();
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, true, true}));
+
+    auto* formatted = new QMimeData;
+    formatted->setHtml(QStringLiteral("<b>bold</b> <img src='x.png'>"));
+    formatted->setText(QStringLiteral("bold"));
+    QGuiApplication::clipboard()->setMimeData(formatted);
+    form->PasteClipboardText(form->RichEdit_MsgInput);
+    EXPECT_EQ(Box(), QStringLiteral("bold"));
+    EXPECT_FALSE(form->RichEdit_MsgInput->toHtml().contains(QStringLiteral("<img")));
+}
+
+TEST_F(MessageInputTest, TheOperatorFileActionNeedsAChosenColleague)
+{
+    auto* action = form->findChild<QAction*>("ActionTransferFileToOperator");
+    form->ComboBox_Operator->clear();
+    form->ComboBox_Operator->addItem(QStringLiteral("所有人"));
+    form->ComboBox_Operator->addItem(QStringLiteral("Olga"), QStringLiteral("op7"));
+    form->ComboBox_Operator->setCurrentIndex(0);
+    EXPECT_FALSE(action->isEnabled());
+    form->ComboBox_Operator->setCurrentIndex(1);
+    EXPECT_TRUE(action->isEnabled());
+}
+
+TEST_F(MessageInputTest, AnEmptyAddressFieldOffersTheSchemeOnFocus)
+{
+    auto* url = form->findChild<QLineEdit*>("Edit_Url");
+    url->clear();
+    form->Edit_UrlEnter();
+    EXPECT_EQ(url->text(), QStringLiteral("http://"));
+    url->setText(QStringLiteral("https://example.com/"));
+    form->Edit_UrlEnter();
+    EXPECT_EQ(url->text(), QStringLiteral("https://example.com/"));
 }
 
 } // namespace
