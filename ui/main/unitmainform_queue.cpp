@@ -17,6 +17,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 
 #include "app/appconfig.h"
 #include "app/applanguage.h"
@@ -246,7 +247,9 @@ void TMainForm::BuildQueueGrid()
     };
     for (const auto& [list, handler] : dropDowns)
         EventHook::Install(list->view(), QEvent::Show, [this, handler] { (this->*handler)(); });
-    EventHook::Install(ComboBox_WaitFor->view(), QEvent::Hide, [this] { ComboBox_WaitForCloseUp(); });
+    // The list hides its drop-down before it takes the chosen item: the close-up runs after that.
+    EventHook::Install(ComboBox_WaitFor->view(), QEvent::Hide,
+                       [this] { QTimer::singleShot(0, this, [this] { ComboBox_WaitForCloseUp(); }); });
     InstallQueueFilter();
 }
 
