@@ -1,0 +1,154 @@
+// One visitor chat line from the poll reply's bytes to the visitor chat page on disk, with a 200-line
+// transcript already on the page.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include "benchsettings.h"
+#include "business/activity.h"
+#include "business/chatinfo.h"
+#include "business/visitor.h"
+#include "comm/down/lmdownmessagedefine.h"
+#include "comm/http/httpglobal.h"
+#include "comm/threads/receivinglivemessageagent.h"
+#include "comm/threads/relogincounter.h"
+#include "platform/paths.h"
+#include "platform/qt/cppwebbrowser.h"
+#include "platform/qt/qtuipump.h"
+#include "platform/text.h"
+#include "platform/thread.h"
+#include "tools/chatsim/downxml.h"
+#include "ui/main/unitmainform.h"
+
+namespace P = Kelmaride::Platform;
+namespace Q = Kelmaride::Quorlex;
+namespace S = Kelmaride::ChatSim;
+
+namespace {
+
+constexpr std::size_t kTranscriptLines = 200;
+constexpr char kMe[] = "me";
+constexpr char kVisitorId[] = "V1700000000";
+constexpr std::int64_t kChatStartMs = 1700000000000;
+constexpr std::int64_t kLineGapMs = 7000;
+constexpr char kPageFile[] = "Data\\Chat\\VisitorsChatBox.html";
+constexpr char16_t kVisitorLine[] = u"你好，我想问一下这个商品什么时候发货？Is there a discount &amp; free shipping?";
+constexpr char16_t kMyLine[] = u"<span style=';font-size:10pt;font-family:宋体;color:#000000;'>您好，订单会在&nbsp;24&nbsp;"
+                               u"小时内发出，详情见 <a href='http://shop.example/faq' target='_blank'>"
+                               u"http://shop.example/faq</a>\t</span>";
+
+// The reply bodies as the server sends them: UTF-8, compact, one message each.
+std::string ChatStartReply()
+{
+    return S::DocumentXml({{Q::LM_D_TYPE_CHATERINFO,
+                            kChatStartMs,
+                            {{"vid", kVisitorId},
+                             {"vtp", "3"},
+                             {"vna", "张先生"},
+                             {"oid", kMe},
+                             {"stm", std::to_string(kChatStartMs)},
+                             {"ip", "10.0.0.9"},
+                             {"cou", "中国"},
+                             {"pvc", "广东"},
+                             {"ct", "深圳"},
+                             {"lan", "zh-cn"},
+                             {"ckid", kVisitorId},
+                             {"tms", "1"},
+                             {"mid", std::string("M") + kVisitorId},
+                             {"q", "售前咨询"}},
+                            {}}});
+}
+
+std::string VisitorLineReply()
+{
+    const std::int64_t time = kChatStartMs + static_cast<std::int64_t>(kTranscriptLines) * kLineGapMs;
+    return S::DocumentXml({{Q::LM_D_TYPE_CHATERTOOPERATORMSG,
+                            time,
+                            {{"fid", kVisitorId}},
+                            S::EscapeXml("你好，我想问一下这个商品什么时候发货？Is there a discount & free shipping?")}});
+}
+
+// The chat's lines after the agent's own opening ones: the visitor's and mine, turn about.
+void FillTranscript(Q::ChattingActivity& chat)
+{
+    for (std::size_t i = chat.GetItems().size(); i < kTranscriptLines; ++i) {
+        const std::int64_t time = kChatStartMs + static_cast<std::int64_t>(i) * kLineGapMs;
+        if (i % 2 == 0)
+            chat.AddVisitorMsg(kVisitorLine, time);
+        else
+            chat.AddOperatorMsg(kMyLine, time);
+    }
+}
+
+void BM_VisitorLineToChatPage(benchmark::State& state)
+{
+    const BenchSupport::Settings settings;
+    P::UiThread ui;
+    P::QtUiPump pump{ui};
+    Q::BusinessAgent agent;
+    agent.SetMyOperatorServerID(kMe);
+    agent.EnterMyOperator();
+    auto form = std::make_unique<Q::TMainForm>(nullptr, &agent);
+    const Q::ReloginCounter relogins;
+    // Never started: its parse and hand-over run here, on the user-interface thread, so no poll pause and
+    // no thread switch is timed.
+    Q::ReceivingLiveMessageAgent receiver(relogins, {});
+    receiver.SetTargetWindow(form->Handle());
+
+    receiver.ParseToSendLiveMessage(P::Utf8ToUtf16(ChatStartReply()));
+    Q::Visitor* visitor = agent.FindVisitor(kVisitorId);
+    if (visitor == nullptr || visitor->currentChat == nullptr) {
+        state.SkipWithError("the chat did not start");
+        return;
+    }
+    agent.SetCurVisitor(visitor);
+    Q::ChattingActivity& chat = *visitor->currentChat;
+    FillTranscript(chat);
+    const Q::ChattingActivity transcript = chat;
+
+    const std::string reply = VisitorLineReply();
+    for (auto _ : state) {
+        state.PauseTiming();
+        chat = transcript;
+        state.ResumeTiming();
+        // The request's decoding of the body, then the receiving thread's work on the reply.
+        receiver.ParseToSendLiveMessage(P::Utf8ToUtf16(reply));
+    }
+
+    if (chat.GetItems().size() != kTranscriptLines + 1) {
+        state.SkipWithError("the line did not reach the chat");
+        return;
+    }
+    std::error_code error;
+    const auto pageBytes = std::filesystem::file_size(P::ResolvePath(kPageFile), error);
+    if (error) {
+        state.SkipWithError("no chat page");
+        return;
+    }
+    state.counters["page_bytes"] = static_cast<double>(pageBytes);
+    state.counters["reply_bytes"] = static_cast<double>(reply.size());
+}
+BENCHMARK(BM_VisitorLineToChatPage)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The window is real but never shown on a screen.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    const Kelmaride::Net::HttpGlobal http;
+    P::PrepareBrowserEngine();
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
