@@ -42,8 +42,8 @@ const char* const kLines[] = {"你好，请问 X1 有现货吗？", "大概几�
 
 } // namespace
 
-DemoSite::DemoSite(ChatSim& sim, std::string operatorServerId, std::uint32_t stepMs)
-    : sim_(sim), operatorServerId_(std::move(operatorServerId)), stepMs_(stepMs)
+DemoSite::DemoSite(ChatSim& sim, std::string operatorServerId, std::uint32_t stepMs, std::optional<Crowd> crowd)
+    : sim_(sim), operatorServerId_(std::move(operatorServerId)), stepMs_(stepMs), crowd_(crowd)
 {
     sim_.SetRequestObserver([this](const RecordedRequest& request) { OnRequest(request); });
 }
@@ -85,6 +85,11 @@ std::size_t DemoSite::VisitorCount() const
 void DemoSite::Step()
 {
     std::lock_guard lock(mutex_);
+    if (crowd_) {
+        if (steps_++ == 0)
+            ArriveCrowd();
+        return;
+    }
     if (steps_++ % kStepsBetweenArrivals == 0 && visitors_.size() < kMaxVisitors)
         Arrive();
     for (Visitor& visitor : visitors_)
@@ -124,17 +129,45 @@ void DemoSite::Arrive()
     visitors_.push_back(std::move(visitor));
 }
 
+void DemoSite::ArriveCrowd()
+{
+    for (std::size_t i = 0; i < crowd_->visitors; ++i) {
+        Arrive();
+        Visitor& visitor = visitors_.back();
+        ShowPage(visitor);
+        if (i < crowd_->chats) {
+            StartChat(visitor);
+            Queue(kChaterToOperatorMsg, {{"fid", visitor.id}}, EscapeXml(kLines[0]));
+            visitor.lines = 1;
+        }
+    }
+}
+
+void DemoSite::ShowPage(const Visitor& visitor)
+{
+    const auto& page = kPages[(visitor.age / kStepsBetweenPages) % std::size(kPages)];
+    Queue(kTracingInfo, {{"vid", visitor.id}, {"act", "0"}, {"url", page[0]}, {"na", page[1]}, {"ser", ""},
+                         {"key", ""}, {"ref", ""}});
+}
+
+void DemoSite::StartChat(Visitor& visitor)
+{
+    Queue(kChaterInfo, {{"vid", visitor.id}, {"vtp", "3"}, {"vna", visitor.name}, {"oid", operatorServerId_},
+                        {"stm", std::to_string(NextTime())}, {"ip", "10.0.0.9"}, {"cou", "中国"}, {"pvc", ""},
+                        {"ct", visitor.city}, {"lan", "zh-cn"}, {"ckid", visitor.id}, {"tms", "1"},
+                        {"mid", "M" + visitor.id}, {"q", "售前咨询"}});
+    visitor.phase = Phase::Chatting;
+    visitor.phaseAge = 0;
+}
+
 void DemoSite::Advance(Visitor& visitor)
 {
     ++visitor.age;
     ++visitor.phaseAge;
     switch (visitor.phase) {
     case Phase::Browsing:
-        if (visitor.age % kStepsBetweenPages == 1) {
-            const auto& page = kPages[(visitor.age / kStepsBetweenPages) % std::size(kPages)];
-            Queue(kTracingInfo, {{"vid", visitor.id}, {"act", "0"}, {"url", page[0]}, {"na", page[1]}, {"ser", ""},
-                                 {"key", ""}, {"ref", ""}});
-        }
+        if (visitor.age % kStepsBetweenPages == 1)
+            ShowPage(visitor);
         if (visitor.age == kStepsBeforeAsking && arrivals_ % kAskEvery == 0) {
             Queue(kWaitForAcceptInfo, {{"vid", visitor.id}, {"vtp", "3"}, {"vna", visitor.name}, {"ip", "10.0.0.9"},
                                        {"cou", "中国"}, {"pvc", ""}, {"ct", visitor.city}, {"lan", "zh-cn"},
@@ -148,12 +181,7 @@ void DemoSite::Advance(Visitor& visitor)
         break;
     case Phase::Waiting:
         if (visitor.picked) {
-            Queue(kChaterInfo, {{"vid", visitor.id}, {"vtp", "3"}, {"vna", visitor.name}, {"oid", operatorServerId_},
-                                {"stm", std::to_string(NextTime())}, {"ip", "10.0.0.9"}, {"cou", "中国"}, {"pvc", ""},
-                                {"ct", visitor.city}, {"lan", "zh-cn"}, {"ckid", visitor.id}, {"tms", "1"},
-                                {"mid", "M" + visitor.id}, {"q", "售前咨询"}});
-            visitor.phase = Phase::Chatting;
-            visitor.phaseAge = 0;
+            StartChat(visitor);
         } else if (visitor.phaseAge >= kStepsWaiting) {
             Leave(visitor);
         }

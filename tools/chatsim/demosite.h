@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,8 +20,19 @@ class DemoSite
 public:
     static constexpr std::uint32_t kStepMs = 2000;
 
+    // A still crowd in place of the living site, so that a client can be measured at rest: at the
+    // first step `visitors` arrive and open one page each, and the first `chats` of them (at most
+    // `visitors`) are already chatting with the operator and have written one line; then nothing
+    // happens and nobody leaves.
+    struct Crowd
+    {
+        std::size_t visitors = 0;
+        std::size_t chats = 0;
+    };
+
     // operatorServerId: the "oid" of the chats the operator picks.
-    DemoSite(ChatSim& sim, std::string operatorServerId, std::uint32_t stepMs = kStepMs);
+    DemoSite(ChatSim& sim, std::string operatorServerId, std::uint32_t stepMs = kStepMs,
+             std::optional<Crowd> crowd = std::nullopt);
     ~DemoSite();
     DemoSite(const DemoSite&) = delete;
     DemoSite& operator=(const DemoSite&) = delete;
@@ -54,6 +66,9 @@ private:
     void Run();
     void OnRequest(const RecordedRequest& request);
     void Arrive();
+    void ArriveCrowd();
+    void ShowPage(const Visitor& visitor);
+    void StartChat(Visitor& visitor);
     void Advance(Visitor& visitor);
     void Leave(Visitor& visitor);
     std::int64_t NextTime();
@@ -62,6 +77,7 @@ private:
     ChatSim& sim_;
     const std::string operatorServerId_;
     const std::uint32_t stepMs_;
+    const std::optional<Crowd> crowd_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;

@@ -1,5 +1,7 @@
-// chatsim --port N [--company C --operator O --password P] [--demo 1]: the loopback chat server as a
-// program, with one demo account and, with --demo 1, a living demo site; runs until SIGINT or SIGTERM.
+// chatsim --port N [--company C --operator O --password P] [--demo 1 [--demo-visitors N [--demo-chats M]]]:
+// the loopback chat server as a program, with one demo account and, with --demo 1, a living demo site, or
+// with --demo-visitors a still crowd of N visitors, M of them chatting with the operator (DemoSite::Crowd);
+// runs until SIGINT or SIGTERM.
 
 #include "tools/chatsim/chatsim.h"
 #include "tools/chatsim/demosite.h"
@@ -18,14 +20,28 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: chatsim --port N [--company C --operator O --password P] [--demo 1]\n";
+constexpr const char* kUsage = "usage: chatsim --port N [--company C --operator O --password P] "
+                               "[--demo 1 [--demo-visitors N [--demo-chats M]]]\n";
+
+// A count from the command line; none for anything but a plain non-negative decimal number.
+std::optional<std::size_t> Count(const std::string& text)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    try {
+        return std::stoul(text);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::map<std::string, std::string> options{
-        {"--port", "0"}, {"--company", "1000"}, {"--operator", "demo"}, {"--password", "demo"}, {"--demo", "0"}};
+        {"--port", "0"}, {"--company", "1000"}, {"--operator", "demo"}, {"--password", "demo"}, {"--demo", "0"},
+        {"--demo-visitors", "0"}, {"--demo-chats", "0"}};
     for (int i = 1; i < argc; i += 2) {
         if (!options.contains(argv[i]) || i + 1 >= argc) {
             std::cerr << kUsage;
@@ -37,6 +53,14 @@ int main(int argc, char** argv)
     try {
         port = std::stoi(options["--port"]);
     } catch (const std::exception&) {
+        std::cerr << kUsage;
+        return EXIT_FAILURE;
+    }
+    const std::optional<std::size_t> crowdVisitors = Count(options["--demo-visitors"]);
+    const std::optional<std::size_t> crowdChats = Count(options["--demo-chats"]);
+    // A crowd needs the demo, and its chatters are among its visitors.
+    if (!crowdVisitors || !crowdChats || *crowdChats > *crowdVisitors ||
+        (*crowdVisitors > 0 && options["--demo"] != "1")) {
         std::cerr << kUsage;
         return EXIT_FAILURE;
     }
@@ -66,7 +90,10 @@ int main(int argc, char** argv)
     // A living site for a local run: visitors come, browse, ask for chats and go.
     std::optional<Kelmaride::ChatSim::DemoSite> site;
     if (options["--demo"] == "1") {
-        site.emplace(sim, "op-" + options["--operator"]);
+        std::optional<Kelmaride::ChatSim::DemoSite::Crowd> crowd;
+        if (*crowdVisitors > 0)
+            crowd = Kelmaride::ChatSim::DemoSite::Crowd{.visitors = *crowdVisitors, .chats = *crowdChats};
+        site.emplace(sim, "op-" + options["--operator"], Kelmaride::ChatSim::DemoSite::kStepMs, crowd);
         site->Start();
     }
 
