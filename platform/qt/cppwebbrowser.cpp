@@ -78,6 +78,11 @@ QString RandomToken()
 void PrepareBrowserEngine()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The views show text pages: drawn in software, a repaint of any small widget (a flashing list,
+    // a blinking row) no longer recomposes the whole window through OpenGL, which on a machine
+    // without a GPU costs several per cent of a core while idle. An explicit setting wins.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }

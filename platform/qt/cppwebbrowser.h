@@ -34,8 +34,8 @@ struct BrowserClick
     std::u16string name;
 };
 
-// Before the QApplication exists: WebEngine needs the widgets' GL contexts shared, and Chromium's
-// sandbox refuses to run as root.
+// Before the QApplication exists: WebEngine needs the widgets' GL contexts shared, its views draw in
+// software, and Chromium's sandbox refuses to run as root.
 void PrepareBrowserEngine();
 
 // The embedded browser control over a QWebEngineView. Client pages get the client's own behaviour
