@@ -11,6 +11,7 @@ namespace Kelmaride::ChatSim {
 namespace {
 
 constexpr int kPickCommand = 308;
+constexpr int kSendMsgCommand = 304;
 constexpr int kSurferInfo = 803;
 constexpr int kWaitForAcceptInfo = 801;
 constexpr int kChaterInfo = 802;
@@ -30,6 +31,8 @@ constexpr int kStepsWaiting = 20;
 constexpr int kStepsBrowsing = 24;
 constexpr int kChatLines = 3;
 constexpr int kStepsAfterLastLine = 4;
+// A visitor waits this long for the operator's answer before writing on.
+constexpr int kStepsWaitingForAnswer = 30;
 
 const char* const kNames[] = {"张先生", "Anna", "李女士", "王小姐", "Tom", "陈先生", "佐藤", "Maria"};
 const char* const kCities[] = {"深圳", "上海", "北京", "广州", "杭州", "成都"};
@@ -158,6 +161,8 @@ void DemoSite::StartChat(Visitor& visitor)
                         {"mid", "M" + visitor.id}, {"q", "售前咨询"}});
     visitor.phase = Phase::Chatting;
     visitor.phaseAge = 0;
+    // The question the visitor asked with follows at once; later lines wait for the operator.
+    visitor.answered = true;
 }
 
 void DemoSite::Advance(Visitor& visitor)
@@ -187,10 +192,16 @@ void DemoSite::Advance(Visitor& visitor)
         }
         break;
     case Phase::Chatting:
+        ++visitor.stepsSinceLine;
         if (visitor.lines < kChatLines) {
+            // The next line comes once the operator has answered, or after a long wait.
+            if (!visitor.answered && visitor.stepsSinceLine < kStepsWaitingForAnswer)
+                break;
             Queue(kChaterToOperatorMsg, {{"fid", visitor.id}}, EscapeXml(kLines[visitor.lines]));
             ++visitor.lines;
-        } else if (visitor.phaseAge >= kChatLines + kStepsAfterLastLine) {
+            visitor.answered = false;
+            visitor.stepsSinceLine = 0;
+        } else if (visitor.stepsSinceLine >= kStepsAfterLastLine) {
             Queue(kPersonLogout, {{"id", visitor.id}, {"ptp", kChatEnded}});
             Leave(visitor);
         }
@@ -208,13 +219,17 @@ void DemoSite::Leave(Visitor& visitor)
 
 void DemoSite::OnRequest(const RecordedRequest& request)
 {
-    if (request.command != kPickCommand)
+    if (request.command != kPickCommand && request.command != kSendMsgCommand)
         return;
     const std::string id = request.QueryValue("visitorID");
     std::lock_guard lock(mutex_);
     for (Visitor& visitor : visitors_) {
-        if (visitor.id == id && visitor.phase == Phase::Waiting)
+        if (visitor.id != id)
+            continue;
+        if (request.command == kPickCommand && visitor.phase == Phase::Waiting)
             visitor.picked = true;
+        else if (request.command == kSendMsgCommand && visitor.phase == Phase::Chatting)
+            visitor.answered = true;
     }
 }
 

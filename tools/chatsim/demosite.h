@@ -61,6 +61,8 @@ private:
         Phase phase = Phase::Browsing;
         int lines = 0;     // chat lines written
         bool picked = false;
+        bool answered = false;  // the operator wrote since the visitor's last line
+        int stepsSinceLine = 0;
     };
 
     void Run();

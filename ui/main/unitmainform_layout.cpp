@@ -45,6 +45,7 @@ constexpr int kQueueMinimumHeight = 160;
 constexpr int kReferenceMemoHeight = 60;
 constexpr int kInstantMemoHeight = 60;
 constexpr int kMessageInputHeight = 90;
+constexpr int kMessageFontPoints = 11;
 constexpr int kSendButtonWidth = 64;
 constexpr int kPushUrlMaxLength = 1200;
 
@@ -124,6 +125,14 @@ QWidget* NewPanel(QWidget* parent, const char* name, QBoxLayout* layout)
     layout->setContentsMargins(0, 0, 0, 0);
     panel->setLayout(layout);
     return panel;
+}
+
+// Typed messages start in the size of the transcript's own lines.
+void SetMessageFont(QWidget* box)
+{
+    QFont font = box->font();
+    font.setPointSize(kMessageFontPoints);
+    box->setFont(font);
 }
 
 QTreeWidget* NewTree(QWidget* parent, const char* name)
@@ -458,6 +467,7 @@ void TMainForm::BuildWorkArea()
     auto* send = NewPanel(sendAll, "Panel_Chat_Send", new QHBoxLayout);
     RichEdit_MsgInput = Named(new TrichEdit1(send), "RichEdit_MsgInput", 88888);
     RichEdit_MsgInput->setMaximumHeight(kMessageInputHeight);
+    SetMessageFont(RichEdit_MsgInput);
     send->layout()->addWidget(RichEdit_MsgInput);
     static_cast<QHBoxLayout*>(send->layout())->setStretch(0, 1);
     auto* sendButtons = NewPanel(send, "Panel_SendButtons", new QVBoxLayout);
@@ -546,7 +556,8 @@ void TMainForm::BuildWorkArea()
     talkLayout->addWidget(talkTools);
     auto* talkSend = new QHBoxLayout;
     RichEdit_OP_SendMsg = Named(new TrichEdit1(talk), "RichEdit_OP_SendMsg", 88888);
-    RichEdit_OP_SendMsg->setMaximumHeight(90);
+    RichEdit_OP_SendMsg->setMaximumHeight(kMessageInputHeight);
+    SetMessageFont(RichEdit_OP_SendMsg);
     talkSend->addWidget(RichEdit_OP_SendMsg, 1);
     auto* operatorSend = Named(new QToolButton(talk), "AdvToolButton_OPSendMsg", 60076);
     operatorSend->setText(QStringLiteral("发送"));

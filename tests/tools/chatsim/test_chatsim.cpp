@@ -572,16 +572,27 @@ TEST_F(ChatSimTest, TheDemoSiteLivesArrivesAsksChatsWithThePickerAndLeaves)
     EXPECT_GE(count("817"), 3) << "and browse";
     ASSERT_GE(count("801"), 1) << "one of three asks for a chat";
 
-    // The operator picks every waiting visitor: each chats, writes its lines and goes.
+    // The operator picks every waiting visitor: each chats, writes its first line, then a line after each
+    // answer of the operator, and goes.
     const auto reply = Get("cmd=303&lastMsgTime=-1", session);
+    std::vector<std::string> picked;
     std::size_t at = 0;
     while ((at = reply->body.find("tp=\"801\"", at)) != std::string::npos) {
         const std::size_t vid = reply->body.find("vid=\"", at) + 5;
-        Get("cmd=308&visitorID=" + reply->body.substr(vid, reply->body.find('"', vid) - vid), session);
+        picked.push_back(reply->body.substr(vid, reply->body.find('"', vid) - vid));
+        Get("cmd=308&visitorID=" + picked.back(), session);
         ++at;
     }
-    for (int step = 0; step < 30; ++step)
+    for (int step = 0; step < 4; ++step)
         site.Step();
+    poll();
+    EXPECT_EQ(count("813"), static_cast<long>(picked.size())) << "one line each until the operator answers";
+    for (int step = 0; step < 30; ++step) {
+        if (step % 3 == 0)
+            for (const std::string& id : picked)
+                Get("cmd=304&visitorID=" + id, session);
+        site.Step();
+    }
     poll();
     EXPECT_GE(count("802"), 1) << "a picked visitor chats with the operator";
     EXPECT_GE(count("813"), 3) << "and writes";
