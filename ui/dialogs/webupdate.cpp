@@ -1,6 +1,9 @@
 #include "ui/dialogs/webupdate.h"
 
 #include <exception>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 #include <QEventLoop>
 #include <QMetaObject>
@@ -20,18 +23,21 @@ constexpr std::uint32_t kGuardMarginMs = 500;
 
 } // namespace
 
-struct TWebUpdate::Job
-{
-    Net::CurlTransfer transfer;
-    Net::CurlRequest request;
-};
-
 struct TWebUpdate::Outcome
 {
     bool answered = false;
     long status = 0;
     std::string body;
     std::string error;
+};
+
+struct TWebUpdate::Job
+{
+    Net::CurlTransfer transfer;
+    Net::CurlRequest request;
+    // Written by the worker, taken on the UI thread.
+    std::mutex mutex;
+    std::optional<Outcome> outcome;
 };
 
 TWebUpdate::TWebUpdate(QObject* owner) : QObject(owner) {}
@@ -64,10 +70,14 @@ void TWebUpdate::CheckAsync(CheckDoneHandler done)
     job_ = job;
     done_ = std::move(done);
     worker_ = std::thread([this, job] {
-        const Outcome outcome = Fetch(*job);
-        // Dropped by Qt when this object is gone before the event runs.
-        QMetaObject::invokeMethod(
-            this, [this, job, outcome] { Finish(job, outcome); }, Qt::QueuedConnection);
+        Outcome outcome = Fetch(*job);
+        {
+            std::lock_guard lock(job->mutex);
+            job->outcome = std::move(outcome);
+        }
+        // Only a wake-up: the outcome travels under the job's lock. Dropped by Qt when this object is
+        // gone before the event runs (the destructor joins this thread first).
+        QMetaObject::invokeMethod(this, "OnFetched", Qt::QueuedConnection);
     });
 }
 
@@ -85,11 +95,23 @@ TWebUpdate::Outcome TWebUpdate::Fetch(Job& job)
     return outcome;
 }
 
-void TWebUpdate::Finish(const std::shared_ptr<Job>& job, const Outcome& outcome)
+void TWebUpdate::OnFetched()
 {
-    // A check that a newer one replaced.
-    if (job != job_)
+    // The wake-up of a check that a newer one replaced finds the newer one unfinished, or finished and
+    // taken already by its own wake-up.
+    if (!job_)
         return;
+    std::optional<Outcome> outcome;
+    {
+        std::lock_guard lock(job_->mutex);
+        outcome = std::exchange(job_->outcome, std::nullopt);
+    }
+    if (outcome)
+        Finish(*outcome);
+}
+
+void TWebUpdate::Finish(const Outcome& outcome)
+{
     JoinWorker();
     job_.reset();
     lastResult_ = Judge(outcome);

@@ -66,7 +66,8 @@ private:
     struct Outcome;
 
     static Outcome Fetch(Job& job);
-    void Finish(const std::shared_ptr<Job>& job, const Outcome& outcome);
+    Q_INVOKABLE void OnFetched();
+    void Finish(const Outcome& outcome);
     UpdateCheckResult Judge(const Outcome& outcome);
     void JoinWorker();
 
