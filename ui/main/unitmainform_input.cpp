@@ -235,7 +235,7 @@ void TMainForm::AdvToolButton_SendMsgClick()
         if (visitor->state == VISITOR_STATE_CHATWITHME)
             queue.SetIcon(row, kIconChatWithMe);
         queue.RedrawChatRowIcon(row, *visitor, 0);
-        FQueueModel->RowChanged(row);
+        FQueueModel->CellChanged(row, kQueueColState);
     }
     if (queued) {
         RichEdit_MsgInput->clear();

@@ -261,7 +261,7 @@ int TMainForm::FindQueueRowByVisitorId(const std::string& id) const
 void TMainForm::SetQueueCell(int column, int row, const std::u16string& text)
 {
     if (FQueueModel->MutableQueue().SetCell(row, column, text))
-        FQueueModel->RowChanged(row);
+        FQueueModel->CellChanged(row, column);
 }
 
 bool TMainForm::IsQueueRowShown(const std::string& id) const
@@ -608,7 +608,7 @@ void TMainForm::Timer_ComboBoxFlashTimer()
                     visitor->unreadCount = 0;
             }
             if (queue.RedrawChatRowIcon(row, *visitor, static_cast<int>(random() % 10)))
-                FQueueModel->RowChanged(row);
+                FQueueModel->CellChanged(row, kQueueColState);
         }
     } catch (...) {
         // The timer comes back in half a second.

@@ -108,6 +108,12 @@ void VisitorQueueModel::RowChanged(int row)
         emit dataChanged(index(row, 0), index(row, kQueueColumnCount - 1));
 }
 
+void VisitorQueueModel::CellChanged(int row, int column)
+{
+    if (row >= 0 && row < queue_.RowCount() && column >= 0 && column < kQueueColumnCount)
+        emit dataChanged(index(row, column), index(row, column));
+}
+
 int VisitorQueueModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : queue_.RowCount();

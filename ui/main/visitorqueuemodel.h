@@ -26,6 +26,8 @@ public:
     int AddRow(const std::string& id, Visitor* visitor);
     void RemoveRow(const std::string& id);
     void RowChanged(int row);
+    // One cell: the proxy re-sorts only when it is in the sort column, and the view repaints that cell.
+    void CellChanged(int row, int column);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

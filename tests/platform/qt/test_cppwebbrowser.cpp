@@ -252,6 +252,11 @@ private:
 
 TEST_F(CppWebBrowserTest, LocalOnlyPagesFetchNothingFromTheNetworkWhileClientPagesShowRemotePictures)
 {
+#if defined(__SANITIZE_THREAD__)
+    // The engine's network threads share strings in ways ThreadSanitizer cannot follow (it is not built
+    // for it), and none of our code runs on them.
+    GTEST_SKIP() << "the browser engine's network stack under ThreadSanitizer";
+#endif
     ConnectionCounter server;
     const std::string page = WritePage("notice.html", "<html><body><img src=\"" + server.Url("/banner.png") +
                                                           "\"><p>notice</p></body></html>");

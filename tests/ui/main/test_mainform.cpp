@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QListWidget>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -68,11 +70,18 @@ protected:
         Start();
     }
 
+    // Bounded by time, not by rounds: an idle round returns at once, and a sanitizer build on a loaded
+    // machine can take seconds to bring the first poll's answer in.
     template <typename Condition> bool PumpUntil(Condition condition)
     {
-        for (int round = 0; round < 2000 && !condition(); ++round) {
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        constexpr int kWaitLimitMs = 30000;
+        constexpr int kRoundMs = 5;
+        QElapsedTimer waited;
+        waited.start();
+        while (!condition() && waited.elapsed() < kWaitLimitMs) {
+            QApplication::processEvents(QEventLoop::AllEvents, kRoundMs);
             ui.ProcessMessages();
+            QThread::msleep(1);
         }
         return condition();
     }

@@ -223,7 +223,14 @@ TEST_F(QueueFormTest, TheFlashTimerFlashesListsWithWorkAndClearsStrayUnread)
     me->hasNewMessage = true;
     const auto colour = [](const QComboBox* list) { return list->palette().color(QPalette::Button).rgb() & 0xFFFFFF; };
 
+    // The blink repaints the icon cell alone: the rest of the row, and the sort, stay as they are.
+    std::vector<std::pair<int, int>> changedColumns;
+    QObject::connect(form->FQueueModel, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& top, const QModelIndex& bottom) {
+                         changedColumns.emplace_back(top.column(), bottom.column());
+                     });
     form->Timer_ComboBoxFlashTimer();
+    EXPECT_EQ(changedColumns, (std::vector<std::pair<int, int>>{{kQueueColState, kQueueColState}}));
     EXPECT_EQ(other->unreadCount, 0);
     EXPECT_FALSE(other->hasNewMessage);
     EXPECT_EQ(colour(form->ComboBox_ChatWithMe), 0xFF0000u);
