@@ -7,7 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-build="$root/build" visitors=1000 chats=20 settle=30 idle=30 screenshot=/tmp/idle_client.png
+build="$root/build" visitors=1000 chats=20 settle="" idle=30 screenshot=/tmp/idle_client.png
 while (($#)); do
     case "$1" in
     --build) build=$(realpath -m "$2") ;;
@@ -21,6 +21,11 @@ while (($#)); do
     shift 2
 done
 readonly kMemoryTargetMb=250 kCpuTargetPercent=0.5
+# The receiving thread hands a long reply over with a one-second pause after every ten messages, so
+# the crowd (two messages per visitor, three more per chat) takes that long to reach the window; the
+# default settle time waits for it, with a margin.
+readonly kMessagesPerPausedSecond=10 kSettleMarginSeconds=30
+[ -n "$settle" ] || settle=$(((2 * visitors + 3 * chats) / kMessagesPerPausedSecond + kSettleMarginSeconds))
 # Settled: the client's CPU over kWindow seconds is under kQuietPercent, or within a quarter of the
 # window before (busy for good); at most kSettleMore seconds after the settle time.
 readonly kQuietPercent=2 kWindow=5 kSettleMore=120
