@@ -12,4 +12,11 @@ inline constexpr char kTagProperty[] = "tag";
 int ComponentTag(const QObject* component);
 void SetComponent(QObject* component, const char* name, int tag = 0);
 
+// SetComponent in place, for building a form's widget tree in one expression.
+template <typename T> T* Named(T* component, const char* name, int tag = 0)
+{
+    SetComponent(component, name, tag);
+    return component;
+}
+
 } // namespace Kelmaride::Ui

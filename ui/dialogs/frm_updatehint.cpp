@@ -50,11 +50,7 @@ QString Text(int id, const char16_t* builtIn)
     return QString::fromStdU16String(Language::UserText(id, builtIn));
 }
 
-template <typename T> T* Named(T* component, const char* name, int tag = 0)
-{
-    Ui::SetComponent(component, name, tag);
-    return component;
-}
+using Ui::Named;
 
 // The product's banner, drawn here so the window needs no image files.
 QLabel* NewBanner(QWidget* parent, const char* name, const QString& subtitle)

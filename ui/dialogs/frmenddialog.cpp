@@ -22,11 +22,7 @@ constexpr int kQuestionWidthPx = 280;
 constexpr int kButtonWidthPx = 90;
 constexpr int kModeBelowZeroAnswer = -1;
 
-template <typename T> T* Named(T* component, const char* name, int tag = 0)
-{
-    Ui::SetComponent(component, name, tag);
-    return component;
-}
+using Ui::Named;
 
 // A text of the dialog's own section; the built-in one while there is no language object.
 QString SectionText(int id, const char16_t* builtIn)

@@ -28,11 +28,7 @@ constexpr int kFormWidthPx = 340;
 constexpr int kTransferReasonLines = 4;
 constexpr int kRefuseReasonLines = 3;
 
-template <typename T> T* Named(T* component, const char* name, int tag = 0)
-{
-    Ui::SetComponent(component, name, tag);
-    return component;
-}
+using Ui::Named;
 
 QPlainTextEdit* NewMemo(QWidget* parent, const char* name, int lines)
 {

@@ -82,11 +82,7 @@ int IndexOfProxyType(std::uint8_t type)
     return 0;
 }
 
-template <typename T> T* Named(T* component, const char* name, int tag = 0)
-{
-    Ui::SetComponent(component, name, tag);
-    return component;
-}
+using Ui::Named;
 
 QLabel* NewLabel(QWidget* parent, const char* name, int tag, const char* text)
 {

@@ -28,11 +28,7 @@ namespace {
 constexpr int kReasonLines = 5;
 constexpr int kOperatorListWidthPx = 240;
 
-template <typename T> T* Named(T* component, const char* name, int tag = 0)
-{
-    Ui::SetComponent(component, name, tag);
-    return component;
-}
+using Ui::Named;
 
 bool Listed(const Operator& op, bool iAmAdmin)
 {

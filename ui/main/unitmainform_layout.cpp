@@ -49,11 +49,7 @@ constexpr int kMessageFontPoints = 11;
 constexpr int kSendButtonWidth = 64;
 constexpr int kPushUrlMaxLength = 1200;
 
-template <typename T> T* Named(T* component, const char* name, int tag = 0)
-{
-    Ui::SetComponent(component, name, tag);
-    return component;
-}
+using Ui::Named;
 
 QAction* AddItem(QMenu* menu, const char* name, int tag, const char* caption)
 {

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scopedapplanguage.h"
+
 #include "app/applanguage.h"
 #include "app/generalconfig.h"
 #include "app/test_appconfig_fixture.h"
@@ -46,15 +48,6 @@ class RecordingBrowser : public Platform::BrowserPort
 public:
     void Navigate(const std::string& url) override { urls.push_back(url); }
     std::vector<std::string> urls;
-};
-
-class ScopedAppLanguage
-{
-public:
-    explicit ScopedAppLanguage(Language::AppLanguage& language) { Language::TheAppLanguage = &language; }
-    ~ScopedAppLanguage() { Language::TheAppLanguage = nullptr; }
-    ScopedAppLanguage(const ScopedAppLanguage&) = delete;
-    ScopedAppLanguage& operator=(const ScopedAppLanguage&) = delete;
 };
 
 class FrmUpdateHintTest : public AppConfigTest

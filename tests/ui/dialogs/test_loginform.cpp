@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scopedapplanguage.h"
+
 #include "app/applanguage.h"
 #include "app/generalconfig.h"
 #include "app/loginconfig.h"
@@ -39,16 +41,6 @@ namespace Language = Kelmaride::Language;
 namespace {
 
 using namespace std::chrono_literals;
-
-// The dialog translates itself through the process-wide language object while one is set.
-class ScopedAppLanguage
-{
-public:
-    explicit ScopedAppLanguage(Language::AppLanguage& language) { Language::TheAppLanguage = &language; }
-    ~ScopedAppLanguage() { Language::TheAppLanguage = nullptr; }
-    ScopedAppLanguage(const ScopedAppLanguage&) = delete;
-    ScopedAppLanguage& operator=(const ScopedAppLanguage&) = delete;
-};
 
 // The login dialog against a local chat server, driven through its controls; message boxes are recorded.
 class LoginFormTest : public AppConfigTest
