@@ -125,6 +125,10 @@ TWebUpdateModule::TWebUpdateModule(QObject* owner)
 
 TWebUpdateModule::~TWebUpdateModule()
 {
+    // The skin engine is a child and outlives this body; its handlers point here.
+    SkinData1->OnFormSkin = nullptr;
+    SkinData1->OnBeforeSkinForm = nullptr;
+    SkinData1->OnAfterSkinForm = nullptr;
     WebUpdateWizard1.reset();
     if (WebUpdateModule == this)
         WebUpdateModule = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -133,6 +134,8 @@ public:
     void ActionTransferFileToOperatorExecute();
     void ToolButton_CaptureClick();
     static void PasteClipboardText(QTextEdit* box);
+    // Runs a push of a file; a file that cannot be read is reported, not thrown through the window.
+    void PushFileSafely(const std::function<void()>& push);
     void SelectNextChatByWaitRank();
     void Timer_ComboBoxFlashTimer();
 
@@ -225,6 +228,8 @@ private:
     void ShowChatInputBox();
     QColor ChatInputPanelColour() const;
     void ConfirmChatOffer(const std::u16string& question, void (BusinessAgent::*send)());
+    Visitor* CurrentVisitorStill(const std::string& visitorId) const;
+    bool FWaitForChosen = false;
     // Message input.
     void BindMessageInput();
     bool IsSendKey(int key, Qt::KeyboardModifiers modifiers) const;

@@ -212,17 +212,25 @@ void TMainForm::MenuItem_PickVisitorClick()
     agent_.PickVisitor(agent_.GetCurVisitor());
 }
 
+// A dialog runs its own loop, in which down-messages go on: the current visitor may have left or
+// another may have become current. The action goes on only for the visitor it was asked for.
+Visitor* TMainForm::CurrentVisitorStill(const std::string& visitorId) const
+{
+    Visitor* visitor = agent_.GetCurVisitor();
+    return visitor != nullptr && visitor->visitorID == visitorId ? visitor : nullptr;
+}
+
 void TMainForm::MenuItem_EndChatingClick()
 {
     Visitor* visitor = agent_.GetCurVisitor();
     if (visitor == nullptr)
         return;
+    const std::string visitorId = visitor->visitorID;
     const int answer = FActionDialogs->ConfirmEnd(
         "\r" + Platform::Utf16ToUtf8(Language::UserText(50197, u"您确定要关闭当前对话?")),
         Platform::Utf16ToUtf8(Language::UserText(50001, u"Quorlex通知")), kEndOneChatMode,
         visitor->questionnaireSent);
-    // The dialog runs its own loop: the visitor may have changed meanwhile.
-    visitor = agent_.GetCurVisitor();
+    visitor = CurrentVisitorStill(visitorId);
     if (visitor == nullptr ||
         (visitor->state != VISITOR_STATE_CHATWITHME && visitor->state != VISITOR_STATE_TRANSFERTOOTHERS))
         return;
@@ -235,6 +243,10 @@ void TMainForm::MenuItem_EndChatingClick()
 // Inviting and initiating both need me on line: away or hidden, I am asked to go on line first.
 void TMainForm::ConfirmChatOffer(const std::u16string& question, void (BusinessAgent::*send)())
 {
+    const Visitor* visitor = agent_.GetCurVisitor();
+    if (visitor == nullptr)
+        return;
+    const std::string visitorId = visitor->visitorID;
     const Operator* me = agent_.GetMyOperator();
     const bool notOnline =
         me != nullptr && (me->status == OPERATOR_STATUS_AWAY || me->status == OPERATOR_STATUS_HIDDEN);
@@ -243,6 +255,11 @@ void TMainForm::ConfirmChatOffer(const std::u16string& question, void (BusinessA
                         50198, u"您现在的状态没有在\"联机\"状态，该操作将使你的状态置为\"联机\",是否要继续操作?")
                   : question;
     if (ShowMessageBox(text, u"", Platform::MB_OKCANCEL | Platform::MB_ICONWARNING) != Platform::IDOK)
+        return;
+    // Only a visitor one may still invite: browsing, or not answering an earlier invitation.
+    visitor = CurrentVisitorStill(visitorId);
+    if (visitor == nullptr ||
+        (visitor->state != VISITOR_STATE_SURFER && visitor->state != VISITOR_STATE_INVITENOTRESPONSE))
         return;
     if (notOnline)
         MenuItem_MyStateOnlineClick();
@@ -261,10 +278,18 @@ void TMainForm::MenuItem_InitiatedChatingClick()
 
 void TMainForm::MenuItem_TransferChatingClick()
 {
+    const Visitor* visitor = agent_.GetCurVisitor();
+    if (visitor == nullptr)
+        return;
+    const std::string visitorId = visitor->visitorID;
     const VisitorActionDialogs::TransferChoice choice = FActionDialogs->ChooseTransfer(agent_);
     // No colleague to choose: nothing to send.
-    if (choice.ok && !choice.operatorId.empty())
-        agent_.TransferChat(choice.operatorId, choice.reason);
+    if (!choice.ok || choice.operatorId.empty())
+        return;
+    visitor = CurrentVisitorStill(visitorId);
+    if (visitor == nullptr || visitor->currentChat == nullptr || visitor->currentChat->chatOperator != agent_.GetMyOperator())
+        return;
+    agent_.TransferChat(choice.operatorId, choice.reason);
 }
 
 // Only a chat that is offered to me can be answered; a balloon click can come after the offer is gone.
@@ -273,12 +298,13 @@ void TMainForm::MenuItem_ResponseTransferChatingClick()
     const Visitor* visitor = agent_.GetCurVisitor();
     if (visitor == nullptr || visitor->state != VISITOR_STATE_TRANSFERTOME || visitor->currentChat == nullptr)
         return;
+    const std::string visitorId = visitor->visitorID;
     const std::string reason = HtmlHelper::HtmlToText(Platform::Utf16ToUtf8(visitor->currentChat->transferReason));
     const VisitorActionDialogs::TransferAnswer answer = FActionDialogs->AnswerTransfer(reason);
     if (!answer.ok)
         return;
-    // The dialog runs its own loop: the offer may have been withdrawn meanwhile.
-    visitor = agent_.GetCurVisitor();
+    // The offer may have been withdrawn meanwhile.
+    visitor = CurrentVisitorStill(visitorId);
     if (visitor == nullptr || visitor->state != VISITOR_STATE_TRANSFERTOME || visitor->currentChat == nullptr)
         return;
     if (answer.accept)

@@ -29,6 +29,7 @@
 #include "app/functions.h"
 #include "app/hotkeyconfig.h"
 #include "app/htmlhelper.h"
+#include "app/quorlexbuilder.h"
 #include "business/chatinfo.h"
 #include "business/visitor.h"
 #include "comm/down/configmsg.h"
@@ -327,10 +328,26 @@ void TMainForm::ChooseBoxFont(QTextEdit* box)
 
 void TMainForm::ToolButton_FileClick()
 {
-    MarkVisitorAnswered(agent_.GetCurVisitor());
+    Visitor* visitor = agent_.GetCurVisitor();
+    MarkVisitorAnswered(visitor);
+    if (visitor == nullptr)
+        return;
+    const std::string visitorId = visitor->visitorID;
     const QString path = QFileDialog::getOpenFileName(this);
-    if (!path.isEmpty())
-        agent_.PushFile(path.toStdString(), kPushToVisitor);
+    if (!path.isEmpty() && CurrentVisitorStill(visitorId) != nullptr)
+        PushFileSafely([&] { agent_.PushFile(path.toStdString(), kPushToVisitor); });
+}
+
+// A file that cannot be read (gone, a folder, too big, no rights) is refused with its reason; the
+// client goes on.
+void TMainForm::PushFileSafely(const std::function<void()>& push)
+{
+    try {
+        push();
+    } catch (const std::exception& error) {
+        QuorlexBuilder::GetInstance().GetLoger().Error("TMainForm::PushFile", error.what());
+        ShowMessageBox(Platform::Utf8ToUtf16(error.what()), u"", Platform::MB_OK | Platform::MB_ICONINFORMATION);
+    }
 }
 
 void TMainForm::ToolButton5Click()
@@ -348,9 +365,14 @@ void TMainForm::PushVisitorForm(bool Visitor::*pushed, std::int32_t textId, cons
     Visitor* visitor = agent_.GetCurVisitor();
     if (visitor == nullptr)
         return;
+    const std::string visitorId = visitor->visitorID;
     if (visitor->*pushed &&
         ShowMessageBox(Language::UserText(textId, text), u"", Platform::MB_OKCANCEL | Platform::MB_ICONQUESTION) !=
             Platform::IDOK)
+        return;
+    visitor = CurrentVisitorStill(visitorId);
+    // Only a chat can take the form.
+    if (visitor == nullptr || visitor->currentChat == nullptr)
         return;
     (agent_.*send)();
     visitor->*pushed = true;
@@ -455,7 +477,7 @@ void TMainForm::ActionTransferFileToOperatorExecute()
         return;
     const QString path = QFileDialog::getOpenFileName(this);
     if (!path.isEmpty())
-        agent_.PushFileToOperator(operatorId, path.toStdString());
+        PushFileSafely([&] { agent_.PushFileToOperator(operatorId, path.toStdString()); });
 }
 
 // Until the capture window exists, the whole screen is taken once the window is out of the way, saved
@@ -476,7 +498,7 @@ void TMainForm::ToolButton_CaptureClick()
                              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss_zzz")) +
                              QStringLiteral(".jpg");
         if (shot.save(path, "JPG", kCaptureJpegQuality))
-            agent_.PushFile(path.toStdString(), kPushToVisitor);
+            PushFileSafely([&] { agent_.PushFile(path.toStdString(), kPushToVisitor); });
     });
 }
 

@@ -239,7 +239,10 @@ void TMainForm::BuildQueueGrid()
     SetListColour(ComboBox_WaitForEvalue, kListWhite);
     connect(ComboBox_ChatWithMe, &QComboBox::activated, this, [this] { ComboBox_ChatWithMeSelect(); });
     connect(ComboBox_TransferChat, &QComboBox::activated, this, [this] { ComboBox_TransferChatSelect(); });
-    connect(ComboBox_WaitFor, &QComboBox::activated, this, [this] { ComboBox_WaitForSelect(); });
+    connect(ComboBox_WaitFor, &QComboBox::activated, this, [this] {
+        FWaitForChosen = true;
+        ComboBox_WaitForSelect();
+    });
     const std::pair<QComboBox*, void (TMainForm::*)()> dropDowns[] = {
         {ComboBox_ChatWithMe, &TMainForm::ComboBox_ChatWithMeDropDown},
         {ComboBox_TransferChat, &TMainForm::ComboBox_TransferChatDropDown},
@@ -247,9 +250,14 @@ void TMainForm::BuildQueueGrid()
     };
     for (const auto& [list, handler] : dropDowns)
         EventHook::Install(list->view(), QEvent::Show, [this, handler] { (this->*handler)(); });
-    // The list hides its drop-down before it takes the chosen item: the close-up runs after that.
-    EventHook::Install(ComboBox_WaitFor->view(), QEvent::Hide,
-                       [this] { QTimer::singleShot(0, this, [this] { ComboBox_WaitForCloseUp(); }); });
+    // The list hides its drop-down before it takes the chosen item: the close-up runs after that, and
+    // only for a visitor chosen, not for a list closed with Escape or a click outside.
+    EventHook::Install(ComboBox_WaitFor->view(), QEvent::Hide, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (std::exchange(FWaitForChosen, false))
+                ComboBox_WaitForCloseUp();
+        });
+    });
     InstallQueueFilter();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ public:
         TransferAnswer answer;
         std::vector<std::string> shown;
         std::vector<bool> questionnairePushed;
+        // Runs while a dialog is open, as down-messages do.
+        std::function<void()> whileOpen;
     };
 
     explicit ScriptedDialogs(Script& script) : script_(script) {}
@@ -46,21 +49,30 @@ public:
     int ConfirmEnd(const std::string& text, const std::string&, int mode, bool pushed) override
     {
         script_.shown.push_back("end " + std::to_string(mode) + " " + text);
+        WhileOpen();
         script_.questionnairePushed.push_back(pushed);
         return script_.endAnswer;
     }
     TransferChoice ChooseTransfer(BusinessAgent&) override
     {
         script_.shown.push_back("transfer");
+        WhileOpen();
         return script_.transfer;
     }
     TransferAnswer AnswerTransfer(const std::string& reason) override
     {
         script_.shown.push_back("answer " + reason);
+        WhileOpen();
         return script_.answer;
     }
 
 private:
+    void WhileOpen() const
+    {
+        if (script_.whileOpen)
+            script_.whileOpen();
+    }
+
     Script& script_;
 };
 

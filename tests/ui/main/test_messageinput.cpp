@@ -229,6 +229,26 @@ TEST_F(MessageInputTest, TheOperatorFileActionNeedsAChosenColleague)
     EXPECT_TRUE(action->isEnabled());
 }
 
+TEST_F(MessageInputTest, AFileTheAgentCannotReadIsReportedAndTheWindowGoesOn)
+{
+    Platform::RecordingMessageBox box;
+    EXPECT_NO_THROW(form->PushFileSafely([this] { agent.PushFile("/nonexistent/file.txt", 0); }));
+    EXPECT_EQ(box.Shown().size(), 1u);
+}
+
+TEST_F(MessageInputTest, ClosingTheWaitingListWithoutAChoicePicksNobody)
+{
+    agent.GetMyOperator()->type = OPERATOR_TYPE_ADMIN;
+    Arrive("w", VISITOR_STATE_WAITFOR);
+    form->show();
+    form->ComboBox_WaitFor->setCurrentIndex(1);
+    form->ComboBox_WaitFor->showPopup();
+    form->ComboBox_WaitFor->hidePopup();
+    for (int round = 0; round < 5; ++round)
+        QApplication::processEvents();
+    EXPECT_EQ(Count(LM_U_CMD_PICKVISITOR), 0);
+}
+
 TEST_F(MessageInputTest, AnEmptyAddressFieldOffersTheSchemeOnFocus)
 {
     auto* url = form->findChild<QLineEdit*>("Edit_Url");

@@ -166,6 +166,23 @@ TEST_F(MainFormAgentTest, TransfersSendOnlyAChosenColleague)
     EXPECT_TRUE(sent.empty());
 }
 
+// Down-messages go on while a dialog is open: another visitor may have become current by its end.
+TEST_F(MainFormAgentTest, AnActionGoesOnlyToTheVisitorItWasAskedFor)
+{
+    Visitor* asked = Arrive("a", VISITOR_STATE_CHATWITHME, true);
+    Visitor* other = Arrive("b", VISITOR_STATE_CHATWITHME, true);
+    Colleague("op7", OPERATOR_STATUS_ONLINE);
+    script.endAnswer = 1;
+    script.transfer = {true, "op7", ""};
+    script.whileOpen = [&] { agent.SetCurVisitor(other); };
+    for (void (TMainForm::*action)() : {&TMainForm::MenuItem_EndChatingClick, &TMainForm::MenuItem_TransferChatingClick}) {
+        agent.SetCurVisitor(asked);
+        sent.clear();
+        (form.get()->*action)();
+        EXPECT_TRUE(sent.empty());
+    }
+}
+
 TEST_F(MainFormAgentTest, AnsweringATransferNeedsAnOfferWithItsChat)
 {
     Operator* offering = Colleague("op7", OPERATOR_STATUS_ONLINE);
