@@ -119,6 +119,7 @@ public:
     void AdvToolButton_SendMsgClick();
     void AdvToolButton_OPSendMsgClick();
     void RichEdit_MsgInputChange();
+    void UpdateSendMsgInterface();
     void RichEdit_MsgInputKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void RichEdit_OP_SendMsgKeyDown(int key, Qt::KeyboardModifiers modifiers);
     // Puts the visitor's unsent text into the box; that is no typing of mine.

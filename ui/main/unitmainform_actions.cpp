@@ -121,11 +121,6 @@ void TMainForm::BindVisitorActions()
     });
     connect(AdvColumnGrid_Queue, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { AdvColumnGrid_QueueDblClickCell(index.row(), index.column()); });
-    if (auto* send = findChild<QToolButton*>("AdvToolButton_SendMsg"))
-        connect(RichEdit_MsgInput, &QTextEdit::textChanged, this, [this, send] {
-            if (RichEdit_MsgInput->isEnabled())
-                send->setEnabled(!RichEdit_MsgInput->document()->isEmpty());
-        });
 }
 
 void TMainForm::OnCurVisitorStateChangedImpl()
@@ -176,8 +171,7 @@ void TMainForm::SetChatInput(bool on, bool viewInstantTyping)
     for (const char* name : kChatInputControls)
         if (auto* control = findChild<QWidget*>(name))
             control->setEnabled(on);
-    if (auto* send = findChild<QToolButton*>("AdvToolButton_SendMsg"))
-        send->setEnabled(on && !RichEdit_MsgInput->document()->isEmpty());
+    UpdateSendMsgInterface();
     findChild<QLabel*>("Label_InstantTypingTip")->clear();
     findChild<QPlainTextEdit*>("Memo_InstantTypingMsg")->clear();
     findChild<QWidget*>("Panel_InstantMsg")->setVisible(on && viewInstantTyping);

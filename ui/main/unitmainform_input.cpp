@@ -277,6 +277,12 @@ void TMainForm::RichEdit_MsgInputChange()
                 agent_.Typing();
         }
     }
+    UpdateSendMsgInterface();
+}
+
+// The send button works only for an enabled box with text; blanks and control characters do not count.
+void TMainForm::UpdateSendMsgInterface()
+{
     if (auto* send = findChild<QToolButton*>("AdvToolButton_SendMsg"))
         send->setEnabled(RichEdit_MsgInput->isEnabled() && HoldsText(RichEdit_MsgInput));
 }

@@ -520,9 +520,8 @@ void TMainForm::ComboBox_ChatWithMeSelect()
     if (visitor == nullptr)
         return;
     MarkVisitorAnswered(visitor);
-    SelectChatTab();
+    ShowQueueChatPage();
     SelectNavigationItem(1, 0);
-    PageControl_VisitorActivity->setCurrentWidget(findChild<QWidget*>("TabSheet_Chat"));
     if (visitor == agent_.GetCurVisitor())
         return;
     if (!AppConfig::GetFilterConfig().GetViewChatWithMe()) {
@@ -605,7 +604,8 @@ void TMainForm::Timer_ComboBoxFlashTimer()
         static std::minstd_rand random{std::random_device{}()};
         VisitorQueue& queue = FQueueModel->MutableQueue();
         for (int row = 0; row < queue.RowCount(); ++row) {
-            Visitor* visitor = agent_.FindVisitor(queue.Row(row).id);
+            // The row holds its visitor: rows go before their visitors do.
+            Visitor* visitor = queue.Row(row).visitor;
             if (visitor == nullptr)
                 continue;
             if (visitor->state != VISITOR_STATE_CHATWITHME) {
