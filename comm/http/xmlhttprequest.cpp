@@ -156,51 +156,39 @@ std::int64_t XmlHttpRequest::Post_MSG64(const std::string& url, const FormFields
                                         std::int32_t /*readTimeoutMs*/, std::int32_t /*timeoutIncrementMs*/,
                                         std::int32_t /*watchdogIntervalMs*/)
 {
-    std::string reply;
-    try {
-        const std::string body = FormBody(fields);
-        bool ok = false;
-        for (int attempt = 0; attempt < kAttempts; ++attempt) {
-            ok = GetHttpDataByMethod(url, "post", body, reply);
-            if (ok)
-                break;
-            if (attempt == kAttempts - 1)
-                Log().Debug("Post_MSG failed 3 time failed:", MaskPasswords(url));
-            Log().Debug("Post_MSG Error Failed time ", Platform::IntToStr(attempt));
-        }
-        if (!ok)
-            return 0;
-        const std::optional<std::int64_t> number = ReplyNumber(reply);
-        if (!number) {
-            Log().Debug("Post_MSG Error,ret = ", ConversionError(reply));
-            return 0;
-        }
-        return *number;
-    } catch (const std::exception& e) {
-        Log().Debug("XmlHttpRequest::Post_MSG, Error, ret = " + reply + "errorInfo = ", e.what());
-        return 0;
-    }
+    return MessageNumber(url, "post", FormBody(fields),
+                         {MaskPasswords(url), "Post_MSG Error Failed time ", "Post_MSG Error,ret = ", false});
 }
 
 std::int64_t XmlHttpRequest::Get_MSG64(const std::string& url, std::int32_t /*readTimeoutMs*/,
                                        std::int32_t /*timeoutIncrementMs*/, std::int32_t /*watchdogIntervalMs*/)
 {
+    return MessageNumber(url, "GET", std::string(),
+                         {"ERROR", "Get_MSG Error at try times:", "XmlHttpRequest::Post_MSG, Error, ret = ", true});
+}
+
+// Up to three attempts of the same request, then the reply read as a number; 0 on every failure. The
+// two message operations differ only in their log lines.
+std::int64_t XmlHttpRequest::MessageNumber(const std::string& url, const std::string& method,
+                                           const std::string& body, const MessageLogLines& lines)
+{
     std::string reply;
     try {
         bool ok = false;
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
-            ok = GetHttpDataByMethod(url, "GET", std::string(), reply);
+            ok = GetHttpDataByMethod(url, method, body, reply);
             if (ok)
                 break;
             if (attempt == kAttempts - 1)
-                Log().Debug("Post_MSG failed 3 time failed:", "ERROR");
-            Log().Debug("Get_MSG Error at try times:", Platform::IntToStr(attempt));
+                Log().Debug("Post_MSG failed 3 time failed:", lines.lastFailure);
+            Log().Debug(lines.attemptFailure, Platform::IntToStr(attempt));
         }
         if (!ok)
             return 0;
         const std::optional<std::int64_t> number = ReplyNumber(reply);
         if (!number) {
-            Log().Debug("XmlHttpRequest::Post_MSG, Error, ret = " + reply + "errorInfo = ", ConversionError(reply));
+            const std::string module = lines.notANumber + (lines.notANumberWithReply ? reply + "errorInfo = " : "");
+            Log().Debug(module, ConversionError(reply));
             return 0;
         }
         return *number;

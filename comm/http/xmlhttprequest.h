@@ -57,6 +57,15 @@ public:
                              std::string& reply);
 
 private:
+    struct MessageLogLines
+    {
+        std::string lastFailure;
+        std::string attemptFailure;
+        std::string notANumber;
+        bool notANumberWithReply = false;
+    };
+    std::int64_t MessageNumber(const std::string& url, const std::string& method, const std::string& body,
+                               const MessageLogLines& lines);
     // Throws std::runtime_error when no response arrived.
     CurlResponse Perform(const std::string& url, const std::string& method, const std::string& body);
     bool Quiet(const std::string& url, const std::string& method, const std::string& body, std::u16string& reply);
