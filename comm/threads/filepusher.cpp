@@ -11,6 +11,7 @@
 #include "comm/http/fastserverdetector.h"
 #include "comm/http/httprequestfactory.h"
 #include "comm/http/logmask.h"
+#include "comm/http/requestabortslot.h"
 #include "comm/http/requestsetup.h"
 #include "comm/http/sessionsource.h"
 #include "comm/up/lmupcommand.h"
@@ -62,10 +63,7 @@ protected:
     // Any thread: the request in flight fails at once, and so does every later one of this push.
     void OnTerminate() override
     {
-        std::lock_guard lock(requestMutex_);
-        aborted_ = true;
-        if (idRequest_)
-            idRequest_->Abort();
+        idRequestSlot_.Abort();
         upload_.Abort();
     }
 
@@ -73,21 +71,7 @@ private:
     bool PushCommand()
     {
         std::unique_ptr<Net::HttpRequest> request = Net::HttpRequestFactory::CreateHttpRequest();
-        {
-            std::lock_guard lock(requestMutex_);
-            idRequest_ = request.get();
-            if (aborted_)
-                request->Abort();
-        }
-        const struct Unreachable
-        {
-            Worker& worker;
-            ~Unreachable()
-            {
-                std::lock_guard lock(worker.requestMutex_);
-                worker.idRequest_ = nullptr;
-            }
-        } unreachable{*this};
+        const Net::RequestAbortSlot::Hold reachable(idRequestSlot_, *request);
 
         Net::ApplyProxyAndSession(*request);
         const std::string serverUrl = TFastServerDetector::GetInstance().GetFastUrl();
@@ -137,9 +121,7 @@ private:
     const FilePusher& owner_;
     std::unique_ptr<PushFile> command_;
     Net::CurlTransfer upload_;
-    std::mutex requestMutex_;
-    Net::HttpRequest* idRequest_ = nullptr; // the ID request while it lives
-    bool aborted_ = false;
+    Net::RequestAbortSlot idRequestSlot_; // the ID request while it lives
 };
 
 FilePusher::FilePusher(DoneHandler done, FileServerUrlSource fileServerUrl)

@@ -9,9 +9,10 @@
 #include "app/applanguage.h"
 #include "app/quorlexbuilder.h"
 #include "comm/http/httprequestfactory.h"
-#include "comm/up/lmupcommand.h"
 #include "comm/http/logmask.h"
+#include "comm/http/requestabortslot.h"
 #include "comm/http/requestsetup.h"
+#include "comm/up/lmupcommand.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -139,13 +140,7 @@ public:
     }
 
     // Any thread: the request in flight fails at once, and so does every later one of this attempt.
-    void Abort()
-    {
-        std::lock_guard lock(requestMutex_);
-        aborted_ = true;
-        if (request_)
-            request_->Abort();
-    }
+    void Abort() { requestSlot_.Abort(); }
 
 protected:
     void Execute() override
@@ -157,7 +152,7 @@ protected:
         auto record = std::make_unique<LoginDoneEventArgs>();
         try {
             std::unique_ptr<Net::HttpRequest> request = Net::HttpRequestFactory::CreateHttpRequest();
-            const ReachableRequest reachable(*this, *request);
+            const Net::RequestAbortSlot::Hold reachable(requestSlot_, *request);
             DoLogin(*request, AppConfig::GetServerConfig().GetCurrentUrl(), *record);
         } catch (const std::exception& error) {
             Log().Error(kModule, error.what());
@@ -166,28 +161,6 @@ protected:
     }
 
 private:
-    // Within Abort's reach from its construction to its destruction, before the request dies.
-    class ReachableRequest
-    {
-    public:
-        ReachableRequest(RunnerThread& thread, Net::HttpRequest& request) : thread_(thread)
-        {
-            std::lock_guard lock(thread_.requestMutex_);
-            thread_.request_ = &request;
-            if (thread_.aborted_)
-                request.Abort();
-        }
-        ~ReachableRequest()
-        {
-            std::lock_guard lock(thread_.requestMutex_);
-            thread_.request_ = nullptr;
-        }
-        ReachableRequest(const ReachableRequest&) = delete;
-        ReachableRequest& operator=(const ReachableRequest&) = delete;
-
-    private:
-        RunnerThread& thread_;
-    };
 
     // Nobody waits for the outcome of an attempt whose Loginer is gone.
     bool Abandoned() const { return link_->ownerGone; }
@@ -273,9 +246,7 @@ private:
 
     const std::shared_ptr<Link> link_;
     const Attempt attempt_;
-    std::mutex requestMutex_;
-    Net::HttpRequest* request_ = nullptr; // the request of the attempt while it lives
-    bool aborted_ = false;
+    Net::RequestAbortSlot requestSlot_; // the request of the attempt while it lives
     // Upper-cased: a server counts as visited whatever the letter case it is named in.
     std::vector<std::string> visitedServers_;
 };

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "comm/http/httprequestfactory.h"
+#include "comm/http/requestabortslot.h"
 #include "comm/http/requestsetup.h"
 #include "comm/threads/threadmessages.h"
 #include "platform/thread.h"
@@ -51,41 +52,26 @@ protected:
         auto record = std::make_unique<ProxyTestDoneEventArgs>();
         std::unique_ptr<Net::HttpRequest> request = Net::HttpRequestFactory::CreateIndyHttpRequest();
         {
-            std::lock_guard lock(requestMutex_);
-            request_ = request.get();
-            if (aborted_)
-                request->Abort();
-        }
-        request->SetProxy(proxy_.host, proxy_.port, proxy_.user, proxy_.password);
-        std::string reply;
-        if (!request->Get(Net::WithTickStamp(url_), reply)) {
-            record->ok = false;
-            record->error = ProxyTestDoneEventArgs::kFailureText;
-        }
-        {
-            std::lock_guard lock(requestMutex_);
-            request_ = nullptr;
+            const Net::RequestAbortSlot::Hold reachable(requestSlot_, *request);
+            request->SetProxy(proxy_.host, proxy_.port, proxy_.user, proxy_.password);
+            std::string reply;
+            if (!request->Get(Net::WithTickStamp(url_), reply)) {
+                record->ok = false;
+                record->error = ProxyTestDoneEventArgs::kFailureText;
+            }
         }
         request.reset();
         link_->FireProxyTestDone(std::move(record));
     }
 
     // Any thread: a request in flight fails at once. Only the tester's end aborts a test.
-    void OnTerminate() override
-    {
-        std::lock_guard lock(requestMutex_);
-        aborted_ = true;
-        if (request_)
-            request_->Abort();
-    }
+    void OnTerminate() override { requestSlot_.Abort(); }
 
 private:
     const std::shared_ptr<Link> link_;
     const Proxy proxy_;
     const std::string url_;
-    std::mutex requestMutex_;
-    Net::HttpRequest* request_ = nullptr; // the test's request while it lives
-    bool aborted_ = false;
+    Net::RequestAbortSlot requestSlot_; // the test's request while it lives
 };
 
 ProxyTester::ProxyTester() : link_(std::make_shared<Link>())

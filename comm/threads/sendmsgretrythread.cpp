@@ -91,11 +91,7 @@ void SendMsgRetryThread::SetTargetWindow(Platform::HWND window)
 void SendMsgRetryThread::OnTerminate()
 {
     request_->Abort();
-    {
-        std::lock_guard lock(idRequestMutex_);
-        if (idRequest_)
-            idRequest_->Abort();
-    }
+    idRequestSlot_.Abort();
     // Wakes a wait for the next message; whatever is queued before it is answered, not executed.
     Queue().Post(Platform::Message{0, Platform::WM_QUIT, 0, 0, {}, {}});
 }
@@ -173,22 +169,8 @@ std::int32_t SendMsgRetryThread::SendFreUFileWithOwnId(SendFreUFile& command)
 {
     const std::unique_ptr<Net::HttpRequest> idRequest = Net::HttpRequestFactory::CreateHttpRequest();
     Net::ApplyProxyAndSession(*idRequest);
-    {
-        // Terminate may have come before the request was reachable.
-        std::lock_guard lock(idRequestMutex_);
-        idRequest_ = idRequest.get();
-        if (Terminated())
-            idRequest->Abort();
-    }
-    struct Unreachable
-    {
-        SendMsgRetryThread& thread;
-        ~Unreachable()
-        {
-            std::lock_guard lock(thread.idRequestMutex_);
-            thread.idRequest_ = nullptr;
-        }
-    } unreachable{*this};
+    // Terminate may have come before the request was reachable: the slot aborts it at once then.
+    const Net::RequestAbortSlot::Hold reachable(idRequestSlot_, *idRequest);
 
     const std::string base = TFastServerDetector::GetInstance().GetFastUrl();
     std::string reply;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "comm/http/httprequest.h"
+#include "comm/http/requestabortslot.h"
 #include "platform/messages.h"
 #include "platform/thread.h"
 
@@ -52,8 +53,7 @@ private:
 
     std::unique_ptr<Net::HttpRequest> request_;
     // The request of a one-time ID under way, so Terminate reaches it too.
-    std::mutex idRequestMutex_;
-    Net::HttpRequest* idRequest_ = nullptr;
+    Net::RequestAbortSlot idRequestSlot_;
     std::atomic<Platform::HWND> targetWindow_ = 0;
 };
 
