@@ -1,11 +1,47 @@
 #include "ui/common/richedit1.h"
 
+#include <algorithm>
+
 #include <QMimeData>
+#include <QSignalBlocker>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace Kelmaride::Quorlex {
 
-TrichEdit1::TrichEdit1(QWidget* owner) : QTextEdit(owner) {}
+TrichEdit1::TrichEdit1(QWidget* owner) : QTextEdit(owner)
+{
+    // Connected before anyone else, so every later listener of textChanged sees the text as cut.
+    connect(this, &QTextEdit::textChanged, this, &TrichEdit1::CutToMaxLength);
+    // The document is replaced by setDocument only, which the box never does.
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int position, int, int added) { changeEnd_ = position + added; });
+}
+
+void TrichEdit1::SetMaxLength(int units)
+{
+    maxLength_ = units;
+    CutToMaxLength();
+}
+
+void TrichEdit1::CutToMaxLength()
+{
+    // The document counts one paragraph separator more than its plain text.
+    const int length = document()->characterCount() - 1;
+    const int excess = length - maxLength_;
+    if (maxLength_ <= 0 || excess <= 0)
+        return;
+    const int end = std::clamp(changeEnd_, excess, length);
+    int begin = end - excess;
+    // Never half a surrogate pair.
+    if (begin > 0 && document()->characterAt(begin).isLowSurrogate())
+        --begin;
+    const QSignalBlocker quiet(this);
+    QTextCursor cursor(document());
+    cursor.setPosition(begin);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
 
 bool TrichEdit1::canInsertFromMimeData(const QMimeData* source) const
 {

@@ -15,9 +15,21 @@ class TrichEdit1 : public QTextEdit
 public:
     explicit TrichEdit1(QWidget* owner = nullptr);
 
+    // The most UTF-16 code units the box holds; 0 or less for no limit. Text that would go beyond it,
+    // however it arrives, is cut from what was just inserted; listeners see one change, already cut.
+    void SetMaxLength(int units);
+    int MaxLength() const { return maxLength_; }
+
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    void CutToMaxLength();
+
+    int maxLength_ = 0;
+    // Where the last change of the document ended.
+    int changeEnd_ = 0;
 };
 
 } // namespace Kelmaride::Quorlex

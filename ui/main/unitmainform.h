@@ -242,7 +242,6 @@ private:
                          void (BusinessAgent::*send)());
     std::uint32_t FLastInputChangeTick = 0;
     bool FLoadingPendingInput = false;
-    int FMaxInputLength = 0;
     // Chat views.
     void BindChatViews();
     void Timer_ClearInstantTypingTimer();

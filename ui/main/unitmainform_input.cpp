@@ -3,6 +3,8 @@
 #include "ui/main/unitmainform.h"
 
 #include <array>
+#include <cctype>
+#include <string_view>
 #include <tuple>
 
 #include <QAction>
@@ -10,6 +12,7 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
 #include <QActionGroup>
@@ -38,6 +41,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "ui/common/components.h"
+#include "ui/common/richedit1.h"
 #include "ui/main/eventhook.h"
 #include "ui/main/visitorqueuemodel.h"
 
@@ -56,6 +60,19 @@ constexpr std::int32_t kPushToVisitor = 0;
 // Tested in this order, anywhere in the text.
 constexpr const char* kPushSchemes[] = {"file://",   "http://", "https://", "ftp://",    "gopher://",
                                         "mailto://", "news://", "res://",   "telnet://", "view-source://"};
+
+// A known scheme somewhere in the text with an address right after it: the field's own "http://"
+// alone names no page.
+bool NamesAPage(const std::string& text)
+{
+    for (const std::string_view scheme : kPushSchemes)
+        for (auto at = text.find(scheme); at != std::string::npos; at = text.find(scheme, at + 1)) {
+            const std::size_t next = at + scheme.size();
+            if (next < text.size() && !std::isspace(static_cast<unsigned char>(text[next])))
+                return true;
+        }
+    return false;
+}
 
 QString Q(const std::u16string& text)
 {
@@ -260,22 +277,15 @@ void TMainForm::AdvToolButton_OPSendMsgClick()
 
 void TMainForm::RichEdit_MsgInputChange()
 {
-    if (FMaxInputLength > 0 && RichEdit_MsgInput->toPlainText().size() > FMaxInputLength) {
-        QString text = RichEdit_MsgInput->toPlainText();
-        text.truncate(FMaxInputLength);
-        RichEdit_MsgInput->setPlainText(text);
-        RichEdit_MsgInput->moveCursor(QTextCursor::End);
-        return; // the change above comes back here
-    }
-    if (Visitor* visitor = agent_.GetCurVisitor()) {
+    // A visitor's own text put back into the box is neither typing nor new pending input.
+    Visitor* visitor = agent_.GetCurVisitor();
+    if (visitor != nullptr && !FLoadingPendingInput) {
         visitor->pendingInput = RichEdit_MsgInput->toPlainText().toStdU16String();
-        if (!FLoadingPendingInput) {
-            const std::uint32_t now = Platform::GetTickCount();
-            const std::uint32_t elapsed = now - FLastInputChangeTick;
-            FLastInputChangeTick = now;
-            if (elapsed > kTypingPauseMs)
-                agent_.Typing();
-        }
+        const std::uint32_t now = Platform::GetTickCount();
+        const std::uint32_t elapsed = now - FLastInputChangeTick;
+        FLastInputChangeTick = now;
+        if (elapsed > kTypingPauseMs)
+            agent_.Typing();
     }
     UpdateSendMsgInterface();
 }
@@ -289,9 +299,8 @@ void TMainForm::UpdateSendMsgInterface()
 
 void TMainForm::ShowPendingInput(const Visitor* visitor)
 {
-    FLoadingPendingInput = true;
+    const QScopedValueRollback loading(FLoadingPendingInput, true);
     RichEdit_MsgInput->setPlainText(visitor != nullptr ? Q(visitor->pendingInput) : QString());
-    FLoadingPendingInput = false;
 }
 
 bool TMainForm::IsSendKey(int key, Qt::KeyboardModifiers modifiers) const
@@ -406,11 +415,7 @@ void TMainForm::Edit_UrlEnter()
 void TMainForm::Button_PushClick()
 {
     auto* url = findChild<QLineEdit*>("Edit_Url");
-    const std::string text = url->text().toStdString();
-    bool known = false;
-    for (const char* scheme : kPushSchemes)
-        known = known || text.find(scheme) != std::string::npos;
-    if (!known) {
+    if (!NamesAPage(url->text().toStdString())) {
         ShowMessageBox(Language::UserText(50201, u"请输入正确完整的URL ！"), u"",
                        Platform::MB_OK | Platform::MB_ICONINFORMATION);
         return;
@@ -422,7 +427,9 @@ void TMainForm::Button_PushClick()
 
 void TMainForm::OnConfigMsgImpl(const ConfigMsg& message)
 {
-    FMaxInputLength = message.maxSendMsgLength;
+    for (QTextEdit* box : {RichEdit_MsgInput, RichEdit_OP_SendMsg})
+        if (auto* input = qobject_cast<TrichEdit1*>(box))
+            input->SetMaxLength(message.maxSendMsgLength);
 }
 
 // Cut, copy and paste of an input box; cut and copy need a selection, paste takes plain text only.

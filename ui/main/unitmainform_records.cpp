@@ -2,9 +2,16 @@
 // Their bodies come with the issue of this behaviour.
 #include "ui/main/unitmainform.h"
 
+#include "business/chatinfo.h"
+
 namespace Kelmaride::Quorlex {
 
-void TMainForm::OnCurVisitorChangedImpl() {}
+void TMainForm::OnCurVisitorChangedImpl()
+{
+    // The visitor who leaves keeps its text as pending input; the new one's fills the box.
+    ShowPendingInput(agent_.GetCurVisitor());
+}
+
 void TMainForm::OnTrustfulVisitorImpl(const TrustfulVisitorMsg&) {}
 void TMainForm::OnTrustfulVisitorInfoUrlImpl(const TrustfulVisitorInfoUrlMsg&) {}
 void TMainForm::OnTrustfulVisitorClearedImpl(Visitor*) {}

@@ -136,4 +136,37 @@ TEST_F(RichEdit1Test, AClipboardWithoutTextChangesNothing)
     }
 }
 
+// Beyond the limit, what was just inserted is cut, wherever it went; the text already there stays.
+TEST_F(RichEdit1Test, TheMaximumLengthCutsWhatWasInserted)
+{
+    struct Case
+    {
+        const char* name;
+        int cursor;
+        QString inserted;
+        QString expected;
+    };
+    const QString pair = QString::fromUtf16(u"\U0001F600");
+    const Case cases[] = {
+        {"at the end", 2, "cdefg", "abcd"},
+        {"at the start", 0, "cdefg", "cdab"},
+        {"a whole pair or none", 2, "c" + pair, "abc"},
+    };
+    std::vector<QString> heard;
+    QObject::connect(&edit, &QTextEdit::textChanged, [&] { heard.push_back(edit.toPlainText()); });
+    edit.SetMaxLength(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        heard.clear();
+        QTextCursor cursor = edit.textCursor();
+        cursor.setPosition(c.cursor);
+        cursor.insertText(c.inserted);
+        EXPECT_EQ(edit.toPlainText(), c.expected);
+        EXPECT_EQ(heard, std::vector<QString>{c.expected}) << "one change, already cut";
+    }
+    edit.SetMaxLength(1);
+    EXPECT_EQ(edit.toPlainText(), "a");
+}
+
 } // namespace

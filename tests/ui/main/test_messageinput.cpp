@@ -19,6 +19,7 @@
 #include "app/appconfig.h"
 #include "app/hotkeyconfig.h"
 #include "app/htmlhelper.h"
+#include "comm/down/configmsg.h"
 #include "comm/up/lmupcommanddefine.h"
 #include "platform/clock.h"
 #include "platform/fakeclock.h"
@@ -148,6 +149,45 @@ TEST_F(MessageInputTest, OneTypingNoticeGoesOutAfterEachPause)
     EXPECT_EQ(Count(LM_U_CMD_TYPING), 2);
 }
 
+// Each visitor keeps what was typed for it; showing it again is no typing of mine.
+TEST_F(MessageInputTest, TheBoxHoldsTheTextOfTheCurrentVisitorOnly)
+{
+    Visitor* other = Arrive("w", VISITOR_STATE_CHATWITHME, true);
+    Type(QStringLiteral("for v"));
+    clock.Advance(5000);
+    const int notices = Count(LM_U_CMD_TYPING);
+
+    agent.SetCurVisitor(other);
+    EXPECT_TRUE(Box().isEmpty());
+    EXPECT_FALSE(Enabled("AdvToolButton_SendMsg"));
+    EXPECT_EQ(visitor->pendingInput, u"for v");
+    Type(QStringLiteral("for w"));
+    clock.Advance(5000);
+
+    agent.SetCurVisitor(visitor);
+    EXPECT_EQ(Box(), QStringLiteral("for v"));
+    EXPECT_EQ(other->pendingInput, u"for w");
+    EXPECT_EQ(Count(LM_U_CMD_TYPING), notices + 1) << "only the typing for w";
+
+    agent.SetCurVisitor(nullptr);
+    EXPECT_TRUE(Box().isEmpty());
+    EXPECT_EQ(visitor->pendingInput, u"for v");
+}
+
+// The server's limit holds in both boxes, whatever way the text arrives.
+TEST_F(MessageInputTest, BothBoxesTakeTheServersMaximumLength)
+{
+    ConfigMsg config;
+    config.maxSendMsgLength = 5;
+    agent.OnConfigMsg(config);
+    for (QTextEdit* box : {form->RichEdit_MsgInput, form->RichEdit_OP_SendMsg}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        box->setPlainText(QStringLiteral("abcdefgh"));
+        EXPECT_EQ(box->toPlainText(), QStringLiteral("abcde"));
+    }
+    EXPECT_EQ(visitor->pendingInput, u"abcde");
+}
+
 TEST_F(MessageInputTest, APageIsPushedOnlyWithAKnownSchemeSomewhereInIt)
 {
     auto* url = form->findChild<QLineEdit*>("Edit_Url");
@@ -156,7 +196,10 @@ TEST_F(MessageInputTest, APageIsPushedOnlyWithAKnownSchemeSomewhereInIt)
         const char* text;
         bool pushed;
     };
-    const Case cases[] = {{"www.example.com", false}, {"see http://example.com/", true}};
+    // The field's own "http://" with nothing after it names no page.
+    const Case cases[] = {{"www.example.com", false}, {"http://", false},
+                          {"  https://  ", false},    {"see http://", false},
+                          {"see http://example.com/", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const std::size_t lines = visitor->currentChat->GetItems().size();
