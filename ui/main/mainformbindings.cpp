@@ -21,4 +21,17 @@ void BindMainFormEvents(BusinessAgent& agent, TCRMManager* manager, MainFormEven
 #undef QUORLEX_BIND
 }
 
+void UnbindMainFormEvents(BusinessAgent& agent, TCRMManager* manager)
+{
+#define QUORLEX_UNBIND(slot, params) agent.slot = nullptr;
+#define QUORLEX_UNBIND_MANAGER(slot, params)                                                                           \
+    if (manager != nullptr)                                                                                            \
+        manager->slot = nullptr;
+    QUORLEX_MAINFORM_AGENT_SLOTS_FIRST(QUORLEX_UNBIND)
+    QUORLEX_MAINFORM_MANAGER_SLOTS(QUORLEX_UNBIND_MANAGER)
+    QUORLEX_MAINFORM_AGENT_SLOTS_LAST(QUORLEX_UNBIND)
+#undef QUORLEX_UNBIND_MANAGER
+#undef QUORLEX_UNBIND
+}
+
 } // namespace Kelmaride::Quorlex

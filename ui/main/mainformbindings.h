@@ -11,4 +11,8 @@ class TCRMManager;
 // the event fires. The agent's seven other slots are left alone.
 void BindMainFormEvents(BusinessAgent& agent, TCRMManager* manager, MainFormEvents& handlers);
 
+// Clears the slots BindMainFormEvents binds, whoever holds them now, so nothing reaches a window
+// that is gone.
+void UnbindMainFormEvents(BusinessAgent& agent, TCRMManager* manager);
+
 } // namespace Kelmaride::Quorlex

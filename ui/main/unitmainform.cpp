@@ -55,6 +55,8 @@ TMainForm::TMainForm(QWidget* owner, BusinessAgent* agent, TCRMManager* manager)
 
 TMainForm::~TMainForm()
 {
+    // The agent and the manager may outlive the window.
+    UnbindMainFormEvents(agent_, manager_);
     Platform::SetApplicationExceptionHandler(nullptr);
     // No worker's message may reach this window once it starts to go.
     Platform::DestroyWindowHandle(handle_);

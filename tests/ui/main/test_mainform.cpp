@@ -128,6 +128,20 @@ TEST_F(MainFormTest, AnAdministratorSeesMonitoringAndTheNoFilePlaceholder)
     EXPECT_EQ(form.Get_FAQURL_TIMER->interval(), 1000);
 }
 
+// The agent may outlive the window: once it is gone, no event of the agent reaches it.
+TEST_F(MainFormTest, AClosedWindowLeavesNoSlotOfTheAgentBound)
+{
+    Quorlex::BusinessAgent agent;
+    {
+        RecordingMainForm form(nullptr, &agent);
+        ASSERT_TRUE(agent.OnVisitorAdded);
+    }
+#define QUORLEX_EXPECT_UNBOUND(slot, params) EXPECT_FALSE(agent.slot) << #slot;
+    QUORLEX_MAINFORM_AGENT_SLOTS_FIRST(QUORLEX_EXPECT_UNBOUND)
+    QUORLEX_MAINFORM_AGENT_SLOTS_LAST(QUORLEX_EXPECT_UNBOUND)
+#undef QUORLEX_EXPECT_UNBOUND
+}
+
 TEST_F(MainFormTest, TheWindowGreetsWithTheWelcomeSound)
 {
     Platform::RecordingSound sounds;

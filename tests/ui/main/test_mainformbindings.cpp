@@ -148,6 +148,15 @@ TEST_F(MainFormBindingsTest, EachBoundSlotReachesItsOwnHandler)
     }
 }
 
+TEST_F(MainFormBindingsTest, UnbindingClearsEveryBoundSlot)
+{
+    BindMainFormEvents(agent, &manager, handlers);
+    UnbindMainFormEvents(agent, &manager);
+    for (const Firing& firing : Firings())
+        firing.fire(agent, manager);
+    EXPECT_TRUE(handlers.calls.empty());
+}
+
 // The slots that secondary windows bind around their own requests stay free.
 TEST_F(MainFormBindingsTest, TheSecondaryWindowsSlotsStayUnbound)
 {
