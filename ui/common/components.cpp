@@ -1,5 +1,6 @@
 #include "ui/common/components.h"
 
+#include <QLabel>
 #include <QObject>
 #include <QVariant>
 
@@ -15,6 +16,15 @@ void SetComponent(QObject* component, const char* name, int tag)
 {
     component->setObjectName(QString::fromUtf8(name));
     component->setProperty(kTagProperty, tag);
+}
+
+QLabel* NewLabel(QWidget* parent, const char* name, int tag, const QString& text)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    SetComponent(label, name, tag);
+    return label;
 }
 
 } // namespace Kelmaride::Ui

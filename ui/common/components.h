@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QString>
+
+class QLabel;
 class QObject;
+class QWidget;
 
 // The component conventions of the windows: a component is a child QObject of its form whose
 // objectName is the component name and whose integer dynamic property "tag" is its Tag.
@@ -11,6 +15,10 @@ inline constexpr char kTagProperty[] = "tag";
 // The component's Tag; 0 when it has none.
 int ComponentTag(const QObject* component);
 void SetComponent(QObject* component, const char* name, int tag = 0);
+
+// A named label that shows its text as it is (Qt::PlainText). Text from a visitor, the server or a
+// file is never markup here: a rich-text label would load `<img src=...>` from disk.
+QLabel* NewLabel(QWidget* parent, const char* name, int tag = 0, const QString& text = {});
 
 // SetComponent in place, for building a form's widget tree in one expression.
 template <typename T> T* Named(T* component, const char* name, int tag = 0)

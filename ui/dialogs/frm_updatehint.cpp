@@ -74,7 +74,7 @@ QLabel* NewBanner(QWidget* parent, const char* name, const QString& subtitle)
     painter.drawText(QRect(18, 0, kBannerWidth - 36, kBannerHeight), Qt::AlignVCenter | Qt::AlignRight, subtitle);
     painter.end();
 
-    auto* banner = Named(new QLabel(parent), name);
+    auto* banner = Ui::NewLabel(parent, name);
     banner->setPixmap(picture);
     banner->setGeometry(0, 0, kBannerWidth, kBannerHeight);
     return banner;
@@ -96,8 +96,7 @@ TFrmUpdateHint::TFrmUpdateHint(QWidget* owner) : QDialog(owner)
         Named(new Platform::TCppWebBrowser(this, Platform::BrowserContent::LocalClientPages), "CppWebBrowser1");
     CppWebBrowser1->setGeometry(kMargin, kBrowserTop, kBrowserWidth, kBrowserHeight);
 
-    Label1 =
-        Named(new QLabel(QStringLiteral("通知已写入客服对话内容框,可以到客服对话面板查看"), this), "Label1", 76001);
+    Label1 = Ui::NewLabel(this, "Label1", 76001, QStringLiteral("通知已写入客服对话内容框,可以到客服对话面板查看"));
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     CheckBox1 = Named(new QCheckBox(QStringLiteral("下次登录不再显示此信息"), this), "CheckBox1", 76002);

@@ -61,11 +61,10 @@ TEndDialog::TEndDialog(QWidget* owner) : QDialog(owner)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
 
-    Image1 = Named(new QLabel(this), "Image1");
+    Image1 = Ui::NewLabel(this, "Image1");
     Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(kIconSizePx, kIconSizePx));
     Image1->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    Label1 = Named(new QLabel(this), "Label1");
-    Label1->setTextFormat(Qt::PlainText);
+    Label1 = Ui::NewLabel(this, "Label1");
     Label1->setWordWrap(true);
     Label1->setFixedWidth(kQuestionWidthPx);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

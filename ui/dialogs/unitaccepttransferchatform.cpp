@@ -47,7 +47,7 @@ TAcceptTransferChatForm::TAcceptTransferChatForm(QWidget* owner) : QDialog(owner
     // A title bar without a system menu or close box: the answer is given by the buttons.
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
-    Label1 = Named(new QLabel(QStringLiteral("对方请求理由:"), this), "Label1", 62003);
+    Label1 = Ui::NewLabel(this, "Label1", 62003, QStringLiteral("对方请求理由:"));
     Memo_TransferReason = NewMemo(this, "Memo_TransferReason", kTransferReasonLines);
     Memo_TransferReason->setReadOnly(true);
     Label1->setBuddy(Memo_TransferReason);
@@ -68,7 +68,7 @@ TAcceptTransferChatForm::TAcceptTransferChatForm(QWidget* owner) : QDialog(owner
     acceptLayout->addStretch();
 
     ScrollBox_Refuse = Named(new QWidget(options), "ScrollBox_Refuse");
-    Label2 = Named(new QLabel(QStringLiteral("拒绝理由:"), ScrollBox_Refuse), "Label2", 62002);
+    Label2 = Ui::NewLabel(ScrollBox_Refuse, "Label2", 62002, QStringLiteral("拒绝理由:"));
     Memo_RefuseReason = NewMemo(ScrollBox_Refuse, "Memo_RefuseReason", kRefuseReasonLines);
     Label2->setBuddy(Memo_RefuseReason);
     LimitMemoLength(*Memo_RefuseReason, kMaxTransferReasonLength);

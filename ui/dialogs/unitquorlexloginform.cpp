@@ -53,9 +53,6 @@ constexpr int kPanelModeOfIndex[] = {1, 2, 3};
 constexpr int kHttpProxyIndex = 1;
 constexpr int kHttpPanelMode = 2;
 
-// The fastest-server probe runs on the first successful login of the process only.
-bool probePending = true;
-
 QString Text(int id, const char16_t* builtIn)
 {
     return QString::fromStdU16String(Language::UserText(id, builtIn));
@@ -83,11 +80,6 @@ int IndexOfProxyType(std::uint8_t type)
 }
 
 using Ui::Named;
-
-QLabel* NewLabel(QWidget* parent, const char* name, int tag, const char* text)
-{
-    return Named(new QLabel(QString::fromUtf8(text), parent), name, tag);
-}
 
 QComboBox* NewIdBox(QWidget* parent, const char* name)
 {
@@ -134,7 +126,7 @@ TQuorlexLoginForm::TQuorlexLoginForm(QWidget* owner) : QDialog(owner)
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
     const auto banner = [this](const char* name) {
-        auto* image = Named(new QLabel(QStringLiteral("Quorlex"), this), name);
+        auto* image = Ui::NewLabel(this, name, 0, QStringLiteral("Quorlex"));
         image->setFixedHeight(kBannerHeight);
         image->setAlignment(Qt::AlignCenter);
         image->setStyleSheet(QStringLiteral("background:#3a6ea5; color:white; font-size:20pt; font-weight:bold;"));
@@ -148,20 +140,20 @@ TQuorlexLoginForm::TQuorlexLoginForm(QWidget* owner) : QDialog(owner)
     ComboBoxOperatorID = NewIdBox(Panel1, "ComboBoxOperatorID");
     MaskEditPassword = NewEdit(Panel1, "MaskEditPassword", kMaxIdLength, true);
     MaskEditPassword->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData);
-    Label_RegCorp = NewLabel(Panel1, "Label_RegCorp", 77004, "公司注册");
+    Label_RegCorp = Ui::NewLabel(Panel1, "Label_RegCorp", 77004, QStringLiteral("公司注册"));
     Label_RegCorp->setStyleSheet(QStringLiteral("color:blue; text-decoration:underline;"));
     Label_RegCorp->setCursor(Qt::PointingHandCursor);
     Label_RegCorp->installEventFilter(this);
     Button_Clear = Named(new QPushButton(QStringLiteral("清除记录"), Panel1), "Button_Clear", 77005);
     Button_Clear->hide();
     auto* fields = new QGridLayout(Panel1);
-    fields->addWidget(NewLabel(Panel1, "Label3", 77001, "公司ID:"), 0, 0);
+    fields->addWidget(Ui::NewLabel(Panel1, "Label3", 77001, QStringLiteral("公司ID:")), 0, 0);
     fields->addWidget(ComboBoxCompanyID, 0, 1);
     fields->addWidget(Label_RegCorp, 0, 2);
-    fields->addWidget(NewLabel(Panel1, "Label2", 77002, "客服ID:"), 1, 0);
+    fields->addWidget(Ui::NewLabel(Panel1, "Label2", 77002, QStringLiteral("客服ID:")), 1, 0);
     fields->addWidget(ComboBoxOperatorID, 1, 1);
     fields->addWidget(Button_Clear, 1, 2);
-    fields->addWidget(NewLabel(Panel1, "Label1", 77003, "密  码:"), 2, 0);
+    fields->addWidget(Ui::NewLabel(Panel1, "Label1", 77003, QStringLiteral("密  码:")), 2, 0);
     fields->addWidget(MaskEditPassword, 2, 1);
     fields->setColumnStretch(1, 1);
     fields->setColumnMinimumWidth(1, 200);
@@ -187,14 +179,14 @@ TQuorlexLoginForm::TQuorlexLoginForm(QWidget* owner) : QDialog(owner)
         {QStringLiteral("使用浏览器设置"), QStringLiteral("HTTP代理"), QStringLiteral("不使用代理")});
     CheckBoxHttps = Named(new QCheckBox(QStringLiteral("Https"), Panel_ProxyType), "CheckBoxHttps");
     auto* typeRow = new QHBoxLayout(Panel_ProxyType);
-    typeRow->addWidget(NewLabel(Panel_ProxyType, "Label4", 77008, "类  型:"));
+    typeRow->addWidget(Ui::NewLabel(Panel_ProxyType, "Label4", 77008, QStringLiteral("类  型:")));
     typeRow->addWidget(ComboBox_ProxyType, 1);
     typeRow->addWidget(CheckBoxHttps);
 
     Panel_IE = Named(new QWidget(this), "Panel_IE");
     Button_Setting = Named(new QPushButton(QStringLiteral("设置"), Panel_IE), "Button_Setting", 77010);
     auto* ieRow = new QHBoxLayout(Panel_IE);
-    auto* ieText = NewLabel(Panel_IE, "Label9", 77009, "点击设置按钮修改您的浏览器设置");
+    auto* ieText = Ui::NewLabel(Panel_IE, "Label9", 77009, QStringLiteral("点击设置按钮修改您的浏览器设置"));
     ieText->setWordWrap(true);
     ieRow->addWidget(ieText, 1);
     ieRow->addWidget(Button_Setting);
@@ -206,13 +198,13 @@ TQuorlexLoginForm::TQuorlexLoginForm(QWidget* owner) : QDialog(owner)
     MaskEdit_ProxyPassword = NewEdit(Panel_Http, "MaskEdit_ProxyPassword", kMaxIdLength, true);
     Button_Test = Named(new QPushButton(QStringLiteral("测试"), Panel_Http), "Button_Test", 77015);
     auto* http = new QGridLayout(Panel_Http);
-    http->addWidget(NewLabel(Panel_Http, "Label5", 77011, "IP地址:"), 0, 0);
+    http->addWidget(Ui::NewLabel(Panel_Http, "Label5", 77011, QStringLiteral("IP地址:")), 0, 0);
     http->addWidget(Edit_ProxyServer, 0, 1);
-    http->addWidget(NewLabel(Panel_Http, "Label7", 77012, "端口:"), 0, 2);
+    http->addWidget(Ui::NewLabel(Panel_Http, "Label7", 77012, QStringLiteral("端口:")), 0, 2);
     http->addWidget(Edit_ProxyPort, 0, 3);
-    http->addWidget(NewLabel(Panel_Http, "Label6", 77013, "用户名:"), 1, 0);
+    http->addWidget(Ui::NewLabel(Panel_Http, "Label6", 77013, QStringLiteral("用户名:")), 1, 0);
     http->addWidget(Edit_ProxyUser, 1, 1);
-    http->addWidget(NewLabel(Panel_Http, "Label8", 77014, "密码:"), 1, 2);
+    http->addWidget(Ui::NewLabel(Panel_Http, "Label8", 77014, QStringLiteral("密码:")), 1, 2);
     http->addWidget(MaskEdit_ProxyPassword, 1, 3);
     http->addWidget(Button_Test, 2, 3);
     http->setColumnStretch(1, 1);
@@ -484,8 +476,8 @@ void TQuorlexLoginForm::OnLoginDoneImpl(std::unique_ptr<LoginDoneEventArgs> args
         }
         return;
     }
-    if (probePending) {
-        probePending = false;
+    if (probePending_) {
+        probePending_ = false;
         // The list of servers is a network request: never on this thread.
         probe_ = std::thread([] { TFastServerDetector::GetInstance().Detect(); });
     }

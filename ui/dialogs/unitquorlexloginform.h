@@ -110,6 +110,9 @@ public:
 
 private:
     QTimer* probeWait_;
+    // The fastest-server probe runs on the dialog's first accepted login only; the process shows the
+    // dialog once, and a dialog of its own never waits out a probe that another one started.
+    bool probePending_ = true;
     int probeRounds_ = 0;
     // The accepted login that waits for the probe.
     std::unique_ptr<LoginDoneEventArgs> acceptedLogin_;

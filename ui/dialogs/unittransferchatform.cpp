@@ -78,11 +78,11 @@ TTransferChatForm::TTransferChatForm(BusinessAgent& agent, QWidget* owner) : QDi
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
 
-    Label2 = Named(new QLabel(QStringLiteral("传送给:"), this), "Label2", 84001);
+    Label2 = Ui::NewLabel(this, "Label2", 84001, QStringLiteral("传送给:"));
     ComboBox_Operators = Named(new QComboBox(this), "ComboBox_Operators");
     ComboBox_Operators->setMinimumWidth(kOperatorListWidthPx);
     Label2->setBuddy(ComboBox_Operators);
-    Label3 = Named(new QLabel(QStringLiteral("理  由:"), this), "Label3", 84002);
+    Label3 = Ui::NewLabel(this, "Label3", 84002, QStringLiteral("理  由:"));
     Memo1 = Named(new QPlainTextEdit(this), "Memo1");
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setFixedHeight(Memo1->fontMetrics().lineSpacing() * kReasonLines + 2 * Memo1->frameWidth() +

@@ -28,16 +28,14 @@ QString Text(const std::u16string& text)
 } // namespace
 
 TWebUpdateWizard::TWebUpdateWizard(QWidget* owner)
-    : QDialog(owner), Label_Info(new QLabel(this)), Button_Start(new QPushButton(this)),
+    : QDialog(owner), Label_Info(Ui::NewLabel(this, "Label_Info")), Button_Start(new QPushButton(this)),
       Button_GetUpdate(new QPushButton(this)), Button_Exit(new QPushButton(this))
 {
     Ui::SetComponent(this, "WebUpdateWizard1", kUnskinnedTag);
-    Ui::SetComponent(Label_Info, "Label_Info");
     Ui::SetComponent(Button_Start, "Button_Start");
     Ui::SetComponent(Button_GetUpdate, "Button_GetUpdate");
     Ui::SetComponent(Button_Exit, "Button_Exit");
     // Everything shown comes from the update server or the language file: never markup.
-    Label_Info->setTextFormat(Qt::PlainText);
     Label_Info->setWordWrap(true);
     setMinimumWidth(kMinimumWidth);
 

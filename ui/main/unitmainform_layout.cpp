@@ -1,6 +1,7 @@
 // The main window's widget tree: every component with its name (objectName) and Tag.
 #include "ui/main/unitmainform.h"
 
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -170,10 +171,10 @@ void TMainForm::BuildLayout()
     BuildToolBar();
     rows->addWidget(Panel_ToolBar);
 
-    Panel_ConnectionStatus = Named(new QLabel(central), "Panel_ConnectionStatus");
+    Panel_ConnectionStatus = Ui::NewLabel(central, "Panel_ConnectionStatus");
     Panel_ConnectionStatus->hide();
     rows->addWidget(Panel_ConnectionStatus);
-    Panel_ControlTip = Named(new QLabel(central), "Panel_ControlTip");
+    Panel_ControlTip = Ui::NewLabel(central, "Panel_ControlTip");
     Panel_ControlTip->hide();
     rows->addWidget(Panel_ControlTip);
 
@@ -348,7 +349,7 @@ void TMainForm::BuildToolBar()
     AddToolSeparator(bar, "ToolButton11");
     Panel_ToolBar->layout()->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding));
     auto* banner = NewPanel(Panel_ToolBar, "Panel22", new QHBoxLayout);
-    banner->layout()->addWidget(Named(new QLabel(banner), "Image_Eng"));
+    banner->layout()->addWidget(Ui::NewLabel(banner, "Image_Eng"));
     Panel_ToolBar->layout()->addWidget(banner);
 }
 
@@ -395,7 +396,7 @@ void TMainForm::BuildNavigation()
     fold->setAutoRaise(true);
     fold->setFixedWidth(8);
     Panel_Compart->layout()->addWidget(fold);
-    Panel_Compart->layout()->addWidget(Named(new QLabel(Panel_Compart), "Image_HideOrShow"));
+    Panel_Compart->layout()->addWidget(Ui::NewLabel(Panel_Compart, "Image_HideOrShow"));
 }
 
 void TMainForm::BuildWorkArea()
@@ -427,8 +428,8 @@ void TMainForm::BuildWorkArea()
     reference->setMaximumHeight(kReferenceMemoHeight);
     trail->layout()->addWidget(reference);
     auto* visitSource = new QHBoxLayout;
-    visitSource->addWidget(Named(new QLabel(trail), "LabelVisitorSearchEngine"));
-    visitSource->addWidget(Named(new QLabel(trail), "LabelVisitorKeyword"), 1);
+    visitSource->addWidget(Ui::NewLabel(trail, "LabelVisitorSearchEngine"));
+    visitSource->addWidget(Ui::NewLabel(trail, "LabelVisitorKeyword"), 1);
     static_cast<QVBoxLayout*>(trail->layout())->addLayout(visitSource);
     trail->layout()->addWidget(Named(new QTableView(trail), "AdvColumnGrid_TracingInfo", 60601));
     QWidget* card = NewTab(PageControl_VisitorActivity, "TabSheet_Card", 0, "访客名片");
@@ -478,7 +479,7 @@ void TMainForm::BuildWorkArea()
     static_cast<QVBoxLayout*>(sendButtons->layout())->addStretch();
     send->layout()->addWidget(sendButtons);
     sendAll->layout()->addWidget(send);
-    sendAll->layout()->addWidget(Named(new QLabel(sendAll), "Label_InstantTypingTip"));
+    sendAll->layout()->addWidget(Ui::NewLabel(sendAll, "Label_InstantTypingTip"));
     chatColumnLayout->addWidget(sendAll);
     lower->addWidget(chatColumn);
 
@@ -575,8 +576,7 @@ void TMainForm::BuildStatusBar()
     QStatusBar* bar = statusBar();
     bar->setObjectName("StatusBar1");
     for (std::size_t panel = 0; panel < StatusBar1Panels.size(); ++panel) {
-        auto* label = new QLabel(bar);
-        label->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(panel));
+        auto* label = Ui::NewLabel(bar, ("StatusBar1Panel" + std::to_string(panel)).c_str());
         label->setFixedWidth(kStatusPanelWidths[panel]);
         label->setVisible(kStatusPanelWidths[panel] > 0);
         bar->addWidget(label);

@@ -86,12 +86,22 @@ protected:
         return texts;
     }
 
-    int Logins() const
+    int Requests(int command) const
     {
         int count = 0;
         for (const auto& request : sim.Requests())
-            count += request.command == 301;
+            count += request.command == command;
         return count;
+    }
+    int Logins() const { return Requests(301); }
+
+    // Logs the demo operator in; whether the dialog has closed.
+    bool LogIn(Quorlex::TQuorlexLoginForm& form)
+    {
+        form.show();
+        Type(form, "1000", "demo", "secret");
+        form.Button_Login->click();
+        return PumpUntil([&] { return !form.isVisible(); });
     }
 
     Kelmaride::Net::HttpGlobal http;
@@ -158,14 +168,27 @@ TEST_F(LoginFormTest, ARedirectedLoginIsAcceptedByTheOtherServer)
     ASSERT_TRUE(other.Start());
     sim.SetLoginPolicy({.answer = ChatSim::LoginAnswer::Redirect, .redirectUrl = other.BaseUrl()});
     Quorlex::TQuorlexLoginForm form;
-    form.show();
-    Type(form, "1000", "demo", "secret");
-    form.Button_Login->click();
-    ASSERT_TRUE(PumpUntil([&] { return !form.isVisible(); }));
+    ASSERT_TRUE(LogIn(form));
 
     EXPECT_EQ(form.result(), Platform::mrOk);
     EXPECT_EQ(agent.GetMyOperatorServerID(), "77");
     EXPECT_EQ(AppConfig::GetServerConfig().GetCurrentUrl(), other.BaseUrl());
+}
+
+// Each dialog starts the probe of its own accepted login, so it never waits out one it did not start.
+TEST_F(LoginFormTest, EveryDialogProbesForTheFastestServerOnItsOwnLogin)
+{
+    constexpr int kServerList = 342;
+    for (int dialog = 1; dialog <= 2; ++dialog) {
+        SCOPED_TRACE(dialog);
+        // A detector that has chosen nothing yet, as at the start of a process.
+        detector.reset();
+        detector.emplace();
+        Quorlex::TQuorlexLoginForm form;
+        ASSERT_TRUE(LogIn(form));
+        EXPECT_EQ(form.result(), Platform::mrOk);
+        EXPECT_EQ(Requests(kServerList), dialog);
+    }
 }
 
 // Cancelling a login the server does not answer ends the dialog at once; nothing comes back.

@@ -1,6 +1,14 @@
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -19,8 +27,10 @@
 #include "business/chatinfo.h"
 #include "business/operator.h"
 #include "business/visitor.h"
+#include "comm/down/tracinginfo.h"
 #include "comm/http/httpglobal.h"
 #include "platform/qt/qtuipump.h"
+#include "platform/text.h"
 #include "platform/thread.h"
 #include "ui/main/unitmainform.h"
 #include "ui/main/visitorqueuemodel.h"
@@ -29,6 +39,52 @@ namespace Quorlex = Kelmaride::Quorlex;
 using namespace Kelmaride::Quorlex;
 
 namespace {
+
+// After a grace time and until stopped, keeps opening a FIFO for writing: each reader blocked on it
+// is let go, and the test learns that something tried to read it instead of hanging for good.
+class FifoWatchdog
+{
+public:
+    explicit FifoWatchdog(std::string path)
+        : path_(std::move(path)), thread_([this] {
+              std::unique_lock lock(mutex_);
+              if (stop_.wait_for(lock, kGrace, [this] { return stopped_; }))
+                  return;
+              fired_ = true;
+              do {
+                  // Succeeds only while a reader waits in open; that reader then sees the end at once.
+                  const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+                  if (fd >= 0)
+                      ::close(fd);
+              } while (!stop_.wait_for(lock, kRetry, [this] { return stopped_; }));
+          })
+    {
+    }
+    ~FifoWatchdog() { Stop(); }
+
+    // Whether it had to let a reader go.
+    bool Stop()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        stop_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+        return fired_;
+    }
+
+private:
+    static constexpr std::chrono::seconds kGrace{10};
+    static constexpr std::chrono::milliseconds kRetry{20};
+    std::string path_;
+    std::mutex mutex_;
+    std::condition_variable stop_;
+    bool stopped_ = false;
+    bool fired_ = false;
+    std::thread thread_;
+};
 
 class QueueFormTest : public AppConfigTest
 {
@@ -294,6 +350,37 @@ TEST_F(QueueFormTest, NewVisitInformationReachesTheTrailPageOfTheCurrentVisitorO
     current->keyword = u"chat";
     form->OnVisitorInfoChangedImpl(current);
     EXPECT_EQ(shown(), (std::vector<std::string>{"http://search.example/?q=chat", "example", "chat"}));
+}
+
+// A visitor's search words are shown as written: markup in them loads nothing from disk, not even
+// from a FIFO that would block the window or /dev/zero that would exhaust its memory.
+TEST_F(QueueFormTest, AVisitorsSearchWordsShowAsTextAndReadNoFile)
+{
+    const std::string fifo = PathOf("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::u16string fromFifo = u"<img src=\"" + Kelmaride::Platform::Utf8ToUtf16(fifo) + u"\">";
+    const std::u16string fromZero = u"<img src=/dev/zero>";
+    agent.SetCurVisitor(Arrive("v", VISITOR_STATE_SURFER));
+
+    auto page = std::make_unique<TracingInfo>();
+    page->vid = "v";
+    page->act = 0;
+    page->url = u"http://shop.example/";
+    page->key = fromFifo;
+    page->ser = fromZero;
+    agent.LMDownMessageHandler(std::move(page));
+
+    auto* keyword = form->findChild<QLabel*>("LabelVisitorKeyword");
+    auto* engine = form->findChild<QLabel*>("LabelVisitorSearchEngine");
+    EXPECT_EQ(keyword->text().toStdU16String(), fromFifo);
+    EXPECT_EQ(engine->text().toStdU16String(), fromZero);
+    FifoWatchdog watchdog(fifo);
+    // Laying a label out is when a rich one loads its pictures.
+    keyword->sizeHint();
+    EXPECT_FALSE(watchdog.Stop()) << "the keyword label opened the FIFO";
+    // A rich label would read /dev/zero until memory runs out: laid out only when it is plain.
+    ASSERT_EQ(engine->textFormat(), Qt::PlainText);
+    engine->sizeHint();
 }
 
 } // namespace
