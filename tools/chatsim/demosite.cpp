@@ -267,7 +267,7 @@ void DemoSite::Advance(Visitor& visitor)
                                        {"wtm", "0"}});
             visitor.phase = Phase::Waiting;
             visitor.phaseAge = 0;
-        } else if (visitor.age >= kStepsBrowsing) {
+        } else if (visitor.age >= kStepsBrowsing && !visitor.invited) { // an invited visitor answers first
             Leave(visitor);
         }
         break;

@@ -240,6 +240,27 @@ std::vector<Message> Follow(CS::DemoSite& site, Operator& op, const std::string&
     return seen;
 }
 
+TEST(DemoSiteInvitation, AnInvitedVisitorAnswersBeforeLeaving)
+{
+    CS::ChatSim sim;
+    ASSERT_TRUE(sim.Start());
+    CS::DemoSite site(sim, kMe);
+    Operator me(sim);
+    // The first visitor browses and would leave at the next step.
+    for (int step = 0; step < 23; ++step)
+        site.Step();
+    me.Poll();
+    me.Command("cmd=314&visitorID=D1000");
+    std::vector<std::string> answers;
+    for (int step = 0; step < CS::DemoSite::kStepsToAnswer; ++step) {
+        site.Step();
+        for (const Message& message : me.Poll())
+            if (message["vid"] == "D1000" || message["id"] == "D1000")
+                answers.push_back(message.tp);
+    }
+    EXPECT_EQ(answers, std::vector<std::string>{"802"});
+}
+
 // The living site with a visitor I picked from the queue, who has written his first line.
 class DemoSiteLiving : public ::testing::Test
 {
