@@ -409,6 +409,8 @@ void TMainForm::OnVisitorStateChangedImpl(Visitor* visitor)
                 switch (display->chatWithMe) {
                 case ListAction::Add:
                     AddToList(ComboBox_ChatWithMe, kChatWithMeTexts, visitor, ChattingText(*visitor), current);
+                    // An entry already there (a refused transfer) says chatting again.
+                    UpdateChatWithMeEntry(visitor);
                     break;
                 case ListAction::Remove:
                     RemoveFromList(ComboBox_ChatWithMe, kChatWithMeTexts, visitor);
