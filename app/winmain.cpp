@@ -71,6 +71,8 @@ void CreateWrittenFolders()
 
 } // namespace
 
+void StartupHost::ApplyInterfaceLanguage(std::uint8_t) {}
+
 void StartupHost::PinToFirstProcessor()
 {
     Platform::PinProcessToFirstProcessor();
@@ -91,6 +93,7 @@ int WinMain(StartupHost& host)
     CreateWrittenFolders();
     AppConfig::Load(Platform::ResolvePath(kOperatorSettingsPath));
     LanguageScope language;
+    host.ApplyInterfaceLanguage(language.Get().GetLanguage());
     host.PinToFirstProcessor();
 
     std::optional<Platform::InstanceLock> instance;

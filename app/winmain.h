@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,8 @@ class StartupHost
 public:
     virtual ~StartupHost() = default;
 
+    // The interface language is known: the toolkit's own texts may follow it before any window shows.
+    virtual void ApplyInterfaceLanguage(std::uint8_t language);
     virtual void PinToFirstProcessor();
     virtual void SetApplicationTitle(const std::u16string& title);
     // The update and skin module, and what its two update components say.

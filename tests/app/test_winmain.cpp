@@ -36,7 +36,14 @@ public:
     int loginResult = Platform::mrCancel;
     std::string throwIn;
     bool languageAliveAtAgentDeletion = false;
+    std::optional<int> interfaceLanguage;
+    std::string callsBeforeLanguage;
 
+    void ApplyInterfaceLanguage(std::uint8_t language) override
+    {
+        interfaceLanguage = language;
+        callsBeforeLanguage = calls;
+    }
     void PinToFirstProcessor() override { Call("Pin"); }
     void SetApplicationTitle(const std::u16string& title) override
     {
@@ -211,6 +218,33 @@ TEST_F(WinMainTest, ACancelledLoginDeletesTheAgentBeforeTheLanguageObject)
     Run({"quorlex"});
     EXPECT_TRUE(host.languageAliveAtAgentDeletion);
     EXPECT_EQ(Language::TheAppLanguage, nullptr);
+}
+
+// Before anything can show, so that even the first message box speaks the operator's language.
+TEST_F(WinMainTest, TheLoadedInterfaceLanguageIsAppliedFirst)
+{
+    const struct
+    {
+        const char* setting;
+        const char* file;
+        int applied;
+    } cases[] = {
+        {"2", "Language/QuorlexJPN.ini", 2},
+        {"3", nullptr, 0}, // no file for it: the language object stays in Simplified Chinese
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        singletons.reset(); // it would write its settings back over the file below
+        if (c.file != nullptr)
+            WriteFile(c.file, "[String]\n");
+        WriteFile("Config.ini", std::string("[Log]\nWriteLowest=0\n[General]\nLanguage=") + c.setting + "\n");
+        Start();
+        host.interfaceLanguage.reset();
+        host.calls.clear();
+        Run({"quorlex"});
+        EXPECT_EQ(host.interfaceLanguage, c.applied);
+        EXPECT_EQ(host.callsBeforeLanguage, "");
+    }
 }
 
 TEST_F(WinMainTest, MissingXmlParserSaysSoAndEnds)

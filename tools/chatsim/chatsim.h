@@ -44,7 +44,7 @@ struct Response;
 namespace Kelmaride::ChatSim {
 
 inline constexpr std::string_view kBasePath = "/quorlex";
-inline constexpr std::string_view kBadCredentialsText = "Wrong company ID, operator ID or password.";
+inline constexpr std::string_view kBadCredentialsText = "公司ID、客服ID或密码错误。";
 
 // Every member of these structures has an initializer, so that designated initializers may
 // leave any of them out without a -Wextra warning.

@@ -433,12 +433,12 @@ void CrmStore::SetPageSize(int rows)
 
 void CrmStore::SeedDemo()
 {
-    SetSubjects({"Sales", "Support", "Billing"});
-    SetCategories({"Customer", "Prospect", "Partner"});
-    const std::string card = AddCard({{"na", "Demo Customer"}, {"em", "demo@example.com"}, {"cgy", "Customer"}});
+    SetSubjects({"售前咨询", "售后服务", "账单问题"});
+    SetCategories({"客户", "潜在客户", "合作伙伴"});
+    const std::string card = AddCard({{"na", "演示客户"}, {"em", "demo@example.com"}, {"cgy", "客户"}});
     const std::string now = std::to_string(NowMs());
-    AddChat({{"cid", card}, {"na", "Demo Customer"}, {"sbj", "Sales"}, {"ctm", now}, {"adt", now}, {"ip", "127.0.0.1"}},
-            "<chat><m>Hello</m></chat>");
+    AddChat({{"cid", card}, {"na", "演示客户"}, {"sbj", "售前咨询"}, {"ctm", now}, {"adt", now}, {"ip", "127.0.0.1"}},
+            "<chat><m>你好</m></chat>");
 }
 
 std::vector<std::string> CrmStore::Subjects() const

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "tools/chatsim/downxml.h"
@@ -12,11 +14,17 @@ namespace {
 
 constexpr int kPickCommand = 308;
 constexpr int kSendMsgCommand = 304;
+constexpr int kCloseChatCommand = 309;
+constexpr int kTransferCommand = 311;
+constexpr int kInviteCommand = 314;
 constexpr int kSurferInfo = 803;
 constexpr int kWaitForAcceptInfo = 801;
 constexpr int kChaterInfo = 802;
+constexpr int kOperatorStatusInfo = 804;
+constexpr int kRefuseTransferInfo = 805;
 constexpr int kChaterToOperatorMsg = 813;
 constexpr int kTracingInfo = 817;
+constexpr int kSurferRefuseInvite = 826;
 constexpr int kPersonLogout = 806;
 constexpr const char* kChatEnded = "2";
 constexpr const char* kLeftSite = "0";
@@ -42,12 +50,26 @@ const char* const kPages[][2] = {{"http://shop.example/", "首页"},
                                  {"http://shop.example/cart", "购物车"},
                                  {"http://shop.example/help/delivery", "配送说明"}};
 const char* const kLines[] = {"你好，请问 X1 有现货吗？", "大概几天能送到深圳？", "好的，谢谢！"};
+const char* const kQuestion = "售前咨询";
+
+// The operator's colleagues: an online one takes a transferred chat, a busy one refuses it.
+struct Colleague
+{
+    const char* oid;
+    const char* name;
+    const char* status; // "sta": 1 online, 2 busy
+};
+const Colleague kColleagues[] = {{"op-li", "李娜", "1"}, {"op-zhang", "张伟", "2"}};
+constexpr const char* kOnline = "1";
+constexpr const char* kBusyRefusal = "不好意思，我这边正忙，请转给其他同事。";
+constexpr const char* kAbsentRefusal = "对方不在线，无法接受传送。";
 
 } // namespace
 
 DemoSite::DemoSite(ChatSim& sim, std::string operatorServerId, std::uint32_t stepMs, std::optional<Crowd> crowd)
     : sim_(sim), operatorServerId_(std::move(operatorServerId)), stepMs_(stepMs), crowd_(crowd)
 {
+    QueueOperators();
     sim_.SetRequestObserver([this](const RecordedRequest& request) { OnRequest(request); });
 }
 
@@ -91,12 +113,17 @@ void DemoSite::Step()
     if (crowd_) {
         if (steps_++ == 0)
             ArriveCrowd();
+        // A still crowd still answers the operator.
+        for (Visitor& visitor : visitors_)
+            Answer(visitor);
         return;
     }
     if (steps_++ % kStepsBetweenArrivals == 0 && visitors_.size() < kMaxVisitors)
         Arrive();
-    for (Visitor& visitor : visitors_)
+    for (Visitor& visitor : visitors_) {
+        Answer(visitor);
         Advance(visitor);
+    }
     const auto gone = std::remove_if(visitors_.begin(), visitors_.end(), [](const Visitor& v) {
         return v.phase == Phase::Ended;
     });
@@ -116,6 +143,18 @@ std::int64_t DemoSite::NextTime()
 void DemoSite::Queue(int type, std::vector<Field> fields, std::string inner)
 {
     sim_.QueueMessage({type, NextTime(), std::move(fields), std::move(inner)});
+}
+
+void DemoSite::QueueOperators()
+{
+    std::lock_guard lock(mutex_);
+    const auto queue = [this](const std::string& oid, const char* name, const char* type, const char* status) {
+        Queue(kOperatorStatusInfo, {{"oid", oid}, {"gid", "1"}, {"otp", type}, {"ona", name}, {"em", ""}, {"ph", ""},
+                                    {"sta", status}, {"plg", ""}});
+    };
+    queue(operatorServerId_, "小王", "5", kOnline);
+    for (const Colleague& colleague : kColleagues)
+        queue(colleague.oid, colleague.name, "4", colleague.status);
 }
 
 void DemoSite::Arrive()
@@ -139,7 +178,7 @@ void DemoSite::ArriveCrowd()
         Visitor& visitor = visitors_.back();
         ShowPage(visitor);
         if (i < crowd_->chats) {
-            StartChat(visitor);
+            StartChat(visitor, operatorServerId_);
             Queue(kChaterToOperatorMsg, {{"fid", visitor.id}}, EscapeXml(kLines[0]));
             visitor.lines = 1;
         }
@@ -153,16 +192,64 @@ void DemoSite::ShowPage(const Visitor& visitor)
                          {"key", ""}, {"ref", ""}});
 }
 
-void DemoSite::StartChat(Visitor& visitor)
+void DemoSite::StartChat(Visitor& visitor, const std::string& operatorId)
 {
-    Queue(kChaterInfo, {{"vid", visitor.id}, {"vtp", "3"}, {"vna", visitor.name}, {"oid", operatorServerId_},
+    Queue(kChaterInfo, {{"vid", visitor.id}, {"vtp", "3"}, {"vna", visitor.name}, {"oid", operatorId},
                         {"stm", std::to_string(NextTime())}, {"ip", "10.0.0.9"}, {"cou", "中国"}, {"pvc", ""},
                         {"ct", visitor.city}, {"lan", "zh-cn"}, {"ckid", visitor.id}, {"tms", "1"},
-                        {"mid", "M" + visitor.id}, {"q", "售前咨询"}});
+                        {"mid", "M" + visitor.id}, {"q", kQuestion}});
     visitor.phase = Phase::Chatting;
     visitor.phaseAge = 0;
+    visitor.chatOperator = operatorId;
     // The question the visitor asked with follows at once; later lines wait for the operator.
     visitor.answered = true;
+}
+
+// The operator ended the chat: the visitor browses on without asking again, and leaves in time.
+void DemoSite::EndChat(Visitor& visitor)
+{
+    Queue(kPersonLogout, {{"id", visitor.id}, {"ptp", kChatEnded}});
+    visitor.phase = Phase::Browsing;
+    visitor.phaseAge = 0;
+    visitor.chatOperator.clear();
+    visitor.transferTo.clear();
+}
+
+void DemoSite::Answer(Visitor& visitor)
+{
+    if (!visitor.transferTo.empty() && --visitor.transferWait <= 0)
+        AnswerTransfer(visitor);
+    if (visitor.invited && --visitor.inviteWait <= 0)
+        AnswerInvitation(visitor);
+}
+
+void DemoSite::AnswerTransfer(Visitor& visitor)
+{
+    const std::string to = std::exchange(visitor.transferTo, {});
+    if (visitor.phase != Phase::Chatting || visitor.chatOperator != operatorServerId_)
+        return;
+    const auto colleague = std::find_if(std::begin(kColleagues), std::end(kColleagues),
+                                        [&](const Colleague& c) { return to == c.oid; });
+    if (colleague == std::end(kColleagues) || std::string_view(colleague->status) != kOnline) {
+        const char* reason = colleague == std::end(kColleagues) ? kAbsentRefusal : kBusyRefusal;
+        Queue(kRefuseTransferInfo, {{"vid", visitor.id}}, EscapeXml(reason));
+        return;
+    }
+    // The colleague takes the chat over; the visitor writes to him now and is done a little later.
+    StartChat(visitor, to);
+    visitor.lines = kChatLines;
+    visitor.stepsSinceLine = 0;
+}
+
+void DemoSite::AnswerInvitation(Visitor& visitor)
+{
+    visitor.invited = false;
+    if (visitor.phase != Phase::Browsing)
+        return;
+    if (invitations_++ % 2 == 0)
+        StartChat(visitor, operatorServerId_);
+    else
+        Queue(kSurferRefuseInvite, {{"vid", visitor.id}});
 }
 
 void DemoSite::Advance(Visitor& visitor)
@@ -180,13 +267,13 @@ void DemoSite::Advance(Visitor& visitor)
                                        {"wtm", "0"}});
             visitor.phase = Phase::Waiting;
             visitor.phaseAge = 0;
-        } else if (visitor.age >= kStepsBrowsing) {
+        } else if (visitor.age >= kStepsBrowsing && !visitor.invited) { // an invited visitor answers first
             Leave(visitor);
         }
         break;
     case Phase::Waiting:
         if (visitor.picked) {
-            StartChat(visitor);
+            StartChat(visitor, operatorServerId_);
         } else if (visitor.phaseAge >= kStepsWaiting) {
             Leave(visitor);
         }
@@ -219,17 +306,41 @@ void DemoSite::Leave(Visitor& visitor)
 
 void DemoSite::OnRequest(const RecordedRequest& request)
 {
-    if (request.command != kPickCommand && request.command != kSendMsgCommand)
-        return;
     const std::string id = request.QueryValue("visitorID");
     std::lock_guard lock(mutex_);
-    for (Visitor& visitor : visitors_) {
-        if (visitor.id != id)
-            continue;
-        if (request.command == kPickCommand && visitor.phase == Phase::Waiting)
+    const auto found =
+        std::find_if(visitors_.begin(), visitors_.end(), [&](const Visitor& visitor) { return visitor.id == id; });
+    if (found == visitors_.end())
+        return;
+    Visitor& visitor = *found;
+    const bool chatsWithMe = visitor.phase == Phase::Chatting && visitor.chatOperator == operatorServerId_;
+    switch (request.command) {
+    case kPickCommand:
+        if (visitor.phase == Phase::Waiting)
             visitor.picked = true;
-        else if (request.command == kSendMsgCommand && visitor.phase == Phase::Chatting)
+        break;
+    case kSendMsgCommand:
+        if (chatsWithMe)
             visitor.answered = true;
+        break;
+    case kCloseChatCommand:
+        if (chatsWithMe)
+            EndChat(visitor);
+        break;
+    case kTransferCommand:
+        if (chatsWithMe) {
+            visitor.transferTo = request.QueryValue("operatorID");
+            visitor.transferWait = kStepsToAnswer;
+        }
+        break;
+    case kInviteCommand:
+        if (visitor.phase == Phase::Browsing) {
+            visitor.invited = true;
+            visitor.inviteWait = kStepsToAnswer;
+        }
+        break;
+    default:
+        break;
     }
 }
 

@@ -15,10 +15,20 @@ namespace Kelmaride::ChatSim {
 // A living web site for a local run: visitors arrive, browse pages, some ask for a chat, and leave,
 // on a loop; a visitor the operator picks chats with him, writes a few lines and goes. Runs on a thread
 // of its own from Start to destruction, one step every stepMs.
+// It also plays the server's part in the operator's chat actions, with the down-messages a server sends:
+//   309 end a chat     - at once 806 "ptp" 2; the visitor writes no more, browses on and leaves;
+//   311 transfer       - kStepsToAnswer steps later the colleague answers: an online colleague accepts
+//                        (802 naming the colleague; the chat with him ends a few steps later), a busy
+//                        or unknown one refuses (805 with the reason);
+//   314 invite         - kStepsToAnswer steps later a browsing visitor accepts (802, then chats as a
+//                        picked visitor) or refuses (826), in turn, the first invitation accepted.
+// The company's operators (804: the operator and his colleagues) are queued on construction.
 class DemoSite
 {
 public:
     static constexpr std::uint32_t kStepMs = 2000;
+    // Steps between an operator's transfer or invitation and its answer.
+    static constexpr int kStepsToAnswer = 2;
 
     // A still crowd in place of the living site, so that a client can be measured at rest: at the
     // first step `visitors` arrive and open one page each, and the first `chats` of them (at most
@@ -63,6 +73,11 @@ private:
         bool picked = false;
         bool answered = false;  // the operator wrote since the visitor's last line
         int stepsSinceLine = 0;
+        std::string chatOperator;  // while chatting: the server ID of the operator
+        std::string transferTo;    // a transfer waiting for the colleague's answer
+        int transferWait = 0;
+        bool invited = false;      // an invitation waiting for the visitor's answer
+        int inviteWait = 0;
     };
 
     void Run();
@@ -70,7 +85,12 @@ private:
     void Arrive();
     void ArriveCrowd();
     void ShowPage(const Visitor& visitor);
-    void StartChat(Visitor& visitor);
+    void QueueOperators();
+    void StartChat(Visitor& visitor, const std::string& operatorId);
+    void EndChat(Visitor& visitor);
+    void Answer(Visitor& visitor);
+    void AnswerTransfer(Visitor& visitor);
+    void AnswerInvitation(Visitor& visitor);
     void Advance(Visitor& visitor);
     void Leave(Visitor& visitor);
     std::int64_t NextTime();
@@ -85,6 +105,7 @@ private:
     bool stopping_ = false;
     std::vector<Visitor> visitors_;
     std::int64_t arrivals_ = 0;
+    std::int64_t invitations_ = 0;
     std::int64_t steps_ = 0;
     std::int64_t lastTime_ = 0;
     std::thread thread_;

@@ -6,7 +6,6 @@
 #include "tools/chatsim/chatsim.h"
 #include "tools/chatsim/demosite.h"
 
-#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -33,29 +32,6 @@ std::optional<std::size_t> Count(const std::string& text)
     } catch (const std::exception&) {
         return std::nullopt;
     }
-}
-
-// The company's operators as the server lists them after a login: the demo operator by name, and two
-// colleagues who can take a transferred chat.
-void QueueDemoOperators(Kelmaride::ChatSim::ChatSim& sim, const std::string& demoServerId)
-{
-    constexpr int kOperatorStatusInfo = 804;
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
-    const struct
-    {
-        std::string oid;
-        const char* name;
-        const char* type;
-        const char* status;
-    } operators[] = {{demoServerId, "小王", "5", "1"}, {"op-li", "李娜", "4", "1"}, {"op-zhang", "张伟", "4", "2"}};
-    for (const auto& op : operators)
-        sim.QueueMessage({kOperatorStatusInfo,
-                          now,
-                          {{"oid", op.oid}, {"gid", "1"}, {"otp", op.type}, {"ona", op.name}, {"em", ""},
-                           {"ph", ""}, {"sta", op.status}, {"plg", ""}},
-                          {}});
 }
 
 } // namespace
@@ -116,7 +92,6 @@ int main(int argc, char** argv)
         std::optional<Kelmaride::ChatSim::DemoSite::Crowd> crowd;
         if (*crowdVisitors > 0)
             crowd = Kelmaride::ChatSim::DemoSite::Crowd{.visitors = *crowdVisitors, .chats = *crowdChats};
-        QueueDemoOperators(sim, "op-" + options["--operator"]);
         site.emplace(sim, "op-" + options["--operator"], Kelmaride::ChatSim::DemoSite::kStepMs, crowd);
         site->Start();
     }

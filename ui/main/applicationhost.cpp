@@ -28,6 +28,11 @@ ApplicationHost::~ApplicationHost()
     updateModule_.reset();
 }
 
+void ApplicationHost::ApplyInterfaceLanguage(std::uint8_t language)
+{
+    qtTexts_.Load(language);
+}
+
 void ApplicationHost::SetApplicationTitle(const std::u16string& title)
 {
     StartupHost::SetApplicationTitle(title);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/winmain.h"
+#include "ui/main/qttranslations.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -20,6 +21,7 @@ public:
     ApplicationHost();
     ~ApplicationHost() override;
 
+    void ApplyInterfaceLanguage(std::uint8_t language) override;
     void SetApplicationTitle(const std::u16string& title) override;
     void CreateUpdateModule() override;
     bool NewVersionAvailable(int component) override;
@@ -32,6 +34,7 @@ public:
     void RunMessageLoop() override;
 
 private:
+    QtTranslations qtTexts_;
     std::unique_ptr<TWebUpdateModule> updateModule_;
     std::unique_ptr<BusinessAgent> businessAgent_;
     std::unique_ptr<TMainForm> mainForm_;

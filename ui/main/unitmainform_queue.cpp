@@ -32,6 +32,7 @@
 #include "business/waitforevaluelist.h"
 #include "platform/text.h"
 #include "ui/main/eventhook.h"
+#include "ui/main/popupplacement.h"
 #include "ui/main/visitorqueuemodel.h"
 
 namespace Kelmaride::Quorlex {
@@ -250,6 +251,8 @@ void TMainForm::BuildQueueGrid()
     };
     for (const auto& [list, handler] : dropDowns)
         EventHook::Install(list->view(), QEvent::Show, [this, handler] { (this->*handler)(); });
+    for (QComboBox* list : {ComboBox_ChatWithMe, ComboBox_TransferChat, ComboBox_WaitFor, ComboBox_WaitForEvalue})
+        KeepDropDownOnScreen(list);
     // The list hides its drop-down before it takes the chosen item: the close-up runs after that, and
     // only for a visitor chosen, not for a list closed with Escape or a click outside.
     EventHook::Install(ComboBox_WaitFor->view(), QEvent::Hide, [this] {
@@ -406,6 +409,8 @@ void TMainForm::OnVisitorStateChangedImpl(Visitor* visitor)
                 switch (display->chatWithMe) {
                 case ListAction::Add:
                     AddToList(ComboBox_ChatWithMe, kChatWithMeTexts, visitor, ChattingText(*visitor), current);
+                    // An entry already there (a refused transfer) says chatting again.
+                    UpdateChatWithMeEntry(visitor);
                     break;
                 case ListAction::Remove:
                     RemoveFromList(ComboBox_ChatWithMe, kChatWithMeTexts, visitor);

@@ -143,7 +143,7 @@ TEST_F(ChatSimTest, LoginAnswersWithCookieAndReceipt)
         {"wrong password",
          {},
          "pss",
-         R"(rtp="0" ptp="0" sta="0" rm="" oid="" old="0" server="BASE" plg="">Wrong company ID, operator ID or password.)"},
+         R"(rtp="0" ptp="0" sta="0" rm="" oid="" old="0" server="BASE" plg="">公司ID、客服ID或密码错误。)"},
         {"refused",
          {.answer = CS::LoginAnswer::Refuse, .text = "Seat limit <reached>"},
          "p%26ss",

@@ -253,6 +253,11 @@ TEST_F(QueueFormTest, TheQueueListsFollowTheStates)
     agent.SetVisitorState(v, VISITOR_STATE_TRANSFERTOOTHERS);
     EXPECT_EQ(Texts(form->ComboBox_ChatWithMe),
               (std::vector<std::string>{"与我对话的访客(1)个", "访客 Ann (2条新消息)(正在传送对话)"}));
+    // The transfer refused: chatting again, and the entry says so.
+    agent.SetVisitorState(v, VISITOR_STATE_CHATWITHME);
+    EXPECT_EQ(Texts(form->ComboBox_ChatWithMe),
+              (std::vector<std::string>{"与我对话的访客(1)个", "与访客Ann对话中 (2条新消息)"}));
+    agent.SetVisitorState(v, VISITOR_STATE_TRANSFERTOOTHERS);
 
     // Picking keeps the entry and its text.
     agent.SetVisitorState(v, VISITOR_STATE_PICKING);
