@@ -245,6 +245,9 @@ public:
     std::int32_t GetAbility() const { return ability_; }
 
 private:
+    // Moves my operator's entry in the operator map from the old server ID to the new one.
+    void RekeyMyOperator(const std::string& oldKey, const std::string& newKey);
+
     struct Session
     {
         std::string sessionID;
