@@ -60,6 +60,7 @@ BusinessAgent::~BusinessAgent()
     sendMsgQueue_.clear();
     sendMsgToOperatorQueue_.clear();
     pushQueue_.clear();
+    filePushQueue_.clear();
     curVisitor_ = nullptr;
     visitors_.clear();
     myOperator_ = nullptr;

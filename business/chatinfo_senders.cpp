@@ -359,8 +359,10 @@ void BusinessAgent::SendCollectInfoTable()
 void BusinessAgent::PushFile(const std::string& path, std::int32_t toServer)
 {
     if (toServer == kToServerStoredFile) {
-        HandOver(std::make_unique<Quorlex::PushFile>(GetMyOperatorServerID(), kPushFileToVisitor, path, kPushActFile,
-                                                     GetOneTimeID(), 1, GetSessionID()));
+        Enqueue(filePushQueue_,
+                std::make_unique<Quorlex::PushFile>(GetMyOperatorServerID(), kPushFileToVisitor, path, kPushActFile,
+                                                    GetOneTimeID(), 1, GetSessionID()),
+                false);
         return;
     }
     if (toServer != kToServerChat || !CurrentChat())
@@ -372,7 +374,7 @@ void BusinessAgent::PushFile(const std::string& path, std::int32_t toServer)
         AddChatLine(curVisitor_, ChattingActivity::kSystemNotice, Language::UserText(kFileTooLargeId, kFileTooLarge));
         return;
     }
-    PostAndHandOver(std::move(command));
+    Enqueue(filePushQueue_, std::move(command));
     AddChatLine(curVisitor_, ChattingActivity::kSystemNotice, TextAndLink(kSendingFileId, kSendingFile, path));
 }
 
@@ -388,7 +390,7 @@ void BusinessAgent::PushFileToOperator(const std::string& operatorId, const std:
         operatorTranscript_->AddSystemMsg(ChattingActivity::kSystemNotice,
                                           Language::UserText(kFileTooLargeId, kFileTooLarge), 0, op, myOperator_);
     } else {
-        PostAndHandOver(std::move(command));
+        Enqueue(filePushQueue_, std::move(command));
         operatorTranscript_->AddSystemMsg(ChattingActivity::kSystemNotice,
                                           TextAndLink(kSendingFileId, kSendingFile, path), 0, op, myOperator_);
     }
@@ -399,8 +401,8 @@ void BusinessAgent::PushCapturePicture(const std::string& path)
 {
     if (!CurrentChat())
         return;
-    PostAndHandOver(std::make_unique<Quorlex::PushFile>(curVisitor_->visitorID, kPushFileToVisitor, path,
-                                                        kPushActCapture, GetOneTimeID(), 0, GetSessionID()));
+    Enqueue(filePushQueue_, std::make_unique<Quorlex::PushFile>(curVisitor_->visitorID, kPushFileToVisitor, path,
+                                                                kPushActCapture, GetOneTimeID(), 0, GetSessionID()));
     AddChatLine(curVisitor_, ChattingActivity::kSystemNotice,
                 TextAndLink(kSendingCaptureId, kSendingCapture, path) + HtmlHelper::ImageLink(Wide(path)));
 }

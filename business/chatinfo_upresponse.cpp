@@ -227,6 +227,7 @@ void BusinessAgent::HandleResponse(LMUpMessage& command, std::int32_t result)
         break;
     }
     case LM_U_CMD_PUSHFILE:
+        OnFilePushReply(command);
         OnPushFileResponse(CommandAs<Quorlex::PushFile>(command), result);
         break;
     case LM_U_CMD_DELFREUFILE:

@@ -2,6 +2,7 @@
 // and chat retry thread, and the chat simulator over loopback HTTP.
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,10 +15,13 @@
 #include "business/agentcontroller.h"
 #include "business/chatinfo.h"
 #include "business/visitor.h"
+#include "comm/threads/filepusher.h"
 #include "comm/threads/sendinglivemessageagent.h"
 #include "comm/threads/sendmsgretrythread.h"
+#include "comm/up/pushfile.h"
 #include "comm/threads/upcommandfixture.h"
 #include "platform/text.h"
+#include "support/tempfolder.h"
 
 namespace {
 
@@ -56,6 +60,12 @@ bool IsChainCommand(std::int32_t number)
 {
     return number == Quorlex::LM_U_CMD_SENDMSG || number == Quorlex::LM_U_CMD_SENDMSGTOOPERATOR ||
            number == Quorlex::LM_U_CMD_PUSH || number == Quorlex::LM_U_CMD_GETRANDOMID;
+}
+
+// Besides the chain's own commands, a file push holds the server's ID: its ID request replaces it.
+bool HoldsTheId(std::int32_t number)
+{
+    return IsChainCommand(number) || number == Quorlex::LM_U_CMD_PUSHFILE;
 }
 
 // A reply that hands out an ID: a number other than 0.
@@ -100,7 +110,7 @@ protected:
         {
             if (!test_.sending)
                 return false;
-            if (IsChainCommand(command->command))
+            if (HoldsTheId(command->command))
                 test_.mostOutstanding = std::max(test_.mostOutstanding, ++test_.outstanding);
             return Platform::PostThreadMessage(test_.sending->GetThreadID(), Quorlex::WM_LMUPMESSAGE, 0, 0,
                                                std::move(command));
@@ -133,6 +143,14 @@ protected:
         retry->SetTargetWindow(agentWindow);
         sending.emplace();
         sending->SetTargetWindow(agentWindow);
+        // As the agent controller wires it: the pusher answers through the sending thread.
+        auto pusher = std::make_shared<Quorlex::FilePusher>(
+            [sending = &*sending](std::unique_ptr<Quorlex::PushFile> command, bool ok) {
+                sending->OnPushFileDone(std::move(command), ok);
+            },
+            [this] { return server.FileServerUrl(); });
+        sending->SetFilePushStarter(
+            [pusher](std::unique_ptr<Quorlex::PushFile> command) { pusher->Push(std::move(command)); });
         sending->SetRetryThreads({retry->ThreadID(), 0, 0});
         sending->Activate();
         agent.emplace([this](BusinessAgent&) { return std::make_unique<ThreadController>(*this); });
@@ -142,6 +160,9 @@ protected:
     // The threads first, the agent after them, its chats last.
     void StopAgent()
     {
+        // The pushes under way end while the sending thread they answer through still exists.
+        if (sending)
+            sending->SetFilePushStarter(nullptr);
         sending.reset();
         retry.reset();
         agent.reset();
@@ -253,7 +274,7 @@ protected:
         if (!response->message || !agent)
             return Platform::LRESULT{0};
         const std::int32_t number = response->message->command;
-        if (IsChainCommand(number))
+        if (HoldsTheId(number))
             --outstanding;
         if (number == Quorlex::LM_U_CMD_SENDMSG)
             sendResponses.push_back(
@@ -410,6 +431,36 @@ TEST_F(ChatQueuesLoopbackTest, ASessionDroppedWhileMessagesWaitLosesNoneOfThem)
     EXPECT_EQ(FailureLinesOf(kBeta), 0u) << "the failure shows in the chat of the message's visitor only";
     EXPECT_EQ(agent->QueuedCommandCount(), 0u);
     EXPECT_FALSE(agent->IsRandomIdRequestInFlight());
+}
+
+// A file push fetches a one-time ID of its own, which replaces the one the chain holds: it takes its
+// turn with the chat messages, so no message is refused because of it and the push goes through too.
+TEST_F(ChatQueuesLoopbackTest, AFilePushWhileMessagesGoOutMakesNoneOfThemFail)
+{
+    TempFolder folder;
+    const std::string path = folder / "photo.png";
+    std::ofstream(path, std::ios::binary) << "picture bytes";
+    // The real server answers an upload with "1"; chatsim's ID check would answer it with an ID.
+    server.InjectForCommand(Quorlex::LM_U_CMD_PUSHFILE, ChatSim::Fault{0ms, ChatSim::Reply{200, "1"}});
+    StartAgent(LogIn());
+    Visitor* visitor = AddChattingVisitor("v1");
+    agent->SetCurVisitor(visitor);
+    const std::vector<Outgoing> burst{kAlpha, kBeta, kGamma};
+    for (const Outgoing& message : burst)
+        Send(message);
+    agent->PushFile(path, 0);
+
+    ASSERT_TRUE(PumpUntilSettled(burst.size()));
+    ExpectNoneLost(burst, {true, true, true});
+    ExpectEachMessageCarriesTheNewestId(Chain());
+    const std::vector<ChatSim::RecordedRequest> uploads = RequestsOf(Quorlex::LM_U_CMD_PUSHFILE);
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].body, "picture bytes");
+    ASSERT_FALSE(visitor->currentChat->GetItems().empty());
+    const std::u16string& last = visitor->currentChat->GetItems().back().html;
+    EXPECT_NE(last.find(u"photo.png"), std::u16string::npos) << Platform::Utf16ToUtf8(last);
+    EXPECT_NE(last.find(u"完成"), std::u16string::npos) << "the push is reported done";
+    EXPECT_EQ(otherMessages, 0);
 }
 
 } // namespace
