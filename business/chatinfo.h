@@ -285,7 +285,7 @@ private:
     void AddChatLine(Visitor* visitor, std::int32_t kind, const std::u16string& html);
     // The steps of a one-time-ID reply (304, 305, 306, 325).
     void OnOneTimeIdReply(const LMUpMessage& command, std::int32_t result);
-    // The chain goes on once a file push that held it is answered, on a new ID.
+    // The chain goes on once a file push (331 or 347) that held it is answered, on a new ID.
     void OnFilePushReply(const LMUpMessage& command);
     void HandleResponse(LMUpMessage& command, std::int32_t result);
     void OnPushFileResponse(const Quorlex::PushFile& command, std::int32_t result);

@@ -1,7 +1,8 @@
 // The three chat queues and the one-time-ID chain: the server takes a chat message, a push or an
 // operator message only with an ID it handed out before, and each accepted one brings the next ID, so
-// they leave one at a time. File pushes wait in a fourth queue: each fetches an ID of its own, which
-// replaces the server's, so one leaves only while the chain rests, and the chain rests until it is done.
+// they leave one at a time. File pushes and stored files sent to a visitor wait in a fourth queue: each
+// fetches an ID of its own, which replaces the server's, so one leaves only while the chain rests, and
+// the chain rests until it is done.
 #include "business/chatinfo.h"
 
 #include <utility>

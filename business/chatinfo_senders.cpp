@@ -288,7 +288,8 @@ void BusinessAgent::GetCannedUrl()
 void BusinessAgent::SendFreUFile(const std::string& ptp, const std::string& pid, const std::string& fid,
                                  const std::string& fna, std::int32_t fsz)
 {
-    HandOver(std::make_unique<Quorlex::SendFreUFile>(ptp, pid, fid, fna, fsz));
+    // The retry thread fetches a one-time ID of its own for it, as a file push does.
+    Enqueue(filePushQueue_, std::make_unique<Quorlex::SendFreUFile>(ptp, pid, fid, fna, fsz), false);
 }
 
 void BusinessAgent::DelFreUFile(const std::string& fileList)

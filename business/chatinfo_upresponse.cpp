@@ -234,6 +234,7 @@ void BusinessAgent::HandleResponse(LMUpMessage& command, std::int32_t result)
         OnDelFreUFileDone(result);
         break;
     case LM_U_CMD_SENDFREUFILE:
+        OnFilePushReply(command);
         OnSendFreUFileDone(CommandAs<Quorlex::SendFreUFile>(command), result);
         break;
     case LM_U_CMD_SENDQUESTIONARY:

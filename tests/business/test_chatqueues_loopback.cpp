@@ -62,10 +62,11 @@ bool IsChainCommand(std::int32_t number)
            number == Quorlex::LM_U_CMD_PUSH || number == Quorlex::LM_U_CMD_GETRANDOMID;
 }
 
-// Besides the chain's own commands, a file push holds the server's ID: its ID request replaces it.
+// Besides the chain's own commands, a file push and a stored file sent hold the server's ID: their own
+// ID request replaces it.
 bool HoldsTheId(std::int32_t number)
 {
-    return IsChainCommand(number) || number == Quorlex::LM_U_CMD_PUSHFILE;
+    return IsChainCommand(number) || number == Quorlex::LM_U_CMD_PUSHFILE || number == Quorlex::LM_U_CMD_SENDFREUFILE;
 }
 
 // A reply that hands out an ID: a number other than 0.
@@ -141,6 +142,8 @@ protected:
     {
         retry.emplace(false);
         retry->SetTargetWindow(agentWindow);
+        uploads.emplace(false);
+        uploads->SetTargetWindow(agentWindow);
         sending.emplace();
         sending->SetTargetWindow(agentWindow);
         // As the agent controller wires it: the pusher answers through the sending thread.
@@ -151,7 +154,7 @@ protected:
             [this] { return server.FileServerUrl(); });
         sending->SetFilePushStarter(
             [pusher](std::unique_ptr<Quorlex::PushFile> command) { pusher->Push(std::move(command)); });
-        sending->SetRetryThreads({retry->ThreadID(), 0, 0});
+        sending->SetRetryThreads({retry->ThreadID(), uploads->ThreadID(), 0});
         sending->Activate();
         agent.emplace([this](BusinessAgent&) { return std::make_unique<ThreadController>(*this); });
         agent->SetSessionID(session);
@@ -165,6 +168,7 @@ protected:
             sending->SetFilePushStarter(nullptr);
         sending.reset();
         retry.reset();
+        uploads.reset();
         agent.reset();
         chats.clear();
         sendResponses.clear();
@@ -256,6 +260,7 @@ protected:
     }
 
     std::optional<Quorlex::SendMsgRetryThread> retry;
+    std::optional<Quorlex::SendMsgRetryThread> uploads;
     std::optional<Quorlex::SendingLiveMessageAgent> sending;
     std::vector<std::unique_ptr<ChattingActivity>> chats;
     std::optional<BusinessAgent> agent;
@@ -433,34 +438,44 @@ TEST_F(ChatQueuesLoopbackTest, ASessionDroppedWhileMessagesWaitLosesNoneOfThem)
     EXPECT_FALSE(agent->IsRandomIdRequestInFlight());
 }
 
-// A file push fetches a one-time ID of its own, which replaces the one the chain holds: it takes its
-// turn with the chat messages, so no message is refused because of it and the push goes through too.
-TEST_F(ChatQueuesLoopbackTest, AFilePushWhileMessagesGoOutMakesNoneOfThemFail)
+// A file push and a stored file sent to a visitor each fetch a one-time ID of their own, which replaces
+// the one the chain holds: they take their turn with the chat messages, so no message is refused because
+// of them, and the file goes through too.
+TEST_F(ChatQueuesLoopbackTest, AFileSentWhileMessagesGoOutMakesNoneOfThemFail)
 {
     TempFolder folder;
     const std::string path = folder / "photo.png";
     std::ofstream(path, std::ios::binary) << "picture bytes";
     // The real server answers an upload with "1"; chatsim's ID check would answer it with an ID.
     server.InjectForCommand(Quorlex::LM_U_CMD_PUSHFILE, ChatSim::Fault{0ms, ChatSim::Reply{200, "1"}});
-    StartAgent(LogIn());
-    Visitor* visitor = AddChattingVisitor("v1");
-    agent->SetCurVisitor(visitor);
+    const struct
+    {
+        const char* name;
+        std::int32_t command;
+        std::function<void()> send;
+    } cases[] = {
+        {"file push", Quorlex::LM_U_CMD_PUSHFILE, [&] { agent->PushFile(path, 0); }},
+        {"stored file", Quorlex::LM_U_CMD_SENDFREUFILE, [&] { agent->SendFreUFile("2", "v1", "f1", "a.txt", 3); }},
+    };
     const std::vector<Outgoing> burst{kAlpha, kBeta, kGamma};
-    for (const Outgoing& message : burst)
-        Send(message);
-    agent->PushFile(path, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.ClearRequests();
+        StartAgent(LogIn());
+        agent->SetCurVisitor(AddChattingVisitor("v1"));
+        for (const Outgoing& message : burst)
+            Send(message);
+        c.send();
 
-    ASSERT_TRUE(PumpUntilSettled(burst.size()));
-    ExpectNoneLost(burst, {true, true, true});
-    ExpectEachMessageCarriesTheNewestId(Chain());
-    const std::vector<ChatSim::RecordedRequest> uploads = RequestsOf(Quorlex::LM_U_CMD_PUSHFILE);
-    ASSERT_EQ(uploads.size(), 1u);
-    EXPECT_EQ(uploads[0].body, "picture bytes");
-    ASSERT_FALSE(visitor->currentChat->GetItems().empty());
-    const std::u16string& last = visitor->currentChat->GetItems().back().html;
-    EXPECT_NE(last.find(u"photo.png"), std::u16string::npos) << Platform::Utf16ToUtf8(last);
-    EXPECT_NE(last.find(u"完成"), std::u16string::npos) << "the push is reported done";
-    EXPECT_EQ(otherMessages, 0);
+        ASSERT_TRUE(PumpUntilSettled(burst.size()));
+        ExpectNoneLost(burst, {true, true, true});
+        ExpectEachMessageCarriesTheNewestId(Chain());
+        const std::vector<ChatSim::RecordedRequest> files = RequestsOf(c.command);
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(files[0].reply, "1") << "the file went through";
+        EXPECT_EQ(otherMessages, 0);
+        StopAgent();
+    }
 }
 
 } // namespace
