@@ -46,7 +46,6 @@ constexpr char kPopupSection[] = "Popup";
 constexpr char kSoundSection[] = "Sound";
 
 constexpr char kShowPopup[] = "1";
-constexpr bool kDefaultPopupFlag = true;
 constexpr char kWaveResourcePrefix[] = "On";
 constexpr std::string_view kAudioNone = "AudioType=0__";
 constexpr std::string_view kAudioBuiltIn = "AudioType=1__";
@@ -90,6 +89,24 @@ std::vector<std::string> SplitLines(const std::string& text)
 std::string LineOr(const std::vector<std::string>& lines, std::size_t index, const std::string& defaultLine)
 {
     return index < lines.size() ? lines[index] : defaultLine;
+}
+
+// One text per kind under the kind's name: the value as it stands in the file, a missing key keeping
+// the default already in place. Nothing reads these sections, so no value is judged.
+void ReadKindTexts(const Platform::IniFile& file, const char* section, KindTexts& texts)
+{
+    for (std::size_t i = 0; i < kAlertKindCount; ++i)
+        texts[i] = file.ReadString(section, kKinds[i].name, texts[i]);
+}
+
+// A key that already reads as its value is left as it stands, so a hand-edited line keeps its very form.
+void WriteKindTexts(Platform::IniFile& file, const char* section, const KindTexts& texts)
+{
+    for (std::size_t i = 0; i < kAlertKindCount; ++i) {
+        const char* key = kKinds[i].name;
+        if (!file.ValueExists(section, key) || file.ReadString(section, key, std::string()) != texts[i])
+            file.WriteString(section, key, texts[i]);
+    }
 }
 
 } // namespace
@@ -199,7 +216,7 @@ void AlertConfig::Write(const Values& values)
 
 PopupConfig::PopupConfig()
 {
-    values_.Unshared().popups.fill(kDefaultPopupFlag);
+    values_.Unshared().popups.fill(kShowPopup);
     try {
         Read();
     } catch (const Platform::Exception& failure) {
@@ -212,17 +229,10 @@ PopupConfig::~PopupConfig()
     SaveOnDestruction([this] { Save(); });
 }
 
-// Not yet shared while the constructor runs, so no lock. A value that is no number means no pop-up, as
-// in section "Alert"; only a missing key takes the default.
+// Not yet shared while the constructor runs, so no lock.
 void PopupConfig::Read()
 {
-    Values& values = values_.Unshared();
-    const Platform::IniFile file = OperatorFile();
-    for (std::size_t i = 0; i < kAlertKindCount; ++i) {
-        const char* key = kKinds[i].name;
-        values.popups[i] =
-            file.ValueExists(kPopupSection, key) ? file.ReadBool(kPopupSection, key, false) : kDefaultPopupFlag;
-    }
+    ReadKindTexts(OperatorFile(), kPopupSection, values_.Unshared().popups);
 }
 
 void PopupConfig::Save()
@@ -237,8 +247,7 @@ void PopupConfig::Save()
 void PopupConfig::Write(const Values& values)
 {
     Platform::IniFile file = OperatorFile();
-    for (std::size_t i = 0; i < kAlertKindCount; ++i)
-        file.WriteBool(kPopupSection, kKinds[i].name, values.popups[i]);
+    WriteKindTexts(file, kPopupSection, values.popups);
 }
 
 // SoundConfig
@@ -263,10 +272,7 @@ SoundConfig::~SoundConfig()
 // Not yet shared while the constructor runs, so no lock.
 void SoundConfig::Read()
 {
-    Values& values = values_.Unshared();
-    const Platform::IniFile file = OperatorFile();
-    for (std::size_t i = 0; i < kAlertKindCount; ++i)
-        values.sounds[i] = file.ReadString(kSoundSection, kKinds[i].name, kKinds[i].soundFile);
+    ReadKindTexts(OperatorFile(), kSoundSection, values_.Unshared().sounds);
 }
 
 void SoundConfig::Save()
@@ -281,8 +287,7 @@ void SoundConfig::Save()
 void SoundConfig::Write(const Values& values)
 {
     Platform::IniFile file = OperatorFile();
-    for (std::size_t i = 0; i < kAlertKindCount; ++i)
-        file.WriteString(kSoundSection, kKinds[i].name, values.sounds[i]);
+    WriteKindTexts(file, kSoundSection, values.sounds);
 }
 
 } // namespace Kelmaride::Quorlex::AppConfig

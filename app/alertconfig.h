@@ -97,7 +97,11 @@ private:
     GuardedValues<Values> values_;
 };
 
-// Section "Popup": one flag per kind, kept and written back but consulted by nothing.
+// One text per alert kind, in kind order.
+using KindTexts = std::array<std::string, kAlertKindCount>;
+
+// Section "Popup": one flag per kind ("1" when missing), kept as written, by hand too, and written back
+// unchanged; consulted by nothing.
 class PopupConfig
 {
 public:
@@ -113,7 +117,7 @@ private:
 
     struct Values
     {
-        std::array<bool, kAlertKindCount> popups{};
+        KindTexts popups;
     };
 
     void Read();
@@ -123,7 +127,8 @@ private:
     GuardedValues<Values> values_;
 };
 
-// Section "Sound": one sound file per kind, kept and written back but consulted by nothing.
+// Section "Sound": one sound file per kind, kept as written and written back unchanged; consulted by
+// nothing.
 class SoundConfig
 {
 public:
@@ -139,7 +144,7 @@ private:
 
     struct Values
     {
-        std::array<std::string, kAlertKindCount> sounds;
+        KindTexts sounds;
     };
 
     void Read();

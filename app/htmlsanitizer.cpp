@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <climits>
 #include <memory>
+#include <optional>
 
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
@@ -36,8 +38,6 @@ constexpr std::array<std::string_view, 24> kDroppedElements = {
 constexpr std::array<std::string_view, 6> kStyledAttributes = {"style", "color", "face", "size", "class", "align"};
 constexpr std::array<std::string_view, 3> kLinkAttributes = {"href", "target", "title"};
 constexpr std::array<std::string_view, 6> kImageAttributes = {"src", "alt", "width", "height", "border", "title"};
-constexpr std::array<std::string_view, 5> kStyleThreats = {"expression", "javascript:", "vbscript:", "url(",
-                                                           "behavior"};
 
 template <std::size_t N> bool OneOf(const std::array<std::string_view, N>& list, std::string_view name)
 {
@@ -80,38 +80,110 @@ bool HasAllowedScheme(std::string_view value, bool mailtoAllowed)
     return scheme == "http" || scheme == "https" || (mailtoAllowed && scheme == "mailto");
 }
 
-// Conservative: CSS comments and escapes are what hide a threat, so a style with an escape is dropped too.
-bool IsSafeStyle(std::string_view value)
+bool IsCssBlank(char c)
 {
-    std::string compact = Compact(value);
-    if (compact.find('\\') != std::string::npos)
-        return false;
-    for (std::size_t open = compact.find("/*"); open != std::string::npos; open = compact.find("/*", open)) {
-        const std::size_t close = compact.find("*/", open + 2);
-        compact.erase(open, close == std::string::npos ? std::string::npos : close + 2 - open);
-    }
-    return std::none_of(kStyleThreats.begin(), kStyleThreats.end(),
-                        [&](std::string_view threat) { return compact.find(threat) != std::string::npos; });
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-bool IsAllowedAttribute(std::string_view element, std::string_view attribute, std::string_view value)
+std::string_view TrimCss(std::string_view text)
 {
+    while (!text.empty() && IsCssBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsCssBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Colours, fonts and text styling only: a property that sizes or places a box would let one message
+// cover the transcript (a fixed full-window layer, a forged line, an invisible link).
+constexpr std::array<std::string_view, 8> kAllowedStyleProperties = {
+    "color",       "background-color", "font-family",     "font-size",
+    "font-weight", "font-style",       "text-decoration", "text-align"};
+// The only functions a kept value may call; url(), expression() and the like are none of them.
+constexpr std::array<std::string_view, 4> kAllowedStyleFunctions = {"rgb", "rgba", "hsl", "hsla"};
+
+// A value of plain words, numbers, colours and quoted font names. No escape, comment, brace, semicolon
+// or angle bracket can appear, so nothing in it can end the declaration and start another.
+bool IsSafeStyleValue(std::string_view value)
+{
+    if (value.empty())
+        return false;
+    char quote = 0;
+    std::size_t wordStart = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        const auto u = static_cast<unsigned char>(c);
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            else if (c == '\\' || (u < 0x20 && !IsCssBlank(c)) || c == '<' || c == '>')
+                return false;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '(') {
+            const std::string name = Platform::LowerCaseAscii(value.substr(wordStart, i - wordStart));
+            if (!OneOf(kAllowedStyleFunctions, name))
+                return false;
+        } else if (!(std::isalnum(u) || u >= 0x80 || IsCssBlank(c) ||
+                     std::string_view("#,.%-+!)/").find(c) != std::string_view::npos)) {
+            return false;
+        }
+        if (!(std::isalnum(u) || c == '-' || u >= 0x80))
+            wordStart = i + 1;
+    }
+    return quote == 0;
+}
+
+// The declarations of an allowed property with a safe value, each written back as it came; every other
+// declaration is dropped. Escapes and comments could hide another property, so they drop the whole style.
+std::string KeptStyle(std::string_view style)
+{
+    if (style.find('\\') != std::string_view::npos || style.find("/*") != std::string_view::npos)
+        return {};
+    std::string kept;
+    for (std::size_t from = 0; from <= style.size();) {
+        const std::size_t end = std::min(style.find(';', from), style.size());
+        const std::string_view declaration = TrimCss(style.substr(from, end - from));
+        const std::size_t colon = declaration.find(':');
+        if (colon != std::string_view::npos) {
+            const std::string property = Platform::LowerCaseAscii(TrimCss(declaration.substr(0, colon)));
+            if (OneOf(kAllowedStyleProperties, property) && IsSafeStyleValue(TrimCss(declaration.substr(colon + 1)))) {
+                if (!kept.empty())
+                    kept += ';';
+                kept += declaration;
+            }
+        }
+        from = end + 1;
+    }
+    if (!kept.empty() && TrimCss(style).ends_with(';'))
+        kept += ';';
+    return kept;
+}
+
+// The value the attribute keeps, or nothing when it is dropped.
+std::optional<std::string> AllowedValue(std::string_view element, std::string_view attribute, std::string_view value)
+{
+    const auto keepIf = [&](bool allowed) { return allowed ? std::optional<std::string>(value) : std::nullopt; };
     if (element == "a") {
         if (attribute == "href")
-            return HasAllowedScheme(value, true);
-        return OneOf(kLinkAttributes, attribute);
+            return keepIf(HasAllowedScheme(value, true));
+        return keepIf(OneOf(kLinkAttributes, attribute));
     }
     if (element == "img") {
         if (attribute == "src")
-            return HasAllowedScheme(value, false);
-        return OneOf(kImageAttributes, attribute);
+            return keepIf(HasAllowedScheme(value, false));
+        return keepIf(OneOf(kImageAttributes, attribute));
     }
     if (element == "span" || element == "font" || element == "p" || element == "div") {
-        if (attribute == "style")
-            return IsSafeStyle(value);
-        return OneOf(kStyledAttributes, attribute);
+        if (attribute == "style") {
+            std::string style = KeptStyle(value);
+            return style.empty() ? std::nullopt : std::optional<std::string>(std::move(style));
+        }
+        return keepIf(OneOf(kStyledAttributes, attribute));
     }
-    return false;
+    return std::nullopt;
 }
 
 // Element text: < > & escaped, and the no-break space written as the entity it came as.
@@ -135,13 +207,13 @@ void AppendStartTag(std::string& out, const xmlNode* node, std::string_view name
     for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
         const std::string attributeName = Platform::LowerCaseAscii(NameOf(attribute->name));
         const std::unique_ptr<xmlChar, XmlStringFree> value(xmlNodeListGetString(node->doc, attribute->children, 1));
-        const std::string_view text = NameOf(value.get());
-        if (!IsAllowedAttribute(name, attributeName, text))
+        const std::optional<std::string> kept = AllowedValue(name, attributeName, NameOf(value.get()));
+        if (!kept)
             continue;
         out += ' ';
         out += attributeName;
         out += "=\"";
-        out += EncodeHelper::HtmlAttributeEncode(text);
+        out += EncodeHelper::HtmlAttributeEncode(*kept);
         out += '"';
     }
     out += '>';

@@ -12,7 +12,9 @@
 // Attributes: span/font/p/div: style, color, face, size, class, align; a: href, target, title;
 // img: src, alt, width, height, border, title; all others (every on* handler) dropped. An a's href may
 // be http, https or mailto, an img's src http or https; any other, relative ones included, is dropped.
-// A style holding "expression", "javascript:", "vbscript:", "url(" or "behavior" is dropped.
+// A style keeps only its declarations of colour, background colour, font family, size, weight and style,
+// text decoration and text alignment whose values are plain (no function but rgb/hsl, no url(), no
+// escape, no comment); every other declaration is dropped, and the style with it when none is left.
 namespace Kelmaride::Quorlex::HtmlSanitizer {
 
 // UTF-8 in, UTF-8 out.

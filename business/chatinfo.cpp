@@ -60,6 +60,7 @@ BusinessAgent::~BusinessAgent()
     sendMsgQueue_.clear();
     sendMsgToOperatorQueue_.clear();
     pushQueue_.clear();
+    filePushQueue_.clear();
     curVisitor_ = nullptr;
     visitors_.clear();
     myOperator_ = nullptr;
@@ -73,8 +74,27 @@ BusinessAgent::~BusinessAgent()
 
 void BusinessAgent::SetMyOperatorServerID(const std::string& serverId)
 {
+    const std::string oldKey = Platform::Utf16ToUtf8(myOperator_->serverID);
     myOperator_->serverID = Platform::Utf8ToUtf16(serverId);
     session_.Set(&Session::myServerID, serverId);
+    if (!ownMyOperator_)
+        RekeyMyOperator(oldKey, serverId);
+}
+
+// A re-login or a login receipt may give me a new server ID: the map must find me under it, or the
+// next status of that ID would enter a second me and messages naming it would find nobody. The entry
+// moves as it is, so every pointer to my operator stays valid.
+void BusinessAgent::RekeyMyOperator(const std::string& oldKey, const std::string& newKey)
+{
+    if (oldKey == newKey)
+        return;
+    const auto found = operators_.find(oldKey);
+    // Another operator already shown under the new ID keeps it; I stay where I was.
+    if (found == operators_.end() || found->second.get() != myOperator_ || operators_.contains(newKey))
+        return;
+    auto entry = operators_.extract(found);
+    entry.key() = newKey;
+    operators_.insert(std::move(entry));
 }
 
 void BusinessAgent::SetMyOperatorLoginID(const std::string& loginId)

@@ -183,15 +183,17 @@ public:
     void SetMainWindow(Platform::HWND window);
 
     // Lets the next queued chat message, push or operator message leave with the held one-time ID, or
-    // asks for an ID when none is held.
+    // asks for an ID when none is held. A queued file push leaves only while no other command of the
+    // chain is out: it fetches an ID of its own, which replaces the one the chain uses.
     void SendQueuedMsg();
     // Asks the server for a new one-time ID unless one is on its way.
     void GetRandomID();
-    // An ID is on its way: an ID request is out, or a queued command whose reply brings the next one.
+    // An ID is on its way: an ID request is out, a queued command whose reply brings the next one, or
+    // a file push that holds the server's ID until it is answered.
     bool IsRandomIdRequestInFlight() const { return chainCommand_ != nullptr; }
     std::size_t QueuedCommandCount() const
     {
-        return sendMsgQueue_.size() + pushQueue_.size() + sendMsgToOperatorQueue_.size();
+        return sendMsgQueue_.size() + pushQueue_.size() + sendMsgToOperatorQueue_.size() + filePushQueue_.size();
     }
 
     // Applies one down-message to the model, the transcripts and the events; owns it. A message naming a
@@ -245,6 +247,9 @@ public:
     std::int32_t GetAbility() const { return ability_; }
 
 private:
+    // Moves my operator's entry in the operator map from the old server ID to the new one.
+    void RekeyMyOperator(const std::string& oldKey, const std::string& newKey);
+
     struct Session
     {
         std::string sessionID;
@@ -270,7 +275,9 @@ private:
     bool HandOver(std::unique_ptr<LMUpMessage> command);
     // Hands over the command that carries the one-time-ID chain on (a queued message or an ID request).
     void HandOverChainCommand(std::unique_ptr<LMUpMessage> command, bool posted);
-    void Enqueue(std::deque<std::unique_ptr<LMUpMessage>>& queue, std::unique_ptr<LMUpMessage> command);
+    // OnUpMessagePosted only when posted is set.
+    void Enqueue(std::deque<std::unique_ptr<LMUpMessage>>& queue, std::unique_ptr<LMUpMessage> command,
+                 bool posted = true);
     // The visitors of the current chats of the current chat's operator, by ID, for the monitoring senders.
     std::vector<std::string> VisitorsOfOperatorChats(const Operator& op) const;
     void SetStateOfOperatorChats(const Operator& op, std::int32_t state);
@@ -278,6 +285,8 @@ private:
     void AddChatLine(Visitor* visitor, std::int32_t kind, const std::u16string& html);
     // The steps of a one-time-ID reply (304, 305, 306, 325).
     void OnOneTimeIdReply(const LMUpMessage& command, std::int32_t result);
+    // The chain goes on once a file push (331 or 347) that held it is answered, on a new ID.
+    void OnFilePushReply(const LMUpMessage& command);
     void HandleResponse(LMUpMessage& command, std::int32_t result);
     void OnPushFileResponse(const Quorlex::PushFile& command, std::int32_t result);
     void OnMonitorResponse(const Quorlex::MonitorOperator& command, std::int32_t result);
@@ -333,6 +342,7 @@ private:
     std::deque<std::unique_ptr<LMUpMessage>> sendMsgQueue_;
     std::deque<std::unique_ptr<LMUpMessage>> sendMsgToOperatorQueue_;
     std::deque<std::unique_ptr<LMUpMessage>> pushQueue_;
+    std::deque<std::unique_ptr<LMUpMessage>> filePushQueue_;
     std::unique_ptr<AgentControllerPort> controller_;
     // Every visit and chat; visitors and operators only point at them.
     std::vector<std::unique_ptr<Activity>> activities_;

@@ -1,6 +1,8 @@
 // The three chat queues and the one-time-ID chain: the server takes a chat message, a push or an
 // operator message only with an ID it handed out before, and each accepted one brings the next ID, so
-// they leave one at a time.
+// they leave one at a time. File pushes and stored files sent to a visitor wait in a fourth queue: each
+// fetches an ID of its own, which replaces the server's, so one leaves only while the chain rests, and
+// the chain rests until it is done.
 #include "business/chatinfo.h"
 
 #include <utility>
@@ -43,22 +45,19 @@ const std::string& AnswerOf(const LMUpMessage& command)
 
 } // namespace
 
-void BusinessAgent::Enqueue(std::deque<std::unique_ptr<LMUpMessage>>& queue, std::unique_ptr<LMUpMessage> command)
+void BusinessAgent::Enqueue(std::deque<std::unique_ptr<LMUpMessage>>& queue, std::unique_ptr<LMUpMessage> command,
+                            bool posted)
 {
     queue.push_back(std::move(command));
     // Still in the queue, so still the agent's to read.
-    OnUpMessagePosted(*queue.back());
+    if (posted)
+        OnUpMessagePosted(*queue.back());
     SendQueuedMsg();
 }
 
 void BusinessAgent::SendQueuedMsg()
 {
     std::string held = GetOneTimeID();
-    if (held.empty()) {
-        randomIdFailures_ = 0;
-        GetRandomID();
-        return;
-    }
     std::deque<std::unique_ptr<LMUpMessage>>* queue = nullptr;
     for (auto* candidate : {&sendMsgQueue_, &pushQueue_, &sendMsgToOperatorQueue_}) {
         if (!candidate->empty()) {
@@ -66,8 +65,21 @@ void BusinessAgent::SendQueuedMsg()
             break;
         }
     }
-    if (!queue)
+    if (held.empty() || !queue) {
+        // The push's own ID request would make the ID of a command that is out stale, so the push waits
+        // for the chain to rest and the chain for the push.
+        if (!filePushQueue_.empty() && !IsRandomIdRequestInFlight()) {
+            std::unique_ptr<LMUpMessage> push = std::move(filePushQueue_.front());
+            filePushQueue_.pop_front();
+            HandOverChainCommand(std::move(push), false);
+            return;
+        }
+        if (held.empty()) {
+            randomIdFailures_ = 0;
+            GetRandomID();
+        }
         return;
+    }
     std::unique_ptr<LMUpMessage> command = std::move(queue->front());
     queue->pop_front();
     if (std::string* rid = RidOf(*command))
@@ -90,6 +102,18 @@ void BusinessAgent::HandOverChainCommand(std::unique_ptr<LMUpMessage> command, b
     if (!(posted ? PostAndHandOver(std::move(command)) : HandOver(std::move(command)))) {
         chainCommand_ = nullptr;
     }
+}
+
+void BusinessAgent::OnFilePushReply(const LMUpMessage& command)
+{
+    if (&command != chainCommand_)
+        return;
+    chainCommand_ = nullptr;
+    // Whatever the push's outcome, its ID request may have replaced the held ID at the server; the next
+    // command to leave asks for a new one.
+    SetOneTimeID(std::string());
+    if (QueuedCommandCount() > 0)
+        SendQueuedMsg();
 }
 
 void BusinessAgent::OnOneTimeIdReply(const LMUpMessage& command, std::int32_t result)

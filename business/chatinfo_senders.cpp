@@ -288,7 +288,8 @@ void BusinessAgent::GetCannedUrl()
 void BusinessAgent::SendFreUFile(const std::string& ptp, const std::string& pid, const std::string& fid,
                                  const std::string& fna, std::int32_t fsz)
 {
-    HandOver(std::make_unique<Quorlex::SendFreUFile>(ptp, pid, fid, fna, fsz));
+    // The retry thread fetches a one-time ID of its own for it, as a file push does.
+    Enqueue(filePushQueue_, std::make_unique<Quorlex::SendFreUFile>(ptp, pid, fid, fna, fsz), false);
 }
 
 void BusinessAgent::DelFreUFile(const std::string& fileList)
@@ -359,8 +360,10 @@ void BusinessAgent::SendCollectInfoTable()
 void BusinessAgent::PushFile(const std::string& path, std::int32_t toServer)
 {
     if (toServer == kToServerStoredFile) {
-        HandOver(std::make_unique<Quorlex::PushFile>(GetMyOperatorServerID(), kPushFileToVisitor, path, kPushActFile,
-                                                     GetOneTimeID(), 1, GetSessionID()));
+        Enqueue(filePushQueue_,
+                std::make_unique<Quorlex::PushFile>(GetMyOperatorServerID(), kPushFileToVisitor, path, kPushActFile,
+                                                    GetOneTimeID(), 1, GetSessionID()),
+                false);
         return;
     }
     if (toServer != kToServerChat || !CurrentChat())
@@ -372,7 +375,7 @@ void BusinessAgent::PushFile(const std::string& path, std::int32_t toServer)
         AddChatLine(curVisitor_, ChattingActivity::kSystemNotice, Language::UserText(kFileTooLargeId, kFileTooLarge));
         return;
     }
-    PostAndHandOver(std::move(command));
+    Enqueue(filePushQueue_, std::move(command));
     AddChatLine(curVisitor_, ChattingActivity::kSystemNotice, TextAndLink(kSendingFileId, kSendingFile, path));
 }
 
@@ -388,7 +391,7 @@ void BusinessAgent::PushFileToOperator(const std::string& operatorId, const std:
         operatorTranscript_->AddSystemMsg(ChattingActivity::kSystemNotice,
                                           Language::UserText(kFileTooLargeId, kFileTooLarge), 0, op, myOperator_);
     } else {
-        PostAndHandOver(std::move(command));
+        Enqueue(filePushQueue_, std::move(command));
         operatorTranscript_->AddSystemMsg(ChattingActivity::kSystemNotice,
                                           TextAndLink(kSendingFileId, kSendingFile, path), 0, op, myOperator_);
     }
@@ -399,8 +402,8 @@ void BusinessAgent::PushCapturePicture(const std::string& path)
 {
     if (!CurrentChat())
         return;
-    PostAndHandOver(std::make_unique<Quorlex::PushFile>(curVisitor_->visitorID, kPushFileToVisitor, path,
-                                                        kPushActCapture, GetOneTimeID(), 0, GetSessionID()));
+    Enqueue(filePushQueue_, std::make_unique<Quorlex::PushFile>(curVisitor_->visitorID, kPushFileToVisitor, path,
+                                                                kPushActCapture, GetOneTimeID(), 0, GetSessionID()));
     AddChatLine(curVisitor_, ChattingActivity::kSystemNotice,
                 TextAndLink(kSendingCaptureId, kSendingCapture, path) + HtmlHelper::ImageLink(Wide(path)));
 }

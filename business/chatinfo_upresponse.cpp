@@ -227,12 +227,14 @@ void BusinessAgent::HandleResponse(LMUpMessage& command, std::int32_t result)
         break;
     }
     case LM_U_CMD_PUSHFILE:
+        OnFilePushReply(command);
         OnPushFileResponse(CommandAs<Quorlex::PushFile>(command), result);
         break;
     case LM_U_CMD_DELFREUFILE:
         OnDelFreUFileDone(result);
         break;
     case LM_U_CMD_SENDFREUFILE:
+        OnFilePushReply(command);
         OnSendFreUFileDone(CommandAs<Quorlex::SendFreUFile>(command), result);
         break;
     case LM_U_CMD_SENDQUESTIONARY:

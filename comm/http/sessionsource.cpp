@@ -1,33 +1,50 @@
 #include "comm/http/sessionsource.h"
 
-#include <atomic>
+#include <mutex>
+#include <shared_mutex>
 
 namespace Kelmaride::Net {
 
 namespace {
 
-std::atomic<SessionSource*> registered{nullptr};
+// Callers hold the lock shared for the whole call into the source, so a new registration (the agent
+// going away) waits until no worker is still inside the old source.
+std::shared_mutex registrationMutex;
+SessionSource* registered = nullptr;
+
+template <typename Call> auto WithSource(Call&& call)
+{
+    std::shared_lock lock(registrationMutex);
+    return call(registered);
+}
 
 } // namespace
 
-void SetSessionSource(SessionSource* source) { registered.store(source); }
+void SetSessionSource(SessionSource* source)
+{
+    std::unique_lock lock(registrationMutex);
+    registered = source;
+}
 
 std::string CurrentSessionID()
 {
-    SessionSource* source = registered.load();
-    return source ? source->GetSessionID() : std::string();
+    return WithSource([](SessionSource* source) { return source ? source->GetSessionID() : std::string(); });
 }
 
 void StoreSessionID(const std::string& sessionId)
 {
-    if (SessionSource* source = registered.load())
-        source->SetSessionID(sessionId);
+    WithSource([&](SessionSource* source) {
+        if (source)
+            source->SetSessionID(sessionId);
+    });
 }
 
 void ClearHeldOneTimeID()
 {
-    if (SessionSource* source = registered.load())
-        source->ClearOneTimeID();
+    WithSource([](SessionSource* source) {
+        if (source)
+            source->ClearOneTimeID();
+    });
 }
 
 } // namespace Kelmaride::Net

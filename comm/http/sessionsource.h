@@ -17,7 +17,9 @@ public:
     virtual void ClearOneTimeID() {}
 };
 
-// Registers the source (nullptr: none). The registration is atomic; the source outlives its use.
+// Registers the source (nullptr: none). Returns once no call into the previous source is in progress,
+// so its owner may be destroyed right after unregistering it. The source's methods must not call the
+// functions below.
 void SetSessionSource(SessionSource* source);
 // The session ID of the registered source, or empty.
 std::string CurrentSessionID();

@@ -1,6 +1,8 @@
 #include <array>
 #include <cstddef>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -202,29 +204,46 @@ TEST_F(AlertConfigTest, SaveFillsMissingLinesWithTheirDefaults)
     EXPECT_TRUE(failures.empty());
 }
 
-// Section "Popup" flags: a word means no pop-up, like a line of section "Alert"; only a missing key takes
-// the default. Section "Sound" keeps what was written by hand.
+// Sections "Popup" and "Sound" edited by hand: every value survives each save as it was written, whether
+// it reads as a number or not; only a missing key takes its default.
 TEST_F(AlertConfigTest, PopupAndSoundSectionsKeepHandEditedValues)
 {
     WriteFile(kFile, "[Popup]\nMyTransferRefused=0\nMyInviteRefused=yes\nVisitorOffline=\nAdvertisement=2\n"
-                     "[Sound]\nSystemInfo=D:\\my.wav\nVisitorOffline=\n");
+                     "SystemInfo=true\nVisitorTracingInfo=\"1\"\n"
+                     "[Sound]\nSystemInfo=D:\\my.wav\nVisitorOffline=\nAdvertisement=none\n");
+    MakeFolder("data/chat"); // SaveAll writes the proxy settings there
     Start();
     AppConfig::Load(kFile);
     const std::pair<const char*, const char*> popups[] = {
-        {"OperatorTransferChatToMe", "1"}, {"MyTransferRefused", "0"}, {"MyInviteRefused", "0"},
-        {"VisitorOffline", "0"},           {"Advertisement", "1"},
+        {"OperatorTransferChatToMe", "1"},
+        {"MyTransferRefused", "0"},
+        {"MyInviteRefused", "yes"},
+        {"VisitorOffline", ""},
+        {"Advertisement", "2"},
+        {"SystemInfo", "true"},
     };
-    for (const auto& [key, stored] : popups)
-        EXPECT_EQ(Value(kFile, "Popup", key), stored) << key;
-    EXPECT_EQ(Value(kFile, "Sound", "SystemInfo"), "D:\\my.wav");
-    EXPECT_EQ(Value(kFile, "Sound", "VisitorOffline"), "");
-    EXPECT_EQ(Value(kFile, "Sound", "Advertisement"), "Media\\Sound\\Advertisement.WAV");
+    const std::pair<const char*, const char*> sounds[] = {
+        {"SystemInfo", "D:\\my.wav"},
+        {"VisitorOffline", ""},
+        {"Advertisement", "none"},
+        {"MonitoringOperator", "Media\\Sound\\MonitoringOperator.WAV"},
+    };
+    const auto expectKept = [&] {
+        for (const auto& [key, stored] : popups)
+            EXPECT_EQ(Value(kFile, "Popup", key), stored) << key;
+        for (const auto& [key, stored] : sounds)
+            EXPECT_EQ(Value(kFile, "Sound", key), stored) << key;
+    };
+    AppConfig::SaveAll();
+    expectKept();
+    std::ostringstream saved;
+    saved << std::ifstream(PathOf(kFile), std::ios::binary).rdbuf();
+    EXPECT_NE(saved.str().find("VisitorTracingInfo=\"1\""), std::string::npos) << "a quoted value keeps its quotes";
     // They decide nothing about the alerts.
     EXPECT_TRUE(AppConfig::GetAlertConfig().GetPopup(AlertKind::MyTransferRefused));
 
     WriteFile(kFile, "");
     Stop();
-    EXPECT_EQ(Value(kFile, "Popup", "MyInviteRefused"), "0");
-    EXPECT_EQ(Value(kFile, "Sound", "SystemInfo"), "D:\\my.wav");
+    expectKept();
     EXPECT_TRUE(failures.empty());
 }

@@ -77,6 +77,49 @@ TEST(HtmlSanitizer, DropsWhatIsNotAllowed)
     }
 }
 
+// A visitor's line must not lay a box over the transcript: only text styling survives, declaration by
+// declaration, and no value can smuggle in another property.
+TEST(HtmlSanitizer, StyleKeepsTextStylingOnly)
+{
+    struct Case
+    {
+        const char* name;
+        std::string html, expected;
+    };
+    const Case cases[] = {
+        {"all text styling",
+         "<span style='color:red;background-color:#fff;font-family:\"宋体\", Arial;font-size:12pt;"
+         "font-weight:bold;font-style:italic;text-decoration:underline;text-align:center'>s</span>",
+         "<span style=\"color:red;background-color:#fff;font-family:&quot;宋体&quot;, Arial;font-size:12pt;"
+         "font-weight:bold;font-style:italic;text-decoration:underline;text-align:center\">s</span>"},
+        {"rgb colour", "<span style='color: rgb(1, 2, 3)'>s</span>", "<span style=\"color: rgb(1, 2, 3)\">s</span>"},
+        {"fixed layer over the window",
+         "<div style='position:fixed;top:0;left:0;width:100%;height:100%;z-index:9;color:red'>d</div>",
+         "<div style=\"color:red\">d</div>"},
+        {"invisible full-window link",
+         "<a href='http://evil/'><span style='display:block;position:absolute;inset:0;opacity:0'>x</span></a>",
+         "<a href=\"http://evil/\"><span>x</span></a>"},
+        {"margins and offsets", "<p style='margin-top:-500px;transform:translateY(-9em);COLOR:blue'>p</p>",
+         "<p style=\"COLOR:blue\">p</p>"},
+        {"upper-case property", "<span style='POSITION:fixed'>s</span>", "<span>s</span>"},
+        {"background image", "<span style='background:url(http://a/b.png)'>s</span>", "<span>s</span>"},
+        {"url in an allowed property", "<span style='background-color:url(http://a/b.png)'>s</span>", "<span>s</span>"},
+        {"other function", "<span style='font-size:calc(100vh)'>s</span>", "<span>s</span>"},
+        {"expression", "<div style='color:expression(alert(1))'>d</div>", "<div>d</div>"},
+        {"escaped property", "<div style='color:red;posit\\69on:fixed'>d</div>", "<div>d</div>"},
+        {"semicolon as an entity", "<span style='color:red&#59;position:fixed'>s</span>",
+         "<span style=\"color:red\">s</span>"},
+        {"comment inside a name", "<div style='color:red;pos/**/ition:fixed'>d</div>", "<div>d</div>"},
+        {"quote hiding a declaration", "<span style='font-family:\"a;position:fixed;\"'>s</span>", "<span>s</span>"},
+        {"brace", "<span style='color:red}body{position:fixed'>s</span>", "<span>s</span>"},
+        {"no colon", "<span style='color'>s</span>", "<span>s</span>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HtmlSanitizer::Sanitize(c.html), c.expected);
+    }
+}
+
 TEST(HtmlSanitizer, ClosesWhatWasLeftOpen)
 {
     const std::string html = HtmlSanitizer::Sanitize("<p><b>bold<i>both");

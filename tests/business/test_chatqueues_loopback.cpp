@@ -2,6 +2,7 @@
 // and chat retry thread, and the chat simulator over loopback HTTP.
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,10 +15,13 @@
 #include "business/agentcontroller.h"
 #include "business/chatinfo.h"
 #include "business/visitor.h"
+#include "comm/threads/filepusher.h"
 #include "comm/threads/sendinglivemessageagent.h"
 #include "comm/threads/sendmsgretrythread.h"
+#include "comm/up/pushfile.h"
 #include "comm/threads/upcommandfixture.h"
 #include "platform/text.h"
+#include "support/tempfolder.h"
 
 namespace {
 
@@ -56,6 +60,13 @@ bool IsChainCommand(std::int32_t number)
 {
     return number == Quorlex::LM_U_CMD_SENDMSG || number == Quorlex::LM_U_CMD_SENDMSGTOOPERATOR ||
            number == Quorlex::LM_U_CMD_PUSH || number == Quorlex::LM_U_CMD_GETRANDOMID;
+}
+
+// Besides the chain's own commands, a file push and a stored file sent hold the server's ID: their own
+// ID request replaces it.
+bool HoldsTheId(std::int32_t number)
+{
+    return IsChainCommand(number) || number == Quorlex::LM_U_CMD_PUSHFILE || number == Quorlex::LM_U_CMD_SENDFREUFILE;
 }
 
 // A reply that hands out an ID: a number other than 0.
@@ -100,7 +111,7 @@ protected:
         {
             if (!test_.sending)
                 return false;
-            if (IsChainCommand(command->command))
+            if (HoldsTheId(command->command))
                 test_.mostOutstanding = std::max(test_.mostOutstanding, ++test_.outstanding);
             return Platform::PostThreadMessage(test_.sending->GetThreadID(), Quorlex::WM_LMUPMESSAGE, 0, 0,
                                                std::move(command));
@@ -131,9 +142,19 @@ protected:
     {
         retry.emplace(false);
         retry->SetTargetWindow(agentWindow);
+        uploads.emplace(false);
+        uploads->SetTargetWindow(agentWindow);
         sending.emplace();
         sending->SetTargetWindow(agentWindow);
-        sending->SetRetryThreads({retry->ThreadID(), 0, 0});
+        // As the agent controller wires it: the pusher answers through the sending thread.
+        auto pusher = std::make_shared<Quorlex::FilePusher>(
+            [sending = &*sending](std::unique_ptr<Quorlex::PushFile> command, bool ok) {
+                sending->OnPushFileDone(std::move(command), ok);
+            },
+            [this] { return server.FileServerUrl(); });
+        sending->SetFilePushStarter(
+            [pusher](std::unique_ptr<Quorlex::PushFile> command) { pusher->Push(std::move(command)); });
+        sending->SetRetryThreads({retry->ThreadID(), uploads->ThreadID(), 0});
         sending->Activate();
         agent.emplace([this](BusinessAgent&) { return std::make_unique<ThreadController>(*this); });
         agent->SetSessionID(session);
@@ -142,8 +163,12 @@ protected:
     // The threads first, the agent after them, its chats last.
     void StopAgent()
     {
+        // The pushes under way end while the sending thread they answer through still exists.
+        if (sending)
+            sending->SetFilePushStarter(nullptr);
         sending.reset();
         retry.reset();
+        uploads.reset();
         agent.reset();
         chats.clear();
         sendResponses.clear();
@@ -235,6 +260,7 @@ protected:
     }
 
     std::optional<Quorlex::SendMsgRetryThread> retry;
+    std::optional<Quorlex::SendMsgRetryThread> uploads;
     std::optional<Quorlex::SendingLiveMessageAgent> sending;
     std::vector<std::unique_ptr<ChattingActivity>> chats;
     std::optional<BusinessAgent> agent;
@@ -253,7 +279,7 @@ protected:
         if (!response->message || !agent)
             return Platform::LRESULT{0};
         const std::int32_t number = response->message->command;
-        if (IsChainCommand(number))
+        if (HoldsTheId(number))
             --outstanding;
         if (number == Quorlex::LM_U_CMD_SENDMSG)
             sendResponses.push_back(
@@ -410,6 +436,46 @@ TEST_F(ChatQueuesLoopbackTest, ASessionDroppedWhileMessagesWaitLosesNoneOfThem)
     EXPECT_EQ(FailureLinesOf(kBeta), 0u) << "the failure shows in the chat of the message's visitor only";
     EXPECT_EQ(agent->QueuedCommandCount(), 0u);
     EXPECT_FALSE(agent->IsRandomIdRequestInFlight());
+}
+
+// A file push and a stored file sent to a visitor each fetch a one-time ID of their own, which replaces
+// the one the chain holds: they take their turn with the chat messages, so no message is refused because
+// of them, and the file goes through too.
+TEST_F(ChatQueuesLoopbackTest, AFileSentWhileMessagesGoOutMakesNoneOfThemFail)
+{
+    TempFolder folder;
+    const std::string path = folder / "photo.png";
+    std::ofstream(path, std::ios::binary) << "picture bytes";
+    // The real server answers an upload with "1"; chatsim's ID check would answer it with an ID.
+    server.InjectForCommand(Quorlex::LM_U_CMD_PUSHFILE, ChatSim::Fault{0ms, ChatSim::Reply{200, "1"}});
+    const struct
+    {
+        const char* name;
+        std::int32_t command;
+        std::function<void()> send;
+    } cases[] = {
+        {"file push", Quorlex::LM_U_CMD_PUSHFILE, [&] { agent->PushFile(path, 0); }},
+        {"stored file", Quorlex::LM_U_CMD_SENDFREUFILE, [&] { agent->SendFreUFile("2", "v1", "f1", "a.txt", 3); }},
+    };
+    const std::vector<Outgoing> burst{kAlpha, kBeta, kGamma};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.ClearRequests();
+        StartAgent(LogIn());
+        agent->SetCurVisitor(AddChattingVisitor("v1"));
+        for (const Outgoing& message : burst)
+            Send(message);
+        c.send();
+
+        ASSERT_TRUE(PumpUntilSettled(burst.size()));
+        ExpectNoneLost(burst, {true, true, true});
+        ExpectEachMessageCarriesTheNewestId(Chain());
+        const std::vector<ChatSim::RecordedRequest> files = RequestsOf(c.command);
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(files[0].reply, "1") << "the file went through";
+        EXPECT_EQ(otherMessages, 0);
+        StopAgent();
+    }
 }
 
 } // namespace

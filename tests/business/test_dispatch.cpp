@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -233,6 +234,46 @@ TEST_F(DispatchTest, OperatorsArriveWithTheirDataAndALoginReceiptSetsMyIdAndRigh
     EXPECT_EQ(agent.GetOneTimeID(), "77");
     EXPECT_TRUE(agent.GetMyOperator()->rights[0]);
     EXPECT_EQ(agent.GetMyOperator()->status, Quorlex::OPERATOR_STATUS_ONLINE);
+}
+
+// A re-login or a login receipt may give me a new server ID: I am then found under it, the next status
+// of that ID is mine rather than a second me, and the old ID names nobody.
+TEST_F(DispatchTest, MyNewServerIdMovesMyEntryInTheOperatorMap)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> renumber;
+    };
+    const Case cases[] = {
+        {"re-login", [this] { agent.SetMyOperatorServerID("me2"); }},
+        {"login receipt",
+         [this] {
+             auto receipt = Make<Quorlex::LoginReceipt>();
+             receipt->oid = "me2";
+             receipt->sta = Quorlex::OPERATOR_STATUS_ONLINE;
+             Deliver(std::move(receipt));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        agent.SetMyOperatorServerID("me");
+        Quorlex::Operator* me = agent.GetMyOperator();
+        ASSERT_EQ(agent.FindOperator("me"), me);
+        const std::size_t operators = agent.GetOperators().size();
+
+        c.renumber();
+        EXPECT_EQ(agent.FindOperator("me2"), me);
+        EXPECT_EQ(agent.FindOperator("me"), nullptr);
+
+        auto status = Make<Quorlex::OperatorStatusInfo>();
+        status->oid = u"me2";
+        status->ona = u"Me Two";
+        Deliver(std::move(status));
+        EXPECT_EQ(agent.GetOperators().size(), operators) << "no second me";
+        EXPECT_EQ(me->name, u"Me Two");
+        events.Take();
+    }
 }
 
 } // namespace

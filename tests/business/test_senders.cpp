@@ -171,9 +171,11 @@ TEST_F(SendersTest, AFileAboveFiveMebibytesIsRefusedWithItsFileClosedAndCaptures
     agent.PushFile(atLimit, 0);
     ASSERT_EQ(SentNumbers(), std::vector<std::int32_t>{Quorlex::LM_U_CMD_PUSHFILE});
     EXPECT_TRUE(Contains(LastLine(*visitor), u"正在传送文件"));
+    // Pushes leave one at a time: each holds the server's one-time ID until it is answered.
+    Respond(0, 1);
     agent.PushFile(over, 0);
     agent.PushFileToOperator("op2", over);
-    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(Contains(LastLine(*visitor), u"您不能传送超过5M的文件！"));
     EXPECT_TRUE(Contains(agent.GetOperatorTranscript()->GetItems().back().text, u"您不能传送超过5M的文件！"));
     // Nothing keeps the refused file open: it can be removed and its name reused at once.
@@ -182,11 +184,13 @@ TEST_F(SendersTest, AFileAboveFiveMebibytesIsRefusedWithItsFileClosedAndCaptures
     const std::string capture = make("shot <i>.jpg", 6000000);
     agent.PushCapturePicture(capture);
     agent.PushFile(capture, 1);
-    ASSERT_EQ(sent.size(), 3u);
-    const auto& picture = dynamic_cast<const Quorlex::PushFile&>(*sent[1]);
+    ASSERT_EQ(sent.size(), 1u);
+    const auto& picture = dynamic_cast<const Quorlex::PushFile&>(*sent[0]);
     EXPECT_EQ(picture.act, 1);
     EXPECT_FALSE(Contains(LastLine(*visitor), u"<i>")) << "the path is escaped";
-    const auto& stored = dynamic_cast<const Quorlex::PushFile&>(*sent[2]);
+    Respond(0, 1);
+    ASSERT_EQ(sent.size(), 1u);
+    const auto& stored = dynamic_cast<const Quorlex::PushFile&>(*sent[0]);
     EXPECT_EQ(stored.isFreUFile, 1);
     EXPECT_EQ(stored.pid, "me");
 }

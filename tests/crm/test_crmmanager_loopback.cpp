@@ -1,9 +1,13 @@
 // The manager's operations over loopback: the command thread, chatsim's customer records and the
 // completions on the user-interface thread.
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "comm/http/sessionsource.h"
 #include "crmfixture.h"
 
 namespace {
@@ -126,6 +130,67 @@ TEST_F(CRMManagerLoopbackTest, ShutdownDropsQueuedCommandsWithoutCompletions)
     ui.ProcessMessages();
     EXPECT_EQ(events->Take(), Strings{});
     EXPECT_EQ(Commands(), std::vector<int>{337});
+}
+
+// A session whose reads wait until the test lets them go, so that one can be caught in progress.
+class HeldSession : public Net::SessionSource
+{
+public:
+    explicit HeldSession(std::string id) : id_(std::move(id)) {}
+
+    std::string GetSessionID() const override
+    {
+        {
+            std::unique_lock lock(mutex_);
+            entered_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return released_; });
+        }
+        return id_;
+    }
+    void SetSessionID(const std::string& sessionId) override { id_ = sessionId; }
+
+    bool WaitUntilEntered()
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, UpCommandTesting::kPatience, [this] { return entered_; });
+    }
+    void Release()
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    mutable bool entered_ = false;
+    bool released_ = false;
+    std::string id_;
+};
+
+// At exit the agent unregisters its session and goes while the command thread lives on. A command that
+// is reading the session at that moment must be done with it before the agent's memory goes (run under
+// TSan: the session text, long enough to live on the heap, is freed right after the unregistering).
+TEST_F(CRMManagerLoopbackTest, UnregisteringTheSessionWaitsForAReadInProgress)
+{
+    const std::string id(64, 'S');
+    auto session = std::make_unique<HeldSession>(id);
+    Net::SetSessionSource(session.get());
+    server.InjectForCommand(337, ChatSim::Fault{kStalledReply, std::nullopt});
+    manager->ListChatSubjects();
+    ASSERT_TRUE(session->WaitUntilEntered());
+
+    session->Release();
+    Net::SetSessionSource(nullptr);
+    session.reset();
+    // The command stalls at the server while the rest of the client shuts down.
+    ASSERT_TRUE(PumpUntil([&] { return !server.Requests().empty(); }));
+    agent.reset();
+    manager.reset();
+    ui.ProcessMessages();
+    EXPECT_EQ(events->Take(), Strings{});
 }
 
 } // namespace
