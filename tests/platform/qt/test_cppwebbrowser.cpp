@@ -12,8 +12,8 @@
 #include <QHostAddress>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QTcpServer>
+#include <QTimer>
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
