@@ -1,7 +1,9 @@
 #include "app/cppwebbrowserhelper.h"
 
 #include <exception>
+#include <optional>
 
+#include "app/quorlexhelper.h"
 #include "platform/atomicfile.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -12,6 +14,18 @@ namespace {
 
 constexpr char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr char kFileScheme[] = "file://";
+
+// The page's URL once its file is written; nothing when it could not be. The page is made again from
+// its source at every change, so the write is atomic but not flushed to the disk.
+std::optional<std::string> WritePage(std::string_view fileName, const std::u16string& html)
+{
+    const std::string path = Platform::ResolvePath(fileName);
+    // Written beside and renamed over, so the browser never loads half a page.
+    if (Platform::ReplaceFileContents(path, kUtf8ByteOrderMark + Platform::Utf16ToUtf8(html),
+                                      Platform::FileDurability::Replaceable) != 0)
+        return std::nullopt;
+    return FileUrl(path);
+}
 
 } // namespace
 
@@ -35,13 +49,31 @@ std::string FileUrl(std::string_view absolutePath)
 void ShowHtml(Platform::BrowserPort& browser, std::string_view fileName, const std::u16string& html)
 {
     try {
-        const std::string path = Platform::ResolvePath(fileName);
-        // Written beside and renamed over, so the browser never loads half a page.
-        if (Platform::ReplaceFileContents(path, kUtf8ByteOrderMark + Platform::Utf16ToUtf8(html)) != 0)
-            return;
-        browser.Navigate(FileUrl(path));
+        if (const std::optional<std::string> url = WritePage(fileName, html))
+            browser.Navigate(*url);
     } catch (const std::exception&) {
         // The page stays as it was; there is nothing the operator could do about it.
+    }
+}
+
+void GrowingPage::Show(std::string_view fileName, const std::u16string& body)
+{
+    try {
+        const std::optional<std::string> url = WritePage(fileName, QuorlexHelper::WrapHtmlPage(body));
+        if (!url)
+            return;
+        const bool grown = *url == shownUrl_ && body.size() >= shownBody_.size() &&
+                           std::u16string_view(body).substr(0, shownBody_.size()) == shownBody_;
+        // Forgotten first: should the browser fail, the next version loads whole.
+        shownUrl_.clear();
+        if (grown && browser_.Shows(*url))
+            browser_.AppendToPage(body.substr(shownBody_.size()));
+        else
+            browser_.Navigate(*url);
+        shownUrl_ = *url;
+        shownBody_ = body;
+    } catch (const std::exception&) {
+        // As ShowHtml: the view keeps what it had.
     }
 }
 

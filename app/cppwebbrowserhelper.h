@@ -15,4 +15,22 @@ void ShowHtml(Platform::BrowserPort& browser, std::string_view fileName, const s
 // The "file://" URL of a resolved absolute path, with blank, "#", "?" and "%" percent-encoded.
 std::string FileUrl(std::string_view absolutePath);
 
+// One browser showing a page that grows, a transcript: every version is written whole to its file as
+// ShowHtml does, but while the browser still shows the last one and the new body only adds lines to
+// its end, the view gets just the added lines instead of laying the whole page out again.
+class GrowingPage
+{
+public:
+    explicit GrowingPage(Platform::BrowserPort& browser) : browser_(browser) {}
+
+    // The body, wrapped in the page frame, to the file and the browser.
+    void Show(std::string_view fileName, const std::u16string& body);
+
+private:
+    Platform::BrowserPort& browser_;
+    // What the browser was last given, to tell what a new version adds; no URL: nothing given yet.
+    std::string shownUrl_;
+    std::u16string shownBody_;
+};
+
 } // namespace Kelmaride::Quorlex::CppWebBrowserHelper

@@ -1,22 +1,23 @@
-// One visitor chat line from the poll reply's bytes to the visitor chat page on disk, with a 200-line
-// transcript already on the page.
+// One visitor chat line from the poll reply's bytes to the visitor chat page on disk and handed to the
+// view, with a 200-line transcript already on the page and shown.
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
 #include "benchsettings.h"
+#include "app/cppwebbrowserhelper.h"
+#include "benchwindow.h"
 #include "business/activity.h"
 #include "business/chatinfo.h"
 #include "business/visitor.h"
 #include "comm/down/lmdownmessagedefine.h"
-#include "comm/http/httpglobal.h"
 #include "comm/threads/receivinglivemessageagent.h"
 #include "comm/threads/relogincounter.h"
 #include "platform/paths.h"
@@ -38,12 +39,8 @@ constexpr char kMe[] = "me";
 constexpr char kVisitorId[] = "V1700000000";
 constexpr std::int64_t kChatStartMs = 1700000000000;
 constexpr std::int64_t kLineGapMs = 7000;
+constexpr int kViewWaitLimitMs = 10000;
 constexpr char kPageFile[] = "Data\\Chat\\VisitorsChatBox.html";
-constexpr char16_t kVisitorLine[] = u"你好，我想问一下这个商品什么时候发货？Is there a discount &amp; free shipping?";
-constexpr char16_t kMyLine[] = u"<span style=';font-size:10pt;font-family:宋体;color:#000000;'>您好，订单会在&nbsp;24&nbsp;"
-                               u"小时内发出，详情见 <a href='http://shop.example/faq' target='_blank'>"
-                               u"http://shop.example/faq</a>\t</span>";
-
 // The reply bodies as the server sends them: UTF-8, compact, one message each.
 std::string ChatStartReply()
 {
@@ -75,18 +72,6 @@ std::string VisitorLineReply()
                             S::EscapeXml("你好，我想问一下这个商品什么时候发货？Is there a discount & free shipping?")}});
 }
 
-// The chat's lines after the agent's own opening ones: the visitor's and mine, turn about.
-void FillTranscript(Q::ChattingActivity& chat)
-{
-    for (std::size_t i = chat.GetItems().size(); i < kTranscriptLines; ++i) {
-        const std::int64_t time = kChatStartMs + static_cast<std::int64_t>(i) * kLineGapMs;
-        if (i % 2 == 0)
-            chat.AddVisitorMsg(kVisitorLine, time);
-        else
-            chat.AddOperatorMsg(kMyLine, time);
-    }
-}
-
 void BM_VisitorLineToChatPage(benchmark::State& state)
 {
     const BenchSupport::Settings settings;
@@ -110,13 +95,20 @@ void BM_VisitorLineToChatPage(benchmark::State& state)
     }
     agent.SetCurVisitor(visitor);
     Q::ChattingActivity& chat = *visitor->currentChat;
-    FillTranscript(chat);
+    // After the agent's own opening lines.
+    BenchSupport::FillTranscript(chat, kTranscriptLines, kChatStartMs, kLineGapMs);
     const Q::ChattingActivity transcript = chat;
 
     const std::string reply = VisitorLineReply();
+    const std::string pageUrl = Q::CppWebBrowserHelper::FileUrl(P::ResolvePath(kPageFile));
     for (auto _ : state) {
         state.PauseTiming();
         chat = transcript;
+        // Lines come far apart next to a page load: the view has shown the last version.
+        QElapsedTimer waited;
+        waited.start();
+        while (!form->CppWebBrowser_Display->Shows(pageUrl) && waited.elapsed() < kViewWaitLimitMs)
+            QApplication::processEvents(QEventLoop::AllEvents, kViewWaitLimitMs);
         state.ResumeTiming();
         // The request's decoding of the body, then the receiving thread's work on the reply.
         receiver.ParseToSendLiveMessage(P::Utf8ToUtf16(reply));
@@ -141,14 +133,5 @@ BENCHMARK(BM_VisitorLineToChatPage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // The window is real but never shown on a screen.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-    const Kelmaride::Net::HttpGlobal http;
-    P::PrepareBrowserEngine();
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::RunWindowBenchmarks(argc, argv);
 }

@@ -28,7 +28,7 @@ bool WriteAll(int fd, std::string_view content)
 
 } // namespace
 
-int ReplaceFileContents(const std::string& path, std::string_view content)
+int ReplaceFileContents(const std::string& path, std::string_view content, FileDurability durability)
 {
     std::string temp = path + ".XXXXXX";
     const int fd = mkstemp(temp.data());
@@ -38,7 +38,8 @@ int ReplaceFileContents(const std::string& path, std::string_view content)
     {
     };
     const mode_t mode = stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : kNewFileMode;
-    bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, content) && fsync(fd) == 0;
+    bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, content) &&
+              (durability == FileDurability::Replaceable || fsync(fd) == 0);
     int failure = ok ? 0 : errno;
     if (close(fd) != 0 && ok) {
         ok = false;

@@ -12,6 +12,12 @@ public:
     virtual ~BrowserPort() = default;
     // Loads the URL in place of the current page, with no further navigation arguments.
     virtual void Navigate(const std::string& url) = 0;
+    // True when the page at the URL is what the browser shows: loaded, and no other load under way.
+    // A browser that cannot add to its page never says so.
+    virtual bool Shows(const std::string& /*url*/) const { return false; }
+    // Adds markup at the end of the shown page's body and brings the end into view. The markup is
+    // data, never code; the browser reloads its page should the page be gone.
+    virtual void AppendToPage(const std::u16string& /*html*/) {}
 };
 
 } // namespace Kelmaride::Platform

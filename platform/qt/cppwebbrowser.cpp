@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -16,6 +19,8 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 #include <QtGlobal>
+
+#include "platform/qt/shellopen.h"
 
 namespace Kelmaride::Platform {
 
@@ -29,8 +34,10 @@ constexpr int kMaxClickReportLength = 3 * 6 * TCppWebBrowser::kMaxClickValueLeng
 const QString kScrollScriptName = QStringLiteral("quorlex-scroll-to-end");
 const QString kClickScriptName = QStringLiteral("quorlex-click-hook");
 
-// Once when the DOM is ready and again when images have given the page its final height.
+// Once when the DOM is ready and again when images have given the page its final height. Loading the
+// URL the view already shows would otherwise put the old scroll offset back afterwards.
 constexpr char kScrollScript[] = R"((function () {
+    if (window.history) history.scrollRestoration = 'manual';
     function toEnd() {
         var e = document.scrollingElement || document.documentElement;
         if (e) window.scrollTo(0, e.scrollHeight);
@@ -54,6 +61,43 @@ constexpr char kClickScript[] = R"((function () {
                                              attribute('name')]));
     }, true);
 })();)";
+
+// %1: the markup as a JSON string. Pictures still loading move the end down once they arrive.
+constexpr char kAppendScript[] = R"((function (html) {
+    var body = document.body;
+    if (!body) return false;
+    var before = body.lastChild;
+    body.insertAdjacentHTML('beforeend', html);
+    function toEnd() {
+        var e = document.scrollingElement || document.documentElement;
+        if (e) window.scrollTo(0, e.scrollHeight);
+    }
+    for (var node = before ? before.nextSibling : body.firstChild; node; node = node.nextSibling) {
+        if (node.nodeType !== 1) continue;
+        var pictures = node.tagName === 'IMG' ? [node] : node.getElementsByTagName('img');
+        for (var i = 0; i < pictures.length; ++i) {
+            if (!pictures[i].complete) pictures[i].addEventListener('load', toEnd, {once: true});
+        }
+    }
+    toEnd();
+    return true;
+})(%1);)";
+
+// Longest address written to the log for a refused link, in UTF-16 code units.
+constexpr int kMaxLoggedUrlLength = 300;
+
+// A text as a JavaScript string literal: what JSON makes of it, so no value can end the literal.
+QString JavaScriptString(const QString& text)
+{
+    const QString array = QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
+    // The array's brackets come off: what is left is the string.
+    return array.mid(1, array.size() - 2);
+}
+
+QUrl WithoutFragment(const QUrl& url)
+{
+    return url.adjusted(QUrl::RemoveFragment);
+}
 
 QWebEngineScript IsolatedScript(const QString& name, const QString& source,
                                 QWebEngineScript::InjectionPoint injectionPoint)
@@ -104,6 +148,13 @@ protected:
         browser_.ConsoleMessage(message);
     }
 
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    {
+        if (browser_.content_ == BrowserContent::ServerPages)
+            return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+        return browser_.AcceptClientNavigation(url, type);
+    }
+
 private:
     TCppWebBrowser& browser_;
 };
@@ -132,11 +183,8 @@ TCppWebBrowser::TCppWebBrowser(QWidget* parent, BrowserContent content)
     QWebEngineSettings* settings = page_->settings();
     if (content_ != BrowserContent::ServerPages) {
         settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-        const QString prefix =
-            QString::fromUtf8(QJsonDocument(QJsonArray{clickPrefix_}).toJson(QJsonDocument::Compact));
-        // The array's brackets come off: what is left is the prefix as a JavaScript string literal.
         const QString source =
-            QString::fromUtf8(kClickScript).arg(prefix.mid(1, prefix.size() - 2)).arg(kMaxClickValueLength);
+            QString::fromUtf8(kClickScript).arg(JavaScriptString(clickPrefix_)).arg(kMaxClickValueLength);
         page_->scripts().insert(IsolatedScript(kClickScriptName, source, QWebEngineScript::DocumentCreation));
     }
     // A page written to a file is local content: the pictures of the server in a transcript are
@@ -149,14 +197,32 @@ TCppWebBrowser::TCppWebBrowser(QWidget* parent, BrowserContent content)
         page_->setUrlRequestInterceptor(interceptor_.get());
     }
     view_->setPage(page_);
+    if (content_ != BrowserContent::ServerPages) {
+        // Nothing opens inside the client: the request goes to the desktop, or nowhere.
+        connect(page_, &QWebEnginePage::newWindowRequested, this,
+                [this](QWebEngineNewWindowRequest& request) { OpenOutside(request.requestedUrl()); });
+        // A page of the client has no history to walk, nothing to reload or save and no source to see.
+        view_->addAction(page_->action(QWebEnginePage::Copy));
+        view_->addAction(page_->action(QWebEnginePage::SelectAll));
+        view_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
 
     connect(page_, &QWebEnginePage::loadProgress, this, [this](int progress) {
         if (OnProgressChange)
             OnProgressChange(progress, kFullProgress);
     });
     connect(page_, &QWebEnginePage::urlChanged, this, [this] { ReportCommandStates(); });
-    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+    connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+            return;
         ReportCommandStates();
+        const bool ok = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
+        if (ok || info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+            loadedOk_ = ok;
+        // A navigation a client page refused never replaced the page: nothing was loaded.
+        if (content_ != BrowserContent::ServerPages && info.status() == QWebEngineLoadingInfo::LoadStoppedStatus &&
+            info.url() != page_->url())
+            return;
         if (OnDocumentComplete)
             OnDocumentComplete(page_->url().toString().toStdString(), ok);
     });
@@ -168,20 +234,43 @@ TCppWebBrowser::~TCppWebBrowser()
     delete view_;
 }
 
-void TCppWebBrowser::Navigate(const std::string& url)
+namespace {
+
+QUrl TargetUrl(const std::string& url)
 {
     const QString text = QString::fromStdString(url);
-    QUrl target;
     if (text.isEmpty())
-        target = QUrl(QString::fromLatin1(kBlankPage));
-    else if (text.startsWith(u'/'))
-        target = QUrl::fromLocalFile(text);
-    else if (text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
-        target = QUrl(text, QUrl::TolerantMode);
-    else
-        target = QUrl::fromUserInput(text);
+        return QUrl(QString::fromLatin1(kBlankPage));
+    if (text.startsWith(u'/'))
+        return QUrl::fromLocalFile(text);
+    if (text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return QUrl(text, QUrl::TolerantMode);
+    return QUrl::fromUserInput(text);
+}
+
+} // namespace
+
+void TCppWebBrowser::Navigate(const std::string& url)
+{
+    const QUrl target = TargetUrl(url);
     if (target.isValid())
         page_->load(target);
+}
+
+bool TCppWebBrowser::Shows(const std::string& url) const
+{
+    // An anchor followed inside the page leaves the page what it was.
+    return !page_->isLoading() && loadedOk_ && WithoutFragment(page_->url()) == WithoutFragment(TargetUrl(url));
+}
+
+void TCppWebBrowser::AppendToPage(const std::u16string& html)
+{
+    const QString source = QString::fromUtf8(kAppendScript).arg(JavaScriptString(QString::fromStdU16String(html)));
+    page_->runJavaScript(source, QWebEngineScript::ApplicationWorld, [this](const QVariant& appended) {
+        // Only a script that ran and found no page: a page going away answers with nothing.
+        if (appended.isValid() && !appended.toBool())
+            page_->triggerAction(QWebEnginePage::Reload);
+    });
 }
 
 void TCppWebBrowser::GoBack()
@@ -233,6 +322,49 @@ std::optional<BrowserClick> TCppWebBrowser::ParseClickReport(const QString& repo
         parts[index] = value.toStdU16String();
     }
     return BrowserClick{std::move(parts[0]), std::move(parts[1]), std::move(parts[2])};
+}
+
+bool TCppWebBrowser::OpensOutside(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+                             scheme == QLatin1String("ftp") || scheme == QLatin1String("mailto"));
+}
+
+bool TCppWebBrowser::AcceptClientNavigation(const QUrl& url, int type)
+{
+    switch (type) {
+    // The client's own loads.
+    case QWebEnginePage::NavigationTypeTyped:
+    case QWebEnginePage::NavigationTypeReload:
+    case QWebEnginePage::NavigationTypeBackForward:
+        return true;
+    case QWebEnginePage::NavigationTypeLinkClicked:
+        // An anchor inside the page (a file's cancel link) only moves within it.
+        if (url.hasFragment() && WithoutFragment(url) == WithoutFragment(page_->url()))
+            return true;
+        OpenOutside(url);
+        return false;
+    default:
+        // A form sent, a redirect, a refresh the page asked for: none of them is the client's.
+        LogRefused(url);
+        return false;
+    }
+}
+
+void TCppWebBrowser::OpenOutside(const QUrl& url)
+{
+    if (OpensOutside(url))
+        ShellOpen(url.toString(QUrl::FullyEncoded).toStdString());
+    else
+        LogRefused(url);
+}
+
+void TCppWebBrowser::LogRefused(const QUrl& url)
+{
+    // Encoded, so nothing in the address can break the log line.
+    qWarning("TCppWebBrowser: refused to open \"%s\"",
+             url.toEncoded().left(kMaxLoggedUrlLength).constData());
 }
 
 void TCppWebBrowser::ConsoleMessage(const QString& message)

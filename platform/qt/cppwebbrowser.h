@@ -6,6 +6,7 @@
 #include <string>
 
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include "platform/browserport.h"
@@ -40,7 +41,9 @@ void PrepareBrowserEngine();
 
 // The embedded browser control over a QWebEngineView. Client pages get the client's own behaviour
 // from a script in an isolated world (which runs while the page's scripts are off): the click hook
-// always, the scroll to the end on load when asked for.
+// always, the scroll to the end on load when asked for. A client page never navigates away in place:
+// its links and new-window requests open in the desktop's browser (through ShellOpen) when they are
+// web or mail addresses, and are refused otherwise; its context menu offers only Copy and Select all.
 class TCppWebBrowser : public QWidget, public BrowserPort
 {
     Q_OBJECT
@@ -62,6 +65,8 @@ public:
     void GoBack();
     void GoForward();
     void Refresh();
+    bool Shows(const std::string& url) const override;
+    void AppendToPage(const std::u16string& html) override;
 
     // Client pages, from the next load on: keep the end of the page in view (a transcript's newest lines).
     void SetScrollToEndOnLoad(bool on);
@@ -72,6 +77,8 @@ public:
     // A click report of the hook script, without its prefix: a JSON array of three strings. Nothing
     // when it is anything else or a value is too long; the page is not trusted to keep the form.
     static std::optional<BrowserClick> ParseClickReport(const QString& report);
+    // The addresses a client page may hand to the desktop: http, https, ftp and mailto.
+    static bool OpensOutside(const QUrl& url);
 
     // Events, on the UI thread.
     std::function<void(int progress, int progressMax)> OnProgressChange;
@@ -86,6 +93,9 @@ private:
     class LocalOnlyInterceptor;
 
     void ConsoleMessage(const QString& message);
+    bool AcceptClientNavigation(const QUrl& url, int type);
+    void OpenOutside(const QUrl& url);
+    static void LogRefused(const QUrl& url);
     void ReportCommandStates();
 
     BrowserContent content_;
@@ -96,6 +106,8 @@ private:
     Page* page_;
     bool canGoBack_ = false;
     bool canGoForward_ = false;
+    // Whether the page shown came in whole: false before the first load and on an error page.
+    bool loadedOk_ = false;
 };
 
 } // namespace Kelmaride::Platform

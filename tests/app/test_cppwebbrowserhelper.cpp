@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/quorlexhelper.h"
 #include "platform/browserport.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "support/files.h"
 #include "support/tempfolder.h"
 
@@ -28,9 +30,14 @@ public:
         if (fail)
             throw std::runtime_error("navigation failed");
     }
+    bool Shows(const std::string& url) const override { return loaded && !urls.empty() && urls.back() == url; }
+    void AppendToPage(const std::u16string& html) override { appended.push_back(html); }
 
     std::vector<std::string> urls;
+    std::vector<std::u16string> appended;
     bool fail = false;
+    // Whether the last page navigated to has finished loading.
+    bool loaded = true;
 };
 
 // A program folder whose name needs encoding in a URL, with the chat folder spelled as on disk.
@@ -98,4 +105,69 @@ TEST_F(ShowHtmlTest, ABrowserFailureIsSwallowed)
     EXPECT_NO_THROW(CppWebBrowserHelper::ShowHtml(browser, "Data\\Chat\\OPSChatbox.html", u"<p>x</p>"));
     EXPECT_EQ(browser.urls.size(), 1u);
     EXPECT_EQ(ReadFile(ChatFolder() + "/OPSChatbox.html"), std::string(kBom) + "<p>x</p>");
+}
+
+TEST_F(ShowHtmlTest, AGrowingPageGivesTheViewOnlyWhatWasAddedWhileTheViewShowsIt)
+{
+    CppWebBrowserHelper::GrowingPage page(browser);
+    const std::string visitorFile = "Data\\Chat\\VisitorsChatBox.html";
+    const std::string operatorFile = "Data\\Chat\\OPSChatbox.html";
+    const struct
+    {
+        const char* what;
+        bool loaded; // whether the view has finished loading what it was last given
+        const std::string& file;
+        std::u16string body;
+        bool navigates; // else the addition goes to the shown page
+        std::u16string appended;
+    } steps[] = {
+        {"first version", true, visitorFile, u"<span>a</span><br>", true, u""},
+        {"a line added", true, visitorFile, u"<span>a</span><br><span>b</span><br>", false, u"<span>b</span><br>"},
+        {"nothing new", true, visitorFile, u"<span>a</span><br><span>b</span><br>", false, u""},
+        {"still loading", false, visitorFile, u"<span>a</span><br><span>b</span><br>c<br>", true, u""},
+        {"loaded, then added", true, visitorFile, u"<span>a</span><br><span>b</span><br>c<br>d<br>", false, u"d<br>"},
+        {"a line rewritten", true, visitorFile, u"<span>a</span><br><span>B</span><br>c<br>d<br>", true, u""},
+        {"another visitor", true, visitorFile, u"x<br>", true, u""},
+        {"a line removed", true, visitorFile, u"", true, u""},
+        {"another file", true, operatorFile, u"<br>", true, u""},
+        {"back to the first", true, visitorFile, u"<br><br>", true, u""},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        browser.loaded = step.loaded;
+        const std::size_t navigations = browser.urls.size();
+        browser.appended.clear();
+        page.Show(step.file, step.body);
+        // The file is always the whole page.
+        const std::string name = step.file.substr(step.file.rfind('\\') + 1);
+        EXPECT_EQ(ReadFile(ChatFolder() + "/" + name),
+                  kBom + Platform::Utf16ToUtf8(Kelmaride::Quorlex::QuorlexHelper::WrapHtmlPage(step.body)));
+        if (step.navigates) {
+            ASSERT_EQ(browser.urls.size(), navigations + 1);
+            EXPECT_TRUE(browser.urls.back().ends_with("/Data/Chat/" + name));
+            EXPECT_TRUE(browser.appended.empty());
+        } else {
+            EXPECT_EQ(browser.urls.size(), navigations);
+            EXPECT_EQ(browser.appended, std::vector<std::u16string>{step.appended});
+        }
+    }
+}
+
+TEST_F(ShowHtmlTest, AGrowingPageThatFailedLoadsWholeNextTime)
+{
+    CppWebBrowserHelper::GrowingPage page(browser);
+    page.Show("Data\\Chat\\VisitorsChatBox.html", u"a<br>");
+    // Unwritable: the view is left alone, and what it shows is still known.
+    page.Show("Data\\Missing\\VisitorsChatBox.html", u"a<br>b<br>");
+    EXPECT_EQ(browser.urls.size(), 1u);
+    page.Show("Data\\Chat\\VisitorsChatBox.html", u"a<br>b<br>");
+    EXPECT_EQ(browser.appended, std::vector<std::u16string>{u"b<br>"});
+
+    browser.fail = true;
+    EXPECT_NO_THROW(page.Show("Data\\Chat\\VisitorsChatBox.html", u"x<br>"));
+    browser.fail = false;
+    browser.appended.clear();
+    page.Show("Data\\Chat\\VisitorsChatBox.html", u"x<br>y<br>");
+    EXPECT_TRUE(browser.appended.empty());
+    EXPECT_EQ(browser.urls.size(), 3u);
 }

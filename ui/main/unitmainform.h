@@ -4,6 +4,7 @@
 #include <functional>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include <QRect>
 #include <QStringList>
 
+#include "app/cppwebbrowserhelper.h"
 #include "platform/messages.h"
 #include "ui/main/mainformevents.h"
 
@@ -142,7 +144,8 @@ public:
 
     // The chat views.
     // Wraps the body in the page frame, writes it to the file (a Windows-style path under the program
-    // folder) and shows it; a page that cannot be written leaves the browser as it was.
+    // folder) and shows it in one of the two chat views; a page that cannot be written leaves the
+    // browser as it was.
     void ShowChatPage(Platform::TCppWebBrowser* browser, const std::string& fileName, const std::u16string& body);
     // A click in the visitor page, as the browser's click hook reports it.
     void OnChatPageClick(const std::u16string& tag, const std::u16string& id, const std::u16string& name);
@@ -179,6 +182,9 @@ public:
     std::int32_t FChatSwitchIndex = 0;
     std::u16string FClickedLinkId;
     std::u16string FClickedLinkName;
+    // The chat views' pages, each growing with its transcript; made with the browsers.
+    std::optional<CppWebBrowserHelper::GrowingPage> FVisitorChatPage;
+    std::optional<CppWebBrowserHelper::GrowingPage> FOperatorChatPage;
     bool FSwallowEnter = false;
     QStringList FSearchKeywords;
 

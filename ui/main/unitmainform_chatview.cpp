@@ -2,7 +2,7 @@
 // the cancel link of a file a visitor sent.
 #include "ui/main/unitmainform.h"
 
-#include <exception>
+#include <optional>
 #include <string_view>
 
 #include <QEvent>
@@ -18,7 +18,6 @@
 #include "app/cppwebbrowserhelper.h"
 #include "app/encodehelper.h"
 #include "app/htmlhelper.h"
-#include "app/quorlexhelper.h"
 #include "business/activity.h"
 #include "business/agentlines.h"
 #include "business/chatinfo.h"
@@ -99,6 +98,8 @@ void TMainForm::BindChatViews()
 {
     for (Platform::TCppWebBrowser* browser : {CppWebBrowser_Display, CppWebBrowser_OPMsgs})
         browser->SetScrollToEndOnLoad(true);
+    FVisitorChatPage.emplace(*CppWebBrowser_Display);
+    FOperatorChatPage.emplace(*CppWebBrowser_OPMsgs);
     CppWebBrowser_Display->OnClick = [this](const std::u16string& tag, const std::u16string& id,
                                             const std::u16string& name) { OnChatPageClick(tag, id, name); };
     // Only when another page of the work area takes its place: a hidden window hides it along with
@@ -112,13 +113,11 @@ void TMainForm::BindChatViews()
 
 void TMainForm::ShowChatPage(Platform::TCppWebBrowser* browser, const std::string& fileName, const std::u16string& body)
 {
-    if (browser == nullptr)
+    std::optional<CppWebBrowserHelper::GrowingPage>& page =
+        browser == CppWebBrowser_Display ? FVisitorChatPage : FOperatorChatPage;
+    if (browser == nullptr || (browser != CppWebBrowser_Display && browser != CppWebBrowser_OPMsgs) || !page)
         return;
-    try {
-        CppWebBrowserHelper::ShowHtml(*browser, fileName, QuorlexHelper::WrapHtmlPage(body));
-    } catch (const std::exception&) {
-        // The browser keeps the page it had.
-    }
+    page->Show(fileName, body);
 }
 
 void TMainForm::OnCurChattingListChangedImpl()

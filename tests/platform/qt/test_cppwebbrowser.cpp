@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
 #include <QHostAddress>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QTcpServer>
+#include <QTimer>
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -17,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/recordingshellopen.h"
 #include "support/tempfolder.h"
 
 namespace Platform = Kelmaride::Platform;
@@ -93,6 +98,27 @@ protected:
     }
 
     QString Title() const { return browser->View()->page()->title(); }
+
+    // A real click of the mouse button on the middle of the element, as the operator's hand gives it.
+    void ClickElement(const char* id, Qt::MouseButton button = Qt::LeftButton)
+    {
+        const QStringList box =
+            RunIsolated(QStringLiteral("(function () { var r = document.getElementById('%1').getBoundingClientRect();"
+                                       " return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]"
+                                       ".join(); })()")
+                            .arg(QLatin1String(id)))
+                .toString()
+                .split(u',');
+        ASSERT_EQ(box.size(), 2) << id;
+        QWidget* target = browser->View()->focusProxy();
+        ASSERT_NE(target, nullptr);
+        const QPointF at(box[0].toDouble(), box[1].toDouble());
+        const QPointF global = target->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, button, button, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, button, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+    }
 
     TempFolder folder;
     std::unique_ptr<TCppWebBrowser> browser;
@@ -233,6 +259,126 @@ TEST_F(CppWebBrowserTest, ClickReportsAreParsedDefensively)
             EXPECT_EQ((Click{parsed->tag, parsed->id, parsed->name}), *test.expected);
         }
     }
+}
+
+// Links as visitors, pushes and the operator put them into a transcript, with a cancel link of a file.
+constexpr char kLinkPage[] = R"(<html><head><title>transcript</title></head><body>
+<p><a id="plain" href="http://127.0.0.1:9/visitor-page?q=1">plain</a></p>
+<p><a id="blank" target="_blank" href="https://files.example/%E6%96%87.doc">file</a></p>
+<p><a id="mail" href="mailto:ann@example.com">mail</a></p>
+<p><a id="ftp" target="_blank" href="ftp://files.example/x.zip">ftp</a></p>
+<p><a id="local" href="file:///etc/passwd">local</a></p>
+<p><a id="local-blank" target="_blank" href="file:///etc/hosts">local blank</a></p>
+<p><a id="data" target="_blank" href="data:text/html,hello">data</a></p>
+<p><a id="div1" name="report.doc" href="#div1">cancel</a></p>
+<div style="height:2000px"></div></body></html>)";
+
+TEST_F(CppWebBrowserTest, ClientPagesOpenTheirWebAndMailLinksOnTheDesktopAndNeverNavigateAway)
+{
+    for (const BrowserContent content : {BrowserContent::ClientPages, BrowserContent::LocalClientPages}) {
+        SCOPED_TRACE(static_cast<int>(content));
+        RecordingShellOpen shell;
+        clicks.clear();
+        NewBrowser(content);
+        const std::string page = WritePage("links.html", kLinkPage);
+        ASSERT_TRUE(Open(page));
+        const QUrl shown = browser->View()->page()->url();
+        const std::size_t loadsBefore = loads.size();
+
+        // The refused ones first: once the last opens, every click before it has been decided.
+        for (const char* id : {"local", "local-blank", "data", "plain", "blank", "mail", "ftp"})
+            ClickElement(id);
+        ASSERT_TRUE(PumpUntil([&] { return shell.opened.size() == 4; }));
+        EXPECT_EQ(shell.opened, (std::vector<std::string>{"http://127.0.0.1:9/visitor-page?q=1",
+                                                          "https://files.example/%E6%96%87.doc",
+                                                          "mailto:ann@example.com", "ftp://files.example/x.zip"}));
+
+        // The cancel link still reports itself and only moves within the page.
+        ClickElement("div1");
+        ASSERT_TRUE(PumpUntil([&] { return !clicks.empty() && clicks.back().id == u"div1"; }));
+        EXPECT_EQ(clicks.back(), (Click{u"A", u"div1", u"report.doc"}));
+        EXPECT_EQ(browser->View()->page()->url().adjusted(QUrl::RemoveFragment), shown);
+        EXPECT_EQ(Title(), "transcript");
+        EXPECT_EQ(loads.size(), loadsBefore);
+        EXPECT_EQ(shell.opened.size(), 4u);
+        EXPECT_TRUE(browser->Shows(page));
+    }
+}
+
+TEST_F(CppWebBrowserTest, ServerPagesFollowTheirLinksInPlace)
+{
+    RecordingShellOpen shell;
+    NewBrowser(BrowserContent::ServerPages);
+    const std::string next = WritePage("next.html", "<html><head><title>next</title></head></html>");
+    ASSERT_TRUE(Open(WritePage("manage.html", "<html><body><a id='go' href='next.html'>next</a></body></html>")));
+    ClickElement("go");
+    EXPECT_TRUE(PumpUntil([&] { return Title() == "next"; }));
+    EXPECT_TRUE(shell.opened.empty());
+}
+
+TEST_F(CppWebBrowserTest, TheContextMenuOfClientPagesOffersOnlyCopyAndSelectAll)
+{
+    const struct
+    {
+        BrowserContent content;
+        bool onlyCopyAndSelectAll;
+    } cases[] = {{BrowserContent::ClientPages, true},
+                 {BrowserContent::LocalClientPages, true},
+                 {BrowserContent::ServerPages, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.content));
+        NewBrowser(c.content);
+        ASSERT_TRUE(Open(WritePage("menu.html", "<html><body><p id='text'>some words</p></body></html>")));
+        QWebEnginePage* page = browser->View()->page();
+        // The menu runs its own loop: the timer reads it and closes it.
+        std::optional<QList<QAction*>> shown;
+        QTimer reader;
+        QObject::connect(&reader, &QTimer::timeout, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                shown = menu->actions();
+                menu->close();
+            }
+        });
+        reader.start(10);
+        ClickElement("text", Qt::RightButton);
+        ASSERT_TRUE(PumpUntil([&] { return shown.has_value(); }));
+        if (c.onlyCopyAndSelectAll) {
+            EXPECT_EQ(*shown, (QList<QAction*>{page->action(QWebEnginePage::Copy),
+                                               page->action(QWebEnginePage::SelectAll)}));
+        } else {
+            EXPECT_TRUE(shown->contains(page->action(QWebEnginePage::Back)));
+            EXPECT_TRUE(shown->contains(page->action(QWebEnginePage::ViewSource)));
+        }
+    }
+}
+
+TEST_F(CppWebBrowserTest, MarkupAddedToAShownPageIsDataAndBringsTheEndIntoView)
+{
+    NewBrowser(BrowserContent::ClientPages);
+    browser->SetScrollToEndOnLoad(true);
+    const std::string page = WritePage("grow.html", kHostilePage);
+    EXPECT_FALSE(browser->Shows(page));
+    ASSERT_TRUE(Open(page));
+    EXPECT_TRUE(browser->Shows(page));
+    EXPECT_TRUE(browser->Shows("file://" + page));
+    EXPECT_FALSE(browser->Shows(WritePage("other.html", "")));
+
+    // Every way out of a string literal, and markup that would run were the page's scripts on.
+    const std::u16string added = u"<div style=\"height:3000px\">'); document.title='quote'; ('\"</div>"
+                                 u"<script>document.title='script'</script>\u2028\\\"</script>"
+                                 u"<img src=\"missing.png\" onerror=\"document.title='onerror'\">"
+                                 u"<p id=\"newest\">最新 line</p>";
+    browser->AppendToPage(added);
+    EXPECT_TRUE(PumpUntil([&] {
+        return RunIsolated("var n = document.getElementById('newest'); n !== null && "
+                           "n.getBoundingClientRect().bottom <= window.innerHeight + 1")
+            .toBool();
+    }));
+    EXPECT_EQ(RunIsolated("document.getElementById('newest').textContent").toString(), QStringLiteral("最新 line"));
+    EXPECT_TRUE(RunIsolated("document.body.textContent.indexOf(\"'); document.title='quote'; ('\\\"\") >= 0")
+                    .toBool());
+    EXPECT_EQ(Title(), "quiet");
+    EXPECT_EQ(loads.size(), 1u);
 }
 
 // A server that only counts who connects.

@@ -120,6 +120,18 @@ protected:
             lines.push_back(item.html);
         return lines;
     }
+    // The current visitor, with a transcript far longer than the view, in the window on screen.
+    Visitor* LongChatInFront()
+    {
+        Visitor* visitor = Arrive("v1", u"Ann");
+        visitor->currentChat = NewChat(visitor, u"start");
+        for (int line = 0; line < kLongTranscriptLines; ++line)
+            visitor->currentChat->AddVisitorMsg(u"line " + Kelmaride::Platform::Utf8ToUtf16(std::to_string(line)), 0);
+        agent.SetCurVisitor(visitor);
+        form->resize(800, 600);
+        form->show();
+        return visitor;
+    }
     // Shows the current visitor's page, or the body given, and waits (bounded) until the view has loaded it.
     bool ShowAndWait(const std::u16string* body = nullptr)
     {
@@ -138,11 +150,11 @@ protected:
         QObject::disconnect(connection);
         return loaded;
     }
-    // A script's result in the client's own world of the visitor page.
-    QString Evaluate(const QString& script)
+    // A script's result in the client's own world of the visitor page, or of the view given.
+    QString Evaluate(const QString& script, Kelmaride::Platform::TCppWebBrowser* browser = nullptr)
     {
         QString result = QStringLiteral("pending");
-        form->CppWebBrowser_Display->View()->page()->runJavaScript(
+        (browser ? browser : form->CppWebBrowser_Display)->View()->page()->runJavaScript(
             script, QWebEngineScript::ApplicationWorld,
             [&result](const QVariant& value) { result = value.toString(); });
         QElapsedTimer waited;
@@ -150,6 +162,23 @@ protected:
         while (result == QStringLiteral("pending") && waited.elapsed() < kViewWaitMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return result;
+    }
+    // Waits (bounded) until the view shows the end of its page and the page's text ends with the line.
+    bool ShowsNewest(Kelmaride::Platform::TCppWebBrowser* browser, const QString& line)
+    {
+        const QString script =
+            QStringLiteral("(function () { var e = document.scrollingElement; return e.scrollHeight > 0 && "
+                           "window.scrollY + window.innerHeight >= e.scrollHeight - 2 && "
+                           "document.body.textContent.trim().endsWith(%1); })()")
+                .arg(QLatin1Char('\'') + line + QLatin1Char('\''));
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < kViewWaitMs) {
+            if (Evaluate(script, browser) == QStringLiteral("true"))
+                return true;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return false;
     }
     // The tick of the cancel timer, once the click has armed it.
     void FireCancelTimer() { QMetaObject::invokeMethod(form->TimerCancelFileUpdate, "timeout"); }
@@ -251,13 +280,7 @@ TEST_F(ChatViewTest, VisitorMarkupNeverRunsInTheView)
 
 TEST_F(ChatViewTest, VisitorPageOpensAtItsEndHoweverLong)
 {
-    Visitor* visitor = Arrive("v1", u"Ann");
-    visitor->currentChat = NewChat(visitor, u"start");
-    for (int line = 0; line < kLongTranscriptLines; ++line)
-        visitor->currentChat->AddVisitorMsg(u"line " + Kelmaride::Platform::Utf8ToUtf16(std::to_string(line)), 0);
-    agent.SetCurVisitor(visitor);
-    form->resize(800, 600);
-    form->show();
+    LongChatInFront();
     ASSERT_TRUE(ShowAndWait());
     const QStringList metrics =
         Evaluate(QStringLiteral("[window.scrollY, window.innerHeight, document.documentElement.scrollHeight].join()"))
@@ -267,6 +290,63 @@ TEST_F(ChatViewTest, VisitorPageOpensAtItsEndHoweverLong)
     const double height = metrics[2].toDouble();
     EXPECT_GT(height, 50000 + metrics[1].toDouble()) << "the transcript is too short to tell";
     EXPECT_GE(top + metrics[1].toDouble(), height - 2);
+}
+
+// A line added goes into the shown page; anything else reloads the same file, which must not bring the
+// old scroll offset back. Either way the newest line is in view, and the page is what the file holds.
+TEST_F(ChatViewTest, BothViewsShowTheirNewestLineAfterEveryUpdate)
+{
+    Visitor* visitor = LongChatInFront();
+    form->AllTabs->setCurrentIndex(0);
+    ASSERT_TRUE(ShowAndWait());
+    Kelmaride::Platform::TCppWebBrowser* display = form->CppWebBrowser_Display;
+    ASSERT_TRUE(ShowsNewest(display, QStringLiteral("line 1999")));
+
+    int loads = 0;
+    QObject::connect(display->View()->page(), &QWebEnginePage::loadFinished, [&loads](bool) { ++loads; });
+    for (const char* added : {"added 1", "added 2", "added 3"}) {
+        SCOPED_TRACE(added);
+        Evaluate(QStringLiteral("window.scrollTo(0, 0); true"));
+        visitor->currentChat->AddVisitorMsg(Kelmaride::Platform::Utf8ToUtf16(added), 0);
+        form->OnCurChattingListChangedImpl();
+        EXPECT_TRUE(ShowsNewest(display, QString::fromUtf8(added)));
+    }
+    EXPECT_EQ(loads, 0);
+
+    // The lines put into the page make the same page as the file loaded whole.
+    const QString grown = Evaluate(QStringLiteral("document.body.innerHTML"));
+    Evaluate(QStringLiteral("window.scrollTo(0, 0); true"));
+    display->Refresh();
+    QElapsedTimer waited;
+    waited.start();
+    while (loads == 0 && waited.elapsed() < kViewWaitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(loads, 1);
+    EXPECT_TRUE(ShowsNewest(display, QStringLiteral("added 3")));
+    EXPECT_EQ(Evaluate(QStringLiteral("document.body.innerHTML")), grown);
+
+    for (const char* rewritten : {"rewritten 1", "rewritten 2", "rewritten 3"}) {
+        SCOPED_TRACE(rewritten);
+        Evaluate(QStringLiteral("window.scrollTo(0, 0); true"));
+        visitor->currentChat->ReplaceItemHtml(1, Kelmaride::Platform::Utf8ToUtf16(rewritten));
+        ASSERT_TRUE(ShowAndWait());
+        EXPECT_TRUE(ShowsNewest(display, QStringLiteral("added 3")));
+        EXPECT_TRUE(Evaluate(QStringLiteral("document.body.textContent")).contains(QString::fromUtf8(rewritten)));
+    }
+
+    Operator* olga = agent.AddOperator(std::make_unique<Operator>(u"op2"));
+    olga->name = u"Olga";
+    Kelmaride::Platform::TCppWebBrowser* operators = form->CppWebBrowser_OPMsgs;
+    form->AllTabs->setCurrentIndex(1);
+    for (int line = 0; line < 300; ++line)
+        agent.GetOperatorTranscript()->AddMsg(u"<span>said " + Kelmaride::Platform::Utf8ToUtf16(std::to_string(line)) +
+                                                  u"</span>",
+                                              olga, 0, nullptr);
+    form->OnOperatorChattingListChangedImpl();
+    ASSERT_TRUE(ShowsNewest(operators, QStringLiteral("said 299")));
+    agent.GetOperatorTranscript()->AddMsg(u"<span>said last</span>", olga, 0, nullptr);
+    form->OnOperatorChattingListChangedImpl();
+    EXPECT_TRUE(ShowsNewest(operators, QStringLiteral("said last")));
 }
 
 TEST_F(ChatViewTest, CancelLinkGreysExactlyItsOwnLine)
