@@ -19,6 +19,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "support/recordingshellopen.h"
@@ -285,13 +286,15 @@ TEST_F(CppWebBrowserTest, ClientPagesOpenTheirWebAndMailLinksOnTheDesktopAndNeve
         const QUrl shown = browser->View()->page()->url();
         const std::size_t loadsBefore = loads.size();
 
-        // The refused ones first: once the last opens, every click before it has been decided.
+        // The refused ones first: once all four have opened, every click before them has been decided.
         for (const char* id : {"local", "local-blank", "data", "plain", "blank", "mail", "ftp"})
             ClickElement(id);
         ASSERT_TRUE(PumpUntil([&] { return shell.opened.size() == 4; }));
-        EXPECT_EQ(shell.opened, (std::vector<std::string>{"http://127.0.0.1:9/visitor-page?q=1",
-                                                          "https://files.example/%E6%96%87.doc",
-                                                          "mailto:ann@example.com", "ftp://files.example/x.zip"}));
+        // A link that opens a window and one that navigates reach the view by different roads, so
+        // their order is the engine's.
+        EXPECT_THAT(shell.opened, ::testing::UnorderedElementsAre("http://127.0.0.1:9/visitor-page?q=1",
+                                                                  "https://files.example/%E6%96%87.doc",
+                                                                  "mailto:ann@example.com", "ftp://files.example/x.zip"));
 
         // The cancel link still reports itself and only moves within the page.
         ClickElement("div1");
