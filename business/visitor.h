@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "crm/records/chatinfo.h"
-#include "crm/records/contactinfo.h"
+#include "business/records/chatinfo.h"
+#include "business/records/contactinfo.h"
 
 namespace Kelmaride::Quorlex {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "business/agentevents.h"
-#include "crm/records/chatinfo.h"
-#include "crm/records/contactinfo.h"
+#include "business/records/chatinfo.h"
+#include "business/records/contactinfo.h"
 
 namespace Kelmaride::Quorlex {
 

@@ -7,7 +7,7 @@
 #include "comm/down/lmdownmessage.h"
 #include "comm/down/lmdownmessage2.h"
 #include "comm/up/lmupcommand2.h"
-#include "crm/records/recordfields.h"
+#include "business/records/recordfields.h"
 
 namespace Kelmaride::Quorlex {
 

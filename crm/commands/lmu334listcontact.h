@@ -4,7 +4,7 @@
 #include <string>
 
 #include "crm/commands/crmcommand.h"
-#include "crm/records/contactinfo.h"
+#include "business/records/contactinfo.h"
 
 namespace Kelmaride::Quorlex {
 

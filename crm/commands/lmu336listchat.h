@@ -4,7 +4,7 @@
 #include <string>
 
 #include "crm/commands/crmcommand.h"
-#include "crm/records/chatinfo.h"
+#include "business/records/chatinfo.h"
 
 namespace Kelmaride::Quorlex {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "comm/down/lmdownmessage2.h"
-#include "crm/records/contactinfo.h"
+#include "business/records/contactinfo.h"
 
 namespace Kelmaride::Quorlex {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "crm/records/contactinfo.h"
+#include "business/records/contactinfo.h"
 #include "crm/results/crmresult.h"
 
 namespace Kelmaride::Quorlex {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "comm/down/lmdownmessage2.h"
-#include "crm/records/chatinfo.h"
+#include "business/records/chatinfo.h"
 
 namespace Kelmaride::Quorlex {
 

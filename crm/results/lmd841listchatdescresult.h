@@ -1,6 +1,6 @@
 #pragma once
 
-#include "crm/records/chatinfo.h"
+#include "business/records/chatinfo.h"
 #include "crm/results/crmresult.h"
 
 namespace Kelmaride::Quorlex {

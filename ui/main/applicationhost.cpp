@@ -6,10 +6,10 @@
 #include "business/chatinfo.h"
 #include "crm/crmmanager.h"
 #include "platform/messagebox.h"
-#include "ui/dialogs/unitquorlexloginform.h"
-#include "ui/dialogs/unitscreencaptureform.h"
-#include "ui/dialogs/unitscreencapturetipform.h"
-#include "ui/dialogs/unitwebupdatemodule.h"
+#include "ui/login/unitquorlexloginform.h"
+#include "ui/capture/unitscreencaptureform.h"
+#include "ui/capture/unitscreencapturetipform.h"
+#include "ui/update/unitwebupdatemodule.h"
 #include "ui/main/unitmainform.h"
 
 namespace Kelmaride::Quorlex {

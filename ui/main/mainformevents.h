@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "crm/records/chatinfo.h"
-#include "crm/records/contactinfo.h"
+#include "business/records/chatinfo.h"
+#include "business/records/contactinfo.h"
 
 namespace Kelmaride::Platform {
 class XmlNode;

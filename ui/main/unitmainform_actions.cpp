@@ -24,7 +24,7 @@
 #include "business/visitor.h"
 #include "platform/messagebox.h"
 #include "platform/text.h"
-#include "ui/dialogs/unitwebupdatemodule.h"
+#include "ui/update/unitwebupdatemodule.h"
 #include "ui/main/visitoractiondialogs.h"
 #include "ui/main/visitoractionrules.h"
 #include "ui/main/visitorqueuemodel.h"

@@ -1,9 +1,9 @@
 #include "ui/main/visitoractiondialogs.h"
 
 #include "platform/modalresult.h"
-#include "ui/dialogs/frmenddialog.h"
-#include "ui/dialogs/unitaccepttransferchatform.h"
-#include "ui/dialogs/unittransferchatform.h"
+#include "ui/chat/frmenddialog.h"
+#include "ui/chat/unitaccepttransferchatform.h"
+#include "ui/chat/unittransferchatform.h"
 
 namespace Kelmaride::Quorlex {
 

@@ -1,0 +1,9 @@
+#include "business/records/contactinfo.h"
+
+#include "app/unixdatetimehelper.h"
+
+namespace Kelmaride::Quorlex {
+
+ContactDetail::ContactDetail() : ctm(UnixDateTimeHelper::Epoch()), mtm(ctm) {}
+
+} // namespace Kelmaride::Quorlex

@@ -1,0 +1,351 @@
+#include "ui/login/unitquorlexloginform.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include "support/scopedapplanguage.h"
+
+#include "app/applanguage.h"
+#include "app/generalconfig.h"
+#include "app/loginconfig.h"
+#include "app/proxyconfig.h"
+#include "app/serverconfig.h"
+#include "app/test_appconfig_fixture.h"
+#include "business/chatinfo.h"
+#include "business/operator.h"
+#include "comm/http/fastserverdetector.h"
+#include "comm/http/httpglobal.h"
+#include "platform/fakemessagebox.h"
+#include "platform/modalresult.h"
+#include "platform/qt/qtuipump.h"
+#include "platform/text.h"
+#include "platform/thread.h"
+#include "tools/chatsim/chatsim.h"
+
+namespace Quorlex = Kelmaride::Quorlex;
+namespace ChatSim = Kelmaride::ChatSim;
+namespace Language = Kelmaride::Language;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The login dialog against a local chat server, driven through its controls; message boxes are recorded.
+class LoginFormTest : public AppConfigTest
+{
+protected:
+    LoginFormTest()
+    {
+        MakeFolder("data/chat");
+        Start();
+        sim.AddAccount(ChatSim::Account{"1000", "demo", "secret", "42"});
+        EXPECT_TRUE(sim.Start());
+        AppConfig::GetServerConfig().SetCurrentUrl(sim.BaseUrl());
+        AppConfig::GetProxyConfig().SetType(AppConfig::PROXY_TYPE_NONE);
+        detector.emplace();
+        Quorlex::TheBusinessAgent = &agent;
+    }
+    ~LoginFormTest() override
+    {
+        Quorlex::TheBusinessAgent = nullptr;
+        detector.reset();
+    }
+
+    void Type(Quorlex::TQuorlexLoginForm& form, const char* company, const char* operatorId, const char* password)
+    {
+        form.ComboBoxCompanyID->setEditText(company);
+        form.ComboBoxOperatorID->setEditText(operatorId);
+        form.MaskEditPassword->setText(password);
+    }
+
+    template <typename Condition> bool PumpUntil(Condition condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (!condition() && std::chrono::steady_clock::now() < end)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        return condition();
+    }
+
+    std::vector<std::string> Shown() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& box : boxes.Shown())
+            texts.push_back(Platform::Utf16ToUtf8(box.text));
+        return texts;
+    }
+
+    int Requests(int command) const
+    {
+        int count = 0;
+        for (const auto& request : sim.Requests())
+            count += request.command == command;
+        return count;
+    }
+    int Logins() const { return Requests(301); }
+
+    // Logs the demo operator in; whether the dialog has closed.
+    bool LogIn(Quorlex::TQuorlexLoginForm& form)
+    {
+        form.show();
+        Type(form, "1000", "demo", "secret");
+        form.Button_Login->click();
+        return PumpUntil([&] { return !form.isVisible(); });
+    }
+
+    Kelmaride::Net::HttpGlobal http;
+    Platform::UiThread ui;
+    Platform::QtUiPump pump{ui};
+    Platform::RecordingMessageBox boxes;
+    ChatSim::ChatSim sim;
+    std::optional<Quorlex::TFastServerDetector> detector;
+    Quorlex::BusinessAgent agent;
+};
+
+TEST_F(LoginFormTest, AnAcceptedLoginFillsTheAgentSavesTheHistoryAndEndsWithOk)
+{
+    Quorlex::TQuorlexLoginForm form;
+    form.show();
+    Type(form, "1000", "demo", " secret ");
+    form.CheckBoxHttps->setChecked(true);
+    form.Button_Login->click();
+    EXPECT_FALSE(form.Button_Login->isEnabled());
+    ASSERT_TRUE(PumpUntil([&] { return form.WaitingForProbe(); }));
+    // While the probe is awaited nothing can be pressed, but the window is alive.
+    EXPECT_FALSE(form.Button_Cancel->isEnabled());
+    form.reject();
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_TRUE(PumpUntil([&] { return !form.isVisible(); }));
+
+    EXPECT_EQ(form.result(), Platform::mrOk);
+    EXPECT_EQ(sim.Requests().front().QueryValue("password"), "secret");
+    EXPECT_EQ(agent.GetCompanyID(), "1000");
+    EXPECT_EQ(agent.GetMyOperatorServerID(), "42");
+    EXPECT_FALSE(agent.GetSessionID().empty());
+    EXPECT_EQ(agent.FindOperator("42"), agent.GetMyOperator());
+    EXPECT_EQ(AppConfig::GetLoginConfig().GetCorpIDs(), std::vector<std::string>{"1000"});
+    EXPECT_EQ(AppConfig::GetLoginConfig().GetCurOpID(), "demo");
+    EXPECT_TRUE(AppConfig::GetServerConfig().GetIsHttps());
+    EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(LoginFormTest, ARefusedLoginShowsTheServersTextAndGivesTheControlsBack)
+{
+    sim.SetLoginPolicy({.answer = ChatSim::LoginAnswer::Refuse, .text = "账号已到期"});
+    Quorlex::TQuorlexLoginForm form;
+    form.show();
+    Type(form, "1000", "demo", "secret");
+    form.CheckBoxHttps->setChecked(true);
+    form.Button_Login->click();
+    ASSERT_TRUE(PumpUntil([&] { return !Shown().empty(); }));
+
+    EXPECT_EQ(Shown(), std::vector<std::string>{"账号已到期"});
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.Button_Login->isEnabled());
+    EXPECT_TRUE(form.Panel1->isEnabled());
+    EXPECT_EQ(form.ComboBoxOperatorID->currentText().toStdString(), "demo");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(agent.GetCompanyID().empty());
+    EXPECT_TRUE(AppConfig::GetLoginConfig().GetCorpIDs().empty());
+    EXPECT_FALSE(AppConfig::GetServerConfig().GetIsHttps());
+}
+
+TEST_F(LoginFormTest, ARedirectedLoginIsAcceptedByTheOtherServer)
+{
+    ChatSim::ChatSim other;
+    other.AddAccount(ChatSim::Account{"1000", "demo", "secret", "77"});
+    ASSERT_TRUE(other.Start());
+    sim.SetLoginPolicy({.answer = ChatSim::LoginAnswer::Redirect, .redirectUrl = other.BaseUrl()});
+    Quorlex::TQuorlexLoginForm form;
+    ASSERT_TRUE(LogIn(form));
+
+    EXPECT_EQ(form.result(), Platform::mrOk);
+    EXPECT_EQ(agent.GetMyOperatorServerID(), "77");
+    EXPECT_EQ(AppConfig::GetServerConfig().GetCurrentUrl(), other.BaseUrl());
+}
+
+// Each dialog starts the probe of its own accepted login, so it never waits out one it did not start.
+TEST_F(LoginFormTest, EveryDialogProbesForTheFastestServerOnItsOwnLogin)
+{
+    constexpr int kServerList = 342;
+    for (int dialog = 1; dialog <= 2; ++dialog) {
+        SCOPED_TRACE(dialog);
+        // A detector that has chosen nothing yet, as at the start of a process.
+        detector.reset();
+        detector.emplace();
+        Quorlex::TQuorlexLoginForm form;
+        ASSERT_TRUE(LogIn(form));
+        EXPECT_EQ(form.result(), Platform::mrOk);
+        EXPECT_EQ(Requests(kServerList), dialog);
+    }
+}
+
+// Cancelling a login the server does not answer ends the dialog at once; nothing comes back.
+TEST_F(LoginFormTest, CancellingAStalledLoginReturnsAtOnceAndNothingIsCalledBack)
+{
+    sim.InjectNext(1, ChatSim::Fault{.delay = 60s});
+    {
+        Quorlex::TQuorlexLoginForm form;
+        form.show();
+        Type(form, "1000", "demo", "secret");
+        form.Button_Login->click();
+        ASSERT_TRUE(PumpUntil([&] { return Logins() == 1; }));
+        form.Button_Cancel->click();
+        EXPECT_EQ(form.result(), Platform::mrCancel);
+        EXPECT_FALSE(form.isVisible());
+    }
+    QApplication::processEvents();
+    ui.ProcessMessages();
+    EXPECT_TRUE(agent.GetCompanyID().empty());
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// An accepted login whose result arrives after the dialog has gone is logged out.
+TEST_F(LoginFormTest, ALateAcceptedLoginIsLoggedOut)
+{
+    {
+        Quorlex::TQuorlexLoginForm form;
+        form.show();
+        Type(form, "1000", "demo", "secret");
+        form.Button_Login->click();
+        // The result is posted to the window, but the window goes before it is handled: no event loop runs
+        // meanwhile, so nothing pumps the queue.
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (ui.Queue().Count() == 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(5ms);
+        ASSERT_GT(ui.Queue().Count(), 0u);
+    }
+    std::string logoutSession;
+    for (const auto& request : sim.Requests()) {
+        if (request.command == 302)
+            logoutSession = request.sessionId;
+    }
+    EXPECT_FALSE(logoutSession.empty());
+    EXPECT_TRUE(agent.GetCompanyID().empty());
+}
+
+TEST_F(LoginFormTest, TheInputChecksStopALoginBeforeItIsSent)
+{
+    struct Case
+    {
+        const char* company;
+        const char* operatorId;
+        const char* password;
+        int proxyIndex;
+        const char* host;
+        const char* port;
+        const char* text;
+        bool proxyPanelShown;
+    };
+    const Case cases[] = {
+        {"", "demo", "pw", 2, "", "", "请输入公司ID！", false},
+        {"1000", "", "pw", 2, "", "", "请输入客服ID ！", false},
+        {"1000", "demo", "", 2, "", "", "请输入密码！", false},
+        {"1000", "demo", "pw", 1, " ", "80", "请输入代理服务器地址！", true},
+        {"1000", "demo", "pw", 1, "proxy", " ", "请输入代理服务器端口！", true},
+        {"1000", "demo", "pw", 1, "proxy", "8o", "无效的代理服务器端口！", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Platform::RecordingMessageBox local;
+        Quorlex::TQuorlexLoginForm form;
+        form.show();
+        Type(form, c.company, c.operatorId, c.password);
+        form.ComboBox_ProxyType->setCurrentIndex(c.proxyIndex);
+        form.Edit_ProxyServer->setText(c.host);
+        form.Edit_ProxyPort->setText(c.port);
+        form.Button_Login->click();
+        ASSERT_EQ(local.Shown().size(), 1u);
+        EXPECT_EQ(Platform::Utf16ToUtf8(local.Shown()[0].text), c.text);
+        EXPECT_EQ(form.Panel_Http->isVisibleTo(&form), c.proxyPanelShown);
+        EXPECT_TRUE(form.Button_Login->isEnabled());
+    }
+    EXPECT_EQ(Logins(), 0);
+}
+
+// Blanks pass the emptiness check and go out trimmed; a bad port of an unused proxy keeps the stored one.
+TEST_F(LoginFormTest, BlankIdsPassTheCheckAndAnUnusedProxyPortIsNotStored)
+{
+    AppConfig::GetProxyConfig().SetPort(3128);
+    Quorlex::TQuorlexLoginForm form;
+    form.show();
+    Type(form, " ", "demo", "secret");
+    form.Edit_ProxyPort->setText("x");
+    form.Button_Login->click();
+    ASSERT_TRUE(PumpUntil([&] { return !Shown().empty(); }));
+    for (const auto& request : sim.Requests())
+        EXPECT_EQ(request.QueryValue("companyID"), "");
+    EXPECT_EQ(AppConfig::GetProxyConfig().GetPort(), 3128);
+}
+
+TEST_F(LoginFormTest, TheNetworkAreaFoldsByProxyType)
+{
+    Quorlex::TQuorlexLoginForm form;
+    form.show();
+    const auto shown = [&form] {
+        return std::vector<bool>{form.Panel_ProxyType->isVisibleTo(&form), form.Panel_IE->isVisibleTo(&form),
+                                 form.Panel_Http->isVisibleTo(&form)};
+    };
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, false}));
+    const int folded = form.sizeHint().height();
+    struct Case
+    {
+        int index;
+        std::vector<bool> panels;
+    };
+    for (const Case& c : {Case{0, {true, true, false}}, Case{1, {true, false, true}}, Case{2, {true, false, false}}}) {
+        form.ComboBox_ProxyType->setCurrentIndex(c.index);
+        form.ComboBox_ProxyTypeChange();
+        EXPECT_EQ(shown(), c.panels) << c.index;
+        EXPECT_GT(form.sizeHint().height(), folded) << c.index;
+    }
+    form.Button_ProxyClick();
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(form.Button_Proxy->text().toStdString(), "网络设置>>");
+}
+
+// Captions come from the form's section of the language file by Tag.
+TEST_F(LoginFormTest, TheCaptionsComeFromTheLanguageFileByTag)
+{
+    struct Caption
+    {
+        const char* component;
+        const char* text;
+    };
+    const Caption captions[] = {
+        {"Label3", "Company"},       {"Label2", "Operator"},    {"Label1", "Password"},
+        {"Button_Login", "Sign in"}, {"Button_Cancel", "Quit"},
+    };
+    WriteFile("Language/QuorlexENG.ini", "[QuorlexLoginForm]\n"
+                                         "77001=Company\n"
+                                         "77002=Operator\n"
+                                         "77003=Password\n"
+                                         "77007=Sign in\n"
+                                         "77119=Quit\n");
+    AppConfig::GetGeneralConfig().SetLanguage(Language::LANG_ENG);
+    Language::AppLanguage language;
+    const ScopedAppLanguage scope(language);
+
+    Quorlex::TQuorlexLoginForm form;
+    form.show();
+    for (const Caption& caption : captions) {
+        SCOPED_TRACE(caption.component);
+        const auto* widget = form.findChild<QWidget*>(caption.component);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->property("text").toString().toStdString(), caption.text);
+    }
+}
+
+} // namespace
