@@ -21,6 +21,7 @@
 #include "platform/sound.h"
 #include "platform/text.h"
 #include "platform/thread.h"
+#include "ui/balloons/balloon_s.h"
 #include "ui/common/translateform.h"
 #include "ui/main/mainformbindings.h"
 #include "ui/main/visitoractiondialogs.h"

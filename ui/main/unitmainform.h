@@ -41,6 +41,7 @@ class TCppWebBrowser;
 namespace Kelmaride::Quorlex {
 
 class AutoResponseConfigurator;
+class Balloon_S;
 class BusinessAgent;
 class SRAgentController;
 class TCRMManager;
@@ -302,6 +303,7 @@ public:
     QWidget* Panel_ConnectionStatus = nullptr;
     QWidget* Panel_ControlTip = nullptr;
     QSystemTrayIcon* CoolTrayIcon1 = nullptr;
+    std::unique_ptr<Balloon_S> Balloon_S1;
     std::array<QLabel*, 9> StatusBar1Panels{};
     std::vector<QIcon> ImageList_Enabled;
     std::vector<QIcon> ImageList_Disabled;

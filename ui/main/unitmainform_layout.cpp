@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include "platform/qt/cppwebbrowser.h"
+#include "ui/balloons/balloon_s.h"
 #include "ui/common/components.h"
 #include "ui/common/richedit1.h"
 
@@ -305,6 +306,8 @@ void TMainForm::BuildMenus()
 
     CoolTrayIcon1 = Named(new QSystemTrayIcon(this), "CoolTrayIcon1");
     CoolTrayIcon1->setContextMenu(PopupMenu_TrayIconMenu);
+    // The handle is made after the layout: the balloons ask for it when they post.
+    Balloon_S1 = std::make_unique<Balloon_S>([this] { return Handle(); }, [this] { return CoolTrayIcon1->geometry(); });
 }
 
 void TMainForm::BuildToolBar()

@@ -31,6 +31,7 @@
 #include "business/visitor.h"
 #include "business/waitforevaluelist.h"
 #include "platform/text.h"
+#include "ui/balloons/balloon_s.h"
 #include "ui/main/eventhook.h"
 #include "ui/main/popupplacement.h"
 #include "ui/main/visitorqueuemodel.h"
@@ -400,6 +401,10 @@ void TMainForm::OnVisitorStateChangedImpl(Visitor* visitor)
     if (visitor == nullptr)
         return;
     try {
+        // Another operator took the waiting visitor: the balloon offering the chat is stale.
+        if (visitor->state == VISITOR_STATE_CHATWITHOTHERS && visitor->previousState == VISITOR_STATE_WAITFOR &&
+            Balloon_S1 != nullptr)
+            Balloon_S1->CloseOtherWnd(-1);
         const int row = FindQueueRowByVisitorId(visitor->visitorID);
         if (row >= 0) {
             const StateDisplay* display = FQueueModel->MutableQueue().ApplyState(row, *visitor, FPickResumesChat);

@@ -1,0 +1,399 @@
+#include "ui/balloons/balloon_s.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "comm/threads/threadmessages.h"
+#include "platform/messages.h"
+#include "ui/balloons/ballonwnd_common.h"
+#include "ui/balloons/balloonhiswnd.h"
+#include "ui/balloons/balloonwnd_dialog.h"
+#include "ui/balloons/balloonwnd_system.h"
+
+namespace Quorlex = Kelmaride::Quorlex;
+namespace Platform = Kelmaride::Platform;
+namespace Balloon = Kelmaride::Quorlex::Balloon;
+
+namespace {
+
+using Balloon::HistoryMsgKind;
+using Quorlex::Balloon_S;
+
+struct Clicked
+{
+    HistoryMsgKind kind;
+    std::string id;
+    bool operator==(const Clicked&) const = default;
+};
+
+// The component over a window that records the clicks it is posted.
+class BalloonComponentTest : public ::testing::Test
+{
+protected:
+    BalloonComponentTest()
+    {
+        target = Platform::CreateWindowHandle(queue, [this](Platform::Message& message) {
+            if (message.message == Quorlex::WM_BALLOONCLICK)
+                if (auto* click = dynamic_cast<Balloon::BalloonClick*>(message.object.get()))
+                    clicks.push_back({click->kind, click->id});
+            return Platform::LRESULT{0};
+        });
+        balloons = std::make_unique<Balloon_S>([this] { return target; }, [] { return QRect(); });
+        // Far from every balloon, unless a test puts it on one.
+        QCursor::setPos(0, 0);
+    }
+    ~BalloonComponentTest() override { Platform::DestroyWindowHandle(target); }
+
+    void Deliver()
+    {
+        Platform::Message message;
+        while (queue.PeekMessage(message))
+            Platform::DispatchMessage(message);
+    }
+
+    static void Fire(QTimer* timer, int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            QMetaObject::invokeMethod(timer, "timeout");
+    }
+
+    void Show(int type, const std::u16string& title, const std::string& id = "v1", const std::u16string& message = u"")
+    {
+        balloons->ShowBalloonWnd(type, title, message, id);
+    }
+
+    Quorlex::TBalloonWnd_Dialog_Form& Dialog() { return *balloons->Dialog(); }
+    Quorlex::TBallonWnd_History_Form& History() { return *balloons->HistoryWindow(); }
+
+    Platform::MessageQueue queue;
+    Platform::HWND target = 0;
+    std::vector<Clicked> clicks;
+    std::unique_ptr<Balloon_S> balloons;
+};
+
+TEST_F(BalloonComponentTest, WindowsNeverTakeFocusNorEndTheProgram)
+{
+    for (QWidget* window : std::initializer_list<QWidget*>{balloons->Dialog(), balloons->System(), balloons->Common(),
+                                                           balloons->HistoryWindow()}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        EXPECT_EQ(window->parentWidget(), nullptr);
+        EXPECT_FALSE(window->isVisible());
+        const Qt::WindowFlags flags = window->windowFlags();
+        for (Qt::WindowType flag : {Qt::Tool, Qt::FramelessWindowHint, Qt::WindowStaysOnTopHint,
+                                    Qt::WindowDoesNotAcceptFocus})
+            EXPECT_TRUE(flags.testFlag(flag));
+        EXPECT_TRUE(window->testAttribute(Qt::WA_ShowWithoutActivating));
+        EXPECT_FALSE(window->testAttribute(Qt::WA_QuitOnClose));
+        EXPECT_TRUE(window->testAttribute(Qt::WA_X11NetWmWindowTypeNotification));
+        EXPECT_EQ(window->property("tag").toInt(), 99);
+    }
+    EXPECT_EQ(balloons->Dialog()->size(), QSize(197, 89));
+    EXPECT_EQ(balloons->Common()->size(), QSize(293, 50));
+    EXPECT_EQ(balloons->System()->size(), QSize(194, 50));
+    // The dialog balloon has the outline of its picture.
+    EXPECT_FALSE(balloons->Dialog()->mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(balloons->Dialog()->mask().contains(QPoint(98, 44)));
+}
+
+TEST_F(BalloonComponentTest, RoutesEachTypeToItsWindowAndStoresWhatWaits)
+{
+    struct Case
+    {
+        int type;
+        std::u16string message;
+        const char* window; // objectName of the window shown, or "" for none
+        int displayCount;
+    };
+    const Case cases[] = {
+        {0, u"", "BalloonWnd_Dialog_Form", 1},  {1, u"", "BalloonWnd_Dialog_Form", 0},
+        {7, u"", "BalloonWnd_Dialog_Form", 1},  {11, u"", "BalloonWnd_Dialog_Form", 1},
+        {16, u"", "BalloonWnd_Dialog_Form", 1}, {11, u"18", "BalloonWnd_Dialog_Form", 0},
+        {8, u"", "BalloonWnd_System_Form", 0},  {14, u"", "BalloonWnd_System_Form", 0},
+        {-1, u"", "BalloonWnd_System_Form", 0}, {2, u"", "BallonWnd_Common_Form", 0},
+        {12, u"", "BallonWnd_Common_Form", 0},  {15, u"", "BallonWnd_Common_Form", 0},
+        {20, u"", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        balloons = std::make_unique<Balloon_S>([this] { return target; }, [] { return QRect(); });
+        balloons->ShowBalloonWnd(c.type, u"title", c.message, "v1");
+        std::string shown;
+        for (QWidget* window : std::initializer_list<QWidget*>{balloons->Dialog(), balloons->System(),
+                                                               balloons->Common()})
+            if (window->isVisible())
+                shown += window->objectName().toStdString();
+        EXPECT_EQ(shown, c.window);
+        EXPECT_EQ(balloons->History().GetDisplayCount(), c.displayCount);
+    }
+}
+
+TEST_F(BalloonComponentTest, CountsMergedNoticesAndHidingStillRecords)
+{
+    Show(11, u"Anna");
+    Show(11, u"Anna");
+    Show(11, u"Anna");
+    EXPECT_EQ(Dialog().Label2->text(), "(3)");
+    Dialog().close();
+
+    balloons->SetShowBalloon(false);
+    Show(11, u"Anna");
+    EXPECT_FALSE(Dialog().isVisible());
+    Balloon::HistoryMsgItem item;
+    ASSERT_TRUE(balloons->History().Record(0, item));
+    EXPECT_EQ(item.count, 4);
+    Show(-1, u"server notice");
+    EXPECT_TRUE(balloons->System()->isVisible());
+    Show(3, u"browsing");
+    EXPECT_FALSE(balloons->Common()->isVisible());
+}
+
+TEST_F(BalloonComponentTest, FilePrefixesCountOnlyAtTheStartAndOnlyOne)
+{
+    struct Case
+    {
+        int type;
+        std::u16string title;
+        std::u16string shownTitle;
+        HistoryMsgKind kind;
+    };
+    const Case cases[] = {
+        {11, u"file@visitorAnna", u"Anna", HistoryMsgKind::VisitorMessage},
+        {16, u"file@opBob", u"Bob", HistoryMsgKind::OperatorMessage},
+        {11, u"file@visitorfile@op", u"file@op", HistoryMsgKind::VisitorMessage},
+        {11, u"Anna file@op", u"Anna file@op", HistoryMsgKind::VisitorMessage},
+        {16, u"x file@visitor", u"x file@visitor", HistoryMsgKind::OperatorMessage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.title.begin(), c.title.end()));
+        balloons = std::make_unique<Balloon_S>([this] { return target; }, [] { return QRect(); });
+        Show(c.type, c.title);
+        Balloon::HistoryMsgItem item;
+        ASSERT_TRUE(balloons->History().Record(0, item));
+        EXPECT_EQ(item.kind, c.kind);
+        EXPECT_EQ(item.title, c.shownTitle);
+        EXPECT_EQ(Dialog().Label4->text().toStdU16String(), c.shownTitle);
+    }
+}
+
+TEST_F(BalloonComponentTest, HostileTitleIsOnePlainLine)
+{
+    const std::u16string hostile = u"<img src=\"/etc/passwd\"><b>x</b>\r\nline two\n" + std::u16string(2000, u'W');
+    Show(7, hostile);
+    EXPECT_EQ(Dialog().Label1->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(Dialog().Label1->text().contains('\n'));
+    EXPECT_FALSE(Dialog().Label1->text().contains('\r'));
+    EXPECT_TRUE(Dialog().Label1->text().startsWith("<img"));
+    balloons->ShowHistoryWnd();
+    EXPECT_EQ(History().RowTexts[0]->textFormat(), Qt::PlainText);
+    Show(-1, hostile);
+    EXPECT_FALSE(balloons->System()->Label1->text().contains('\n'));
+}
+
+TEST_F(BalloonComponentTest, DialogBalloonShowsSixSecondsThenFadesInSevenSteps)
+{
+    Show(0, u"transfer");
+    EXPECT_EQ(Dialog().AlphaBlendValue(), 210);
+    EXPECT_EQ(Dialog().findChild<QTimer*>("Timer1")->interval(), 6000);
+    EXPECT_TRUE(Dialog().findChild<QTimer*>("Timer1")->isActive());
+    QTimer* timer2 = Dialog().findChild<QTimer*>("Timer2");
+    EXPECT_EQ(timer2->interval(), 300);
+    Fire(Dialog().findChild<QTimer*>("Timer1"));
+    EXPECT_TRUE(timer2->isActive());
+    Fire(timer2, 2);
+    EXPECT_EQ(Dialog().AlphaBlendValue(), 150);
+    // A second notice restarts the time shown and stops the fade.
+    Show(0, u"again");
+    EXPECT_FALSE(timer2->isActive());
+    EXPECT_TRUE(Dialog().findChild<QTimer*>("Timer1")->isActive());
+    EXPECT_EQ(Dialog().AlphaBlendValue(), 210);
+    Fire(Dialog().findChild<QTimer*>("Timer1"));
+    Fire(timer2, 6);
+    EXPECT_TRUE(Dialog().isVisible());
+    Fire(timer2);
+    EXPECT_FALSE(Dialog().isVisible());
+    EXPECT_FALSE(timer2->isActive());
+}
+
+TEST_F(BalloonComponentTest, MessageBalloonFadesInFromThirty)
+{
+    Show(11, u"Anna", "v1", u"hello");
+    QTimer* begin = Dialog().findChild<QTimer*>("Timer_Begin");
+    EXPECT_EQ(begin->interval(), 250);
+    EXPECT_EQ(Dialog().AlphaBlendValue(), 30);
+    Fire(begin, 5);
+    EXPECT_TRUE(begin->isActive());
+    Fire(begin);
+    EXPECT_EQ(Dialog().AlphaBlendValue(), 210);
+    EXPECT_FALSE(begin->isActive());
+}
+
+TEST_F(BalloonComponentTest, PointerKeepsTheDialogBalloonOpaqueUntilItLeaves)
+{
+    Show(0, u"transfer");
+    QCursor::setPos(Dialog().frameGeometry().center());
+    Dialog().PointerOver();
+    EXPECT_FALSE(Dialog().AlphaBlend());
+    EXPECT_DOUBLE_EQ(Dialog().windowOpacity(), 1.0);
+    QTimer* timer3 = Dialog().findChild<QTimer*>("Timer3");
+    EXPECT_EQ(timer3->interval(), 300);
+    EXPECT_FALSE(Dialog().findChild<QTimer*>("Timer1")->isActive());
+    Fire(timer3, 10);
+    EXPECT_TRUE(timer3->isActive());
+    QCursor::setPos(0, 0);
+    Fire(timer3);
+    EXPECT_FALSE(timer3->isActive());
+    EXPECT_TRUE(Dialog().AlphaBlend());
+    EXPECT_TRUE(Dialog().findChild<QTimer*>("Timer2")->isActive());
+}
+
+TEST_F(BalloonComponentTest, PassingBalloonsShowFiveSecondsThenFadeInSevenSteps)
+{
+    for (const int type : {3, -1}) {
+        SCOPED_TRACE(type);
+        Show(type, u"notice");
+        QWidget* window = type == -1 ? static_cast<QWidget*>(balloons->System()) : balloons->Common();
+        QTimer* timer1 = window->findChild<QTimer*>("Timer1");
+        QTimer* timer2 = window->findChild<QTimer*>("Timer2");
+        EXPECT_EQ(timer1->interval(), 5000);
+        EXPECT_EQ(timer2->interval(), 100);
+        Fire(timer1);
+        Fire(timer2, 6);
+        EXPECT_TRUE(window->isVisible());
+        Fire(timer2);
+        EXPECT_FALSE(window->isVisible());
+    }
+}
+
+TEST_F(BalloonComponentTest, RefusalMarkLastsWhileTheRefusalIsShown)
+{
+    Show(1, u"refused");
+    balloons->CloseOtherWnd(0);
+    EXPECT_TRUE(Dialog().isVisible());
+    Show(0, u"transfer");
+    balloons->CloseOtherWnd(0);
+    EXPECT_FALSE(Dialog().isVisible());
+}
+
+TEST_F(BalloonComponentTest, ClickPostsACopyThatLaterNoticesLeaveAlone)
+{
+    Show(11, u"Anna", "visitor-1");
+    Dialog().Label1Click();
+    EXPECT_FALSE(Dialog().isVisible());
+    Show(16, u"Bob", "operator-2");
+    Deliver();
+    EXPECT_EQ(clicks, (std::vector<Clicked>{{HistoryMsgKind::VisitorMessage, "visitor-1"}}));
+
+    // A refusal is not clickable: closed, nothing posted.
+    Show(1, u"refused");
+    Dialog().Label1Click();
+    Deliver();
+    EXPECT_FALSE(Dialog().isVisible());
+    EXPECT_EQ(clicks.size(), 1u);
+}
+
+TEST_F(BalloonComponentTest, NewTaskClickCarriesItsMark)
+{
+    Show(7, u"new task", "", u"18");
+    Dialog().Label1Click();
+    Deliver();
+    EXPECT_EQ(clicks, (std::vector<Clicked>{{HistoryMsgKind::VisitorMessage, "NEWSHIJIAN"}}));
+    EXPECT_TRUE(balloons->History().IsEmpty());
+}
+
+// Seven pending entries: the summary, then six visitors.
+class HistoryWindowTest : public BalloonComponentTest
+{
+protected:
+    HistoryWindowTest()
+    {
+        balloons->SetShowBalloon(false);
+        Show(7, u"waiting", "w1");
+        for (int i = 1; i <= 6; ++i)
+            Show(11, u"visitor " + std::u16string(1, static_cast<char16_t>(u'0' + i)), "v" + std::to_string(i));
+        QCursor::setPos(1300, 760);
+        balloons->ShowHistoryWnd();
+    }
+
+    int ShownRows()
+    {
+        int rows = 0;
+        for (QFrame* panel : History().Panels)
+            rows += panel->isVisible() ? 1 : 0;
+        return rows;
+    }
+};
+
+TEST_F(HistoryWindowTest, SecondPageShrinksAndKeepsTheBottomEdge)
+{
+    ASSERT_TRUE(History().isVisible());
+    EXPECT_EQ(ShownRows(), 5);
+    EXPECT_TRUE(History().PageUpEnabled());
+    EXPECT_FALSE(History().PageDownEnabled());
+    const QRect before = History().geometry();
+    History().ActionImage_PageUp_Execute();
+    EXPECT_EQ(ShownRows(), 2);
+    EXPECT_EQ(History().height(), before.height() - 3 * (17 + 3));
+    EXPECT_EQ(History().geometry().bottom(), before.bottom());
+    EXPECT_FALSE(History().PageUpEnabled());
+    EXPECT_TRUE(History().PageDownEnabled());
+    History().ActionImage_PageDown_Execute();
+    EXPECT_EQ(ShownRows(), 5);
+    EXPECT_EQ(History().geometry(), before);
+}
+
+TEST_F(HistoryWindowTest, RowClicksPostAndRemoveAllButTheSummary)
+{
+    History().ActionLButtonDownlPanelExecute(1);
+    EXPECT_FALSE(History().isVisible());
+    EXPECT_EQ(balloons->History().WaitingSummary().count, 1);
+    balloons->ShowHistoryWnd();
+    History().ActionLButtonDownlPanelExecute(2);
+    Deliver();
+    EXPECT_EQ(clicks, (std::vector<Clicked>{{HistoryMsgKind::Waiting, "w1"}, {HistoryMsgKind::VisitorMessage, "v1"}}));
+    EXPECT_EQ(balloons->History().GetDisplayCount(), 6);
+}
+
+TEST_F(HistoryWindowTest, RefreshOfAnEmptiedPageStepsBack)
+{
+    History().ActionImage_PageUp_Execute();
+    balloons->DelMsg("v5", 11);
+    balloons->DelMsg("v6", 11);
+    ASSERT_TRUE(History().isVisible());
+    EXPECT_EQ(ShownRows(), 5);
+    EXPECT_EQ(History().RowRecord(5).id, "v4");
+    History().ActionLButtonDownlPanelExecute(5);
+    Deliver();
+    EXPECT_EQ(clicks, (std::vector<Clicked>{{HistoryMsgKind::VisitorMessage, "v4"}}));
+}
+
+TEST_F(HistoryWindowTest, ClearClosesTheShownHistory)
+{
+    balloons->Clear();
+    EXPECT_FALSE(History().isVisible());
+    EXPECT_FALSE(balloons->IsHaveWndShow());
+}
+
+TEST_F(HistoryWindowTest, ClosesOnceThePointerHasLeft)
+{
+    QCursor::setPos(History().frameGeometry().center());
+    balloons->HideHistoryWnd();
+    QTimer* timer = History().findChild<QTimer*>("Timer1");
+    EXPECT_EQ(timer->interval(), 1000);
+    Fire(timer);
+    EXPECT_TRUE(History().isVisible());
+    QCursor::setPos(0, 0);
+    Fire(timer);
+    EXPECT_FALSE(History().isVisible());
+    EXPECT_EQ(History().Position(), 0);
+}
+
+} // namespace

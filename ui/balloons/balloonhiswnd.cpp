@@ -1,0 +1,293 @@
+#include "ui/balloons/balloonhiswnd.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+
+#include "ui/common/components.h"
+
+namespace Kelmaride::Quorlex {
+
+namespace {
+
+constexpr QSize kDesignSize(208, 141);
+constexpr int kRowHeightPx = 17;
+constexpr int kRowGapPx = 3;
+constexpr int kFirstRowTopPx = 28;
+constexpr int kRowIconPx = 16;
+constexpr int kCloseCheckMs = 1000;
+constexpr int kAlpha = 220;
+const QColor kIdleRow(0xEE, 0xFA, 0xFE);
+const QColor kHotRow(0xD2, 0xDF, 0xF7);
+
+// The list's icons by entry kind: transfer, waiting, visitor message, operator message.
+constexpr int kKindIcon[] = {3, 0, 5, 4};
+
+void SetBackground(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+QPixmap PageIcon(bool up, bool enabled)
+{
+    QPixmap icon(13, 13);
+    icon.fill(enabled ? QColor(0x4D, 0x80, 0xDF) : QColor(0xC0, 0xC8, 0xD4));
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::white);
+    painter.setPen(Qt::NoPen);
+    const QPolygon arrow = up ? QPolygon({QPoint(3, 3), QPoint(10, 6), QPoint(3, 10)})
+                              : QPolygon({QPoint(10, 3), QPoint(3, 6), QPoint(10, 10)});
+    painter.drawPolygon(arrow);
+    return icon;
+}
+
+} // namespace
+
+TBallonWnd_History_Form::TBallonWnd_History_Form(Balloon::TrayRectFn trayRect, Balloon::TargetFn target)
+    : BalloonWindow("BallonWnd_History_Form", kDesignSize, std::move(trayRect)), target_(std::move(target))
+{
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    SetAlphaBlendValue(kAlpha);
+    SetBackground(this, QColor(0xF6, 0xFB, 0xFF));
+    Label2 = Balloon::ColouredLabel(this, "Label2", QColor(0x00, 0x40, 0x80));
+    QFont bold = Label2->font();
+    bold.setBold(true);
+    Label2->setFont(bold);
+    Label2->setGeometry(6, 6, 150, 16);
+    Label2->setText(heading_);
+    for (int i = 0; i < kRows; ++i) {
+        const std::string n = std::to_string(i + 1);
+        auto* panel = Ui::Named(new QFrame(this), ("Panel_" + n).c_str());
+        panel->setGeometry(4, kFirstRowTopPx + i * (kRowHeightPx + kRowGapPx), kDesignSize.width() - 8, kRowHeightPx);
+        SetBackground(panel, kIdleRow);
+        panel->setCursor(Qt::PointingHandCursor);
+        panel->installEventFilter(this);
+        RowIcons[i] = Ui::NewLabel(panel, ("Image_P_" + n).c_str());
+        RowIcons[i]->setGeometry(1, 0, kRowIconPx, kRowIconPx);
+        RowTexts[i] = Ui::NewLabel(panel, ("Panel_" + n + "_1").c_str());
+        RowTexts[i]->setGeometry(20, 0, 140, kRowHeightPx);
+        RowCounts[i] = Ui::NewLabel(panel, ("Panel_" + n + "_2").c_str());
+        RowCounts[i]->setGeometry(160, 0, 38, kRowHeightPx);
+        RowCounts[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        RowCounts[i]->setFont(bold);
+        Balloon::SetTextColour(RowCounts[i], QColor(0x30, 0x58, 0x9C));
+        for (QLabel* part : {RowIcons[i], RowTexts[i], RowCounts[i]}) {
+            part->setAttribute(Qt::WA_TransparentForMouseEvents);
+            part->setTextInteractionFlags(Qt::NoTextInteraction);
+        }
+        Panels[i] = panel;
+    }
+    Shape1 = Ui::Named(new QFrame(this), "Shape1");
+    Shape1->setFrameShape(QFrame::Box);
+    Shape1->setStyleSheet(QStringLiteral("QFrame#Shape1 { border: 1px solid #4D80DF; background: transparent; }"));
+    Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Shape1->hide();
+    Image_PageDown = Ui::NewLabel(this, "Image_PageDown");
+    Image_PageDown->setGeometry(150, 7, 13, 13);
+    Image_PageUp = Ui::NewLabel(this, "Image_PageUp");
+    Image_PageUp->setGeometry(168, 7, 13, 13);
+    Image_Close = Balloon::NewCloseImage(this, 188);
+    for (QLabel* image : {Image_PageDown, Image_PageUp})
+        image->installEventFilter(this);
+    SetPageImages();
+
+    Timer1 = NewTimer("Timer1", kCloseCheckMs);
+    connect(Timer1, &QTimer::timeout, this, &TBallonWnd_History_Form::Timer1Timer);
+}
+
+void TBallonWnd_History_Form::Show(Balloon::HistoryMsgList* history)
+{
+    Balloon::Guarded("TBallonWnd_History_Form::Show", [&] {
+        history_ = history;
+        Shape1->hide();
+        update();
+        if (isVisible()) {
+            if (position_ > 0)
+                position_ -= kRows;
+            // The current page may have emptied: step back to the last page with entries.
+            const int count = history_ == nullptr ? 0 : history_->GetDisplayCount();
+            if (position_ >= count && count > 0)
+                position_ = (count - 1) / kRows * kRows;
+            shown_ = true;
+            LayOutPage("TBallonWnd_History_Form::Show");
+            return;
+        }
+        Highlight(0);
+        position_ = 0;
+        shown_ = false;
+        LayOutPage("TBallonWnd_History_Form::Show");
+        show();
+        raise();
+    });
+}
+
+void TBallonWnd_History_Form::UpdateInterface()
+{
+    Balloon::Guarded("TBallonWnd_History_Form::UpdateInterface", [&] {
+        for (int row = 1; row <= kRows; ++row) {
+            Balloon::HistoryMsgItem item;
+            if (history_ != nullptr && history_->Record(position_, item))
+                ShowRow(item, row);
+            else
+                HideRow(row);
+            ++position_;
+        }
+    });
+}
+
+void TBallonWnd_History_Form::ShowRow(const Balloon::HistoryMsgItem& item, int row)
+{
+    QFrame* panel = Panels[static_cast<std::size_t>(row - 1)];
+    if (row > 1 && panel->isHidden()) {
+        panel->show();
+        ResizeByRow(1);
+    }
+    const auto i = static_cast<std::size_t>(row - 1);
+    records_[i] = item;
+    RowIcons[i]->setPixmap(Balloon::ListIcon(kKindIcon[static_cast<int>(item.kind) & 3], kRowIconPx));
+    RowTexts[i]->setText(QString::fromStdU16String(Balloon::StripLineBreaks(item.displayText)));
+    RowCounts[i]->setText(QStringLiteral("(%1)").arg(item.count));
+}
+
+void TBallonWnd_History_Form::HideRow(int row)
+{
+    QFrame* panel = Panels[static_cast<std::size_t>(row - 1)];
+    if (row == 1) {
+        if (isVisible() && (history_ == nullptr || history_->IsEmpty()))
+            close();
+        return;
+    }
+    if (!panel->isHidden()) {
+        panel->hide();
+        ResizeByRow(-1);
+    }
+}
+
+void TBallonWnd_History_Form::ResizeByRow(int rows)
+{
+    const int delta = rows * (kRowHeightPx + kRowGapPx);
+    // Once placed, the window keeps its bottom edge.
+    const QPoint at = shown_ ? pos() - QPoint(0, delta) : pos();
+    setGeometry(QRect(at, QSize(width(), height() + delta)));
+}
+
+void TBallonWnd_History_Form::LayOutPage(const char* where)
+{
+    Balloon::Guarded(where, [&] {
+        UpdateInterface();
+        SetPageImages();
+        shown_ = true;
+    });
+}
+
+void TBallonWnd_History_Form::SetPageImages()
+{
+    pageUpEnabled_ = history_ != nullptr && position_ < history_->GetDisplayCount();
+    pageDownEnabled_ = position_ > kRows;
+    Image_PageUp->setPixmap(PageIcon(true, pageUpEnabled_));
+    Image_PageDown->setPixmap(PageIcon(false, pageDownEnabled_));
+}
+
+void TBallonWnd_History_Form::ActionImage_PageUp_Execute()
+{
+    LayOutPage("TBallonWnd_History_Form::ActionImage_PageUp_Execute");
+}
+
+void TBallonWnd_History_Form::ActionImage_PageDown_Execute()
+{
+    position_ -= 2 * kRows;
+    LayOutPage("TBallonWnd_History_Form::ActionImage_PageDown_Execute");
+}
+
+void TBallonWnd_History_Form::ActionLButtonDownlPanelExecute(int row)
+{
+    const Balloon::HistoryMsgItem record = RowRecord(row);
+    Balloon::PostBalloonClick(target_, record);
+    if (record.kind != Balloon::HistoryMsgKind::Waiting && history_ != nullptr)
+        history_->Del(record);
+    close();
+}
+
+void TBallonWnd_History_Form::StartClosing() { Timer1->start(); }
+
+void TBallonWnd_History_Form::Timer1Timer()
+{
+    if (frameGeometry().contains(QCursor::pos()))
+        return;
+    Timer1->stop();
+    close();
+}
+
+void TBallonWnd_History_Form::SetHeading(const QString& heading)
+{
+    heading_ = heading;
+    Label2->setText(heading_);
+}
+
+void TBallonWnd_History_Form::Highlight(int row)
+{
+    for (int i = 0; i < kRows; ++i)
+        SetBackground(Panels[i], i + 1 == row ? kHotRow : kIdleRow);
+    if (row == 0) {
+        Shape1->hide();
+        return;
+    }
+    Shape1->setGeometry(Panels[static_cast<std::size_t>(row - 1)]->geometry().adjusted(-1, -1, 1, 1));
+    Shape1->show();
+    Shape1->raise();
+}
+
+void TBallonWnd_History_Form::showEvent(QShowEvent* event)
+{
+    Label2->setText(heading_);
+    move(Balloon::HistoryPosition(TrayRect(), QCursor::pos(), size(), AvailableArea()));
+    BalloonWindow::showEvent(event);
+}
+
+void TBallonWnd_History_Form::closeEvent(QCloseEvent* event)
+{
+    position_ = 0;
+    Timer1->stop();
+    event->accept();
+}
+
+bool TBallonWnd_History_Form::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    for (int i = 0; i < kRows; ++i) {
+        if (watched != Panels[i])
+            continue;
+        if (type == QEvent::Enter || type == QEvent::MouseMove)
+            Highlight(i + 1);
+        else if (type == QEvent::MouseButtonPress)
+            ActionLButtonDownlPanelExecute(i + 1);
+        return false;
+    }
+    if (type == QEvent::MouseButtonRelease) {
+        if (watched == Image_PageUp && pageUpEnabled_)
+            ActionImage_PageUp_Execute();
+        else if (watched == Image_PageDown && pageDownEnabled_)
+            ActionImage_PageDown_Execute();
+        else if (watched == Image_Close)
+            close();
+        return true;
+    }
+    if (type == QEvent::Enter && watched == Image_Close) {
+        Highlight(0);
+        Image_Close->setPixmap(Balloon::CloseIcon(true));
+    } else if (type == QEvent::Leave && watched == Image_Close) {
+        Image_Close->setPixmap(Balloon::CloseIcon(false));
+    }
+    return false;
+}
+
+} // namespace Kelmaride::Quorlex

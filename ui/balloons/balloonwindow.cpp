@@ -1,0 +1,243 @@
+#include "ui/balloons/balloonwindow.h"
+
+#include <QBitmap>
+#include <QCloseEvent>
+#include <QFont>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QTimer>
+
+#include "comm/threads/threadmessages.h"
+#include "ui/common/components.h"
+
+namespace Kelmaride::Quorlex::Balloon {
+
+namespace {
+
+// Window captions are not translated.
+constexpr int kUntranslatedTag = 99;
+constexpr int kCloseIconPx = 13;
+const QColor kColourKey(255, 0, 255);
+
+} // namespace
+
+void PostBalloonClick(const TargetFn& target, const HistoryMsgItem& record)
+{
+    auto click = std::make_unique<BalloonClick>();
+    click->kind = record.kind;
+    click->id = record.id;
+    Platform::PostMessage(target ? target() : 0, WM_BALLOONCLICK, 0, 0, std::move(click));
+}
+
+QPixmap BackgroundPicture(const QSize& size, const QColor& fill, bool rounded)
+{
+    QPixmap picture(size);
+    picture.fill(kColourKey);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QLinearGradient gradient(0, 0, 0, size.height());
+    gradient.setColorAt(0, fill.lighter(112));
+    gradient.setColorAt(1, fill);
+    painter.setBrush(gradient);
+    painter.setPen(QColor(0x4D, 0x80, 0xDF));
+    const QRect body(0, 0, size.width() - 1, size.height() - 1);
+    if (rounded)
+        painter.drawRoundedRect(body, 8, 8);
+    else
+        painter.drawRect(body);
+    return picture;
+}
+
+QPixmap ListIcon(int index, int size)
+{
+    static const QColor kColours[] = {QColor(0xE0, 0x6C, 0x2C), QColor(0xC0, 0x30, 0x30), QColor(0x3A, 0x8E, 0x3A),
+                                      QColor(0x2C, 0x6C, 0xC8), QColor(0x7A, 0x4C, 0xB8), QColor(0xE8, 0x9A, 0x1C),
+                                      QColor(0x20, 0x90, 0x90)};
+    static const char kLetters[] = "WRFTOVN";
+    const int n = static_cast<int>(std::size(kColours));
+    const int i = ((index % n) + n) % n;
+    QPixmap icon(size, size);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(kColours[i]);
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(icon.rect().adjusted(1, 1, -1, -1));
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(size * 3 / 5);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(icon.rect(), Qt::AlignCenter, QString(QChar(kLetters[i])));
+    return icon;
+}
+
+QPixmap CloseIcon(bool highlighted)
+{
+    QPixmap icon(kCloseIconPx, kCloseIconPx);
+    icon.fill(highlighted ? QColor(0xD2, 0x40, 0x40) : QColor(0x9C, 0xB4, 0xDC));
+    QPainter painter(&icon);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.drawLine(3, 3, kCloseIconPx - 4, kCloseIconPx - 4);
+    painter.drawLine(kCloseIconPx - 4, 3, 3, kCloseIconPx - 4);
+    return icon;
+}
+
+BalloonWindow::BalloonWindow(const char* formName, const QSize& size, TrayRectFn trayRect)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      trayRect_(std::move(trayRect))
+{
+    Ui::SetComponent(this, formName, kUntranslatedTag);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFocusPolicy(Qt::NoFocus);
+    setFixedSize(size);
+    // Qt reads the notification type when the native window is made, not before.
+    winId();
+    setAttribute(Qt::WA_X11NetWmWindowTypeNotification);
+}
+
+void BalloonWindow::SetAlphaBlendValue(int alpha)
+{
+    alpha_ = std::clamp(alpha, 0, 255);
+    if (alphaBlend_)
+        setWindowOpacity(alpha_ / 255.0);
+}
+
+void BalloonWindow::SetAlphaBlend(bool on)
+{
+    alphaBlend_ = on;
+    setWindowOpacity(on ? alpha_ / 255.0 : 1.0);
+}
+
+void BalloonWindow::SetPicture(const QPixmap& picture)
+{
+    picture_ = picture;
+    setMask(picture.createMaskFromColor(kColourKey, Qt::MaskInColor));
+}
+
+QRect BalloonWindow::AvailableArea() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen == nullptr ? QRect() : screen->availableGeometry();
+}
+
+QRect BalloonWindow::TrayRect() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return {};
+    return GetTrayNotifyRect(trayRect_ ? trayRect_() : QRect(), screen->geometry(), screen->availableGeometry());
+}
+
+void BalloonWindow::ShowAtTray()
+{
+    if (!isVisible()) {
+        move(BalloonPosition(TrayRect(), size(), AvailableArea()));
+        show();
+    }
+    raise();
+}
+
+QTimer* BalloonWindow::NewTimer(const char* name, int intervalMs)
+{
+    auto* timer = Ui::Named(new QTimer(this), name);
+    timer->setInterval(intervalMs);
+    return timer;
+}
+
+void BalloonWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, picture_);
+}
+
+FadingBalloon::FadingBalloon(const char* formName, const QSize& size, TrayRectFn trayRect, int shownMs,
+                             int fadeStepMs)
+    : BalloonWindow(formName, size, std::move(trayRect))
+{
+    Timer1 = NewTimer("Timer1", shownMs);
+    Timer2 = NewTimer("Timer2", fadeStepMs);
+    connect(Timer1, &QTimer::timeout, this, &FadingBalloon::Timer1Timer);
+    connect(Timer2, &QTimer::timeout, this, &FadingBalloon::Timer2Timer);
+}
+
+void FadingBalloon::Restart(int alpha)
+{
+    SetAlphaBlendValue(alpha);
+    Timer2->stop();
+    Timer1->start();
+}
+
+void FadingBalloon::StopTimers()
+{
+    Timer1->stop();
+    Timer2->stop();
+}
+
+void FadingBalloon::Timer1Timer()
+{
+    Timer1->stop();
+    Timer2->start();
+}
+
+void FadingBalloon::Timer2Timer()
+{
+    SetAlphaBlendValue(AlphaBlendValue() - kFadeStepAlpha);
+    if (AlphaBlendValue() <= 0) {
+        Timer2->stop();
+        close();
+    }
+}
+
+void FadingBalloon::closeEvent(QCloseEvent* event)
+{
+    StopTimers();
+    event->accept();
+}
+
+void SetTextColour(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+QLabel* ColouredLabel(QWidget* parent, const char* name, const QColor& colour)
+{
+    QLabel* label = Ui::NewLabel(parent, name);
+    SetTextColour(label, colour);
+    label->installEventFilter(parent);
+    return label;
+}
+
+QLabel* NewCloseImage(QWidget* parent, int x)
+{
+    QLabel* image = Ui::NewLabel(parent, "Image_Close");
+    image->setGeometry(x, 5, 13, 13);
+    image->setPixmap(CloseIcon(false));
+    image->installEventFilter(parent);
+    return image;
+}
+
+bool PassingBalloonEvent(QWidget* balloon, QLabel* closeImage, QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Enter:
+    case QEvent::MouseMove:
+        closeImage->setPixmap(CloseIcon(watched == closeImage));
+        break;
+    case QEvent::MouseButtonRelease:
+        balloon->close();
+        return true;
+    default:
+        break;
+    }
+    return false;
+}
+
+} // namespace Kelmaride::Quorlex::Balloon

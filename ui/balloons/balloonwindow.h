@@ -1,0 +1,100 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QPixmap>
+#include <QRect>
+#include <QWidget>
+
+#include "platform/messages.h"
+#include "ui/balloons/balloonlist.h"
+
+class QLabel;
+class QTimer;
+
+namespace Kelmaride::Quorlex::Balloon {
+
+// Where the notification area is now; an empty rectangle when nothing is known.
+using TrayRectFn = std::function<QRect()>;
+// The main window's handle at the time of a click.
+using TargetFn = std::function<Platform::HWND()>;
+
+// The payload of WM_BALLOONCLICK: a copy, so a notice that arrives before the click is handled
+// cannot change what the click does.
+struct BalloonClick : Platform::MessageObject
+{
+    HistoryMsgKind kind = HistoryMsgKind::Transfer;
+    std::string id;
+};
+
+// Posts WM_BALLOONCLICK with a copy of the record's kind and id.
+void PostBalloonClick(const TargetFn& target, const HistoryMsgItem& record);
+
+// Our own artwork at the sizes of the windows: a picture with the outline of a balloon (magenta
+// outside it), and the icons of a list.
+QPixmap BackgroundPicture(const QSize& size, const QColor& fill, bool rounded);
+QPixmap ListIcon(int index, int size);
+QPixmap CloseIcon(bool highlighted);
+
+// A borderless notice window: never takes the focus, shows in no taskbar, never ends the program,
+// stays on top. Alpha is the window's opacity (0 to 255).
+class BalloonWindow : public QWidget
+{
+public:
+    BalloonWindow(const char* formName, const QSize& size, TrayRectFn trayRect);
+
+    int AlphaBlendValue() const { return alpha_; }
+    bool AlphaBlend() const { return alphaBlend_; }
+
+protected:
+    void SetAlphaBlendValue(int alpha);
+    void SetAlphaBlend(bool on);
+    // Sets the background picture; its magenta parts are cut away.
+    void SetPicture(const QPixmap& picture);
+    // Shows the window at the notification area when hidden; raised at each show.
+    void ShowAtTray();
+    QRect TrayRect() const;
+    QRect AvailableArea() const;
+    QTimer* NewTimer(const char* name, int intervalMs);
+
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TrayRectFn trayRect_;
+    QPixmap picture_;
+    int alpha_ = 255;
+    bool alphaBlend_ = true;
+};
+
+// A balloon that fades away by itself: Timer1 (time shown) starts Timer2 (fade step); each step
+// lowers the alpha by 30 and the balloon closes at 0.
+class FadingBalloon : public BalloonWindow
+{
+public:
+    FadingBalloon(const char* formName, const QSize& size, TrayRectFn trayRect, int shownMs, int fadeStepMs);
+
+protected:
+    // A new notice: full alpha, no fade, the shown time from the start.
+    void Restart(int alpha);
+    void StopTimers();
+    void Timer1Timer();
+    void Timer2Timer();
+    void closeEvent(QCloseEvent* event) override;
+
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+};
+
+void SetTextColour(QWidget* widget, const QColor& colour);
+// A plain-text label of the given colour whose mouse events the parent filters.
+QLabel* ColouredLabel(QWidget* parent, const char* name, const QColor& colour);
+QLabel* NewCloseImage(QWidget* parent, int x);
+// The close image's highlight and a click anywhere closing: the passing balloons' mouse handling.
+bool PassingBalloonEvent(QWidget* balloon, QLabel* closeImage, QObject* watched, QEvent* event);
+
+inline constexpr int kBalloonAlpha = 210;
+inline constexpr int kFadeStepAlpha = 30;
+
+} // namespace Kelmaride::Quorlex::Balloon

@@ -1,0 +1,230 @@
+#include "ui/balloons/balloonwnd_dialog.h"
+
+#include <optional>
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QEvent>
+#include <QLabel>
+#include <QTimer>
+
+#include "ui/common/components.h"
+
+namespace Kelmaride::Quorlex {
+
+namespace {
+
+using Balloon::BalloonType;
+using Balloon::HistoryMsgKind;
+
+constexpr QSize kPictureSize(197, 89);
+constexpr int kShownMs = 6000;
+constexpr int kFadeStepMs = 300;
+constexpr int kPointerWatchMs = 300;
+constexpr int kFadeInStepMs = 250;
+constexpr int kFadeInStartAlpha = 30;
+constexpr int kIconPx = 48;
+constexpr char16_t kRefusalMark[] = u"ReFuse";
+const QColor kInfoColour(0x30, 0x58, 0x9C);
+
+// How each notice type shows.
+struct TypeLook
+{
+    int icon = -1; // -1: unchanged
+    bool clickable = false;
+    std::optional<HistoryMsgKind> kind;
+    bool titleLine = false;
+    bool countShown = false;
+    bool infoColour = false;
+    bool fadeIn = false;
+};
+
+std::optional<TypeLook> LookOf(int type)
+{
+    switch (static_cast<BalloonType>(type)) {
+    case BalloonType::TransferToMe:
+        return TypeLook{3, true, HistoryMsgKind::Transfer, true, false, false, false};
+    case BalloonType::TransferRefused:
+        return TypeLook{1, false, std::nullopt, true, false, false, false};
+    case BalloonType::VisitorWaiting:
+        return TypeLook{0, true, HistoryMsgKind::Waiting, false, false, true, false};
+    case BalloonType::VisitorMessage:
+        return TypeLook{5, true, HistoryMsgKind::VisitorMessage, true, true, false, true};
+    case BalloonType::OperatorMessage:
+        return TypeLook{4, true, HistoryMsgKind::OperatorMessage, true, true, false, true};
+    case BalloonType::VisitorFile:
+        return TypeLook{2, true, HistoryMsgKind::VisitorMessage, true, true, true, false};
+    case BalloonType::OperatorFile:
+        return TypeLook{2, true, HistoryMsgKind::OperatorMessage, true, true, true, false};
+    case BalloonType::NewTask:
+        return TypeLook{6, true, HistoryMsgKind::VisitorMessage, false, false, true, false};
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+TBalloonWnd_Dialog_Form::TBalloonWnd_Dialog_Form(Balloon::TrayRectFn trayRect, Balloon::TargetFn target)
+    : FadingBalloon("BalloonWnd_Dialog_Form", kPictureSize, std::move(trayRect), kShownMs, kFadeStepMs),
+      target_(std::move(target))
+{
+    SetPicture(Balloon::BackgroundPicture(kPictureSize, QColor(0xE4, 0xEE, 0xFC), true));
+    Image_Icon = Ui::NewLabel(this, "Image_Icon");
+    Image_Icon->setGeometry(8, 26, kIconPx, kIconPx);
+    Label4 = Ui::NewLabel(this, "Label4");
+    Label4->setGeometry(10, 5, 140, 16);
+    Balloon::SetTextColour(Label4, QColor(0x00, 0x00, 0x80));
+    Label2 = Ui::NewLabel(this, "Label2");
+    Label2->setGeometry(140, 5, 36, 16);
+    Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Balloon::SetTextColour(Label2, Qt::red);
+    Label1 = Ui::NewLabel(this, "Label1");
+    Label1->setGeometry(62, 24, 128, 58);
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Label1->setCursor(Qt::PointingHandCursor);
+    Image_Close = Ui::NewLabel(this, "Image_Close");
+    Image_Close->setGeometry(178, 6, 13, 13);
+    Image_Close->setPixmap(Balloon::CloseIcon(false));
+    for (QLabel* part : {Label1, Label2, Label4, Image_Icon, Image_Close})
+        part->installEventFilter(this);
+
+    Timer3 = NewTimer("Timer3", kPointerWatchMs);
+    Timer_Begin = NewTimer("Timer_Begin", kFadeInStepMs);
+    connect(Timer3, &QTimer::timeout, this, &TBalloonWnd_Dialog_Form::Timer3Timer);
+    connect(Timer_Begin, &QTimer::timeout, this, &TBalloonWnd_Dialog_Form::Timer_BeginTimer);
+}
+
+void TBalloonWnd_Dialog_Form::ShowWnd(const Balloon::TWndDateMessage& notice)
+{
+    Balloon::Guarded("TBalloonWnd_Dialog_Form::ShowWnd", [&] {
+        Label2->hide();
+        Label4->hide();
+        Label1->show();
+        clickable_ = false;
+        // The refusal mark belongs to the refusal on screen, not to every later notice.
+        record_.displayText.clear();
+        const std::optional<TypeLook> look = LookOf(notice.type);
+        bool fadeIn = false;
+        if (look) {
+            if (look->icon >= 0)
+                Image_Icon->setPixmap(Balloon::ListIcon(look->icon, kIconPx));
+            clickable_ = look->clickable;
+            if (look->kind)
+                record_.kind = *look->kind;
+            if (static_cast<BalloonType>(notice.type) == BalloonType::TransferRefused)
+                record_.displayText = kRefusalMark;
+            else if (static_cast<BalloonType>(notice.type) == BalloonType::NewTask)
+                record_.id = Balloon::kNewTaskId;
+            else
+                record_.id = notice.id;
+            Label4->setVisible(look->titleLine);
+            Label2->setVisible(look->countShown);
+            Balloon::SetTextColour(Label1, look->infoColour ? kInfoColour : palette().color(QPalette::WindowText));
+            fadeIn = look->fadeIn;
+        }
+        const QString title = QString::fromStdU16String(notice.title);
+        if (look && look->titleLine) {
+            Label4->setText(title);
+            Label1->setText(QString::fromStdU16String(notice.message));
+        } else {
+            Label1->setText(title);
+        }
+        Label2->setText(QStringLiteral("(%1)").arg(notice.count));
+        SetAlphaBlend(true);
+        Timer3->stop();
+        if (fadeIn) {
+            SetAlphaBlendValue(kFadeInStartAlpha);
+            Timer_Begin->start();
+        } else {
+            Timer_Begin->stop();
+            SetAlphaBlendValue(Balloon::kBalloonAlpha);
+        }
+        ShowAtTray();
+        update();
+        Timer2->stop();
+        Timer1->start();
+    });
+}
+
+bool TBalloonWnd_Dialog_Form::ShowsRefusal() const { return record_.displayText == kRefusalMark; }
+
+void TBalloonWnd_Dialog_Form::Label1Click()
+{
+    if (clickable_)
+        Balloon::PostBalloonClick(target_, record_);
+    close();
+}
+
+void TBalloonWnd_Dialog_Form::PointerOver()
+{
+    SetAlphaBlend(false);
+    Image_Close->setPixmap(Balloon::CloseIcon(false));
+    Timer1->stop();
+    Timer2->stop();
+    Timer_Begin->stop();
+    Timer3->start();
+}
+
+void TBalloonWnd_Dialog_Form::Label1MouseLeave() { SetUnderline(false); }
+
+void TBalloonWnd_Dialog_Form::Timer3Timer()
+{
+    if (frameGeometry().contains(QCursor::pos()))
+        return;
+    Timer3->stop();
+    SetAlphaBlendValue(Balloon::kBalloonAlpha);
+    SetAlphaBlend(true);
+    Timer2->start();
+}
+
+void TBalloonWnd_Dialog_Form::Timer_BeginTimer()
+{
+    SetAlphaBlendValue(AlphaBlendValue() + Balloon::kFadeStepAlpha);
+    if (AlphaBlendValue() >= Balloon::kBalloonAlpha)
+        Timer_Begin->stop();
+}
+
+void TBalloonWnd_Dialog_Form::SetUnderline(bool on)
+{
+    QFont font = Label1->font();
+    font.setUnderline(on);
+    Label1->setFont(font);
+}
+
+bool TBalloonWnd_Dialog_Form::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == Image_Close) {
+        if (type == QEvent::Enter)
+            Image_Close->setPixmap(Balloon::CloseIcon(true));
+        else if (type == QEvent::Leave)
+            Image_Close->setPixmap(Balloon::CloseIcon(false));
+        else if (type == QEvent::MouseButtonRelease)
+            close();
+        return false;
+    }
+    if (type == QEvent::Enter || type == QEvent::MouseMove) {
+        PointerOver();
+        if (watched == Label1)
+            SetUnderline(true);
+    } else if (watched == Label1 && type == QEvent::Leave) {
+        Label1MouseLeave();
+    } else if (watched == Label1 && type == QEvent::MouseButtonRelease) {
+        Label1Click();
+        return true;
+    }
+    return false;
+}
+
+void TBalloonWnd_Dialog_Form::mousePressEvent(QMouseEvent*) { close(); }
+
+void TBalloonWnd_Dialog_Form::closeEvent(QCloseEvent* event)
+{
+    Timer3->stop();
+    Timer_Begin->stop();
+    FadingBalloon::closeEvent(event);
+}
+
+} // namespace Kelmaride::Quorlex
