@@ -382,6 +382,34 @@ TEST_F(HistoryWindowTest, ClearClosesTheShownHistory)
     EXPECT_FALSE(balloons->IsHaveWndShow());
 }
 
+// A language switch reaches every text of the four windows, shown or not, and keeps their weights.
+TEST_F(HistoryWindowTest, ChangeLanguageReachesEveryTextOfTheWindows)
+{
+    const QString family = QStringLiteral("Tahoma");
+    balloons->ChangeLanguage(QStringLiteral("Pending messages and chats:"), QStringLiteral("Waiting chat requests"),
+                             family, 0);
+    EXPECT_EQ(History().Label2->text().toStdString(), "Pending messages and chats:");
+    EXPECT_TRUE(History().Label2->font().bold());
+    EXPECT_TRUE(History().RowCounts[0]->font().bold());
+    History().close();
+    balloons->ShowHistoryWnd();
+    EXPECT_EQ(History().Label2->text().toStdString(), "Pending messages and chats:");
+    EXPECT_EQ(History().RowTexts[0]->text().toStdString(), "Waiting chat requests");
+
+    Show(12, u"trail", "v1", u"page");
+    Show(-1, u"notice");
+    balloons->SetShowBalloon(true);
+    Show(11, u"Anna", "v1", u"hello");
+    for (QWidget* window : std::initializer_list<QWidget*>{balloons->Dialog(), balloons->System(), balloons->Common(),
+                                                           balloons->HistoryWindow()})
+        for (const QLabel* label : window->findChildren<QLabel*>()) {
+            if (!label->pixmap().isNull())
+                continue;
+            EXPECT_EQ(label->font().family(), family)
+                << window->objectName().toStdString() << " " << label->objectName().toStdString();
+        }
+}
+
 TEST_F(HistoryWindowTest, ClosesOnceThePointerHasLeft)
 {
     QCursor::setPos(History().frameGeometry().center());

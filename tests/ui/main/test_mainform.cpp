@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "app/evalueconfig.h"
+#include "app/loger.h"
 #include "app/quorlexbuilder.h"
 #include "app/serverconfig.h"
 #include "app/test_appconfig_fixture.h"
@@ -32,9 +33,12 @@
 #include "comm/threads/threadmessages.h"
 #include "platform/commandline.h"
 #include "platform/fakesound.h"
+#include "platform/inifile.h"
 #include "platform/qt/qtuipump.h"
 #include "platform/thread.h"
 #include "tools/chatsim/chatsim.h"
+#include "ui/balloons/balloon_s.h"
+#include "ui/balloons/balloonwnd_dialog.h"
 
 namespace Quorlex = Kelmaride::Quorlex;
 namespace ChatSim = Kelmaride::ChatSim;
@@ -87,6 +91,14 @@ protected:
     }
 
     static bool Hidden(const QObject* component) { return static_cast<const QWidget*>(component)->isHidden(); }
+
+    std::string LogText() const
+    {
+        std::ifstream in(PathOf("log.log"), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
 
     Kelmaride::Net::HttpGlobal http;
     Platform::UiThread ui;
@@ -197,12 +209,34 @@ TEST_F(MainFormTest, AnExceptionInTheMessageLoopIsLogged)
         Platform::DestroyWindowHandle(failing);
     }
     Platform::SetCommandLine({});
-    std::ifstream in(PathOf("log.log"), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("error  TMainForm.ApplicationEvents1Exception   std::out_of_range: no such row"),
+    const std::string log = LogText();
+    EXPECT_NE(log.find("error  TMainForm.ApplicationEvents1Exception   std::out_of_range: no such row"),
               std::string::npos)
-        << text.str();
+        << log;
+}
+
+// The window acts on the balloon that was clicked, though another notice came before the click was handled.
+TEST_F(MainFormTest, ABalloonClickReachesTheWindowWithWhatWasClicked)
+{
+    Platform::SetCommandLine({"quorlex", "-debug"});
+    Platform::IniFile(PathOf("Config.ini")).WriteInteger("Log", "WriteLowest", Quorlex::LOGLEVEL_DEBUG);
+    {
+        Quorlex::QuorlexBuilder log;
+        Quorlex::BusinessAgent agent;
+        RecordingMainForm form(nullptr, &agent);
+        form.Balloon_S1->ShowBalloonWnd(11, u"Anna", u"hello", "visitor-1");
+        form.Balloon_S1->Dialog()->Label1Click();
+        form.Balloon_S1->ShowBalloonWnd(16, u"Bob", u"hi", "operator-2");
+        // Handled in order: once the record behind it is freed, the click has been handled.
+        int freed = 0;
+        ASSERT_TRUE(Platform::PostMessage(form.Handle(), Quorlex::WM_CONNECTIONSTATUS, 0, 0,
+                                          std::make_unique<CountedStatus>(freed)));
+        EXPECT_TRUE(PumpUntil([&] { return freed == 1; }));
+    }
+    Platform::SetCommandLine({});
+    const std::string log = LogText();
+    EXPECT_NE(log.find("TMainForm.WMBalloonClick   kind=2 id=visitor-1"), std::string::npos) << log;
+    EXPECT_EQ(log.find("operator-2"), std::string::npos) << log;
 }
 
 // The transport starts only with the window: no poll before it, and what the server queued reaches the

@@ -32,6 +32,8 @@
 #include "platform/qt/qtuipump.h"
 #include "platform/text.h"
 #include "platform/thread.h"
+#include "ui/balloons/balloon_s.h"
+#include "ui/balloons/balloonwnd_dialog.h"
 #include "ui/main/unitmainform.h"
 #include "ui/main/visitorqueuemodel.h"
 
@@ -271,6 +273,32 @@ TEST_F(QueueFormTest, TheQueueListsFollowTheStates)
 
     agent.SetVisitorState(v, VISITOR_STATE_SURFER);
     EXPECT_EQ(form->ComboBox_TransferChat->count(), 1);
+}
+
+// The balloon offering a waiting visitor's chat goes once another operator has taken the visitor.
+TEST_F(QueueFormTest, AWaitingVisitorTakenByAnotherClosesTheDialogBalloon)
+{
+    struct Case
+    {
+        int from;
+        int to;
+        bool closed;
+    };
+    const Case cases[] = {
+        {VISITOR_STATE_WAITFOR, VISITOR_STATE_CHATWITHOTHERS, true},
+        {VISITOR_STATE_SURFER, VISITOR_STATE_CHATWITHOTHERS, false},
+        {VISITOR_STATE_WAITFOR, VISITOR_STATE_CHATWITHME, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        Visitor* v = Arrive("v" + std::to_string(++n), c.from);
+        form->Balloon_S1->ShowBalloonWnd(7, u"waiting", u"", v->visitorID);
+        ASSERT_TRUE(form->Balloon_S1->Dialog()->isVisible());
+        agent.SetVisitorState(v, c.to);
+        EXPECT_EQ(form->Balloon_S1->Dialog()->isVisible(), !c.closed);
+        form->Balloon_S1->Dialog()->close();
+    }
 }
 
 TEST_F(QueueFormTest, TheFlashTimerFlashesListsWithWorkAndClearsStrayUnread)
