@@ -62,7 +62,7 @@ TBallonWnd_History_Form::TBallonWnd_History_Form(Balloon::TrayRectFn trayRect, B
     QFont bold = Label2->font();
     bold.setBold(true);
     Label2->setFont(bold);
-    Label2->setGeometry(6, 6, 150, 16);
+    Label2->setGeometry(6, 6, 140, 16); // clear of the page images
     Label2->setText(heading_);
     for (int i = 0; i < kRows; ++i) {
         const std::string n = std::to_string(i + 1);
@@ -73,10 +73,10 @@ TBallonWnd_History_Form::TBallonWnd_History_Form(Balloon::TrayRectFn trayRect, B
         panel->installEventFilter(this);
         RowIcons[i] = Ui::NewLabel(panel, ("Image_P_" + n).c_str());
         RowIcons[i]->setGeometry(1, 0, kRowIconPx, kRowIconPx);
-        RowTexts[i] = Ui::NewLabel(panel, ("Panel_" + n + "_1").c_str());
-        RowTexts[i]->setGeometry(20, 0, 140, kRowHeightPx);
+        RowTexts[i] = Balloon::NewFittedLabel(panel, ("Panel_" + n + "_1").c_str());
+        RowTexts[i]->setGeometry(20, 0, 136, kRowHeightPx);
         RowCounts[i] = Ui::NewLabel(panel, ("Panel_" + n + "_2").c_str());
-        RowCounts[i]->setGeometry(160, 0, 38, kRowHeightPx);
+        RowCounts[i]->setGeometry(156, 0, 42, kRowHeightPx);
         RowCounts[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         RowCounts[i]->setFont(bold);
         Balloon::SetTextColour(RowCounts[i], QColor(0x30, 0x58, 0x9C));

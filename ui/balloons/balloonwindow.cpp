@@ -1,5 +1,7 @@
 #include "ui/balloons/balloonwindow.h"
 
+#include <algorithm>
+
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QFont>
@@ -9,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QTextLayout>
 #include <QTimer>
 
 #include "comm/threads/threadmessages.h"
@@ -200,6 +203,64 @@ void FadingBalloon::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+QStringList FitLines(const QString& text, const QFont& font, int width, int maxLines)
+{
+    const QFontMetrics metrics(font);
+    if (maxLines <= 1)
+        return {metrics.elidedText(text, Qt::ElideRight, width)};
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            // The last line that fits takes the rest of the text, elided.
+            const QString rest = text.mid(line.textStart());
+            lines.push_back(metrics.elidedText(rest, Qt::ElideRight, width));
+            break;
+        }
+        lines.push_back(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+void FittedLabel::paintEvent(QPaintEvent* event)
+{
+    if (text().isEmpty()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    const QRect area = contentsRect();
+    const int lineHeight = QFontMetrics(font()).lineSpacing();
+    const int maxLines = wordWrap() ? std::max(1, area.height() / lineHeight) : 1;
+    const QStringList lines = FitLines(text(), font(), area.width(), maxLines);
+    const int used = static_cast<int>(lines.size()) * lineHeight;
+    int y = area.top();
+    if (alignment() & Qt::AlignVCenter)
+        y += (area.height() - used) / 2;
+    else if (alignment() & Qt::AlignBottom)
+        y += area.height() - used;
+    const int horizontal = static_cast<int>(alignment() & Qt::AlignHorizontal_Mask);
+    for (const QString& line : lines) {
+        painter.drawText(QRect(area.left(), y, area.width(), lineHeight), horizontal | Qt::AlignVCenter, line);
+        y += lineHeight;
+    }
+}
+
+FittedLabel* NewFittedLabel(QWidget* parent, const char* name)
+{
+    auto* label = Ui::Named(new FittedLabel(parent), name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
 void SetTextColour(QWidget* widget, const QColor& colour)
 {
     QPalette palette = widget->palette();
@@ -209,7 +270,7 @@ void SetTextColour(QWidget* widget, const QColor& colour)
 
 QLabel* ColouredLabel(QWidget* parent, const char* name, const QColor& colour)
 {
-    QLabel* label = Ui::NewLabel(parent, name);
+    QLabel* label = NewFittedLabel(parent, name);
     SetTextColour(label, colour);
     label->installEventFilter(parent);
     return label;

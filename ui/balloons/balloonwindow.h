@@ -4,14 +4,15 @@
 #include <memory>
 #include <string>
 
+#include <QLabel>
 #include <QPixmap>
 #include <QRect>
+#include <QStringList>
 #include <QWidget>
 
 #include "platform/messages.h"
 #include "ui/balloons/balloonlist.h"
 
-class QLabel;
 class QTimer;
 
 namespace Kelmaride::Quorlex::Balloon {
@@ -87,6 +88,22 @@ protected:
     QTimer* Timer2 = nullptr;
 };
 
+// The text as it fits a box of the given width and number of lines: wrapped at word boundaries or,
+// for a run longer than a line, anywhere; the last line elided when text is left over.
+QStringList FitLines(const QString& text, const QFont& font, int width, int maxLines);
+
+// A plain-text label that never shows a cut glyph: what does not fit ends in an ellipsis, and a long
+// unbroken run (a name, an address) wraps anywhere when word wrap is on. text() stays the whole text.
+class FittedLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+FittedLabel* NewFittedLabel(QWidget* parent, const char* name);
 void SetTextColour(QWidget* widget, const QColor& colour);
 // A plain-text label of the given colour whose mouse events the parent filters.
 QLabel* ColouredLabel(QWidget* parent, const char* name, const QColor& colour);

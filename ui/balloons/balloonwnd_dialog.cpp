@@ -72,14 +72,15 @@ TBalloonWnd_Dialog_Form::TBalloonWnd_Dialog_Form(Balloon::TrayRectFn trayRect, B
     SetPicture(Balloon::BackgroundPicture(kPictureSize, QColor(0xE4, 0xEE, 0xFC), true));
     Image_Icon = Ui::NewLabel(this, "Image_Icon");
     Image_Icon->setGeometry(8, 26, kIconPx, kIconPx);
-    Label4 = Ui::NewLabel(this, "Label4");
-    Label4->setGeometry(10, 5, 140, 16);
+    // The title ends before the count, which has room for three digits.
+    Label4 = Balloon::NewFittedLabel(this, "Label4");
+    Label4->setGeometry(10, 5, 122, 16);
     Balloon::SetTextColour(Label4, QColor(0x00, 0x00, 0x80));
     Label2 = Ui::NewLabel(this, "Label2");
-    Label2->setGeometry(140, 5, 36, 16);
+    Label2->setGeometry(132, 5, 44, 16);
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Balloon::SetTextColour(Label2, Qt::red);
-    Label1 = Ui::NewLabel(this, "Label1");
+    Label1 = Balloon::NewFittedLabel(this, "Label1");
     Label1->setGeometry(62, 24, 128, 58);
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -309,6 +309,61 @@ TEST_F(BalloonComponentTest, NewTaskClickCarriesItsMark)
     EXPECT_TRUE(balloons->History().IsEmpty());
 }
 
+TEST_F(BalloonComponentTest, TextsFitTheirBoxWithoutCutGlyphs)
+{
+    QFont font;
+    font.setPixelSize(12);
+    const QFontMetrics metrics(font);
+    const QString ellipsis(QChar(0x2026));
+    const int perLine = 120 / metrics.horizontalAdvance(QChar('W'));
+    struct Case
+    {
+        QString text;
+        int maxLines;
+        int lines;
+        bool elided;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Anna"), 3, 1, false},
+        {QString(2000, QChar('W')), 3, 3, true},
+        {QString(2000, QChar('W')), 1, 1, true},
+        {QString::fromUtf16(u"一位名字非常非常长的访客来自遥远的地方一位名字非常非常长的访客"), 1, 1, true},
+        {QString(perLine * 3 / 2, QChar('W')), 3, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.left(20).toStdString());
+        const QStringList lines = Balloon::FitLines(c.text, font, 120, c.maxLines);
+        EXPECT_EQ(lines.size(), c.lines);
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), 120) << line.toStdString();
+        EXPECT_EQ(lines.back().endsWith(ellipsis), c.elided);
+        if (!c.elided) {
+            EXPECT_EQ(lines.join(QString()), c.text);
+        }
+    }
+}
+
+// Parts of a window that show at the same time never lie over one another.
+TEST_F(BalloonComponentTest, NoShownPartsOfAWindowOverlap)
+{
+    Show(-1, u"notice");
+    Show(11, u"Anna", "v1", u"hello");
+    Show(12, u"trail", "v1", u"page");
+    balloons->ShowHistoryWnd();
+    for (QWidget* window : std::initializer_list<QWidget*>{balloons->Dialog(), balloons->System(), balloons->Common(),
+                                                           balloons->HistoryWindow()}) {
+        ASSERT_TRUE(window->isVisible()) << window->objectName().toStdString();
+        const QList<QWidget*> parts = window->findChildren<QWidget*>();
+        for (const QWidget* a : parts)
+            for (const QWidget* b : parts)
+                if (a < b && a->parentWidget() == b->parentWidget() && a->isVisible() && b->isVisible()) {
+                    EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+                        << window->objectName().toStdString() << ": " << a->objectName().toStdString() << " and "
+                        << b->objectName().toStdString();
+                }
+    }
+}
+
 // Seven pending entries: the summary, then six visitors.
 class HistoryWindowTest : public BalloonComponentTest
 {
