@@ -1,6 +1,7 @@
 #include "ui/main/unitmainform.h"
 
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -267,11 +268,13 @@ TEST_F(MainFormTest, DownMessagesFlowOnceTheWindowHasStartedTheTransport)
         QApplication::processEvents();
         EXPECT_EQ(polls(), 0);
 
-        RecordingMainForm form(nullptr, &*agent);
-        EXPECT_TRUE(PumpUntil([&] { return !form.added.empty(); }));
-        EXPECT_EQ(form.added, std::vector<std::string>{"v1"});
+        auto form = std::make_unique<RecordingMainForm>(nullptr, &*agent);
+        EXPECT_TRUE(PumpUntil([&] { return !form->added.empty(); }));
+        EXPECT_EQ(form->added, std::vector<std::string>{"v1"});
         EXPECT_GT(polls(), 0);
         dynamic_cast<Quorlex::AgentControllerLink*>(agent->GetSRAgentController())->Controller().Stop();
+        // In the host's order: the window goes before the agent whose slots it unbinds.
+        form.reset();
         agent.reset();
     }
 }
