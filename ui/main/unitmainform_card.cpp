@@ -241,6 +241,7 @@ void TMainForm::BuildCardPane(QWidget* page)
         menu->addAction(findChild<QAction*>(name));
     advanced->setMenu(menu);
     advanced->setPopupMode(QToolButton::InstantPopup);
+    buttons->addWidget(advanced);
     buttons->addStretch();
     // The category manager's button sits among the fields it serves.
     grid->addWidget(NewActionButton(panel, "Button5", "ActionManageCardCategory"), kCategoryManagerRow, 4);

@@ -432,8 +432,12 @@ void TMainForm::ActionManagerRelateChatUpdate()
     for (const auto& [name, on] : enabled)
         findChild<QAction*>(name)->setEnabled(on);
     for (const char* panel : {"Panel28", "Panel29"}) {
-        for (QWidget* child : findChild<QWidget*>(panel)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            child->setEnabled(selected);
+        for (QWidget* child : findChild<QWidget*>(panel)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            // A button that carries an action stays as its action allows.
+            const auto* button = qobject_cast<QToolButton*>(child);
+            const QAction* action = button != nullptr ? button->defaultAction() : nullptr;
+            child->setEnabled(selected && (action == nullptr || action->isEnabled()));
+        }
     }
 }
 

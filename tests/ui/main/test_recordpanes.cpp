@@ -152,6 +152,10 @@ TEST_F(RecordPanesTest, TheFirstOpeningOfARecordTabLoadsTheCardAndTheFirstPageOn
     EXPECT_TRUE(Enabled("ActionRelateChatNextPage"));
     EXPECT_FALSE(Enabled("ActionRelateChatLastPage"));
     EXPECT_EQ(Text("LabeledEditName"), "张先生");
+    // Nothing edited: the chat's save and cancel stay off, their buttons too.
+    EXPECT_FALSE(Enabled("ActionRelateChatSave"));
+    EXPECT_FALSE(form->findChild<QWidget*>("Button16")->isEnabled());
+    EXPECT_TRUE(form->findChild<QWidget*>("ComboBoxTitle")->isEnabled());
 
     // Other tabs, the card tab and the same visitor again ask nothing more.
     ShowTab("TabSheetCard");
