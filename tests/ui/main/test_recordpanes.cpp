@@ -15,6 +15,10 @@
 #include "crm/crmfixture.h"
 #include "platform/fakemessagebox.h"
 #include "support/files.h"
+#include "app/appconfig.h"
+#include "app/applanguage.h"
+#include "business/operator.h"
+#include "platform/paths.h"
 #include "ui/main/unitmainform.h"
 
 namespace {
@@ -264,6 +268,70 @@ TEST_F(RecordPanesTest, AFailedOrEmptyDetailPutsTheRowBackAndTellsTheOperator)
         ++row;
     }
     server.InjectForCommand(336, std::nullopt);
+}
+
+// The chosen chat's transcript is written as the XML page of the interface language, cleaned first;
+// a chat without one gets the empty page.
+TEST_F(RecordPanesTest, TheTranscriptPageIsWrittenCleanedForTheInterfaceLanguage)
+{
+    const std::string chat = server.Crm().AddChat({{"vid", "v1"}, {"sbj", "S"}},
+                                                  "<chat><m onclick=\"x()\">你好</m><script>bad()</script></chat>");
+    agent->SetCurVisitor(&Arrive("v1", "k1"));
+    ShowTab("TabSheetHistory");
+    ASSERT_TRUE(PumpUntil([&] { return Text("LabeledEditChatID") == QString::fromStdString(chat); }));
+    const struct
+    {
+        int language;
+        const char* sheet;
+    } cases[] = {{Kelmaride::Language::LANG_ENG, "_en"},
+                 {Kelmaride::Language::LANG_JPN, "_ja"},
+                 {Kelmaride::Language::LANG_CHS, ""},
+                 {Kelmaride::Language::LANG_CHS_TW, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        Quorlex::AppConfig::GetGeneralConfig().SetLanguage(c.language);
+        form->ShowHistoryChat();
+        EXPECT_EQ(ReadFile(Platform::ResolvePath("Data\\Chat\\CurHistoryChat.xml")),
+                  "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><!DOCTYPE xsl:stylesheet [<!ENTITY nbsp "
+                  "\"&#160;\">]><?xml-stylesheet type='text/xsl' href='" +
+                      server.BaseUrl() + "/chatHtmlFiles/chatContentDetailForOperator" + c.sheet +
+                      ".xsl'?><chat><m>你好</m></chat>");
+    }
+    // A chat without a transcript shows the empty page.
+    form->FHistoryChats.front().ChatDetail.content = u"  ";
+    form->ShowHistoryChat();
+    EXPECT_NE(ReadFile(Platform::ResolvePath("Data\\Chat\\CurHistoryChat.html")).find("</body></html>"),
+              std::string::npos);
+}
+
+// Values from the server stay text in the card's controls.
+TEST_F(RecordPanesTest, HostileCardValuesShowAsText)
+{
+    const std::string hostile = "<img src=x onerror=alert(1)><b>粗</b>";
+    const std::string id = server.Crm().AddCard({{"na", hostile}, {"cop", hostile}, {"memo", hostile}});
+    server.Crm().LinkVisitor("v9", id);
+    agent->SetCurVisitor(&Arrive("v9", "k9"));
+    ShowTab("TabSheetCard");
+    ASSERT_TRUE(PumpUntil([&] { return Text("LabeledEditName").toStdString() == hostile; }));
+    EXPECT_EQ(Text("LabelCreator").toStdString(), hostile);
+    EXPECT_EQ(form->findChild<QLabel*>("LabelCreator")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(Text("MemoMemo").toStdString(), hostile);
+}
+
+// Without the right to edit records the edit buttons are hidden for good; the category manager's button
+// follows its own right.
+TEST_F(RecordPanesTest, RightsHideTheEditButtons)
+{
+    agent->SetMyOperatorServerID("me");
+    agent->EnterMyOperator();
+    agent->GetMyOperator()->rights[18] = true;
+    ReturningVisitor();
+    ShowTab("TabSheetCard");
+    for (const char* name :
+         {"ButtonContactCardNewSave", "ButtonContactCardModifySave", "Button9", "Button16", "Button17", "Button6"})
+        EXPECT_TRUE(form->findChild<QWidget*>(name)->isHidden()) << name;
+    EXPECT_FALSE(form->findChild<QWidget*>("Button5")->isHidden());
+    EXPECT_FALSE(form->findChild<QAction*>("MenuItem5")->isVisible());
 }
 
 } // namespace
