@@ -418,6 +418,8 @@ public:
     void ComboBoxTitleDropDown();
     void OnSaveChatDoneImpl(std::string chatId, bool ok);
     void OnDeleteChatRelationDoneImpl(std::string visitorId, std::string chatId, bool ok);
+    void OnRelateChatToContactDoneImpl(std::string visitorId, std::string chatId, bool ok);
+    void OnRelateChatDoneImpl(std::string visitorId, bool ok, ChatDesc row, ChatDetail detail);
     std::vector<THistoryChat> FHistoryChats;
     std::int32_t FHistoryRecordCount = 0;
     std::int32_t FHistoryPageCount = 0;
@@ -438,6 +440,8 @@ private:
     // The chat's transcript page, or the empty page without one.
     void ShowHistoryPage(const ChatDetail* chat);
     void ShowRecordsFailure();
+    // After a chat left the current visitor's list (detached or given another owner).
+    void RemoveHistoryChat(const std::string& visitorId, const std::string& chatId);
     // Owned by ListViewChat.
     HistoryChatModel* FHistoryModel = nullptr;
 };

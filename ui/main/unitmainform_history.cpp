@@ -129,11 +129,11 @@ public:
         emit dataChanged(index(row, 1), index(row, 1));
     }
 
-    void RowsRemoved(int row)
-    {
-        beginRemoveRows({}, row, row);
-        endRemoveRows();
-    }
+    // Around a change of FHistoryChats' rows.
+    void BeginRemove(int row) { beginRemoveRows({}, row, row); }
+    void EndRemove() { endRemoveRows(); }
+    void BeginAppend() { beginInsertRows({}, rowCount(), rowCount()); }
+    void EndAppend() { endInsertRows(); }
 
 private:
     const std::vector<TMainForm::THistoryChat>& chats_;
@@ -552,14 +552,8 @@ void TMainForm::ActionRelateChatDeleteRelationExecute()
     findChild<Platform::TCppWebBrowser*>("CppWebBrowserChatHistory")->Navigate("");
 }
 
-void TMainForm::OnDeleteChatRelationDoneImpl(std::string visitorId, std::string chatId, bool ok)
+void TMainForm::RemoveHistoryChat(const std::string& visitorId, const std::string& chatId)
 {
-    if (manager_ != nullptr)
-        manager_->OnDeleteChatRelationDone = nullptr;
-    if (!ok) {
-        ShowRecordsNotice(50280, u"无法撤消对话所有者，请重试！");
-        return;
-    }
     const Visitor* visitor = agent_.GetCurVisitor();
     if (visitor == nullptr || visitor->visitorID != visitorId)
         return;
@@ -568,8 +562,10 @@ void TMainForm::OnDeleteChatRelationDoneImpl(std::string visitorId, std::string 
         if (FHistoryChats[i].ChatDesc.mid != id)
             continue;
         const int row = static_cast<int>(i);
+        FHistoryModel->BeginRemove(row);
         FHistoryChats.erase(FHistoryChats.begin() + static_cast<std::ptrdiff_t>(i));
-        FHistoryModel->RowsRemoved(row);
+        FHistoryModel->EndRemove();
+        // The row before takes the selection; the new first row when the first went.
         if (!FHistoryChats.empty())
             findChild<QTreeView*>("ListViewChat")
                 ->selectionModel()
@@ -577,8 +573,44 @@ void TMainForm::OnDeleteChatRelationDoneImpl(std::string visitorId, std::string 
                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         else
             ShowHistoryChat();
-        break;
+        return;
     }
+}
+
+void TMainForm::OnDeleteChatRelationDoneImpl(std::string visitorId, std::string chatId, bool ok)
+{
+    if (manager_ != nullptr)
+        manager_->OnDeleteChatRelationDone = nullptr;
+    if (!ok)
+        ShowRecordsNotice(50280, u"无法撤消对话所有者，请重试！");
+    else
+        RemoveHistoryChat(visitorId, chatId);
+}
+
+void TMainForm::OnRelateChatToContactDoneImpl(std::string visitorId, std::string chatId, bool ok)
+{
+    if (manager_ != nullptr)
+        manager_->OnRelateChatToContactDone = nullptr;
+    if (!ok)
+        ShowRecordsNotice(50278, u"无法更改对话所有者，请重试！");
+    else
+        RemoveHistoryChat(visitorId, chatId);
+}
+
+void TMainForm::OnRelateChatDoneImpl(std::string visitorId, bool ok, ChatDesc row, ChatDetail detail)
+{
+    if (!ok) {
+        ShowRecordsNotice(50277, u"无法添加对话到列表中，请重试！");
+        return;
+    }
+    const Visitor* visitor = agent_.GetCurVisitor();
+    if (visitor == nullptr || visitor->visitorID != visitorId)
+        return;
+    // Appended to the page on display; the paging stays as it was.
+    FHistoryModel->BeginAppend();
+    FHistoryChats.push_back({std::move(row), std::move(detail), 2});
+    FHistoryModel->EndAppend();
+    ActionManagerRelateChatUpdate();
 }
 
 void TMainForm::OnSaveChatDoneImpl(std::string chatId, bool ok)

@@ -304,6 +304,54 @@ TEST_F(RecordPanesTest, TheTranscriptPageIsWrittenCleanedForTheInterfaceLanguage
               std::string::npos);
 }
 
+// A chat that leaves the list takes the selection to the row before it (the new first row when it was
+// the first); chats added are appended to the page on display, its paging unchanged.
+TEST_F(RecordPanesTest, DetachedChatsLeaveTheListAndAddedOnesJoinIt)
+{
+    ReturningVisitor();
+    ShowTab("TabSheetHistory");
+    ASSERT_TRUE(Loaded());
+    auto* list = form->findChild<QTreeView*>("ListViewChat");
+    auto select = [&](int row) {
+        list->selectionModel()->setCurrentIndex(list->model()->index(row, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    Platform::RecordingMessageBox box(Platform::IDOK);
+    const struct
+    {
+        int row;
+        int rowsAfter;
+        int selectedAfter;
+    } cases[] = {{3, 9, 2}, {0, 8, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        select(c.row);
+        const std::string chatId = N(form->FHistoryChats[static_cast<std::size_t>(c.row)].ChatDesc.mid);
+        PumpUntil([&] { return Cell(c.row, 1) != "正在获取..."; });
+        Sent({});
+        Trigger("ActionRelateChatDeleteRelation");
+        ASSERT_TRUE(PumpUntil([&] { return Rows() == c.rowsAfter; }));
+        EXPECT_EQ(Sent({"msgid", "contactid"}).front(), "335/3 msgid=" + chatId + " contactid=" + card);
+        EXPECT_EQ(list->selectionModel()->selectedRows().front().row(), c.selectedAfter);
+        // The newly selected row fetches its detail.
+        ASSERT_TRUE(PumpUntil([&] { return Cell(c.selectedAfter, 1) != "正在获取..."; }));
+    }
+    EXPECT_EQ(box.Shown().size(), 2u);
+
+    Quorlex::ChatDesc row;
+    row.mid = u"x1";
+    row.address = u"外地";
+    Quorlex::ChatDetail detail;
+    detail.mid = u"x1";
+    form->OnRelateChatDoneImpl("v1", true, row, detail);
+    row.mid = detail.mid = u"x2";
+    form->OnRelateChatDoneImpl("v1", true, row, detail);
+    form->OnRelateChatDoneImpl("v2", true, row, detail);
+    EXPECT_EQ(Rows(), 10);
+    EXPECT_EQ(Cell(9, 1), "外地");
+    EXPECT_EQ(Text("LabelPage"), "第1/3页");
+}
+
 // Values from the server stay text in the card's controls.
 TEST_F(RecordPanesTest, HostileCardValuesShowAsText)
 {
