@@ -352,6 +352,44 @@ TEST_F(RecordPanesTest, DetachedChatsLeaveTheListAndAddedOnesJoinIt)
     EXPECT_EQ(Text("LabelPage"), "第1/3页");
 }
 
+// A chat edit is saved with the chat's fields; a never-graded chat keeps its grade. Edits that paging
+// would replace are asked about once: Cancel drops them, OK saves them.
+TEST_F(RecordPanesTest, ChatEditsAreSavedOrAskedAboutBeforePaging)
+{
+    agent->GetMyOperator()->rights[0] = true; // may edit records
+    ReturningVisitor();
+    ShowTab("TabSheetHistory");
+    ASSERT_TRUE(Loaded());
+    const std::string chatId = Text("LabeledEditChatID").toStdString();
+    EXPECT_EQ(form->findChild<QComboBox*>("ComboBoxValue")->currentIndex(), -1) << "never graded";
+    form->findChild<QComboBox*>("ComboBoxTitle")->setEditText(QStringLiteral("换货"));
+    form->findChild<QPlainTextEdit*>("MemoChatMemo")->setPlainText(QStringLiteral("a\nb"));
+    ASSERT_TRUE(Enabled("ActionRelateChatSave"));
+    Trigger("ActionRelateChatSave");
+    ASSERT_TRUE(PumpUntilRequests(1));
+    EXPECT_EQ(Sent({"msgid", "subject", "grade", "comment"}).front(),
+              "335/1 msgid=" + chatId + " subject=换货 grade=5 comment=a\r\nb");
+    ASSERT_TRUE(PumpUntil([&] { return !Enabled("ActionRelateChatSave"); }));
+    EXPECT_EQ(Text("ComboBoxTitle"), "换货");
+
+    for (const int answer : {Platform::IDCANCEL, Platform::IDOK}) {
+        SCOPED_TRACE(answer);
+        form->findChild<QComboBox*>("ComboBoxTitle")->setEditText(QStringLiteral("投诉"));
+        Platform::RecordingMessageBox box(answer);
+        Trigger("ActionRelateChatUpdate");
+        EXPECT_EQ(box.Shown().size(), 1u);
+        EXPECT_EQ(Text("ComboBoxTitle"), "换货") << "the stored chat until a save is confirmed";
+        ASSERT_TRUE(PumpUntilRequests(answer == Platform::IDOK ? 2 : 1));
+        const std::vector<std::string> sent = Sent({"subject", "pagenumber"});
+        EXPECT_EQ(sent.front(), answer == Platform::IDOK ? "335/1 subject=投诉" : "336/1 pagenumber=0");
+        // The new list shows the first chat again, with its detail, and asks nothing more.
+        ASSERT_TRUE(PumpUntil(
+            [&] { return Text("LabeledEditChatID").toStdString() == chatId && Cell(0, 1) != "正在获取..."; }));
+        Sent({});
+        EXPECT_EQ(box.Shown().size(), 1u);
+    }
+}
+
 // Values from the server stay text in the card's controls.
 TEST_F(RecordPanesTest, HostileCardValuesShowAsText)
 {
