@@ -15,6 +15,7 @@
 #include "crm/crmfixture.h"
 #include "platform/fakemessagebox.h"
 #include "support/files.h"
+#include "support/scopedenv.h"
 #include "app/appconfig.h"
 #include "app/applanguage.h"
 #include "business/operator.h"
@@ -388,6 +389,32 @@ TEST_F(RecordPanesTest, ChatEditsAreSavedOrAskedAboutBeforePaging)
         Sent({});
         EXPECT_EQ(box.Shown().size(), 1u);
     }
+}
+
+// The region boxes fill at each drop-down from the lists of the box before them; the operator's text stays.
+TEST_F(RecordPanesTest, RegionBoxesFillFromTheBoxBefore)
+{
+    const ScopedEnv lcAll("LC_ALL", "zh_CN.UTF-8");
+    ReturningVisitor();
+    ShowTab("TabSheetCard");
+    ASSERT_TRUE(Loaded());
+    auto* country = form->findChild<QComboBox*>("ComboBoxCountry");
+    auto* province = form->findChild<QComboBox*>("ComboBoxProvince");
+    auto* city = form->findChild<QComboBox*>("ComboBoxCity");
+    form->ComboBoxCountryDropDown();
+    EXPECT_EQ(country->count(), 13);
+    EXPECT_EQ(country->currentText(), "中国");
+    form->ComboBoxProvinceDropDown();
+    EXPECT_EQ(province->count(), 34);
+    EXPECT_EQ(province->currentText(), "上海");
+    form->ComboBoxCityDropDown();
+    EXPECT_EQ(city->count(), 19);
+    EXPECT_EQ(city->itemText(0), "黄浦区");
+    // Under English the city box keeps what it had.
+    Quorlex::AppConfig::GetGeneralConfig().SetLanguage(Kelmaride::Language::LANG_ENG);
+    province->setEditText(QStringLiteral("北京"));
+    form->ComboBoxCityDropDown();
+    EXPECT_EQ(city->itemText(0), "黄浦区");
 }
 
 // Values from the server stay text in the card's controls.
