@@ -4,6 +4,7 @@
 #include "crm/crmmanager.h"
 #include "crm/results/lmd838getcontactdetailresult.h"
 #include "crm/results/lmd839listcontactdescresult.h"
+#include "platform/text.h"
 #include "crm/results/trustfulvisitormemomsg.h"
 
 namespace Kelmaride::Quorlex {
@@ -50,7 +51,12 @@ void ListContact::OnSendDone()
 void ListContact::OnCardDone()
 {
     GetContactDetailResult result;
-    ProcessReply(result, [] { TCRMManager::GetInstance().OnGetContactDetail(ContactDetail(), false); });
+    // A failure names the visitor asked for, so that a pane can tell whose card failed.
+    ProcessReply(result, [this] {
+        ContactDetail asked;
+        asked.vid = Platform::Utf8ToUtf16(visitorId);
+        TCRMManager::GetInstance().OnGetContactDetail(asked, false);
+    });
 }
 
 void ListContact::OnSearchDone()

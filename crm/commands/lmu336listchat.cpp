@@ -4,6 +4,7 @@
 #include "crm/crmmanager.h"
 #include "crm/results/lmd840getchatdetailresult.h"
 #include "crm/results/lmd841listchatdescresult.h"
+#include "platform/text.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -60,8 +61,18 @@ void ListChat::OnListDone(std::int32_t emptyAct)
 
 void ListChat::OnDetailDone()
 {
+    // A failure names the chat asked for, so that its row stops waiting; an empty or "0" reply is one.
+    auto failed = [this] {
+        ChatDetail asked;
+        asked.mid = Platform::Utf8ToUtf16(chatId);
+        TCRMManager::GetInstance().OnGetChatDetail(asked, false);
+    };
+    if (!Usable()) {
+        failed();
+        return;
+    }
     GetChatDetailResult result;
-    ProcessReply(result, [] { TCRMManager::GetInstance().OnGetChatDetail(ChatDetail(), false); });
+    ProcessReply(result, failed);
 }
 
 } // namespace Kelmaride::Quorlex

@@ -66,6 +66,7 @@ std::unique_ptr<CRMCommand> Chats(std::int32_t action)
     auto command = std::make_unique<ListChat>();
     command->action = action;
     command->visitorId = "v1";
+    command->chatId = "m9";
     return command;
 }
 
@@ -269,12 +270,14 @@ TEST_F(CRMCompletionTest, EventsAndModelByReply)
          true,
          {"OnListChatResult(0, 0, [], 'v1', 0, false)"},
          kUnchanged},
-        {"chat detail, 0", [] { return Chats(2); }, u"0", true, {}, kUnchanged},
+        // A detail that does not come names the chat asked for.
+        {"chat detail, 0", [] { return Chats(2); }, u"0", true, {"OnGetChatDetail(chat m9, false)"}, kUnchanged},
+        {"chat detail, empty", [] { return Chats(2); }, u"", true, {"OnGetChatDetail(chat m9, false)"}, kUnchanged},
         {"chat detail, error",
          [] { return Chats(2); },
          u"error",
          true,
-         {"OnGetChatDetail(chat -1, false)"},
+         {"OnGetChatDetail(chat m9, false)"},
          kUnchanged},
         {"chat search, empty",
          [] { return Chats(3); },
@@ -301,6 +304,23 @@ TEST_F(CRMCompletionTest, EventsAndModelByReply)
         EXPECT_EQ(events->Take(), row.events);
         EXPECT_EQ(Model(), row.model);
     }
+}
+
+// A card that cannot be read names the visitor it was asked for, so a pane can tell whose it was.
+TEST_F(CRMCompletionTest, AFailedCardNamesTheVisitorAskedFor)
+{
+    ContactDetail failed;
+    bool ok = true;
+    manager->OnGetContactDetail = [&](ContactDetail card, bool success) {
+        failed = card;
+        ok = success;
+    };
+    std::unique_ptr<CRMCommand> command = Contacts(1);
+    command->reply = u"error";
+    command->OnSendDone();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(N(failed.vid), "v1");
+    EXPECT_EQ(N(failed.cid), "-1");
 }
 
 // A pick list is replaced by a readable reply (blank entries left out, the others untrimmed), emptied by

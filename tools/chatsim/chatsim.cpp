@@ -8,6 +8,8 @@
 
 #include <httplib.h>
 
+#include "tools/chatsim/transcriptstyles.h"
+
 namespace Kelmaride::ChatSim {
 
 namespace {
@@ -368,6 +370,10 @@ Fault ChatSim::Decide(const RecordedRequest& record, std::string& newSession)
 {
     if (auto update = updates_.AnswerFor(kBasePath, record.path))
         return Fault{update->delay, Reply{update->status, std::move(update->body), std::move(update->contentType)}};
+    if (record.path.starts_with(kBasePath)) {
+        if (auto sheet = TranscriptStyleSheet(std::string_view(record.path).substr(kBasePath.size())))
+            return Fault{{}, Reply{200, std::move(*sheet), "text/xsl; charset=UTF-8"}};
+    }
     if (!IsServerPath(record.path)) {
         return Fault{{}, Reply{404}};
     }

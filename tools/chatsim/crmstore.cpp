@@ -229,7 +229,7 @@ std::string CrmStore::ListContact(const Form& form) const
     const std::string visitorId = Value(form, "visitorid");
     switch (ToInt(Value(form, "action"), 0)) {
     case 1: {
-        const std::string cardId = Value(visitorCards_, visitorId);
+        const std::string cardId = CardOfLocked(form);
         return cardId.empty() ? kRefused : CardDocument(visitorId, cardId);
     }
     case 2: {
@@ -291,7 +291,7 @@ std::string CrmStore::UpdateChat(const Form& form)
 std::string CrmStore::ListChat(const Form& form) const
 {
     const std::string visitorId = Value(form, "visitorid");
-    const std::string cardId = Value(visitorCards_, visitorId);
+    const std::string cardId = CardOfLocked(form);
     const int action = ToInt(Value(form, "action"), 0);
     if (action == 2) {
         const auto chat = chats_.find(Value(form, "msgid"));
@@ -403,6 +403,19 @@ void CrmStore::LinkVisitor(const std::string& visitorId, const std::string& card
     visitorCards_[visitorId] = cardId;
 }
 
+void CrmStore::LinkCookie(const std::string& cookieId, const std::string& cardId)
+{
+    std::lock_guard lock(mutex_);
+    cookieCards_[cookieId] = cardId;
+}
+
+std::string CrmStore::CardOfLocked(const Form& form) const
+{
+    const std::string byVisitor = Value(visitorCards_, Value(form, "visitorid"));
+    const std::string cookieId = Value(form, "cookieid");
+    return byVisitor.empty() && !cookieId.empty() ? Value(cookieCards_, cookieId) : byVisitor;
+}
+
 std::string CrmStore::AddChat(CrmRecord chat, std::string content)
 {
     std::lock_guard lock(mutex_);
@@ -438,7 +451,81 @@ void CrmStore::SeedDemo()
     const std::string card = AddCard({{"na", "演示客户"}, {"em", "demo@example.com"}, {"cgy", "客户"}});
     const std::string now = std::to_string(NowMs());
     AddChat({{"cid", card}, {"na", "演示客户"}, {"sbj", "售前咨询"}, {"ctm", now}, {"adt", now}, {"ip", "127.0.0.1"}},
-            "<chat><m>你好</m></chat>");
+            "<chat><m who=\"v\" t=\"" + now + "\">你好</m></chat>");
+    SeedReturningVisitors();
+}
+
+void CrmStore::SeedReturningVisitors()
+{
+    constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;
+    constexpr int kZhangChats = 25;
+    constexpr int kLongTranscriptLines = 400;
+    const std::int64_t now = NowMs();
+    const std::string zhang = AddCard({{"na", "张先生"},
+                                       {"nna", "老张"},
+                                       {"gen", "男"},
+                                       {"cou", "中国"},
+                                       {"pvc", "广东"},
+                                       {"ct", "深圳市"},
+                                       {"ph1", "0755-88886666"},
+                                       {"ph2", "13800138000"},
+                                       {"em", "zhang@example.cn"},
+                                       {"qq", "10001"},
+                                       {"ad1", "深圳市南山区科技园"},
+                                       {"ad2", "深圳示例科技有限公司"},
+                                       {"hpg", "http://zhang.example.cn"},
+                                       {"cgy", "客户"},
+                                       {"cop", "demo"},
+                                       {"ctm", std::to_string(now - 90 * kDayMs)},
+                                       {"mop", "demo"},
+                                       {"mtm", std::to_string(now - 3 * kDayMs)},
+                                       {"memo", "老客户，喜欢 X1 手机。\r\n周末不方便接电话。"}});
+    LinkCookie(kZhangCookie, zhang);
+    const char* const subjects[] = {"售前咨询", "售后服务", "账单问题"};
+    for (int i = 0; i < kZhangChats; ++i) {
+        const std::string start = std::to_string(now - (i + 1) * kDayMs);
+        const std::string end = std::to_string(now - (i + 1) * kDayMs + 15 * 60 * 1000);
+        std::string content = "<chat>";
+        const int lines = i == 12 ? kLongTranscriptLines : 4;
+        for (int line = 0; line < lines; ++line) {
+            content += std::string("<m who=\"") + (line % 2 == 0 ? "v" : "o") + "\" t=\"" + start + "\">" +
+                       (line % 2 == 0 ? "请问 X1 手机第 " : "您好，第 ") + std::to_string(line + 1) +
+                       (line % 2 == 0 ? " 个问题：有现货吗？" : " 条回复：有的，今天下单明天送到。") + "</m>";
+        }
+        content += "</chat>";
+        AddChat({{"cid", zhang},
+                 {"na", "张先生"},
+                 {"sbj", subjects[i % 3]},
+                 {"gra", std::to_string(i % 4)},
+                 {"ctm", start},
+                 {"cdt", start},
+                 {"adt", start},
+                 {"edt", end},
+                 {"ip", "113.88.0." + std::to_string(i + 1)},
+                 {"cou", "中国"},
+                 {"pvc", "广东"},
+                 {"ct", "深圳市"},
+                 {"ref", "http://search.example/?q=X1"},
+                 {"key", "X1 手机"},
+                 {"memo", "第 " + std::to_string(i + 1) + " 次来访"}},
+                std::move(content));
+    }
+    const std::string sato = AddCard({{"na", "佐藤"},
+                                      {"cou", "日本"},
+                                      {"pvc", "東京都"},
+                                      {"em", "sato@example.jp"},
+                                      {"cgy", "潜在客户"},
+                                      {"cop", "demo"},
+                                      {"ctm", std::to_string(now - 10 * kDayMs)}});
+    LinkCookie(kSatoCookie, sato);
+    AddChat({{"cid", sato},
+             {"na", "佐藤"},
+             {"sbj", "售前咨询"},
+             {"ctm", std::to_string(now - kDayMs)},
+             {"cdt", std::to_string(now - kDayMs)},
+             {"cou", "日本"},
+             {"pvc", "東京都"}},
+            "<chat><m who=\"v\" t=\"" + std::to_string(now - kDayMs) + "\">こんにちは</m></chat>");
 }
 
 std::vector<std::string> CrmStore::Subjects() const

@@ -30,6 +30,9 @@ class CrmStore
 {
 public:
     static constexpr int kDefaultPageSize = 10;
+    // The returning visitors of the demo site: their cards are found by their cookies.
+    static constexpr const char* kZhangCookie = "CK-ZHANG-0001";
+    static constexpr const char* kSatoCookie = "CK-SATO-0001";
 
     // The answer to a customer-record command, given its decoded form fields; none for other commands.
     std::optional<std::string> Answer(int command, const std::vector<Field>& form);
@@ -38,6 +41,8 @@ public:
     std::string AddCard(CrmRecord card);
     // The visitor's card; the card must exist.
     void LinkVisitor(const std::string& visitorId, const std::string& cardId);
+    // A card found by the visitor's cookie when the visitor has none of its own.
+    void LinkCookie(const std::string& cookieId, const std::string& cardId);
     // Returns the new chat's id ("mid"); "cid" names its owner card, "vid" its visitor, "uid" a trusted
     // visitor's user.
     std::string AddChat(CrmRecord chat, std::string content = {});
@@ -71,10 +76,15 @@ private:
     std::string CardPage(const Form& form, const std::vector<const CrmRecord*>& cards) const;
     std::string ChatPage(const Form& form, const std::vector<const StoredChat*>& chats) const;
     std::string AddCardLocked(CrmRecord card);
+    // The card of the form's visitor, else of its cookie; empty for none.
+    std::string CardOfLocked(const Form& form) const;
+    // 张先生 with a card and 25 chats (one with a long transcript), 佐藤 with a Japanese card.
+    void SeedReturningVisitors();
 
     mutable std::mutex mutex_;
     std::map<std::string, CrmRecord> cards_; // by card id
     std::map<std::string, std::string> visitorCards_;
+    std::map<std::string, std::string> cookieCards_;
     std::map<std::string, StoredChat> chats_; // by chat id
     std::vector<std::string> subjects_;
     std::vector<std::string> categories_;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "tools/chatsim/crmstore.h"
 #include "tools/chatsim/downxml.h"
 
 namespace Kelmaride::ChatSim {
@@ -164,9 +165,11 @@ void DemoSite::Arrive()
     visitor.id = "D" + std::to_string(1000 + n);
     visitor.name = kNames[n % std::size(kNames)];
     visitor.city = kCities[n % std::size(kCities)];
+    const std::string_view name = visitor.name;
+    visitor.cookie = name == "张先生" ? CrmStore::kZhangCookie : name == "佐藤" ? CrmStore::kSatoCookie : visitor.id;
     const std::string entered = std::to_string(NextTime());
     Queue(kSurferInfo, {{"vid", visitor.id}, {"vtp", "3"}, {"vna", visitor.name}, {"ip", "10.0.0." + std::to_string(n % 250)},
-                        {"cou", "中国"}, {"pvc", ""}, {"ct", visitor.city}, {"lan", "zh-cn"}, {"ckid", visitor.id},
+                        {"cou", "中国"}, {"pvc", ""}, {"ct", visitor.city}, {"lan", "zh-cn"}, {"ckid", visitor.cookie},
                         {"tms", std::to_string(1 + n % 4)}, {"etm", entered}});
     visitors_.push_back(std::move(visitor));
 }
@@ -196,7 +199,7 @@ void DemoSite::StartChat(Visitor& visitor, const std::string& operatorId)
 {
     Queue(kChaterInfo, {{"vid", visitor.id}, {"vtp", "3"}, {"vna", visitor.name}, {"oid", operatorId},
                         {"stm", std::to_string(NextTime())}, {"ip", "10.0.0.9"}, {"cou", "中国"}, {"pvc", ""},
-                        {"ct", visitor.city}, {"lan", "zh-cn"}, {"ckid", visitor.id}, {"tms", "1"},
+                        {"ct", visitor.city}, {"lan", "zh-cn"}, {"ckid", visitor.cookie}, {"tms", "1"},
                         {"mid", "M" + visitor.id}, {"q", kQuestion}});
     visitor.phase = Phase::Chatting;
     visitor.phaseAge = 0;
@@ -263,7 +266,7 @@ void DemoSite::Advance(Visitor& visitor)
         if (visitor.age == kStepsBeforeAsking && arrivals_ % kAskEvery == 0) {
             Queue(kWaitForAcceptInfo, {{"vid", visitor.id}, {"vtp", "3"}, {"vna", visitor.name}, {"ip", "10.0.0.9"},
                                        {"cou", "中国"}, {"pvc", ""}, {"ct", visitor.city}, {"lan", "zh-cn"},
-                                       {"ckid", visitor.id}, {"tms", "1"}, {"etm", std::to_string(NextTime())},
+                                       {"ckid", visitor.cookie}, {"tms", "1"}, {"etm", std::to_string(NextTime())},
                                        {"wtm", "0"}});
             visitor.phase = Phase::Waiting;
             visitor.phaseAge = 0;

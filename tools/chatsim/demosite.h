@@ -66,6 +66,7 @@ private:
         std::string id;
         std::string name;
         std::string city;
+        std::string cookie; // returning visitors keep theirs, so their cards are found
         int age = 0;       // steps since arrival
         int phaseAge = 0;  // steps in the phase
         Phase phase = Phase::Browsing;

@@ -71,7 +71,7 @@ TAcceptTransferChatForm::TAcceptTransferChatForm(QWidget* owner) : QDialog(owner
     Label2 = Ui::NewLabel(ScrollBox_Refuse, "Label2", 62002, QStringLiteral("拒绝理由:"));
     Memo_RefuseReason = NewMemo(ScrollBox_Refuse, "Memo_RefuseReason", kRefuseReasonLines);
     Label2->setBuddy(Memo_RefuseReason);
-    LimitMemoLength(*Memo_RefuseReason, kMaxTransferReasonLength);
+    Ui::LimitMemoLength(*Memo_RefuseReason, kMaxTransferReasonLength);
     auto* refuseLayout = new QVBoxLayout(ScrollBox_Refuse);
     refuseLayout->setContentsMargins(0, 0, 0, 0);
     refuseLayout->addWidget(Label2);

@@ -1,7 +1,5 @@
 #include "ui/chat/unittransferchatform.h"
 
-#include <algorithm>
-
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -9,8 +7,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "app/applanguage.h"
@@ -46,29 +42,6 @@ bool Listed(const Operator& op, bool iAmAdmin)
 
 } // namespace
 
-void LimitMemoLength(QPlainTextEdit& memo, int maxLength)
-{
-    QTextDocument* document = memo.document();
-    QObject::connect(document, &QTextDocument::contentsChange, &memo,
-                     [document, maxLength](int position, int, int added) {
-                         // The document counts one paragraph separator beyond the text, and a
-                         // replaced document reports that separator among the added characters.
-                         const int length = document->characterCount() - 1;
-                         const int excess = length - maxLength;
-                         if (excess <= 0 || added <= 0)
-                             return;
-                         const int insertedEnd = std::min(position + added, length);
-                         int cut = std::max(position, insertedEnd - excess);
-                         // Never keep the first half of a surrogate pair.
-                         if (cut > 0 && document->characterAt(cut - 1).isHighSurrogate())
-                             --cut;
-                         QTextCursor cursor(document);
-                         cursor.setPosition(cut);
-                         cursor.setPosition(insertedEnd, QTextCursor::KeepAnchor);
-                         cursor.removeSelectedText();
-                     });
-}
-
 TTransferChatForm::TTransferChatForm(QWidget* owner) : TTransferChatForm(*TheBusinessAgent, owner) {}
 
 TTransferChatForm::TTransferChatForm(BusinessAgent& agent, QWidget* owner) : QDialog(owner), agent_(agent)
@@ -88,7 +61,7 @@ TTransferChatForm::TTransferChatForm(BusinessAgent& agent, QWidget* owner) : QDi
     Memo1->setFixedHeight(Memo1->fontMetrics().lineSpacing() * kReasonLines + 2 * Memo1->frameWidth() +
                           static_cast<int>(2 * Memo1->document()->documentMargin()));
     Label3->setBuddy(Memo1);
-    LimitMemoLength(*Memo1, kMaxTransferReasonLength);
+    Ui::LimitMemoLength(*Memo1, kMaxTransferReasonLength);
 
     Button3 = Named(new QPushButton(QStringLiteral("确定"), this), "Button3", 84003);
     Button3->setDefault(true);

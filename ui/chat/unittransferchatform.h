@@ -18,10 +18,6 @@ class BusinessAgent;
 // The most UTF-16 code units a transfer or refusal reason may hold.
 inline constexpr int kMaxTransferReasonLength = 100;
 
-// Keeps a memo at most maxLength UTF-16 code units long while the operator types or pastes: what goes
-// beyond is cut from the end of the inserted text, never in the middle of a character.
-void LimitMemoLength(QPlainTextEdit& memo, int maxLength);
-
 // Choosing the colleague to hand the current chat to. Read the getters only after a result of mrOk.
 class TTransferChatForm : public QDialog
 {

@@ -4,6 +4,7 @@
 
 class QLabel;
 class QObject;
+class QPlainTextEdit;
 class QWidget;
 
 // The component conventions of the windows: a component is a child QObject of its form whose
@@ -19,6 +20,10 @@ void SetComponent(QObject* component, const char* name, int tag = 0);
 // A named label that shows its text as it is (Qt::PlainText). Text from a visitor, the server or a
 // file is never markup here: a rich-text label would load `<img src=...>` from disk.
 QLabel* NewLabel(QWidget* parent, const char* name, int tag = 0, const QString& text = {});
+
+// Keeps a memo at most maxLength UTF-16 code units long while the operator types or pastes: what goes
+// beyond is cut from the end of the inserted text, never in the middle of a character.
+void LimitMemoLength(QPlainTextEdit& memo, int maxLength);
 
 // SetComponent in place, for building a form's widget tree in one expression.
 template <typename T> T* Named(T* component, const char* name, int tag = 0)

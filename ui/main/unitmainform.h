@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <functional>
 #include <cstdint>
 #include <memory>
@@ -14,7 +15,10 @@
 #include <QStringList>
 
 #include "app/cppwebbrowserhelper.h"
+#include "business/agentevents.h"
 #include "platform/messages.h"
+#include "ui/main/cardpanerules.h"
+#include "ui/main/historypanerules.h"
 #include "ui/main/mainformevents.h"
 
 class QAction;
@@ -43,6 +47,7 @@ namespace Kelmaride::Quorlex {
 class AutoResponseConfigurator;
 class Balloon_S;
 class BusinessAgent;
+class HistoryChatModel;
 class SRAgentController;
 class TCRMManager;
 class Visitor;
@@ -322,6 +327,125 @@ public:
     QTimer* TimerCancelFileUpdate = nullptr;
     QTimer* Timer_GetTrusfulURL = nullptr;
     QTimer* Timer_Hint = nullptr;
+    // The current visitor's card pane (unitmainform_card.cpp).
+public:
+    void ShowContactCard(const ContactDetail* card);
+    void ActionContactCardUpdateExecute();
+    void ActionContactCardNewExecute();
+    void ActionContactCardModifyExecute();
+    void ActionContactCardSaveExecute();
+    void ActionContactCardSaveNewExecute();
+    void ActionContactCardCancelSaveExecute();
+    void ActionContactCardDeleteRelationExecute();
+    // The actions' enabling and the fields' read-only state, after anything they depend on changed.
+    void ActionManagerContactCardUpdate();
+    void TabSheetCardExit();
+    void ComboBoxCategoryDropDown();
+    void ComboBoxCountryDropDown();
+    void ComboBoxProvinceDropDown();
+    void ComboBoxCityDropDown();
+    void OnSaveContactDoneImpl(std::string visitorId, bool ok, std::int32_t action);
+    void OnSaveNewContactDoneImpl(std::string visitorId, bool ok);
+    void OnRelateContactDoneImpl(bool ok);
+    void OnDeleteContactRelationDoneImpl(bool ok);
+    CardPaneRules::Mode CardMode() const
+    {
+        return FCardMode;
+    }
+    // The index of the visitor's entry in a queue list (from 1 on); -1 when it has none.
+    static int QueueListIndexOf(const QComboBox* list, const Visitor* visitor);
+
+private:
+    // A pane's action: made with its caption; its execute (none for an action served elsewhere) runs
+    // after the pane's enabling, and only while that leaves the action enabled.
+    struct PaneAction
+    {
+        const char* name;
+        const char* caption;
+        void (TMainForm::*execute)() = nullptr;
+    };
+    void AddPaneActions(std::initializer_list<PaneAction> actions, void (TMainForm::*update)());
+    // A text button that carries the action (none: a button of its own).
+    QToolButton* NewActionButton(QWidget* parent, const char* name, const char* action);
+    void ShowRecordsNotice(std::int32_t textId, const char16_t* text);
+    // An OK or Cancel question; true for OK.
+    bool AskRecordsQuestion(std::int32_t textId, const char16_t* text);
+    // Sends the card edits of the visitor: a save of its card, or a new card.
+    void SaveCardEdits(const Visitor& owner, CardPaneRules::Mode mode, const ContactDetail& shown);
+    // The end of a card save: a failure is told; a success for the current visitor ends the mode it
+    // was saved in and shows the card.
+    void CardSaveDone(const std::string& visitorId, bool ok, CardPaneRules::Mode savedIn, std::int32_t failureTextId,
+                      const char16_t* failureText);
+    // The end of a give or revoke: the event is let go; a failure is told, a success shows the card.
+    void CardRelationDone(Event<bool>& event, bool ok, std::int32_t failureTextId, const char16_t* failureText);
+    void BuildCardPane(QWidget* page);
+    void SetCardMode(CardPaneRules::Mode mode);
+    // The card as the controls show it.
+    ContactDetail CardOnScreen() const;
+    CardPaneRules::Input CardPaneInput() const;
+    // Asks once whether to save the card's edits; OK saves them, Cancel drops them.
+    void ResolveCardEdits();
+    // The visitor-dependent controls of the current visitor's change.
+    void RefillForVisitor(Visitor* visitor);
+    void ClearForNoVisitor();
+    void RefillRecordPanes(Visitor* visitor);
+    CardPaneRules::Mode FCardMode = CardPaneRules::Mode::Viewing;
+    // The visitor whose card the pane shows, to tell a re-selection from a change.
+    std::string FCardVisitorId;
+    bool FShowingCard = false;
+    // A question about unsaved edits is open: leaving the tab for the box asks nothing more.
+    bool FAskingEdits = false;
+
+    // The chat history pane (unitmainform_history.cpp).
+public:
+    // One row of the related chats; load state 0 while only the summary is known, 2 with the detail.
+    struct THistoryChat
+    {
+        Quorlex::ChatDesc ChatDesc;
+        Quorlex::ChatDetail ChatDetail;
+        std::uint8_t LoadState = 0;
+    };
+    void ShowRelatedChats();
+    void ShowHistoryChat();
+    void ListViewChatSelectItem();
+    void ActionRelateChatLastPageExecute();
+    void ActionRelateChatNextPageExecute();
+    void ActionRelateChatUpdateExecute();
+    void ActionRelateChatSaveExecute();
+    void ActionRelateChatCancelSaveExecute();
+    void ActionRelateChatDeleteRelationExecute();
+    void ActionManagerRelateChatUpdate();
+    void TabSheetHistoryExit();
+    void Button3Click();
+    void ComboBoxTitleDropDown();
+    void OnSaveChatDoneImpl(std::string chatId, bool ok);
+    void OnDeleteChatRelationDoneImpl(std::string visitorId, std::string chatId, bool ok);
+    void OnRelateChatToContactDoneImpl(std::string visitorId, std::string chatId, bool ok);
+    void OnRelateChatDoneImpl(std::string visitorId, bool ok, ChatDesc row, ChatDetail detail);
+    std::vector<THistoryChat> FHistoryChats;
+    std::int32_t FHistoryRecordCount = 0;
+    std::int32_t FHistoryPageCount = 0;
+    std::int32_t FHistoryCurrentPage = 0;
+
+private:
+    void BuildHistoryPane(QWidget* page);
+    // The element of the selected row; null when none.
+    THistoryChat* SelectedHistoryChat();
+    int SelectedHistoryRow() const;
+    HistoryPaneRules::ChatEdit ChatOnScreen() const;
+    const ChatDetail* StoredChatDetail(const std::u16string& chatId) const;
+    void AskChatPage(std::int32_t page);
+    // Asks once whether to save the chat's edits; OK saves them, Cancel drops them. Either way the
+    // fields show the stored chat again; false when nothing was asked.
+    bool ResolveChatEdits();
+    void FillHistoryChats(const ChatDescList& rows, const ChatDetailMap* details);
+    // The chat's transcript page, or the empty page without one.
+    void ShowHistoryPage(const ChatDetail* chat);
+    void ShowRecordsFailure();
+    // After a chat left the current visitor's list (detached or given another owner).
+    void RemoveHistoryChat(const std::string& visitorId, const std::string& chatId);
+    // Owned by ListViewChat.
+    HistoryChatModel* FHistoryModel = nullptr;
 };
 
 } // namespace Kelmaride::Quorlex

@@ -435,10 +435,9 @@ void TMainForm::BuildWorkArea()
     visitSource->addWidget(Ui::NewLabel(trail, "LabelVisitorKeyword"), 1);
     static_cast<QVBoxLayout*>(trail->layout())->addLayout(visitSource);
     trail->layout()->addWidget(Named(new QTableView(trail), "AdvColumnGrid_TracingInfo", 60601));
-    QWidget* card = NewTab(PageControl_VisitorActivity, "TabSheet_Card", 0, "访客名片");
-    card->layout()->addWidget(Named(new QPushButton(QStringLiteral("管理"), card), "Button5"));
-    static_cast<QVBoxLayout*>(card->layout())->addStretch();
-    NewTab(PageControl_VisitorActivity, "TabSheet_History", 0, "对话记录");
+    // The customer-record panes: their controls are built by the panes' own units.
+    BuildHistoryPane(NewTab(PageControl_VisitorActivity, "TabSheetHistory", 0, "历史对话"));
+    BuildCardPane(NewTab(PageControl_VisitorActivity, "TabSheetCard", 0, "访客名片"));
     chatColumnLayout->addWidget(PageControl_VisitorActivity, 1);
 
     // What the visitor is typing, while live typing is on.

@@ -497,13 +497,6 @@ void TMainForm::AdvColumnGrid_QueueClickCell(int row, int)
                                                                       QItemSelectionModel::Rows);
     agent_.SetCurVisitor(visitor);
     UpdateVisitorInfoTab();
-    Visitor* current = agent_.GetCurVisitor();
-    if (auto* card = findChild<QWidget*>("TabSheet_Card")) {
-        const bool trusted = current != nullptr && current->trusted == 1;
-        PageControl_VisitorActivity->setTabText(
-            PageControl_VisitorActivity->indexOf(card),
-            Q(trusted ? Language::UserText(50256, u"客户信息") : Language::UserText(50257, u"访客名片")));
-    }
     if (visitor->state == VISITOR_STATE_CHATWITHME)
         MarkVisitorAnswered(visitor);
 }
@@ -631,6 +624,11 @@ void TMainForm::Timer_ComboBoxFlashTimer()
     } catch (...) {
         // The timer comes back in half a second.
     }
+}
+
+int TMainForm::QueueListIndexOf(const QComboBox* list, const Visitor* visitor)
+{
+    return IndexOfVisitor(list, visitor);
 }
 
 } // namespace Kelmaride::Quorlex

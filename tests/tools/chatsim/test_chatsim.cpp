@@ -528,6 +528,40 @@ TEST(ChatSimCrmStore, AnswersCustomerRecordCommands)
     EXPECT_FALSE(store.Answer(301, {}));
 }
 
+// The demo's returning visitors are known by their cookies: a new visit finds the card and its chats,
+// ten a page.
+TEST(ChatSimCrm, TheDemosReturningVisitorsAreFoundByTheirCookies)
+{
+    CS::CrmStore store;
+    store.SeedDemo();
+    const std::vector<CS::Field> card{{"action", "1"}, {"visitorid", "D1000"}, {"cookieid", CS::CrmStore::kZhangCookie}};
+    const std::string zhang = store.Answer(334, card).value_or("");
+    EXPECT_NE(zhang.find("na=\"张先生\""), std::string::npos) << zhang;
+    const std::vector<CS::Field> page{{"action", "1"}, {"visitorid", "D1000"}, {"cookieid", CS::CrmStore::kZhangCookie},
+                                      {"pagenumber", "2"}};
+    const std::string last = store.Answer(336, page).value_or("");
+    EXPECT_NE(last.find("rn=\"25\""), std::string::npos) << last;
+    EXPECT_NE(last.find("pn=\"10\" cpn=\"2\""), std::string::npos) << last;
+    const std::vector<CS::Field> sato{{"action", "1"}, {"visitorid", "D1006"}, {"cookieid", CS::CrmStore::kSatoCookie}};
+    EXPECT_NE(store.Answer(334, sato).value_or("").find("na=\"佐藤\""), std::string::npos);
+    const std::vector<CS::Field> stranger{{"action", "1"}, {"visitorid", "D1001"}, {"cookieid", "D1001"}};
+    EXPECT_EQ(store.Answer(334, stranger), "0");
+}
+
+// The transcript style sheets lie under the base path, one per interface language.
+TEST_F(ChatSimTest, ServesTheTranscriptStyleSheets)
+{
+    for (const char* suffix : {"", "_en", "_ja"}) {
+        const auto result =
+            Client().Get(std::string(CS::kBasePath) + "/chatHtmlFiles/chatContentDetailForOperator" + suffix + ".xsl");
+        ASSERT_TRUE(result) << suffix;
+        EXPECT_EQ(result->status, 200) << suffix;
+        EXPECT_NE(result->body.find("<xsl:stylesheet"), std::string::npos) << suffix;
+    }
+    EXPECT_EQ(Client().Get(std::string(CS::kBasePath) + "/chatHtmlFiles/chatContentDetailForOperator_de.xsl")->status,
+              404);
+}
+
 // Over HTTP the records answer unless a result is set for the command.
 TEST_F(ChatSimTest, CustomerRecordsAnswerUnlessAResultIsSet)
 {

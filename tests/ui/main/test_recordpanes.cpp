@@ -1,0 +1,450 @@
+// The card and history panes of the main window against chatsim's customer records.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTreeView>
+
+#include "crm/crmfixture.h"
+#include "platform/fakemessagebox.h"
+#include "support/files.h"
+#include "support/scopedenv.h"
+#include "app/appconfig.h"
+#include "app/applanguage.h"
+#include "business/operator.h"
+#include "platform/paths.h"
+#include "ui/main/unitmainform.h"
+
+namespace {
+
+using namespace CRMTesting;
+using Kelmaride::Quorlex::TMainForm;
+using Mode = Kelmaride::Quorlex::CardPaneRules::Mode;
+
+class RecordPanesTest : public CRMTest
+{
+protected:
+    void SetUp() override
+    {
+        CRMTest::SetUp();
+        std::filesystem::create_directories(folder / "data/chat");
+        form = std::make_unique<TMainForm>(nullptr, &*agent, &*manager);
+        // The window asks for the chat subjects and card categories as it opens.
+        EXPECT_TRUE(PumpUntil([&] { return server.Requests().size() >= 2; }));
+        seen = server.Requests().size();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        CRMTest::TearDown();
+    }
+
+    // The visitor (cookie k1) with the card "张先生" and 25 related chats, ten a page; the current visitor.
+    Visitor& ReturningVisitor(const std::string& id = "v1")
+    {
+        card = server.Crm().AddCard({{"na", "张先生"}, {"cou", "中国"}, {"pvc", "上海"}, {"memo", "一\r\n二"}});
+        server.Crm().LinkVisitor(id, card);
+        for (int i = 0; i < 25; ++i)
+            chats.push_back(server.Crm().AddChat(
+                {{"cid", card}, {"na", "张先生"}, {"cou", "中国"}, {"pvc", "上海"}, {"sbj", "退货"}},
+                "<chat><msg>第" + std::to_string(i) + "条</msg></chat>"));
+        Visitor& visitor = Arrive(id, "k1");
+        agent->SetCurVisitor(&visitor);
+        return visitor;
+    }
+
+    // A visitor in the queue, browsing.
+    Visitor& Arrive(const std::string& id, const std::string& cookie)
+    {
+        Visitor& visitor = AddVisitor(id, cookie);
+        agent->OnVisitorAdded(&visitor);
+        agent->SetVisitorState(&visitor, Quorlex::VISITOR_STATE_SURFER);
+        return visitor;
+    }
+
+    void ShowTab(const char* name)
+    {
+        auto* tabs = form->PageControl_VisitorActivity;
+        tabs->setCurrentWidget(form->findChild<QWidget*>(name));
+    }
+
+    // The commands sent since the last call, each as "cmd/action name=value ..." for the named fields.
+    std::vector<std::string> Sent(std::initializer_list<const char*> names)
+    {
+        std::vector<std::string> out;
+        const auto requests = server.Requests();
+        for (std::size_t i = seen; i < requests.size(); ++i) {
+            std::string line = std::to_string(requests[i].command);
+            const auto form = ChatSim::ParseForm(requests[i].body);
+            auto value = [&](const char* key) {
+                for (const auto& field : form)
+                    if (field.name == key)
+                        return field.value;
+                return std::string("-");
+            };
+            line += "/" + value("action");
+            for (const char* name : names) {
+                const std::string v = value(name);
+                if (v != "-")
+                    line += std::string(" ") + name + "=" + v;
+            }
+            out.push_back(line);
+        }
+        seen = requests.size();
+        return out;
+    }
+
+    // The pane shows the card, the first page and the first chat's detail; what that sent is taken.
+    bool Loaded()
+    {
+        const bool loaded = PumpUntil(
+            [&] { return Rows() == 10 && Text("LabeledEditName") == "张先生" && Text("ComboBoxTitle") == "退货"; });
+        Sent({});
+        return loaded;
+    }
+
+    bool PumpUntilRequests(std::size_t count)
+    {
+        return PumpUntil([&] { return server.Requests().size() >= seen + count; });
+    }
+
+    QString Text(const char* name) const
+    {
+        if (auto* edit = form->findChild<QLineEdit*>(name))
+            return edit->text();
+        if (auto* box = form->findChild<QComboBox*>(name))
+            return box->currentText();
+        if (auto* memo = form->findChild<QPlainTextEdit*>(name))
+            return memo->toPlainText();
+        return form->findChild<QLabel*>(name)->text();
+    }
+    bool Enabled(const char* action) const { return form->findChild<QAction*>(action)->isEnabled(); }
+    void Trigger(const char* action) { form->findChild<QAction*>(action)->trigger(); }
+    int Rows() const { return form->findChild<QTreeView*>("ListViewChat")->model()->rowCount(); }
+    QString Cell(int row, int column) const
+    {
+        auto* model = form->findChild<QTreeView*>("ListViewChat")->model();
+        return model->index(row, column).data().toString();
+    }
+
+    std::unique_ptr<TMainForm> form;
+    std::string card;
+    std::vector<std::string> chats;
+    std::size_t seen = 0;
+};
+
+TEST_F(RecordPanesTest, TheFirstOpeningOfARecordTabLoadsTheCardAndTheFirstPageOnce)
+{
+    ReturningVisitor();
+    EXPECT_EQ(Sent({"visitorid"}), std::vector<std::string>{}) << "the chat tab asks nothing";
+    ShowTab("TabSheetHistory");
+    ASSERT_TRUE(PumpUntil([&] { return Rows() == 10 && Text("ComboBoxTitle") == "退货"; }));
+    const std::vector<std::string> sent = Sent({"visitorid", "cookieid", "pagenumber", "msgid"});
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0], "334/1 visitorid=v1 cookieid=k1");
+    EXPECT_EQ(sent[1], "336/1 visitorid=v1 cookieid=k1 pagenumber=0");
+    EXPECT_TRUE(sent[2].starts_with("336/2 msgid=")) << "the first row's detail";
+    EXPECT_EQ(Text("LabelPage"), "第1/3页");
+    EXPECT_EQ(Text("ComboBoxCountry"), "中国");
+    EXPECT_EQ(Text("MemoMemo"), "一\n二");
+    EXPECT_TRUE(Enabled("ActionRelateChatNextPage"));
+    EXPECT_FALSE(Enabled("ActionRelateChatLastPage"));
+    EXPECT_EQ(Text("LabeledEditName"), "张先生");
+    // Nothing edited: the chat's save and cancel stay off, their buttons too.
+    EXPECT_FALSE(Enabled("ActionRelateChatSave"));
+    EXPECT_FALSE(form->findChild<QWidget*>("Button16")->isEnabled());
+    EXPECT_TRUE(form->findChild<QWidget*>("ComboBoxTitle")->isEnabled());
+
+    // Other tabs, the card tab and the same visitor again ask nothing more.
+    ShowTab("TabSheetCard");
+    ShowTab("TabSheet_Chat");
+    agent->SetCurVisitor(agent->FindVisitor("v1"));
+    ShowTab("TabSheetHistory");
+    ui.ProcessMessages();
+    EXPECT_TRUE(Sent({}).empty());
+}
+
+TEST_F(RecordPanesTest, PagingAsksTheNextPageAndShowsIt)
+{
+    ReturningVisitor();
+    ShowTab("TabSheetHistory");
+    ASSERT_TRUE(Loaded());
+    Trigger("ActionRelateChatNextPage");
+    ASSERT_TRUE(PumpUntil([&] { return Text("LabelPage") == "第2/3页"; }));
+    EXPECT_EQ(Sent({"pagenumber"}).front(), "336/1 pagenumber=1");
+    EXPECT_EQ(Rows(), 10);
+    EXPECT_TRUE(Enabled("ActionRelateChatLastPage"));
+    Trigger("ActionRelateChatNextPage");
+    ASSERT_TRUE(PumpUntil([&] { return Text("LabelPage") == "第3/3页"; }));
+    EXPECT_EQ(Rows(), 5);
+    EXPECT_FALSE(Enabled("ActionRelateChatNextPage"));
+}
+
+TEST_F(RecordPanesTest, AModifiedCardIsSavedWithItsFieldsAndShownOnceConfirmed)
+{
+    ReturningVisitor();
+    ShowTab("TabSheetCard");
+    ASSERT_TRUE(Loaded());
+    EXPECT_TRUE(form->findChild<QLineEdit*>("LabeledEditName")->isReadOnly());
+    Trigger("ActionContactCardModify");
+    EXPECT_EQ(form->CardMode(), Mode::Modifying);
+    EXPECT_FALSE(form->findChild<QLineEdit*>("LabeledEditName")->isReadOnly());
+    EXPECT_FALSE(Enabled("ActionContactCardSave")) << "nothing edited yet";
+    form->findChild<QLineEdit*>("LabeledEditName")->setText(QStringLiteral("张三 <b>"));
+    form->findChild<QPlainTextEdit*>("MemoMemo")->setPlainText(QStringLiteral("一\n二\n三"));
+    EXPECT_TRUE(Enabled("ActionContactCardSave"));
+    Trigger("ActionContactCardSave");
+    ASSERT_TRUE(PumpUntil([&] { return form->CardMode() == Mode::Viewing; }));
+    EXPECT_EQ(Sent({"name", "memo"}), (std::vector<std::string>{"333/1 name=张三 <b> memo=一\r\n二\r\n三"}));
+    EXPECT_EQ(Text("LabeledEditName"), "张三 <b>");
+    EXPECT_EQ(N(agent->FindVisitor("v1")->card.na), "张三 <b>");
+}
+
+TEST_F(RecordPanesTest, EditsAreAskedForOnceWhenAnotherVisitorBecomesCurrent)
+{
+    const struct
+    {
+        int answer;
+        const char* visitor;
+        const char* other;
+    } cases[] = {{Platform::IDOK, "v1", "v2"}, {Platform::IDCANCEL, "v3", "v4"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ShowTab("TabSheet_Chat");
+        ReturningVisitor(c.visitor);
+        ShowTab("TabSheetCard");
+        ASSERT_TRUE(Loaded());
+        Trigger("ActionContactCardModify");
+        form->findChild<QLineEdit*>("LabeledEditNickname")->setText(QStringLiteral("老张"));
+        Platform::RecordingMessageBox box(c.answer);
+        // The same visitor again keeps the edits and asks nothing.
+        agent->SetCurVisitor(agent->FindVisitor(c.visitor));
+        EXPECT_EQ(Text("LabeledEditNickname"), "老张");
+        EXPECT_TRUE(box.Shown().empty());
+
+        agent->SetCurVisitor(&Arrive(c.other, "k2"));
+        ASSERT_EQ(box.Shown().size(), 1u);
+        EXPECT_EQ(form->CardMode(), Mode::Viewing);
+        EXPECT_EQ(Text("LabeledEditNickname"), "");
+        if (c.answer == Platform::IDOK) {
+            ASSERT_TRUE(PumpUntilRequests(1));
+            EXPECT_EQ(Sent({"visitorid", "cookieid", "nickname"}).front(),
+                      std::string("333/1 visitorid=") + c.visitor + " cookieid=k1 nickname=老张");
+        } else {
+            ui.ProcessMessages();
+            EXPECT_TRUE(Sent({}).empty());
+        }
+        agent->SetCurVisitor(agent->FindVisitor(c.visitor));
+        EXPECT_EQ(box.Shown().size(), 1u);
+    }
+}
+
+TEST_F(RecordPanesTest, AFailedOrEmptyDetailPutsTheRowBackAndTellsTheOperator)
+{
+    ReturningVisitor();
+    ShowTab("TabSheetHistory");
+    ASSERT_TRUE(Loaded());
+    int row = 1;
+    for (const char* reply : {"0", "", "<<<"}) {
+        SCOPED_TRACE(reply);
+        server.InjectForCommand(336, ChatSim::Fault{std::chrono::milliseconds(0), ChatSim::Reply{200, reply}});
+        const QString address = Cell(row, 1);
+        auto* list = form->findChild<QTreeView*>("ListViewChat");
+        list->selectionModel()->setCurrentIndex(list->model()->index(row, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        EXPECT_EQ(Cell(row, 1), "正在获取...");
+        ASSERT_TRUE(PumpUntil([&] { return Cell(row, 1) == address; }));
+        EXPECT_EQ(form->StatusPanelText(0), "无法获取访客名片或对话记录，请重试！");
+        const std::vector<std::string> sent = Sent({"msgid"});
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_TRUE(sent.front().starts_with("336/2 msgid=")) << sent.front();
+        form->SetStatusPanelText(0, {});
+        ++row;
+    }
+    server.InjectForCommand(336, std::nullopt);
+}
+
+// The chosen chat's transcript is written as the XML page of the interface language, cleaned first;
+// a chat without one gets the empty page.
+TEST_F(RecordPanesTest, TheTranscriptPageIsWrittenCleanedForTheInterfaceLanguage)
+{
+    const std::string chat = server.Crm().AddChat({{"vid", "v1"}, {"sbj", "S"}},
+                                                  "<chat><m onclick=\"x()\">你好</m><script>bad()</script></chat>");
+    agent->SetCurVisitor(&Arrive("v1", "k1"));
+    ShowTab("TabSheetHistory");
+    ASSERT_TRUE(PumpUntil([&] { return Text("LabeledEditChatID") == QString::fromStdString(chat); }));
+    const struct
+    {
+        int language;
+        const char* sheet;
+    } cases[] = {{Kelmaride::Language::LANG_ENG, "_en"},
+                 {Kelmaride::Language::LANG_JPN, "_ja"},
+                 {Kelmaride::Language::LANG_CHS, ""},
+                 {Kelmaride::Language::LANG_CHS_TW, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        Quorlex::AppConfig::GetGeneralConfig().SetLanguage(c.language);
+        form->ShowHistoryChat();
+        EXPECT_EQ(ReadFile(Platform::ResolvePath("Data\\Chat\\CurHistoryChat.xml")),
+                  "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><!DOCTYPE xsl:stylesheet [<!ENTITY nbsp "
+                  "\"&#160;\">]><?xml-stylesheet type='text/xsl' href='" +
+                      server.BaseUrl() + "/chatHtmlFiles/chatContentDetailForOperator" + c.sheet +
+                      ".xsl'?><chat><m>你好</m></chat>");
+    }
+    // A chat without a transcript shows the empty page.
+    form->FHistoryChats.front().ChatDetail.content = u"  ";
+    form->ShowHistoryChat();
+    EXPECT_NE(ReadFile(Platform::ResolvePath("Data\\Chat\\CurHistoryChat.html")).find("</body></html>"),
+              std::string::npos);
+}
+
+// A chat that leaves the list takes the selection to the row before it (the new first row when it was
+// the first); chats added are appended to the page on display, its paging unchanged.
+TEST_F(RecordPanesTest, DetachedChatsLeaveTheListAndAddedOnesJoinIt)
+{
+    ReturningVisitor();
+    ShowTab("TabSheetHistory");
+    ASSERT_TRUE(Loaded());
+    auto* list = form->findChild<QTreeView*>("ListViewChat");
+    auto select = [&](int row) {
+        list->selectionModel()->setCurrentIndex(list->model()->index(row, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    Platform::RecordingMessageBox box(Platform::IDOK);
+    const struct
+    {
+        int row;
+        int rowsAfter;
+        int selectedAfter;
+    } cases[] = {{3, 9, 2}, {0, 8, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        select(c.row);
+        const std::string chatId = N(form->FHistoryChats[static_cast<std::size_t>(c.row)].ChatDesc.mid);
+        PumpUntil([&] { return Cell(c.row, 1) != "正在获取..."; });
+        Sent({});
+        Trigger("ActionRelateChatDeleteRelation");
+        ASSERT_TRUE(PumpUntil([&] { return Rows() == c.rowsAfter; }));
+        EXPECT_EQ(Sent({"msgid", "contactid"}).front(), "335/3 msgid=" + chatId + " contactid=" + card);
+        EXPECT_EQ(list->selectionModel()->selectedRows().front().row(), c.selectedAfter);
+        // The newly selected row fetches its detail.
+        ASSERT_TRUE(PumpUntil([&] { return Cell(c.selectedAfter, 1) != "正在获取..."; }));
+    }
+    EXPECT_EQ(box.Shown().size(), 2u);
+
+    Quorlex::ChatDesc row;
+    row.mid = u"x1";
+    row.address = u"外地";
+    Quorlex::ChatDetail detail;
+    detail.mid = u"x1";
+    form->OnRelateChatDoneImpl("v1", true, row, detail);
+    row.mid = detail.mid = u"x2";
+    form->OnRelateChatDoneImpl("v1", true, row, detail);
+    form->OnRelateChatDoneImpl("v2", true, row, detail);
+    EXPECT_EQ(Rows(), 10);
+    EXPECT_EQ(Cell(9, 1), "外地");
+    EXPECT_EQ(Text("LabelPage"), "第1/3页");
+}
+
+// A chat edit is saved with the chat's fields; a never-graded chat keeps its grade. Edits that paging
+// would replace are asked about once: Cancel drops them, OK saves them.
+TEST_F(RecordPanesTest, ChatEditsAreSavedOrAskedAboutBeforePaging)
+{
+    agent->GetMyOperator()->rights[0] = true; // may edit records
+    ReturningVisitor();
+    ShowTab("TabSheetHistory");
+    ASSERT_TRUE(Loaded());
+    const std::string chatId = Text("LabeledEditChatID").toStdString();
+    EXPECT_EQ(form->findChild<QComboBox*>("ComboBoxValue")->currentIndex(), -1) << "never graded";
+    form->findChild<QComboBox*>("ComboBoxTitle")->setEditText(QStringLiteral("换货"));
+    form->findChild<QPlainTextEdit*>("MemoChatMemo")->setPlainText(QStringLiteral("a\nb"));
+    ASSERT_TRUE(Enabled("ActionRelateChatSave"));
+    Trigger("ActionRelateChatSave");
+    ASSERT_TRUE(PumpUntilRequests(1));
+    EXPECT_EQ(Sent({"msgid", "subject", "grade", "comment"}).front(),
+              "335/1 msgid=" + chatId + " subject=换货 grade=5 comment=a\r\nb");
+    ASSERT_TRUE(PumpUntil([&] { return !Enabled("ActionRelateChatSave"); }));
+    EXPECT_EQ(Text("ComboBoxTitle"), "换货");
+
+    for (const int answer : {Platform::IDCANCEL, Platform::IDOK}) {
+        SCOPED_TRACE(answer);
+        form->findChild<QComboBox*>("ComboBoxTitle")->setEditText(QStringLiteral("投诉"));
+        Platform::RecordingMessageBox box(answer);
+        Trigger("ActionRelateChatUpdate");
+        EXPECT_EQ(box.Shown().size(), 1u);
+        EXPECT_EQ(Text("ComboBoxTitle"), "换货") << "the stored chat until a save is confirmed";
+        ASSERT_TRUE(PumpUntilRequests(answer == Platform::IDOK ? 2 : 1));
+        const std::vector<std::string> sent = Sent({"subject", "pagenumber"});
+        EXPECT_EQ(sent.front(), answer == Platform::IDOK ? "335/1 subject=投诉" : "336/1 pagenumber=0");
+        // The new list shows the first chat again, with its detail, and asks nothing more.
+        ASSERT_TRUE(PumpUntil(
+            [&] { return Text("LabeledEditChatID").toStdString() == chatId && Cell(0, 1) != "正在获取..."; }));
+        Sent({});
+        EXPECT_EQ(box.Shown().size(), 1u);
+    }
+}
+
+// The region boxes fill at each drop-down from the lists of the box before them; the operator's text stays.
+TEST_F(RecordPanesTest, RegionBoxesFillFromTheBoxBefore)
+{
+    const ScopedEnv lcAll("LC_ALL", "zh_CN.UTF-8");
+    ReturningVisitor();
+    ShowTab("TabSheetCard");
+    ASSERT_TRUE(Loaded());
+    auto* country = form->findChild<QComboBox*>("ComboBoxCountry");
+    auto* province = form->findChild<QComboBox*>("ComboBoxProvince");
+    auto* city = form->findChild<QComboBox*>("ComboBoxCity");
+    form->ComboBoxCountryDropDown();
+    EXPECT_EQ(country->count(), 13);
+    EXPECT_EQ(country->currentText(), "中国");
+    form->ComboBoxProvinceDropDown();
+    EXPECT_EQ(province->count(), 34);
+    EXPECT_EQ(province->currentText(), "上海");
+    form->ComboBoxCityDropDown();
+    EXPECT_EQ(city->count(), 19);
+    EXPECT_EQ(city->itemText(0), "黄浦区");
+    // Under English the city box keeps what it had.
+    Quorlex::AppConfig::GetGeneralConfig().SetLanguage(Kelmaride::Language::LANG_ENG);
+    province->setEditText(QStringLiteral("北京"));
+    form->ComboBoxCityDropDown();
+    EXPECT_EQ(city->itemText(0), "黄浦区");
+}
+
+// Values from the server stay text in the card's controls.
+TEST_F(RecordPanesTest, HostileCardValuesShowAsText)
+{
+    const std::string hostile = "<img src=x onerror=alert(1)><b>粗</b>";
+    const std::string id = server.Crm().AddCard({{"na", hostile}, {"cop", hostile}, {"memo", hostile}});
+    server.Crm().LinkVisitor("v9", id);
+    agent->SetCurVisitor(&Arrive("v9", "k9"));
+    ShowTab("TabSheetCard");
+    ASSERT_TRUE(PumpUntil([&] { return Text("LabeledEditName").toStdString() == hostile; }));
+    EXPECT_EQ(Text("LabelCreator").toStdString(), hostile);
+    EXPECT_EQ(form->findChild<QLabel*>("LabelCreator")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(Text("MemoMemo").toStdString(), hostile);
+}
+
+// Without the right to edit records the edit buttons are hidden for good; the category manager's button
+// follows its own right.
+TEST_F(RecordPanesTest, RightsHideTheEditButtons)
+{
+    agent->SetMyOperatorServerID("me");
+    agent->EnterMyOperator();
+    agent->GetMyOperator()->rights[18] = true;
+    ReturningVisitor();
+    ShowTab("TabSheetCard");
+    for (const char* name :
+         {"ButtonContactCardNewSave", "ButtonContactCardModifySave", "Button9", "Button16", "Button17", "Button6"})
+        EXPECT_TRUE(form->findChild<QWidget*>(name)->isHidden()) << name;
+    EXPECT_FALSE(form->findChild<QWidget*>("Button5")->isHidden());
+    EXPECT_FALSE(form->findChild<QAction*>("MenuItem5")->isVisible());
+}
+
+} // namespace

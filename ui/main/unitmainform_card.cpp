@@ -1,0 +1,568 @@
+// The current visitor's card pane: the card's fields, its three modes and the card requests.
+#include "ui/main/unitmainform.h"
+
+#include <functional>
+#include <utility>
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "app/applanguage.h"
+#include "app/functions.h"
+#include "app/quorlexhelper.h"
+#include "app/unixdatetimehelper.h"
+#include "business/chatinfo.h"
+#include "business/operator.h"
+#include "business/visitor.h"
+#include "crm/crmmanager.h"
+#include "crm/region.h"
+#include "platform/messagebox.h"
+#include "platform/text.h"
+#include "ui/common/components.h"
+#include "ui/main/eventhook.h"
+#include "ui/main/recordedits.h"
+
+namespace Kelmaride::Quorlex {
+
+namespace {
+
+using Mode = CardPaneRules::Mode;
+using Ui::Named;
+
+constexpr int kMaxCardText = 50;
+constexpr int kMaxPhoneText = 20;
+constexpr int kMaxCardMemo = 200;
+constexpr int kSaveCardAction = 1;
+// Beside the category box, the last of the fields in the left column.
+constexpr int kCategoryManagerRow = 7;
+// The read-only fields take the panel's colour, so the operator sees at once that they are locked.
+constexpr char kReadOnlyStyle[] = "background-color: palette(window);";
+
+QString Q(const std::u16string& text)
+{
+    return QString::fromStdU16String(text);
+}
+
+// The card's text fields and their controls, in the order of the pane.
+struct CardTextField
+{
+    const char* name;
+    const char* caption;
+    std::u16string ContactDetail::*field;
+    int maxLength;
+};
+
+constexpr CardTextField kCardEdits[] = {
+    {"LabeledEditName", "姓    名:", &ContactDetail::na, kMaxCardText},
+    {"LabeledEditNickname", "昵称:", &ContactDetail::nna, kMaxCardText},
+    {"LabeledEditPhone1", "固定电话:", &ContactDetail::ph1, kMaxPhoneText},
+    {"LabeledEditPhone2", "移动电话:", &ContactDetail::ph2, kMaxPhoneText},
+    {"LabeledEditEmail", "Email：", &ContactDetail::em, kMaxCardText},
+    {"LabeledEditQQ", "QQ:", &ContactDetail::qq, kMaxPhoneText},
+    {"LabeledEditMSN", "MSN:", &ContactDetail::msn, kMaxCardText},
+    {"LabeledEditAddress1", "地   址:", &ContactDetail::ad1, kMaxCardText},
+    {"LabeledEditAddress2", "公   司:", &ContactDetail::ad2, kMaxCardText},
+    {"LabeledEditHomePage", "网站URL:", &ContactDetail::hpg, kMaxCardText},
+};
+
+constexpr CardTextField kCardCombos[] = {
+    {"ComboBoxSex", "性别:", &ContactDetail::gen, kMaxCardText},
+    {"ComboBoxCountry", "国   家:", &ContactDetail::cou, kMaxCardText},
+    {"ComboBoxProvince", "省:", &ContactDetail::pvc, kMaxCardText},
+    {"ComboBoxCity", "市:", &ContactDetail::ct, kMaxCardText},
+    {"ComboBoxCategory", "分    类:", &ContactDetail::cgy, kMaxCardText},
+};
+
+constexpr const char* kSexItems[] = {"未知", "男", "女"};
+
+// The labels of the card's bookkeeping, filled by ShowContactCard.
+constexpr std::pair<const char*, const char*> kCardLabels[] = {
+    {"LabelCreator", "创建者:"},
+    {"LabelCreateTime", "创建时间 :"},
+    {"LabelUpdator", "最后修改者:"},
+    {"LabelUpdateTime", "最后修改时间:"},
+};
+
+void FillCombo(QComboBox* box, const std::vector<std::string>& entries)
+{
+    // Refilling an editable box clears its text; the operator's text stays.
+    const QString text = box->currentText();
+    box->clear();
+    for (const std::string& entry : entries)
+        box->addItem(QString::fromStdString(entry));
+    box->setEditText(text);
+}
+
+std::string TrimmedText(const QComboBox* box)
+{
+    return Platform::Trim(box->currentText().toStdString());
+}
+
+} // namespace
+
+void TMainForm::AddPaneActions(std::initializer_list<PaneAction> actions, void (TMainForm::*update)())
+{
+    for (const PaneAction& entry : actions) {
+        QAction* action = Named(new QAction(QString::fromUtf8(entry.caption), this), entry.name);
+        if (entry.execute == nullptr)
+            continue;
+        connect(action, &QAction::triggered, this, [this, action, update, execute = entry.execute] {
+            (this->*update)();
+            if (action->isEnabled())
+                (this->*execute)();
+        });
+    }
+}
+
+QToolButton* TMainForm::NewActionButton(QWidget* parent, const char* name, const char* action)
+{
+    auto* button = Named(new QToolButton(parent), name);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    if (action != nullptr)
+        button->setDefaultAction(findChild<QAction*>(action));
+    return button;
+}
+
+void TMainForm::ShowRecordsNotice(std::int32_t textId, const char16_t* text)
+{
+    ShowMessageBox(Language::UserText(textId, text), u"", Platform::MB_OK | Platform::MB_ICONINFORMATION);
+}
+
+bool TMainForm::AskRecordsQuestion(std::int32_t textId, const char16_t* text)
+{
+    return ShowMessageBox(Language::UserText(textId, text), u"", Platform::MB_OKCANCEL | Platform::MB_ICONQUESTION) ==
+           Platform::IDOK;
+}
+
+void TMainForm::BuildCardPane(QWidget* page)
+{
+    // Until every control exists, filling one updates nothing.
+    FShowingCard = true;
+    auto* notebook = Named(new QStackedWidget(page), "Notebook1");
+    page->layout()->addWidget(notebook);
+    auto* normal = Named(new QWidget(notebook), "NormalVisitorInfo");
+    notebook->addWidget(normal);
+    notebook->addWidget(Named(new QWidget(notebook), "TrustVisitorInfo"));
+    auto* normalLayout = new QVBoxLayout(normal);
+    normalLayout->setContentsMargins(0, 0, 0, 0);
+
+    auto* panel = Named(new QWidget(normal), "Panel31");
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(2, 2, 2, 2);
+    normalLayout->addWidget(panel, 1);
+    int cell = 0;
+    // Two columns of labelled fields.
+    auto place = [&](const char* caption, QWidget* field) {
+        const int row = cell / 2;
+        const int column = (cell % 2) * 2;
+        grid->addWidget(Ui::NewLabel(panel, "", 0, QString::fromUtf8(caption)), row, column);
+        grid->addWidget(field, row, column + 1);
+        ++cell;
+    };
+    for (const CardTextField& edit : kCardEdits) {
+        auto* box = Named(new QLineEdit(panel), edit.name);
+        box->setMaxLength(edit.maxLength);
+        connect(box, &QLineEdit::textChanged, this, [this] { ActionManagerContactCardUpdate(); });
+        place(edit.caption, box);
+    }
+    for (const CardTextField& combo : kCardCombos) {
+        auto* box = Named(new QComboBox(panel), combo.name);
+        box->setEditable(true);
+        box->lineEdit()->setMaxLength(combo.maxLength);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        connect(box, &QComboBox::editTextChanged, this, [this] { ActionManagerContactCardUpdate(); });
+        place(combo.caption, box);
+    }
+    auto* sex = findChild<QComboBox*>("ComboBoxSex");
+    for (const char* item : kSexItems)
+        sex->addItem(QString::fromUtf8(item));
+    sex->setEditText({});
+    const std::pair<const char*, void (TMainForm::*)()> dropDowns[] = {
+        {"ComboBoxCountry", &TMainForm::ComboBoxCountryDropDown},
+        {"ComboBoxProvince", &TMainForm::ComboBoxProvinceDropDown},
+        {"ComboBoxCity", &TMainForm::ComboBoxCityDropDown},
+        {"ComboBoxCategory", &TMainForm::ComboBoxCategoryDropDown},
+    };
+    for (const auto& [name, handler] : dropDowns)
+        EventHook::Install(findChild<QComboBox*>(name)->view(), QEvent::Show, [this, handler] { (this->*handler)(); });
+
+    auto* cardId = Named(new QLineEdit(panel), "LabeledEditCardID");
+    cardId->setMaxLength(kMaxCardText);
+    cardId->setProperty(Ui::kTagProperty, 1);
+    cardId->hide();
+    for (const auto& [name, caption] : kCardLabels)
+        place(caption, Ui::NewLabel(panel, name, 1));
+    auto* memo = Named(new QPlainTextEdit(panel), "MemoMemo");
+    Ui::LimitMemoLength(*memo, kMaxCardMemo);
+    connect(memo, &QPlainTextEdit::textChanged, this, [this] { ActionManagerContactCardUpdate(); });
+    const int memoRow = (cell + 1) / 2;
+    grid->addWidget(Ui::NewLabel(panel, "", 0, QStringLiteral("备    注:")), memoRow, 0, Qt::AlignTop);
+    grid->addWidget(memo, memoRow, 1, 1, 3);
+    grid->setRowStretch(memoRow, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+
+    // The pane's actions; the two mode buttons carry one of them each.
+    AddPaneActions(
+        {
+            {"ActionContactCardUpdate", "刷新", &TMainForm::ActionContactCardUpdateExecute},
+            {"ActionContactCardRelate2Card", "赋予"},
+            {"ActionContactCardDeleteRelation", "撤消", &TMainForm::ActionContactCardDeleteRelationExecute},
+            {"ActionContactCardNew", "新建", &TMainForm::ActionContactCardNewExecute},
+            {"ActionContactCardModify", "修改", &TMainForm::ActionContactCardModifyExecute},
+            {"ActionContactCardSave", "保存", &TMainForm::ActionContactCardSaveExecute},
+            {"ActionContactCardSaveNew", "保存", &TMainForm::ActionContactCardSaveNewExecute},
+            {"ActionContactCardCancelSave", "取消", &TMainForm::ActionContactCardCancelSaveExecute},
+            {"ActionManageCardCategory", "管理"},
+        },
+        &TMainForm::ActionManagerContactCardUpdate);
+
+    auto* buttons = new QHBoxLayout;
+    normalLayout->addLayout(buttons);
+    buttons->addWidget(NewActionButton(normal, "ButtonContactCardNewSave", "ActionContactCardNew"));
+    buttons->addWidget(NewActionButton(normal, "ButtonContactCardModifySave", "ActionContactCardModify"));
+    buttons->addWidget(NewActionButton(normal, "Button9", "ActionContactCardCancelSave"));
+    auto* advanced = NewActionButton(normal, "Button8", nullptr);
+    advanced->setText(QStringLiteral("高级..."));
+    auto* menu = Named(new QMenu(advanced), "PopupMenuCardAdvance");
+    for (const char* name :
+         {"ActionContactCardUpdate", "ActionContactCardRelate2Card", "ActionContactCardDeleteRelation"})
+        menu->addAction(findChild<QAction*>(name));
+    advanced->setMenu(menu);
+    advanced->setPopupMode(QToolButton::InstantPopup);
+    buttons->addWidget(advanced);
+    buttons->addStretch();
+    // The category manager's button sits among the fields it serves.
+    grid->addWidget(NewActionButton(panel, "Button5", "ActionManageCardCategory"), kCategoryManagerRow, 4);
+    findChild<QAction*>("ActionManageCardCategory")->setVisible(true);
+
+    // Leaving the tab: the focus going to another control of the window, or the tabs switching.
+    connect(qApp, &QApplication::focusChanged, this, [this, page](QWidget* old, QWidget* now) {
+        if (old != nullptr && now != nullptr && page->isAncestorOf(old) && !page->isAncestorOf(now) &&
+            now->window() == this)
+            TabSheetCardExit();
+    });
+    connect(PageControl_VisitorActivity, &QTabWidget::currentChanged, this, [this, page](int index) {
+        if (PageControl_VisitorActivity->widget(index) != page && FCardMode != Mode::Viewing)
+            TabSheetCardExit();
+    });
+    // The first showing of either record tab loads the visitor's records.
+    connect(PageControl_VisitorActivity, &QTabWidget::currentChanged, this, [this] { UpdateVisitorInfoTab(); });
+    ShowContactCard(nullptr);
+}
+
+ContactDetail TMainForm::CardOnScreen() const
+{
+    ContactDetail card;
+    for (const CardTextField& edit : kCardEdits)
+        card.*edit.field = findChild<QLineEdit*>(edit.name)->text().toStdU16String();
+    for (const CardTextField& combo : kCardCombos)
+        card.*combo.field = findChild<QComboBox*>(combo.name)->currentText().toStdU16String();
+    card.memo = findChild<QPlainTextEdit*>("MemoMemo")->toPlainText().toStdU16String();
+    card.cid = findChild<QLineEdit*>("LabeledEditCardID")->text().toStdU16String();
+    return card;
+}
+
+CardPaneRules::Input TMainForm::CardPaneInput() const
+{
+    CardPaneRules::Input input;
+    const Visitor* visitor = agent_.FindVisitor(FCardVisitorId);
+    input.hasVisitor = visitor != nullptr && visitor == agent_.GetCurVisitor();
+    input.mode = FCardMode;
+    if (visitor != nullptr)
+        input.stored = visitor->card;
+    input.shown = CardOnScreen();
+    return input;
+}
+
+void TMainForm::ShowContactCard(const ContactDetail* card)
+{
+    FShowingCard = true;
+    const ContactDetail empty;
+    const ContactDetail& shown = card != nullptr ? *card : empty;
+    for (const CardTextField& edit : kCardEdits)
+        findChild<QLineEdit*>(edit.name)->setText(card ? Q(shown.*edit.field) : QString());
+    for (const CardTextField& combo : kCardCombos)
+        findChild<QComboBox*>(combo.name)->setEditText(card ? Q(shown.*combo.field) : QString());
+    // An edit box shows line breaks as LF; the memo is compared and sent with CR LF again.
+    findChild<QPlainTextEdit*>("MemoMemo")
+        ->setPlainText(card ? Q(shown.memo).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) : QString());
+    findChild<QLineEdit*>("LabeledEditCardID")->setText(card ? Q(shown.cid) : QStringLiteral("-1"));
+    const bool hasId = card != nullptr && shown.cid != u"-1" && !shown.cid.empty();
+    findChild<QLabel*>("LabelCreator")->setText(hasId ? Q(shown.cop) : QString());
+    findChild<QLabel*>("LabelUpdator")->setText(hasId ? Q(shown.mop) : QString());
+    findChild<QLabel*>("LabelCreateTime")->setText(hasId ? Q(RecordTimeText(shown.ctm)) : QString());
+    findChild<QLabel*>("LabelUpdateTime")->setText(hasId ? Q(RecordTimeText(shown.mtm)) : QString());
+    FShowingCard = false;
+    ActionManagerContactCardUpdate();
+}
+
+void TMainForm::SetCardMode(Mode mode)
+{
+    FCardMode = mode;
+    findChild<QToolButton*>("ButtonContactCardNewSave")
+        ->setDefaultAction(
+            findChild<QAction*>(mode == Mode::Creating ? "ActionContactCardSaveNew" : "ActionContactCardNew"));
+    findChild<QToolButton*>("ButtonContactCardModifySave")
+        ->setDefaultAction(
+            findChild<QAction*>(mode == Mode::Modifying ? "ActionContactCardSave" : "ActionContactCardModify"));
+    ActionManagerContactCardUpdate();
+}
+
+void TMainForm::ActionManagerContactCardUpdate()
+{
+    if (FShowingCard)
+        return;
+    const CardPaneRules::Plan plan = CardPaneRules::Decide(CardPaneInput());
+    const std::pair<const char*, bool> enabled[] = {
+        {"ActionContactCardUpdate", plan.refresh},        {"ActionContactCardRelate2Card", plan.give},
+        {"ActionContactCardDeleteRelation", plan.revoke}, {"ActionContactCardNew", plan.create},
+        {"ActionContactCardModify", plan.modify},         {"ActionContactCardSave", plan.save},
+        {"ActionContactCardSaveNew", plan.saveNew},       {"ActionContactCardCancelSave", plan.cancel},
+    };
+    for (const auto& [name, on] : enabled)
+        findChild<QAction*>(name)->setEnabled(on);
+    for (QWidget* child : findChild<QWidget*>("Panel31")->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (Ui::ComponentTag(child) == 1)
+            continue;
+        if (auto* edit = qobject_cast<QLineEdit*>(child))
+            edit->setReadOnly(plan.readOnly);
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(child))
+            memo->setReadOnly(plan.readOnly);
+        else if (qobject_cast<QComboBox*>(child) || qobject_cast<QToolButton*>(child))
+            child->setEnabled(!plan.readOnly);
+        else
+            continue;
+        child->setStyleSheet(plan.readOnly && !qobject_cast<QToolButton*>(child) ? QString::fromLatin1(kReadOnlyStyle)
+                                                                                 : QString());
+    }
+}
+
+void TMainForm::ActionContactCardUpdateExecute()
+{
+    Visitor* visitor = agent_.GetCurVisitor();
+    if (visitor == nullptr || manager_ == nullptr)
+        return;
+    ResolveCardEdits();
+    SetCardMode(Mode::Viewing);
+    ShowContactCard(&visitor->card);
+    manager_->GetVisitorContact(visitor->visitorID, Platform::Utf16ToUtf8(visitor->cookieID));
+}
+
+void TMainForm::ActionContactCardModifyExecute()
+{
+    if (findChild<QAction*>("ActionContactCardModify")->isEnabled())
+        SetCardMode(Mode::Modifying);
+}
+
+void TMainForm::ActionContactCardNewExecute()
+{
+    if (!findChild<QAction*>("ActionContactCardNew")->isEnabled())
+        return;
+    const ContactDetail fresh;
+    ShowContactCard(&fresh);
+    SetCardMode(Mode::Creating);
+}
+
+void TMainForm::SaveCardEdits(const Visitor& owner, Mode mode, const ContactDetail& shown)
+{
+    if (manager_ == nullptr)
+        return;
+    const Operator* me = agent_.GetMyOperator();
+    const std::u16string myName = me != nullptr ? me->name : std::u16string();
+    // Stamped in the display zone, as the server's times are.
+    const Platform::TDateTime now = UnixDateTimeHelper::UnixTimeToDateTime(UnixDateTimeHelper::NowUnixTime());
+    const std::string cookie = Platform::Utf16ToUtf8(owner.cookieID);
+    if (mode == Mode::Modifying) {
+        ContactDetail card = CardPaneRules::WithEdits(owner.card, shown);
+        card.mop = myName;
+        card.mtm = now;
+        manager_->OnSaveContactDone = std::bind_front(&TMainForm::OnSaveContactDoneImpl, this);
+        manager_->SaveContact(owner.visitorID, cookie, card);
+    } else if (mode == Mode::Creating) {
+        ContactDetail card = CardPaneRules::WithEdits(ContactDetail(), shown);
+        card.cop = myName;
+        card.ctm = now;
+        manager_->OnSaveNewContactDone = std::bind_front(&TMainForm::OnSaveNewContactDoneImpl, this);
+        manager_->SaveNewContact(owner.visitorID, cookie, card);
+    }
+}
+
+void TMainForm::ActionContactCardSaveExecute()
+{
+    if (const Visitor* visitor = agent_.FindVisitor(FCardVisitorId))
+        SaveCardEdits(*visitor, Mode::Modifying, CardOnScreen());
+}
+
+void TMainForm::ActionContactCardSaveNewExecute()
+{
+    if (const Visitor* visitor = agent_.FindVisitor(FCardVisitorId))
+        SaveCardEdits(*visitor, Mode::Creating, CardOnScreen());
+}
+
+void TMainForm::ActionContactCardCancelSaveExecute()
+{
+    SetCardMode(Mode::Viewing);
+    const Visitor* visitor = agent_.FindVisitor(FCardVisitorId);
+    ShowContactCard(visitor != nullptr ? &visitor->card : nullptr);
+}
+
+void TMainForm::ActionContactCardDeleteRelationExecute()
+{
+    Visitor* visitor = agent_.GetCurVisitor();
+    if (visitor == nullptr || !AskRecordsQuestion(50284, u"您确定要撤消此访客的名片吗？"))
+        return;
+    // The answer took time: the visitor may have gone meanwhile.
+    visitor = agent_.GetCurVisitor();
+    if (visitor == nullptr)
+        return;
+    if (QuorlexHelper::IsValidCardId(Platform::Utf16ToUtf8(visitor->card.cid))) {
+        if (manager_ == nullptr)
+            return;
+        manager_->OnDeleteContactRelationDone = std::bind_front(&TMainForm::OnDeleteContactRelationDoneImpl, this);
+        manager_->DeleteContactRelation(visitor->visitorID, Platform::Utf16ToUtf8(visitor->cookieID));
+        SetCardMode(Mode::Viewing);
+        return;
+    }
+    visitor->card = ContactDetail();
+    ShowContactCard(&visitor->card);
+}
+
+void TMainForm::ResolveCardEdits()
+{
+    const Visitor* owner = agent_.FindVisitor(FCardVisitorId);
+    CardPaneRules::Input input = CardPaneInput();
+    // Asked for the visitor the card belongs to, also when another one has just become current.
+    input.hasVisitor = owner != nullptr;
+    if (FAskingEdits || !CardPaneRules::HasUnsavedEdits(input))
+        return;
+    FAskingEdits = true;
+    const bool save = AskRecordsQuestion(50289, u"当前访客的名片信息已被修改，是否保存？");
+    FAskingEdits = false;
+    // The box took time: the visitor may have gone meanwhile.
+    owner = agent_.FindVisitor(FCardVisitorId);
+    if (save && owner != nullptr)
+        SaveCardEdits(*owner, input.mode, input.shown);
+    // The fields show the stored card until the server confirms the save.
+    SetCardMode(Mode::Viewing);
+    ShowContactCard(owner != nullptr ? &owner->card : nullptr);
+}
+
+void TMainForm::TabSheetCardExit()
+{
+    try {
+        ResolveCardEdits();
+    } catch (const std::exception&) {
+        // Leaving the tab never fails.
+    }
+}
+
+void TMainForm::ComboBoxCategoryDropDown()
+{
+    if (manager_ != nullptr)
+        FillCombo(findChild<QComboBox*>("ComboBoxCategory"), CRMTextList(manager_->GetContactCategoryList()));
+}
+
+void TMainForm::ComboBoxCountryDropDown()
+{
+    FillCombo(findChild<QComboBox*>("ComboBoxCountry"), Region::GetCountryList());
+}
+
+void TMainForm::ComboBoxProvinceDropDown()
+{
+    FillCombo(findChild<QComboBox*>("ComboBoxProvince"),
+              Region::GetProvinceList(TrimmedText(findChild<QComboBox*>("ComboBoxCountry"))));
+}
+
+void TMainForm::ComboBoxCityDropDown()
+{
+    const std::int32_t language = Language::InterfaceLanguage();
+    if (language != Language::LANG_CHS && language != Language::LANG_CHS_TW)
+        return;
+    FillCombo(findChild<QComboBox*>("ComboBoxCity"),
+              Region::GetCityList(TrimmedText(findChild<QComboBox*>("ComboBoxProvince"))));
+}
+
+void TMainForm::OnGetContactDetailImpl(ContactDetail card, bool ok)
+{
+    Visitor* visitor = agent_.GetCurVisitor();
+    if (!ok) {
+        if (visitor != nullptr && (card.vid == u"-1" || Platform::Utf16ToUtf8(card.vid) == visitor->visitorID))
+            ShowRecordsFailure();
+        return;
+    }
+    if (visitor == nullptr || Platform::Utf16ToUtf8(card.vid) != visitor->visitorID)
+        return;
+    // The model holds the card now; fields being edited keep the operator's text.
+    if (FCardMode == Mode::Viewing)
+        ShowContactCard(&visitor->card);
+    else
+        ActionManagerContactCardUpdate();
+}
+
+void TMainForm::CardSaveDone(const std::string& visitorId, bool ok, Mode savedIn, std::int32_t failureTextId,
+                             const char16_t* failureText)
+{
+    // A failure keeps the mode, so the operator can try again.
+    if (!ok) {
+        ShowRecordsNotice(failureTextId, failureText);
+        return;
+    }
+    Visitor* visitor = agent_.GetCurVisitor();
+    if (visitor == nullptr || visitor->visitorID != visitorId)
+        return;
+    if (FCardMode == savedIn)
+        SetCardMode(Mode::Viewing);
+    if (FCardMode == Mode::Viewing)
+        ShowContactCard(&visitor->card);
+}
+
+void TMainForm::OnSaveContactDoneImpl(std::string visitorId, bool ok, std::int32_t action)
+{
+    // The same event reports the trusted visitor's memo (action 5): not the card's business.
+    if (action == kSaveCardAction)
+        CardSaveDone(visitorId, ok, Mode::Modifying, 50281, u"保存名片信息失败，请重试！");
+}
+
+void TMainForm::OnSaveNewContactDoneImpl(std::string visitorId, bool ok)
+{
+    if (manager_ != nullptr)
+        manager_->OnSaveNewContactDone = nullptr;
+    CardSaveDone(visitorId, ok, Mode::Creating, 50290, u"无法保存新建的名片信息，请重试！");
+}
+
+void TMainForm::CardRelationDone(Event<bool>& event, bool ok, std::int32_t failureTextId, const char16_t* failureText)
+{
+    event = nullptr;
+    if (!ok) {
+        ShowRecordsNotice(failureTextId, failureText);
+        return;
+    }
+    if (Visitor* visitor = agent_.GetCurVisitor(); visitor != nullptr && FCardMode == Mode::Viewing)
+        ShowContactCard(&visitor->card);
+}
+
+void TMainForm::OnRelateContactDoneImpl(bool ok)
+{
+    if (manager_ != nullptr)
+        CardRelationDone(manager_->OnRelateContactDone, ok, 50283, u"无法将名片信息赋予给访客，请重试！");
+}
+
+void TMainForm::OnDeleteContactRelationDoneImpl(bool ok)
+{
+    if (manager_ != nullptr)
+        CardRelationDone(manager_->OnDeleteContactRelationDone, ok, 50285, u"无法撤消此访客的名片，请重试！");
+}
+
+} // namespace Kelmaride::Quorlex
