@@ -27,4 +27,10 @@ QLabel* NewLabel(QWidget* parent, const char* name, int tag, const QString& text
     return label;
 }
 
+void FocusIfPossible(QWidget* widget)
+{
+    if (widget->isEnabled() && widget->isVisibleTo(widget->window()))
+        widget->setFocus();
+}
+
 } // namespace Kelmaride::Ui

@@ -20,6 +20,9 @@ void SetComponent(QObject* component, const char* name, int tag = 0);
 // file is never markup here: a rich-text label would load `<img src=...>` from disk.
 QLabel* NewLabel(QWidget* parent, const char* name, int tag = 0, const QString& text = {});
 
+// Gives the widget the keyboard focus when it can take it: enabled and shown in its window.
+void FocusIfPossible(QWidget* widget);
+
 // SetComponent in place, for building a form's widget tree in one expression.
 template <typename T> T* Named(T* component, const char* name, int tag = 0)
 {

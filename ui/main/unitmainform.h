@@ -18,6 +18,7 @@
 #include "ui/main/mainformevents.h"
 
 class QAction;
+class QCloseEvent;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -123,6 +124,8 @@ public:
     void AdvToolButton_OPSendMsgClick();
     void RichEdit_MsgInputChange();
     void UpdateSendMsgInterface();
+    // The operator send button works only with text in its box.
+    void RichEdit_OP_SendMsgChange();
     void RichEdit_MsgInputKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void RichEdit_OP_SendMsgKeyDown(int key, Qt::KeyboardModifiers modifiers);
     // Puts the visitor's unsent text into the box; that is no typing of mine.
@@ -159,6 +162,24 @@ public:
     // The application's exception event: logged at error level with the exception's class and message.
     void ApplicationEvents1Exception(const std::string& className, const std::string& message);
 
+    // Alerts and balloon clicks.
+    // A notice without sound, setting or history.
+    void ShowSystemBalloon(const std::u16string& text);
+    void SelectChatWithOperatorTab();
+    void N49Click();
+    void CoolTrayIcon1MouseMove();
+    void CoolTrayIcon1MouseExit();
+    void ApplicationEvents1Activate(bool active);
+
+    // Connection state, my status and leaving.
+    void MenuItem_MyStateBusyClick();
+    void MenuItem_MyStateAwayClick();
+    void MenuItem_MyStateHideClick();
+    void MenuItem_QuitClick();
+    void CoolTrayIcon1DblClick();
+    // Ends the application's loop: the one way out, taken by the forced close.
+    virtual void EndApplication();
+
 #define QUORLEX_OVERRIDE_HANDLER(slot, params) void slot##Impl params override;
     QUORLEX_MAINFORM_AGENT_SLOTS_FIRST(QUORLEX_OVERRIDE_HANDLER)
     QUORLEX_MAINFORM_MANAGER_SLOTS(QUORLEX_OVERRIDE_HANDLER)
@@ -191,6 +212,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // FormClose.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The layout unit: every component with its name and Tag, as designed.
@@ -215,12 +238,28 @@ private:
     void WMBalloonClick(Platform::Message& message);
 
     // Connection state, my status and leaving.
-    void CoolTrayIcon1DblClick();
+    void BindLeaving();
+    void ChooseMyStatus(std::int32_t status);
+    void ShowMyStatus(std::int32_t status, bool admin);
+    void SetConnectionControls(bool on);
+    void RestoreReceivingRate();
+    void Leave();
+    enum class Leaving
+    {
+        Running,
+        Asking,
+        LoggingOut,
+        Closed
+    };
+    Leaving FLeaving = Leaving::Running;
     void Timer_AudoStatusTimer();
     void Timer_KeepSessionTimer();
     void Timer_ReLoginTimer();
     void Timer_ForceCloseTimer();
     // Alerts.
+    void BindAlerts();
+    void ShowFromTray();
+    Visitor* MakeBalloonVisitorCurrent(const std::string& id);
     void Timer_RePlaySoundTimer();
     // Navigation and languages.
     void ApplyLanguageLayout();
