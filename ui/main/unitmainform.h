@@ -252,6 +252,7 @@ private:
         Closed
     };
     Leaving FLeaving = Leaving::Running;
+    bool FIdleSourceLogged = false;
     void Timer_AudoStatusTimer();
     void Timer_KeepSessionTimer();
     void Timer_ReLoginTimer();

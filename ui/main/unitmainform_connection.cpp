@@ -20,12 +20,14 @@
 #include "app/applanguage.h"
 #include "app/evalueconfig.h"
 #include "app/functions.h"
+#include "app/generalconfig.h"
 #include "app/quorlexbuilder.h"
 #include "business/agentcontrollerlink.h"
 #include "business/chatinfo.h"
 #include "business/operator.h"
 #include "business/waitforevaluelist.h"
 #include "comm/threads/sragentcontroller.h"
+#include "platform/idletime.h"
 #include "platform/messagebox.h"
 #include "platform/text.h"
 #include "ui/balloons/balloon_s.h"
@@ -40,6 +42,7 @@ constexpr int kStatusPanel = 8;
 constexpr int kStatusImageFirst = 10;
 constexpr int kForceCloseNetworkFault = 2;
 constexpr int kReLoginLeadMs = 1000;
+constexpr std::int64_t kMinuteMs = 60000;
 constexpr char16_t kLineBreak[] = u"\r\n";
 // The answers of the quit question.
 constexpr int kQuitShowsNothing = -1;
@@ -267,7 +270,35 @@ void TMainForm::ShowMyStatus(std::int32_t status, bool admin)
     SetStatusPanelText(kStatusPanel, QString::fromStdU16String(Language::UserText(words.wordId, words.word)));
 }
 
-void TMainForm::Timer_AudoStatusTimer() {}
+void TMainForm::Timer_AudoStatusTimer()
+{
+    try {
+        const AppConfig::GeneralConfig& general = AppConfig::GetGeneralConfig();
+        if (FConnectionLost || !general.GetIsAutoStatus())
+            return;
+        if (!FIdleSourceLogged) {
+            FIdleSourceLogged = true;
+            QuorlexBuilder::GetInstance().GetLoger().Debug("TMainForm.Timer_AudoStatusTimer",
+                                                           "idle time from " + Platform::UserIdleSource());
+        }
+        const std::int64_t idle = Platform::UserIdleMs();
+        const std::int64_t threshold = std::int64_t{std::max(0, general.GetAutoStatusTime())} * kMinuteMs;
+        const std::int32_t status = agent_.GetMyOperator()->status;
+        // Each tick asks again until the server has confirmed.
+        if (idle > threshold) {
+            if (FAutoAwayActive || (status != OPERATOR_STATUS_ONLINE && status != OPERATOR_STATUS_BUSY))
+                return;
+            FStatusBeforeAutoAway = status;
+            FAutoAwayPending = true;
+            agent_.SetStatus(OPERATOR_STATUS_AWAY);
+        } else if (FAutoAwayActive) {
+            FAutoAwayReturning = true;
+            agent_.SetStatus(FStatusBeforeAutoAway);
+        }
+    } catch (const std::exception& error) {
+        QuorlexBuilder::GetInstance().GetLoger().Debug("TMainForm.Timer_AudoStatusTimer", error.what());
+    }
+}
 
 void TMainForm::Timer_KeepSessionTimer()
 {

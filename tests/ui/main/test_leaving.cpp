@@ -19,6 +19,8 @@
 #include "business/operator.h"
 #include "business/visitor.h"
 #include "comm/up/lmupcommand.h"
+#include "app/generalconfig.h"
+#include "platform/fakeidletime.h"
 #include "platform/fakemessagebox.h"
 #include "ui/balloons/balloon_s.h"
 #include "ui/balloons/balloonwnd_system.h"
@@ -320,6 +322,82 @@ TEST_F(LeavingTest, ALostConnectionStopsSendingUntilItIsBack)
     QMetaObject::invokeMethod(form->Timer_KeepSession, "timeout");
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(Sent().front(), LM_U_CMD_CONNECTIVITYTEST);
+}
+
+// One minute of allowed idle time; each step: the idle time, what the server reports afterwards (-1:
+// nothing), and the status asked for on that tick (-1: none).
+TEST_F(LeavingTest, AutomaticAwayComesAfterTheIdleTimeAndGoesBackToTheStatusBefore)
+{
+    Platform::FakeIdleTime idle;
+    AppConfig::GetGeneralConfig().SetIsAutoStatus(true);
+    AppConfig::GetGeneralConfig().SetAutoStatusTime(1);
+    agent.GetMyOperator()->status = OPERATOR_STATUS_BUSY;
+    struct Step
+    {
+        std::uint32_t idleMs;
+        std::int32_t asked;
+        std::int32_t reported;
+    };
+    const Step steps[] = {
+        {60000, -1, -1},
+        {60001, OPERATOR_STATUS_AWAY, -1},
+        // Not confirmed yet: asked again.
+        {90000, OPERATOR_STATUS_AWAY, OPERATOR_STATUS_AWAY},
+        {120000, -1, -1},
+        // Input again: back to busy, until the server says so.
+        {0, OPERATOR_STATUS_BUSY, -1},
+        {10, OPERATOR_STATUS_BUSY, OPERATOR_STATUS_BUSY},
+        {20, -1, -1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.idleMs);
+        sent.clear();
+        idle.idleMs = step.idleMs;
+        QMetaObject::invokeMethod(form->Timer_AudoStatus, "timeout");
+        if (step.asked < 0) {
+            EXPECT_TRUE(sent.empty());
+        } else {
+            ASSERT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_SETSTATUS});
+            EXPECT_EQ(CommandAs<SetStatus>(*sent[0]).status, step.asked);
+        }
+        if (step.reported >= 0) {
+            agent.GetMyOperator()->status = step.reported;
+            form->OnMyStatusChangedImpl();
+        }
+    }
+}
+
+TEST_F(LeavingTest, AutomaticAwayKeepsOutOfTheWay)
+{
+    Platform::FakeIdleTime idle;
+    idle.idleMs = 3600000;
+    AppConfig::GetGeneralConfig().SetAutoStatusTime(1);
+    agent.GetMyOperator()->status = OPERATOR_STATUS_ONLINE;
+    const auto tick = [this] {
+        sent.clear();
+        QMetaObject::invokeMethod(form->Timer_AudoStatus, "timeout");
+        return sent.size();
+    };
+    AppConfig::GetGeneralConfig().SetIsAutoStatus(false);
+    EXPECT_EQ(tick(), 0u);
+    AppConfig::GetGeneralConfig().SetIsAutoStatus(true);
+    form->FConnectionLost = true;
+    EXPECT_EQ(tick(), 0u);
+    form->FConnectionLost = false;
+    // Hidden or already away by hand: nothing to do.
+    for (std::int32_t status : {OPERATOR_STATUS_HIDDEN, OPERATOR_STATUS_AWAY}) {
+        agent.GetMyOperator()->status = status;
+        EXPECT_EQ(tick(), 0u);
+    }
+    // Away by the idle time, then a choice of mine: no way back to the old status.
+    agent.GetMyOperator()->status = OPERATOR_STATUS_ONLINE;
+    EXPECT_EQ(tick(), 1u);
+    agent.GetMyOperator()->status = OPERATOR_STATUS_AWAY;
+    form->OnMyStatusChangedImpl();
+    ASSERT_TRUE(form->FAutoAwayActive);
+    form->findChild<QAction*>("MenuItem_MyStateAway")->trigger();
+    idle.idleMs = 0;
+    EXPECT_EQ(tick(), 0u);
 }
 
 } // namespace
