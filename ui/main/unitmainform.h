@@ -25,7 +25,6 @@ class QListWidget;
 class QMenu;
 class QProgressBar;
 class QStackedWidget;
-class QSystemTrayIcon;
 class QTabWidget;
 class QTableView;
 class QTextEdit;
@@ -36,6 +35,7 @@ class QTreeWidget;
 class QWidget;
 
 namespace Kelmaride::Platform {
+class TCoolTrayIcon;
 class TCppWebBrowser;
 }
 
@@ -260,6 +260,8 @@ private:
     // Alerts.
     void BindAlerts();
     void ShowFromTray();
+    void BindTrayIcon();
+    void CoolTrayIcon1Click();
     Visitor* MakeBalloonVisitorCurrent(const std::string& id);
     void Timer_RePlaySoundTimer();
     // Navigation and languages.
@@ -342,7 +344,7 @@ public:
     QComboBox* ComboBox_WaitForEvalue = nullptr;
     QWidget* Panel_ConnectionStatus = nullptr;
     QWidget* Panel_ControlTip = nullptr;
-    QSystemTrayIcon* CoolTrayIcon1 = nullptr;
+    Platform::TCoolTrayIcon* CoolTrayIcon1 = nullptr;
     std::unique_ptr<Balloon_S> Balloon_S1;
     std::array<QLabel*, 9> StatusBar1Panels{};
     std::vector<QIcon> ImageList_Enabled;

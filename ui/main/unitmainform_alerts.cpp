@@ -18,6 +18,7 @@
 #include "business/chatinfo.h"
 #include "business/visitor.h"
 #include "platform/paths.h"
+#include "platform/qt/cooltrayicon.h"
 #include "platform/sound.h"
 #include "ui/balloons/balloon_s.h"
 #include "ui/balloons/balloonwindow.h"
@@ -67,6 +68,7 @@ void TMainForm::BindAlerts()
     }
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { ApplicationEvents1Activate(state == Qt::ApplicationActive); });
+    BindTrayIcon();
 }
 
 void TMainForm::OnDelBalloonMsgImpl(const std::string& id, std::int32_t kind)
@@ -141,12 +143,30 @@ void TMainForm::SelectChatWithOperatorTab()
     OnDelBalloonMsgImpl(kAllOperatorMessages, kOperatorMessageAlert);
 }
 
+void TMainForm::BindTrayIcon()
+{
+    CoolTrayIcon1->OnDblClick = [this] { CoolTrayIcon1DblClick(); };
+    CoolTrayIcon1->OnClick = [this] { CoolTrayIcon1Click(); };
+    CoolTrayIcon1->OnMouseMove = [this] { CoolTrayIcon1MouseMove(); };
+    CoolTrayIcon1->OnMouseExit = [this] { CoolTrayIcon1MouseExit(); };
+    CoolTrayIcon1->ShowIcon();
+}
+
+// Where the tray tells no place there is no hover and no double click: a click shows what hovering
+// would, or the window.
+void TMainForm::CoolTrayIcon1Click()
+{
+    if (CoolTrayIcon1->TellsGeometry())
+        return;
+    if (!Balloon_S1->History().IsEmpty())
+        Balloon_S1->ShowHistoryWnd();
+    else
+        CoolTrayIcon1DblClick();
+}
+
 void TMainForm::ShowFromTray()
 {
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
+    CoolTrayIcon1->ShowMainForm();
 }
 
 // The clicked item's visitor, made current; null when it is gone, filtered out or could not be chosen.

@@ -29,6 +29,7 @@
 #include "comm/threads/sragentcontroller.h"
 #include "platform/idletime.h"
 #include "platform/messagebox.h"
+#include "platform/qt/cooltrayicon.h"
 #include "platform/text.h"
 #include "ui/balloons/balloon_s.h"
 #include "ui/main/operatorrights.h"
@@ -266,7 +267,8 @@ void TMainForm::ShowMyStatus(std::int32_t status, bool admin)
     if (image < ImageList_Enabled.size())
         ToolButton_MyState2->setIcon(ImageList_Enabled[image]);
     const StatusWords& words = kStatusWords[status];
-    CoolTrayIcon1->setToolTip(QString::fromStdU16String(Language::UserText(words.hintId, words.hint)));
+    CoolTrayIcon1->SetIconIndex(status);
+    CoolTrayIcon1->SetHint(QString::fromStdU16String(Language::UserText(words.hintId, words.hint)));
     SetStatusPanelText(kStatusPanel, QString::fromStdU16String(Language::UserText(words.wordId, words.word)));
 }
 
@@ -405,7 +407,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
     ShowSystemBalloon(Language::UserText(50254, u"Quorlex仍在运行，您可以继续收发消息！"));
     // Without a tray there would be no way back to a hidden window.
     if (QSystemTrayIcon::isSystemTrayAvailable())
-        hide();
+        CoolTrayIcon1->HideMainForm();
     else
         showMinimized();
 }

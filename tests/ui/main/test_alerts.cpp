@@ -19,7 +19,9 @@
 #include "comm/up/lmupcommand.h"
 #include "platform/fakesound.h"
 #include "platform/paths.h"
+#include "platform/qt/cooltrayicon.h"
 #include "ui/balloons/ballonwnd_common.h"
+#include "ui/balloons/balloonhiswnd.h"
 #include "ui/balloons/balloon_s.h"
 #include "ui/balloons/balloonwindow.h"
 #include "ui/balloons/balloonwnd_dialog.h"
@@ -243,6 +245,21 @@ TEST_F(AlertsTest, AWaitingClickPicksTheLastWaitingVisitor)
     Click(HistoryMsgKind::Waiting, "");
     EXPECT_EQ(agent.GetCurVisitor(), last);
     EXPECT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_PICKVISITOR});
+}
+
+// Offscreen the tray tells no place: a click stands in for hovering.
+TEST_F(AlertsTest, ATrayClickWithoutHoverShowsThePendingWorkElseTheWindow)
+{
+    form->hide();
+    form->CoolTrayIcon1->OnClick();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->Balloon_S1->HistoryWindow()->isVisible());
+
+    form->hide();
+    form->RaiseAlert(0, u"offer", u"", "t1");
+    form->CoolTrayIcon1->OnClick();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(form->Balloon_S1->HistoryWindow()->isVisible());
 }
 
 } // namespace

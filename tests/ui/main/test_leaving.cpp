@@ -22,6 +22,7 @@
 #include "app/generalconfig.h"
 #include "platform/fakeidletime.h"
 #include "platform/fakemessagebox.h"
+#include "platform/qt/cooltrayicon.h"
 #include "ui/balloons/balloon_s.h"
 #include "ui/balloons/balloonwnd_system.h"
 #include "mainformagentfixture.h"
@@ -131,7 +132,8 @@ TEST_F(LeavingTest, MyStatusShowsInTheThreeMenusThePanelAndTheTrayHint)
             EXPECT_EQ(Item(std::string("MenuItem_MyStateHide") + suffix)->isEnabled(), c.hideEnabled) << suffix;
         }
         EXPECT_EQ(form->StatusPanelText(8).toStdString(), c.word);
-        EXPECT_EQ(form->CoolTrayIcon1->toolTip().toStdString(), "欢迎使用Quorlex，您的状态为：" + c.word);
+        EXPECT_EQ(form->CoolTrayIcon1->Hint().toStdString(), "欢迎使用Quorlex，您的状态为：" + c.word);
+        EXPECT_EQ(form->CoolTrayIcon1->IconIndex(), c.status);
     }
     EXPECT_TRUE(boxes.Shown().empty());
 }
