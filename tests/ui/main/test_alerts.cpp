@@ -13,6 +13,8 @@
 #include "app/alertconfig.h"
 #include "app/appconfig.h"
 #include "app/filterconfig.h"
+#include "app/applanguage.h"
+#include "app/generalconfig.h"
 #include "business/chatinfo.h"
 #include "business/operator.h"
 #include "business/visitor.h"
@@ -32,6 +34,7 @@
 
 using namespace Kelmaride::Quorlex;
 namespace Platform = Kelmaride::Platform;
+namespace Language = Kelmaride::Language;
 
 namespace {
 
@@ -260,6 +263,21 @@ TEST_F(AlertsTest, ATrayClickWithoutHoverShowsThePendingWorkElseTheWindow)
     form->CoolTrayIcon1->OnClick();
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(form->Balloon_S1->HistoryWindow()->isVisible());
+}
+
+
+// Outside Chinese a missing text is empty: an empty word for visitor marks no file as a visitor's.
+TEST_F(AlertsTest, WithoutAWordForVisitorAReceivedFileIsAnOperatorsFile)
+{
+    WriteFile("Language/QuorlexENG.ini", "[String]\n50002=Operator\n");
+    AppConfig::GetGeneralConfig().SetLanguage(Language::LANG_ENG);
+    Language::AppLanguage english;
+    Language::TheAppLanguage = &english;
+    ASSERT_EQ(Language::UserText(50003, u"访客"), u"");
+    AppConfig::GetAlertConfig().SetPopups(KindLines(16, "1", "0"));
+    form->RaiseAlert(17, u"Visitor Ann", u"file.txt", "v1");
+    Language::TheAppLanguage = nullptr;
+    EXPECT_EQ(Shown(), "entry 3 v1");
 }
 
 } // namespace
