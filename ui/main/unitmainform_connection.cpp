@@ -379,7 +379,8 @@ void TMainForm::OnForceCloseImpl(std::int32_t reason, const std::string& text)
 
 void TMainForm::EndApplication()
 {
-    QCoreApplication::quit();
+    // Every loop ends, a modal dialog's too, and no window is asked first: quit() would let one refuse.
+    QCoreApplication::exit(0);
 }
 
 void TMainForm::Timer_ForceCloseTimer()
