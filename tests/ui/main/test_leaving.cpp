@@ -298,7 +298,9 @@ TEST_F(LeavingTest, ALostConnectionStopsSendingUntilItIsBack)
 {
     agent.SetCurVisitor(Arrive("c", VISITOR_STATE_CHATWITHME, true));
     form->RichEdit_OP_SendMsg->setPlainText("to a colleague");
+    form->RichEdit_MsgInput->setPlainText("to the visitor");
     ASSERT_TRUE(Enabled("AdvToolButton_OPSendMsg"));
+    ASSERT_TRUE(Enabled("AdvToolButton_SendMsg"));
 
     form->OnConnectionStatusChangedImpl(false);
     EXPECT_TRUE(form->FConnectionLost);
@@ -317,8 +319,11 @@ TEST_F(LeavingTest, ALostConnectionStopsSendingUntilItIsBack)
     EXPECT_FALSE(form->Panel_ConnectionStatus->isVisibleTo(form.get()));
     EXPECT_TRUE(form->RichEdit_OP_SendMsg->isEnabled());
     EXPECT_EQ(form->RichEdit_OP_SendMsg->toPlainText().toStdString(), "to a colleague");
-    // The typed text can go at once, without an edit.
+    // The typed texts can go at once, without an edit.
     EXPECT_TRUE(Enabled("AdvToolButton_OPSendMsg"));
+    EXPECT_EQ(form->RichEdit_MsgInput->toPlainText().toStdString(), "to the visitor");
+    EXPECT_TRUE(form->RichEdit_MsgInput->isEnabled());
+    EXPECT_TRUE(Enabled("AdvToolButton_SendMsg"));
     EXPECT_TRUE(ItemEnabled("MenuItem_MyState3"));
     EXPECT_TRUE(Enabled("ToolButton_MyState2"));
     QMetaObject::invokeMethod(form->Timer_KeepSession, "timeout");
