@@ -11,6 +11,7 @@
 #include "platform/commandline.h"
 #include "platform/messagebox.h"
 #include "platform/qt/cppwebbrowser.h"
+#include "platform/qt/qtidletime.h"
 #include "platform/qt/qtmessagebox.h"
 #include "platform/qt/qtsound.h"
 #include "platform/qt/qtuipump.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
     Platform::QtMessageBoxPort messageBoxes;
     Platform::X11HotKeyPort hotKeys;
     Platform::QtSoundPort sounds;
+    Platform::QtIdleTimePort idleTime;
 
     // A settings file that cannot be read or written ends the client after saying why.
     Quorlex::AppConfig::SetFailureHandler([](const std::string& message) {

@@ -7,7 +7,7 @@
 
 namespace Kelmaride::Platform {
 
-// Records every sound asked for, as "resource:NAME" or "file:PATH". Installed for its lifetime.
+// Records every sound asked for, as "resource:NAME" or "file:PATH", and "stop". Installed for its lifetime.
 class RecordingSound : public SoundPort
 {
 public:
@@ -26,6 +26,7 @@ public:
         played.push_back("file:" + path);
         return true;
     }
+    void Stop() override { played.push_back("stop"); }
 
     std::vector<std::string> played;
 

@@ -27,4 +27,10 @@ bool PlaySoundFile(const std::string& path)
     return port && port->PlayFile(path);
 }
 
+void StopSound()
+{
+    if (SoundPort* port = installedPort.load())
+        port->Stop();
+}
+
 } // namespace Kelmaride::Platform

@@ -18,6 +18,9 @@ constexpr int kSendMsgCommand = 304;
 constexpr int kCloseChatCommand = 309;
 constexpr int kTransferCommand = 311;
 constexpr int kInviteCommand = 314;
+constexpr int kAcceptTransferCommand = 312;
+constexpr int kTransferChatInfo = 823;
+constexpr int kOperatorToOperatorMsg = 825;
 constexpr int kSurferInfo = 803;
 constexpr int kWaitForAcceptInfo = 801;
 constexpr int kChaterInfo = 802;
@@ -62,6 +65,11 @@ struct Colleague
 };
 const Colleague kColleagues[] = {{"op-li", "李娜", "1"}, {"op-zhang", "张伟", "2"}};
 constexpr const char* kOnline = "1";
+// The online colleague's notes to the operator, and the reason she gives when she offers a chat.
+const char* const kColleagueNotes[] = {"下午三点开会，别忘了。", "X1 的新价格已经更新了。", "帮我看一下这位客户，谢谢！"};
+constexpr const char* kOfferReason = "我要去开会，这位客户请你接待一下。";
+constexpr const char* kToOneOperator = "1";
+constexpr const char* kAccepted = "1";
 constexpr const char* kBusyRefusal = "不好意思，我这边正忙，请转给其他同事。";
 constexpr const char* kAbsentRefusal = "对方不在线，无法接受传送。";
 
@@ -121,6 +129,7 @@ void DemoSite::Step()
     }
     if (steps_++ % kStepsBetweenArrivals == 0 && visitors_.size() < kMaxVisitors)
         Arrive();
+    ColleagueStep();
     for (Visitor& visitor : visitors_) {
         Answer(visitor);
         Advance(visitor);
@@ -255,6 +264,38 @@ void DemoSite::AnswerInvitation(Visitor& visitor)
         Queue(kSurferRefuseInvite, {{"vid", visitor.id}});
 }
 
+// The online colleague writes to me now and then, and now and then chats with a new visitor whom she
+// offers me a step later.
+void DemoSite::ColleagueStep()
+{
+    const Colleague& colleague = kColleagues[0];
+    if (steps_ % kStepsBetweenNotes == 0) {
+        const char* note = kColleagueNotes[(steps_ / kStepsBetweenNotes) % std::size(kColleagueNotes)];
+        Queue(kOperatorToOperatorMsg, {{"fid", colleague.oid}, {"ttp", kToOneOperator}}, EscapeXml(note));
+    }
+    if (steps_ % kStepsBetweenOffers == 0) {
+        Arrive();
+        Visitor& visitor = visitors_.back();
+        StartChat(visitor, colleague.oid);
+        visitor.lines = kChatLines;
+        visitor.offered = true;
+        Queue(kTransferChatInfo, {{"oid", colleague.oid}, {"vid", visitor.id}}, EscapeXml(kOfferReason));
+    }
+}
+
+void DemoSite::AnswerOffer(Visitor& visitor, bool accepted)
+{
+    if (!visitor.offered || visitor.phase != Phase::Chatting)
+        return;
+    visitor.offered = false;
+    visitor.stepsSinceLine = 0;
+    if (!accepted)
+        return;
+    // Mine now: the visitor asks afresh and writes on.
+    StartChat(visitor, operatorServerId_);
+    visitor.lines = 0;
+}
+
 void DemoSite::Advance(Visitor& visitor)
 {
     ++visitor.age;
@@ -282,6 +323,9 @@ void DemoSite::Advance(Visitor& visitor)
         }
         break;
     case Phase::Chatting:
+        // An offered chat waits for my answer.
+        if (visitor.offered)
+            break;
         ++visitor.stepsSinceLine;
         if (visitor.lines < kChatLines) {
             // The next line comes once the operator has answered, or after a long wait.
@@ -335,6 +379,9 @@ void DemoSite::OnRequest(const RecordedRequest& request)
             visitor.transferTo = request.QueryValue("operatorID");
             visitor.transferWait = kStepsToAnswer;
         }
+        break;
+    case kAcceptTransferCommand:
+        AnswerOffer(visitor, request.QueryValue("accept") == kAccepted);
         break;
     case kInviteCommand:
         if (visitor.phase == Phase::Browsing) {

@@ -22,13 +22,19 @@ namespace Kelmaride::ChatSim {
 //                        or unknown one refuses (805 with the reason);
 //   314 invite         - kStepsToAnswer steps later a browsing visitor accepts (802, then chats as a
 //                        picked visitor) or refuses (826), in turn, the first invitation accepted.
-// The company's operators (804: the operator and his colleagues) are queued on construction.
+//   312 accept a chat  - the chat the online colleague offered me (her 802, then 823 with her reason)
+//                        becomes mine (802 naming me) when I accept; refused, she ends it herself.
+// Now and then the online colleague writes to the operator (825). The company's operators (804: the
+// operator and his colleagues) are queued on construction.
 class DemoSite
 {
 public:
     static constexpr std::uint32_t kStepMs = 2000;
     // Steps between an operator's transfer or invitation and its answer.
     static constexpr int kStepsToAnswer = 2;
+    // The online colleague's pace: a note to the operator, and a chat offered to him.
+    static constexpr std::int64_t kStepsBetweenNotes = 15;
+    static constexpr std::int64_t kStepsBetweenOffers = 25;
 
     // A still crowd in place of the living site, so that a client can be measured at rest: at the
     // first step `visitors` arrive and open one page each, and the first `chats` of them (at most
@@ -79,6 +85,7 @@ private:
         int transferWait = 0;
         bool invited = false;      // an invitation waiting for the visitor's answer
         int inviteWait = 0;
+        bool offered = false;      // the colleague's chat, offered to the operator
     };
 
     void Run();
@@ -92,6 +99,8 @@ private:
     void Answer(Visitor& visitor);
     void AnswerTransfer(Visitor& visitor);
     void AnswerInvitation(Visitor& visitor);
+    void ColleagueStep();
+    void AnswerOffer(Visitor& visitor, bool accepted);
     void Advance(Visitor& visitor);
     void Leave(Visitor& visitor);
     std::int64_t NextTime();

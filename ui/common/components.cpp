@@ -55,4 +55,10 @@ void LimitMemoLength(QPlainTextEdit& memo, int maxLength)
                      });
 }
 
+void FocusIfPossible(QWidget* widget)
+{
+    if (widget->isEnabled() && widget->isVisibleTo(widget->window()))
+        widget->setFocus();
+}
+
 } // namespace Kelmaride::Ui

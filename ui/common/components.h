@@ -25,6 +25,9 @@ QLabel* NewLabel(QWidget* parent, const char* name, int tag = 0, const QString& 
 // beyond is cut from the end of the inserted text, never in the middle of a character.
 void LimitMemoLength(QPlainTextEdit& memo, int maxLength);
 
+// Gives the widget the keyboard focus when it can take it: enabled and shown in its window.
+void FocusIfPossible(QWidget* widget);
+
 // SetComponent in place, for building a form's widget tree in one expression.
 template <typename T> T* Named(T* component, const char* name, int tag = 0)
 {

@@ -74,8 +74,9 @@ int ApplicationHost::RunLoginDialog()
 
 void ApplicationHost::InitializeApplication()
 {
-    // The first window created below is the main window; the loop ends when it closes.
-    QApplication::setQuitOnLastWindowClosed(true);
+    // The loop ends only by the main window's forced close: closing a dialog while the window sits
+    // in the tray must not end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
 }
 
 void ApplicationHost::CreateMainWindows()

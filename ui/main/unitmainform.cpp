@@ -96,6 +96,8 @@ void TMainForm::FormCreate()
     FActionDialogs = MakeVisitorActionDialogs();
     BindVisitorActions();
     BindMessageInput();
+    BindAlerts();
+    BindLeaving();
     BindMainFormEvents(agent_, manager_, *this);
     FAutoAwayActive = false;
     FAutoAwayPending = false;

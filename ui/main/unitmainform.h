@@ -22,13 +22,13 @@
 #include "ui/main/mainformevents.h"
 
 class QAction;
+class QCloseEvent;
 class QComboBox;
 class QLabel;
 class QListWidget;
 class QMenu;
 class QProgressBar;
 class QStackedWidget;
-class QSystemTrayIcon;
 class QTabWidget;
 class QTableView;
 class QTextEdit;
@@ -39,6 +39,7 @@ class QTreeWidget;
 class QWidget;
 
 namespace Kelmaride::Platform {
+class TCoolTrayIcon;
 class TCppWebBrowser;
 }
 
@@ -128,6 +129,8 @@ public:
     void AdvToolButton_OPSendMsgClick();
     void RichEdit_MsgInputChange();
     void UpdateSendMsgInterface();
+    // The operator send button works only with text in its box.
+    void RichEdit_OP_SendMsgChange();
     void RichEdit_MsgInputKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void RichEdit_OP_SendMsgKeyDown(int key, Qt::KeyboardModifiers modifiers);
     // Puts the visitor's unsent text into the box; that is no typing of mine.
@@ -164,6 +167,24 @@ public:
     // The application's exception event: logged at error level with the exception's class and message.
     void ApplicationEvents1Exception(const std::string& className, const std::string& message);
 
+    // Alerts and balloon clicks.
+    // A notice without sound, setting or history.
+    void ShowSystemBalloon(const std::u16string& text);
+    void SelectChatWithOperatorTab();
+    void N49Click();
+    void CoolTrayIcon1MouseMove();
+    void CoolTrayIcon1MouseExit();
+    void ApplicationEvents1Activate(bool active);
+
+    // Connection state, my status and leaving.
+    void MenuItem_MyStateBusyClick();
+    void MenuItem_MyStateAwayClick();
+    void MenuItem_MyStateHideClick();
+    void MenuItem_QuitClick();
+    void CoolTrayIcon1DblClick();
+    // Ends the application's loop: the one way out, taken by the forced close.
+    virtual void EndApplication();
+
 #define QUORLEX_OVERRIDE_HANDLER(slot, params) void slot##Impl params override;
     QUORLEX_MAINFORM_AGENT_SLOTS_FIRST(QUORLEX_OVERRIDE_HANDLER)
     QUORLEX_MAINFORM_MANAGER_SLOTS(QUORLEX_OVERRIDE_HANDLER)
@@ -196,6 +217,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // FormClose.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The layout unit: every component with its name and Tag, as designed.
@@ -220,12 +243,31 @@ private:
     void WMBalloonClick(Platform::Message& message);
 
     // Connection state, my status and leaving.
-    void CoolTrayIcon1DblClick();
+    void BindLeaving();
+    void ChooseMyStatus(std::int32_t status);
+    void ShowMyStatus(std::int32_t status, bool admin);
+    void SetConnectionControls(bool on);
+    void RestoreReceivingRate();
+    void Leave();
+    enum class Leaving
+    {
+        Running,
+        Asking,
+        LoggingOut,
+        Closed
+    };
+    Leaving FLeaving = Leaving::Running;
+    bool FIdleSourceLogged = false;
     void Timer_AudoStatusTimer();
     void Timer_KeepSessionTimer();
     void Timer_ReLoginTimer();
     void Timer_ForceCloseTimer();
     // Alerts.
+    void BindAlerts();
+    void ShowFromTray();
+    void BindTrayIcon();
+    void CoolTrayIcon1Click();
+    Visitor* MakeBalloonVisitorCurrent(const std::string& id);
     void Timer_RePlaySoundTimer();
     // Navigation and languages.
     void ApplyLanguageLayout();
@@ -307,7 +349,7 @@ public:
     QComboBox* ComboBox_WaitForEvalue = nullptr;
     QWidget* Panel_ConnectionStatus = nullptr;
     QWidget* Panel_ControlTip = nullptr;
-    QSystemTrayIcon* CoolTrayIcon1 = nullptr;
+    Platform::TCoolTrayIcon* CoolTrayIcon1 = nullptr;
     std::unique_ptr<Balloon_S> Balloon_S1;
     std::array<QLabel*, 9> StatusBar1Panels{};
     std::vector<QIcon> ImageList_Enabled;

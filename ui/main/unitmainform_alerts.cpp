@@ -1,18 +1,184 @@
 // Alerts and balloon clicks.
-// The alerts themselves come with the issue of this behaviour.
 #include "ui/main/unitmainform.h"
 
 #include <memory>
 #include <string>
 
+#include <QAction>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QStackedWidget>
+#include <QTextEdit>
+
+#include "app/alertconfig.h"
+#include "app/appconfig.h"
+#include "app/applanguage.h"
+#include "app/filterconfig.h"
 #include "app/quorlexbuilder.h"
+#include "business/chatinfo.h"
+#include "business/visitor.h"
+#include "platform/paths.h"
+#include "platform/qt/cooltrayicon.h"
+#include "platform/sound.h"
+#include "ui/balloons/balloon_s.h"
 #include "ui/balloons/balloonwindow.h"
+#include "ui/common/components.h"
+#include "ui/main/visitorqueue.h"
+#include "ui/main/visitorqueuemodel.h"
 
 namespace Kelmaride::Quorlex {
 
-void TMainForm::OnDelBalloonMsgImpl(const std::string&, std::int32_t) {}
-void TMainForm::RaiseAlert(std::int32_t, const std::u16string&, const std::u16string&, const std::string&) {}
-void TMainForm::Timer_RePlaySoundTimer() {}
+namespace {
+
+constexpr std::int32_t kFileKind = 17;
+constexpr std::int32_t kNewTaskBalloon = 18;
+constexpr std::int32_t kPlainNotice = -1;
+constexpr std::int32_t kWaitingAlert = 7;
+constexpr std::int32_t kVisitorMessageAlert = 11;
+constexpr std::int32_t kOperatorMessageAlert = 16;
+constexpr char16_t kNewTaskMessage[] = u"18";
+constexpr char16_t kVisitorFileMark[] = u"file@visitor";
+constexpr char16_t kOperatorFileMark[] = u"file@op";
+constexpr char kAllOperatorMessages[] = "delAllOpearMsg";
+constexpr int kVisitorChatPage = 0;
+constexpr int kDialogBalloons = 0;
+
+void PlayAlertSound(const AppConfig::AlertSound& sound)
+{
+    switch (sound.type) {
+    case AppConfig::AlertSound::Type::BuiltIn:
+        Platform::PlaySoundResource(sound.target);
+        break;
+    case AppConfig::AlertSound::Type::File:
+        // Stored paths are Windows-style and may be relative to the program folder.
+        Platform::PlaySoundFile(Platform::ResolvePath(sound.target));
+        break;
+    case AppConfig::AlertSound::Type::None:
+        break;
+    }
+}
+
+} // namespace
+
+void TMainForm::BindAlerts()
+{
+    if (auto* hide = findChild<QAction*>("N49")) {
+        hide->setCheckable(true);
+        connect(hide, &QAction::triggered, this, &TMainForm::N49Click);
+    }
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { ApplicationEvents1Activate(state == Qt::ApplicationActive); });
+    BindTrayIcon();
+}
+
+void TMainForm::OnDelBalloonMsgImpl(const std::string& id, std::int32_t kind)
+{
+    Balloon_S1->DelMsg(id, kind);
+}
+
+void TMainForm::RaiseAlert(std::int32_t kind, const std::u16string& title, const std::u16string& message,
+                           const std::string& id)
+{
+    std::u16string shownTitle = title;
+    if (kind == kFileKind) {
+        // Visitors' titles start with the word for visitor; an empty word marks no one.
+        const std::u16string visitorWord = Language::UserText(50003, u"访客");
+        const bool fromVisitor = !visitorWord.empty() && title.starts_with(visitorWord);
+        shownTitle = (fromVisitor ? kVisitorFileMark : kOperatorFileMark) + title;
+        kind = fromVisitor ? kVisitorMessageAlert : kOperatorMessageAlert;
+    }
+    if (kind < 0 || kind >= static_cast<std::int32_t>(AppConfig::kAlertKindCount))
+        return;
+    const AppConfig::AlertConfig& config = AppConfig::GetAlertConfig();
+    const auto alertKind = static_cast<AppConfig::AlertKind>(kind);
+    if (config.GetPopup(alertKind))
+        Balloon_S1->ShowBalloonWnd(message == kNewTaskMessage ? kNewTaskBalloon : kind, shownTitle, message, id);
+    PlayAlertSound(config.GetSound(alertKind));
+}
+
+void TMainForm::ShowSystemBalloon(const std::u16string& text)
+{
+    Balloon_S1->ShowBalloonWnd(kPlainNotice, text, u"", "");
+}
+
+void TMainForm::Timer_RePlaySoundTimer()
+{
+    if (Balloon_S1->IsHaveWndShow())
+        return;
+    RaiseAlert(kWaitingAlert, Language::UserText(50260, u"有新的任务，请及时处理。"), kNewTaskMessage, "");
+}
+
+void TMainForm::N49Click()
+{
+    auto* hide = findChild<QAction*>("N49");
+    Balloon_S1->SetShowBalloon(!hide->isChecked());
+}
+
+void TMainForm::CoolTrayIcon1MouseMove()
+{
+    Balloon_S1->ShowHistoryWnd();
+}
+
+void TMainForm::CoolTrayIcon1MouseExit()
+{
+    Balloon_S1->HideHistoryWnd();
+}
+
+// Coming back to the window reads the current visitor's messages when they are in view.
+void TMainForm::ApplicationEvents1Activate(bool active)
+{
+    Visitor* visitor = agent_.GetCurVisitor();
+    if (!active || visitor == nullptr || AllTabs->currentIndex() != kVisitorChatPage)
+        return;
+    visitor->unreadCount = 0;
+    UpdateChatWithMeEntry(visitor);
+    OnDelBalloonMsgImpl(visitor->visitorID, kVisitorMessageAlert);
+    Balloon_S1->CloseOtherWnd(kDialogBalloons);
+}
+
+void TMainForm::SelectChatWithOperatorTab()
+{
+    if (auto* operatorTab = findChild<QWidget*>("ChatWithOperatorTab"))
+        AllTabs->setCurrentWidget(operatorTab);
+    OnDelBalloonMsgImpl(kAllOperatorMessages, kOperatorMessageAlert);
+}
+
+void TMainForm::BindTrayIcon()
+{
+    CoolTrayIcon1->OnDblClick = [this] { CoolTrayIcon1DblClick(); };
+    CoolTrayIcon1->OnClick = [this] { CoolTrayIcon1Click(); };
+    CoolTrayIcon1->OnMouseMove = [this] { CoolTrayIcon1MouseMove(); };
+    CoolTrayIcon1->OnMouseExit = [this] { CoolTrayIcon1MouseExit(); };
+    CoolTrayIcon1->ShowIcon();
+}
+
+// Where the tray tells no place there is no hover and no double click: a click shows what hovering
+// would, or the window.
+void TMainForm::CoolTrayIcon1Click()
+{
+    if (CoolTrayIcon1->TellsGeometry())
+        return;
+    if (!Balloon_S1->History().IsEmpty())
+        Balloon_S1->ShowHistoryWnd();
+    else
+        CoolTrayIcon1DblClick();
+}
+
+void TMainForm::ShowFromTray()
+{
+    CoolTrayIcon1->ShowMainForm();
+}
+
+// The clicked item's visitor, made current; null when it is gone, filtered out or could not be chosen.
+// Nothing acts on the current visitor in its place.
+Visitor* TMainForm::MakeBalloonVisitorCurrent(const std::string& id)
+{
+    Visitor* visitor = agent_.FindVisitor(id);
+    if (visitor == nullptr || !IsQueueRowShown(id))
+        return nullptr;
+    agent_.SetCurVisitor(visitor);
+    return agent_.GetCurVisitor() == visitor ? visitor : nullptr;
+}
 
 void TMainForm::WMBalloonClick(Platform::Message& message)
 {
@@ -22,6 +188,57 @@ void TMainForm::WMBalloonClick(Platform::Message& message)
         return;
     QuorlexBuilder::GetInstance().GetLoger().Debug(
         "TMainForm.WMBalloonClick", "kind=" + std::to_string(static_cast<int>(click->kind)) + " id=" + click->id);
+    ShowFromTray();
+    SelectNavigationItem(1, 0);
+    try {
+        AppConfig::FilterConfig& filter = AppConfig::GetFilterConfig();
+        switch (click->kind) {
+        case Balloon::HistoryMsgKind::Transfer:
+            ShowQueueChatPage();
+            if (!filter.GetViewTransferToMe()) {
+                filter.SetViewTransferToMe(true);
+                InstallQueueFilter();
+            }
+            if (MakeBalloonVisitorCurrent(click->id) != nullptr)
+                MenuItem_ResponseTransferChatingClick();
+            break;
+        case Balloon::HistoryMsgKind::Waiting:
+            ShowQueueChatPage();
+            if (ComboBox_WaitFor->count() > 1)
+                ComboBox_WaitFor->setCurrentIndex(ComboBox_WaitFor->count() - 1);
+            ComboBox_WaitForSelect();
+            ComboBox_WaitForCloseUp();
+            break;
+        case Balloon::HistoryMsgKind::VisitorMessage: {
+            ShowQueueChatPage();
+            if (click->id == Balloon::kNewTaskId)
+                break;
+            if (!filter.GetViewChatWithMe()) {
+                filter.SetViewChatWithMe(true);
+                InstallQueueFilter();
+            }
+            Visitor* visitor = MakeBalloonVisitorCurrent(click->id);
+            const int row = visitor != nullptr ? FindQueueRowByVisitorId(visitor->visitorID) : -1;
+            if (row < 0)
+                break;
+            VisitorQueue& queue = FQueueModel->MutableQueue();
+            queue.SetIcon(row, kIconChatWithMe);
+            queue.RedrawChatRowIcon(row, *visitor, 0);
+            FQueueModel->CellChanged(row, kQueueColState);
+            break;
+        }
+        case Balloon::HistoryMsgKind::OperatorMessage:
+            SelectChatWithOperatorTab();
+            SelectNavigationItem(1, 1);
+            break;
+        }
+    } catch (const std::exception& error) {
+        QuorlexBuilder::GetInstance().GetLoger().Debug("TMainForm.WMBalloonClick", error.what());
+    } catch (...) {
+        // Whatever went wrong, the input still gets the focus.
+    }
+    Ui::FocusIfPossible(RichEdit_MsgInput);
+    Ui::FocusIfPossible(RichEdit_OP_SendMsg);
 }
 
 } // namespace Kelmaride::Quorlex

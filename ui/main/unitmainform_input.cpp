@@ -106,12 +106,6 @@ HtmlHelper::TextAttributes BoxAttributes(const QTextEdit* box)
     return attributes;
 }
 
-void FocusIfPossible(QWidget* widget)
-{
-    if (widget->isEnabled() && widget->isVisibleTo(widget->window()))
-        widget->setFocus();
-}
-
 // The clipboard's text goes in up to this many characters.
 constexpr int kMaxPastedCharacters = 1023999;
 constexpr int kCaptureDelayMs = 800;
@@ -165,8 +159,7 @@ void TMainForm::BindMessageInput()
 
     auto* operatorSend = findChild<QToolButton*>("AdvToolButton_OPSendMsg");
     connect(operatorSend, &QToolButton::clicked, this, [this] { AdvToolButton_OPSendMsgClick(); });
-    connect(RichEdit_OP_SendMsg, &QTextEdit::textChanged, this,
-            [this, operatorSend] { operatorSend->setEnabled(HoldsText(RichEdit_OP_SendMsg)); });
+    connect(RichEdit_OP_SendMsg, &QTextEdit::textChanged, this, [this] { RichEdit_OP_SendMsgChange(); });
     operatorSend->setEnabled(false);
     RichEdit_OP_SendMsg->installEventFilter(new InputKeyFilter(
         [this](QKeyEvent& key) { RichEdit_OP_SendMsgKeyDown(key.key(), key.modifiers()); }, FSwallowEnter,
@@ -237,7 +230,7 @@ void TMainForm::AdvToolButton_SendMsgClick()
     if (styled.size() >= static_cast<std::size_t>(kMaxStyledMessageUnits)) {
         ShowMessageBox(Language::UserText(50188, u"您输入的内容超过了长度限制。\n\n请缩减输入的内容或将当前内容分多次发送。"),
                        u"", Platform::MB_OK | Platform::MB_ICONINFORMATION);
-        FocusIfPossible(RichEdit_MsgInput);
+        Ui::FocusIfPossible(RichEdit_MsgInput);
         return;
     }
     // Without a chat the agent sends nothing: the text stays for the operator.
@@ -261,7 +254,7 @@ void TMainForm::AdvToolButton_SendMsgClick()
         if (AppConfig::GetHotKeyConfig().GetShiftAfterSendMsg())
             SelectNextChatByWaitRank();
     }
-    FocusIfPossible(RichEdit_MsgInput);
+    Ui::FocusIfPossible(RichEdit_MsgInput);
 }
 
 void TMainForm::AdvToolButton_OPSendMsgClick()
@@ -271,7 +264,7 @@ void TMainForm::AdvToolButton_OPSendMsgClick()
         Platform::Utf8ToUtf16(HtmlHelper::TextToHtml(RichEdit_OP_SendMsg->toPlainText().toStdString(), &attributes));
     agent_.SendMsgToOperator(ChosenOperatorId(), styled);
     RichEdit_OP_SendMsg->clear();
-    FocusIfPossible(RichEdit_OP_SendMsg);
+    Ui::FocusIfPossible(RichEdit_OP_SendMsg);
     OnDelBalloonMsgImpl(kAllOperatorMessages, kBalloonOperatorMessages);
 }
 
@@ -295,6 +288,12 @@ void TMainForm::UpdateSendMsgInterface()
 {
     if (auto* send = findChild<QToolButton*>("AdvToolButton_SendMsg"))
         send->setEnabled(RichEdit_MsgInput->isEnabled() && HoldsText(RichEdit_MsgInput));
+}
+
+void TMainForm::RichEdit_OP_SendMsgChange()
+{
+    if (auto* send = findChild<QToolButton*>("AdvToolButton_OPSendMsg"))
+        send->setEnabled(RichEdit_OP_SendMsg->isEnabled() && HoldsText(RichEdit_OP_SendMsg));
 }
 
 void TMainForm::ShowPendingInput(const Visitor* visitor)
@@ -422,7 +421,7 @@ void TMainForm::Button_PushClick()
     }
     agent_.Push(url->text().toStdU16String());
     MarkVisitorAnswered(agent_.GetCurVisitor());
-    FocusIfPossible(RichEdit_MsgInput);
+    Ui::FocusIfPossible(RichEdit_MsgInput);
 }
 
 void TMainForm::OnConfigMsgImpl(const ConfigMsg& message)
@@ -468,7 +467,7 @@ void TMainForm::PasteClipboardText(QTextEdit* box)
 
 void TMainForm::ComboBox_Operator__Change()
 {
-    FocusIfPossible(RichEdit_OP_SendMsg);
+    Ui::FocusIfPossible(RichEdit_OP_SendMsg);
 }
 
 // The operator server ID of the chosen recipient; empty for everyone.

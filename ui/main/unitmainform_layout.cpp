@@ -21,7 +21,6 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextBrowser>
@@ -32,6 +31,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "platform/qt/cooltrayicon.h"
 #include "platform/qt/cppwebbrowser.h"
 #include "ui/balloons/balloon_s.h"
 #include "ui/common/components.h"
@@ -304,10 +304,12 @@ void TMainForm::BuildMenus()
     PopupMenu2 = Named(new QMenu(this), "PopupMenu2");
     AddItem(PopupMenu2, "NCloseOp", 60157, "关闭客服(&C)");
 
-    CoolTrayIcon1 = Named(new QSystemTrayIcon(this), "CoolTrayIcon1");
-    CoolTrayIcon1->setContextMenu(PopupMenu_TrayIconMenu);
+    CoolTrayIcon1 = Named(new Platform::TCoolTrayIcon(this), "CoolTrayIcon1");
+    CoolTrayIcon1->SetPopupMenu(PopupMenu_TrayIconMenu);
+    CoolTrayIcon1->SetIconList(Platform::StatusTrayIcons());
+    CoolTrayIcon1->SetCycleList(Platform::FlashingTrayIcons());
     // The handle is made after the layout: the balloons ask for it when they post.
-    Balloon_S1 = std::make_unique<Balloon_S>([this] { return Handle(); }, [this] { return CoolTrayIcon1->geometry(); });
+    Balloon_S1 = std::make_unique<Balloon_S>([this] { return Handle(); }, [this] { return CoolTrayIcon1->Geometry(); });
 }
 
 void TMainForm::BuildToolBar()

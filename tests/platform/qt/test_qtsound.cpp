@@ -1,5 +1,7 @@
 #include "platform/qt/qtsound.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,6 +26,45 @@ TEST(QtSoundPortTest, PlaysThroughTheInstalledPortAndRefusesWhatIsMissing)
         EXPECT_FALSE(Platform::PlaySoundFile("/no/such/file.wav"));
     }
     EXPECT_FALSE(Platform::PlaySoundResource("WELCOME")) << "the port is gone with its object";
+}
+
+TEST(QtSoundPortTest, EveryAlertHasItsOwnBuiltInWave)
+{
+    const char* names[] = {"OnOperatorTransferChatToMe", "OnMyTransferRefused", "OnMyInviteRefused",
+                           "OnVisitorVisitingWeb", "OnVisitorChattingWithMe", "OnVisitorChattingWithOthers",
+                           "OnVisitorOffline", "OnVisitorWaitForChatting", "OnMonitoringOperator",
+                           "OnUnMonitoringOperator", "OnOPMClosedOperator", "OnVisitorSendMsgToMe",
+                           "OnVisitorTracingInfo", "OnAdvertisement", "OnSystemInfo", "OnOperatorStatusChanged",
+                           "OnOperatorSendMsgToMe", "default"};
+    for (const char* name : names)
+        EXPECT_NE(Platform::QtSoundPort::ResourcePath(name), "") << name;
+}
+
+// One sound at a time; what is not there sounds the default wave, as the system did.
+TEST(QtSoundPortTest, ANewSoundReplacesThePlayingOneAndAMissingOnePlaysTheDefault)
+{
+    Platform::QtSoundPort sounds;
+    const std::string defaultWave = "qrc:/sounds/default.wav";
+    struct Case
+    {
+        bool resource;
+        std::string name;
+        bool found;
+        std::string playing;
+    };
+    const Case cases[] = {
+        {true, "WELCOME", true, "qrc:/sounds/welcome.wav"},
+        {true, "OnVisitorSendMsgToMe", true, "qrc:/sounds/onvisitorsendmsgtome.wav"},
+        {true, "NOSUCHSOUND", false, defaultWave},
+        {false, "/no/such/file.wav", false, defaultWave},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.resource ? Platform::PlaySoundResource(c.name) : Platform::PlaySoundFile(c.name), c.found);
+        EXPECT_EQ(sounds.Playing(), c.playing);
+    }
+    Platform::StopSound();
+    EXPECT_EQ(sounds.Playing(), "");
 }
 
 } // namespace

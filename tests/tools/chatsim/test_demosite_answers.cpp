@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <regex>
@@ -308,3 +309,51 @@ TEST_F(DemoSiteLiving, ATransferredVisitorStopsWritingToMeAndEndsWithTheColleagu
 }
 
 } // namespace
+
+// The living site's online colleague: notes to me now and then, and a chat of hers offered to me that
+// becomes mine only when I accept.
+TEST(DemoSiteColleague, WritesToMeAndOffersAChatThatIsMineOnceAccepted)
+{
+    CS::ChatSim sim;
+    ASSERT_TRUE(sim.Start());
+    CS::DemoSite site(sim, kMe);
+    Operator me(sim);
+    std::vector<Message> seen;
+    const auto stepUntil = [&](const std::function<bool(const Message&)>& wanted, std::int64_t steps) {
+        for (std::int64_t step = 0; step < steps; ++step) {
+            site.Step();
+            for (Message& message : me.Poll()) {
+                seen.push_back(message);
+                if (wanted(message))
+                    return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(stepUntil([](const Message& m) { return m.tp == "825"; }, CS::DemoSite::kStepsBetweenNotes));
+    EXPECT_EQ(seen.back()["fid"], kOnlineColleague);
+    EXPECT_FALSE(seen.back().inner.empty());
+
+    ASSERT_TRUE(stepUntil([](const Message& m) { return m.tp == "823"; }, CS::DemoSite::kStepsBetweenOffers));
+    const Message offer = seen.back();
+    EXPECT_EQ(offer["oid"], kOnlineColleague);
+    const std::string visitor = offer["vid"];
+    const auto chat = std::find_if(seen.begin(), seen.end(),
+                                   [&](const Message& m) { return m.tp == "802" && m["vid"] == visitor; });
+    ASSERT_NE(chat, seen.end()) << "she chats with the visitor before she offers the chat";
+    EXPECT_EQ((*chat)["oid"], kOnlineColleague);
+
+    // The offer waits for me; the answer makes the chat mine.
+    seen.clear();
+    stepUntil([](const Message&) { return false; }, 10);
+    EXPECT_TRUE(std::none_of(seen.begin(), seen.end(), [&](const Message& m) { return m["vid"] == visitor; }));
+    EXPECT_EQ(me.Command("cmd=312&operatorID=" + std::string(kOnlineColleague) + "&visitorID=" + visitor +
+                         "&accept=1&view=0"),
+              "1");
+    site.Step();
+    const std::vector<Message> after = me.Poll();
+    const auto mine = std::find_if(after.begin(), after.end(),
+                                   [&](const Message& m) { return m.tp == "802" && m["vid"] == visitor; });
+    ASSERT_NE(mine, after.end());
+    EXPECT_EQ((*mine)["oid"], kMe);
+}

@@ -1,0 +1,283 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QStackedWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "app/alertconfig.h"
+#include "app/appconfig.h"
+#include "app/filterconfig.h"
+#include "app/applanguage.h"
+#include "app/generalconfig.h"
+#include "business/chatinfo.h"
+#include "business/operator.h"
+#include "business/visitor.h"
+#include "comm/up/lmupcommand.h"
+#include "platform/fakesound.h"
+#include "platform/paths.h"
+#include "platform/qt/cooltrayicon.h"
+#include "ui/balloons/ballonwnd_common.h"
+#include "ui/balloons/balloonhiswnd.h"
+#include "ui/balloons/balloon_s.h"
+#include "ui/balloons/balloonwindow.h"
+#include "ui/balloons/balloonwnd_dialog.h"
+#include "ui/balloons/balloonwnd_system.h"
+#include "ui/main/visitorqueue.h"
+#include "ui/main/visitorqueuemodel.h"
+#include "mainformagentfixture.h"
+
+using namespace Kelmaride::Quorlex;
+namespace Platform = Kelmaride::Platform;
+namespace Language = Kelmaride::Language;
+
+namespace {
+
+using namespace MainFormTesting;
+using Balloon::HistoryMsgKind;
+
+constexpr std::size_t kKinds = AppConfig::kAlertKindCount;
+
+// One line per kind: the given one for kind, the other for every other kind.
+std::string KindLines(std::int32_t kind, const std::string& line, const std::string& others)
+{
+    std::string text;
+    for (std::size_t index = 0; index < kKinds; ++index)
+        text += (static_cast<std::int32_t>(index) == kind ? line : others) + "\r\n";
+    return text;
+}
+
+class AlertsTest : public MainFormAgentTest
+{
+protected:
+    // What the balloon component shows: the pending entry, else which window is up.
+    std::string Shown() const
+    {
+        Balloon_S& balloons = *form->Balloon_S1;
+        Balloon::HistoryMsgItem item;
+        if (balloons.History().Record(0, item))
+            return "entry " + std::to_string(static_cast<int>(item.kind)) + " " + item.id;
+        if (balloons.Dialog()->isVisible())
+            return "dialog";
+        if (balloons.Common()->isVisible())
+            return "common";
+        if (balloons.System()->isVisible())
+            return "system";
+        return "";
+    }
+    void Click(HistoryMsgKind kind, const std::string& id)
+    {
+        Balloon::PostBalloonClick([this] { return form->Handle(); }, Balloon::HistoryMsgItem{kind, {}, {}, id, 1});
+        for (int round = 0; round < 3; ++round)
+            QApplication::processEvents();
+    }
+    std::string Page() const { return form->AllTabs->currentWidget()->objectName().toStdString(); }
+    int Icon(const Visitor* visitor) const
+    {
+        return form->FQueueModel->MutableQueue().Row(form->FindQueueRowByVisitorId(visitor->visitorID)).icon;
+    }
+
+    Platform::RecordingSound sound;
+};
+
+TEST_F(AlertsTest, TheKindsSettingLinesDecideBalloonAndSoundEachOnItsOwn)
+{
+    const std::string folder = Platform::ProgramFolder();
+    struct Case
+    {
+        std::int32_t kind;       // as raised
+        std::u16string title;
+        std::int32_t settingsOf; // the kind whose lines apply
+        std::string popup;
+        std::string audio;
+        std::string shown;
+        std::vector<std::string> played;
+    };
+    const Case cases[] = {
+        {11, u"访客 Ann", 11, "1", "AudioType=1__OnVisitorSendMsgToMe", "entry 2 v1",
+         {"resource:OnVisitorSendMsgToMe"}},
+        // A file: the visitor's title starts with the word for visitor, anything else is an operator's.
+        {17, u"访客 Ann", 11, "0", "AudioType=2__Media\\Sound\\ding.wav", "", {"file:" + folder + "/Media/Sound/ding.wav"}},
+        {17, u"客服 op7 访客", 16, "1", "AudioType=2__/usr/share/sounds/x.wav", "entry 3 v1",
+         {"file:/usr/share/sounds/x.wav"}},
+        {17, u"客服 op7", 11, "1", "AudioType=1__OnVisitorSendMsgToMe", "", {}},
+        {3, u"visiting", 3, "", "AudioType=0__", "", {}},
+        {3, u"visiting", 3, "1", "AudioType=3__x.wav", "common", {}},
+        {3, u"visiting", 3, "1", "junk", "common", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.popup << " " << c.audio);
+        form->Balloon_S1->Clear();
+        form->Balloon_S1->Common()->hide();
+        form->Balloon_S1->Dialog()->hide();
+        sound.played.clear();
+        AppConfig::GetAlertConfig().SetPopups(KindLines(c.settingsOf, c.popup, "0"));
+        AppConfig::GetAlertConfig().SetAudios(KindLines(c.settingsOf, c.audio, "AudioType=0__"));
+        form->RaiseAlert(c.kind, c.title, u"hello", "v1");
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_EQ(sound.played, c.played);
+    }
+}
+
+TEST_F(AlertsTest, NoticesAndTheReminderLeaveThePendingWorkAlone)
+{
+    AppConfig::GetAlertConfig().SetPopups(KindLines(7, "1", "1"));
+    AppConfig::GetAlertConfig().SetAudios(KindLines(7, "AudioType=1__OnVisitorWaitForChatting", "AudioType=0__"));
+    form->ShowSystemBalloon(u"connection back");
+    EXPECT_EQ(Shown(), "system");
+    EXPECT_TRUE(sound.played.empty());
+
+    // While a balloon is up the reminder is quiet.
+    QMetaObject::invokeMethod(form->Timer_RePlaySound, "timeout");
+    EXPECT_TRUE(sound.played.empty());
+    form->Balloon_S1->System()->hide();
+    QMetaObject::invokeMethod(form->Timer_RePlaySound, "timeout");
+    EXPECT_EQ(sound.played, std::vector<std::string>{"resource:OnVisitorWaitForChatting"});
+    EXPECT_TRUE(form->Balloon_S1->Dialog()->isVisible());
+
+    // Hiding balloons keeps the sound and the pending entries.
+    form->findChild<QAction*>("N49")->trigger();
+    EXPECT_TRUE(form->findChild<QAction*>("N49")->isChecked());
+    EXPECT_FALSE(form->Balloon_S1->ShowBalloon());
+    form->Balloon_S1->Dialog()->hide();
+    form->RaiseAlert(0, u"offer", u"", "t1");
+    EXPECT_FALSE(form->Balloon_S1->Dialog()->isVisible());
+    EXPECT_EQ(Shown(), "entry 0 t1");
+    form->findChild<QAction*>("N49")->trigger();
+    EXPECT_TRUE(form->Balloon_S1->ShowBalloon());
+}
+
+TEST_F(AlertsTest, ComingBackReadsTheCurrentVisitorsMessagesOnlyOnTheVisitorPage)
+{
+    Visitor* visitor = Arrive("v1", VISITOR_STATE_CHATWITHME, true);
+    agent.SetCurVisitor(visitor);
+    form->RaiseAlert(11, u"访客 v1", u"hi", "v1");
+    visitor->unreadCount = 2;
+
+    form->SelectChatWithOperatorTab();
+    form->ApplicationEvents1Activate(true);
+    EXPECT_EQ(visitor->unreadCount, 2);
+    form->SelectChatTab();
+    form->ApplicationEvents1Activate(false);
+    EXPECT_EQ(visitor->unreadCount, 2);
+    form->ApplicationEvents1Activate(true);
+    EXPECT_EQ(visitor->unreadCount, 0);
+    EXPECT_TRUE(form->Balloon_S1->History().IsEmpty());
+}
+
+TEST_F(AlertsTest, ATransferClickTurnsItsFilterOnAndAnswersThatOffer)
+{
+    Operator* offering = Colleague("op7", OPERATOR_STATUS_ONLINE);
+    AppConfig::GetFilterConfig().SetViewTransferToMe(false);
+    form->InstallQueueFilter();
+    Visitor* offered = Arrive("t1", VISITOR_STATE_TRANSFERTOME, true, offering);
+    offered->currentChat->transferReason = u"busy";
+    form->SelectChatWithOperatorTab();
+    script.answer = {true, true, false, ""};
+
+    Click(HistoryMsgKind::Transfer, "t1");
+    EXPECT_TRUE(AppConfig::GetFilterConfig().GetViewTransferToMe());
+    EXPECT_EQ(Page(), "ChatTab");
+    EXPECT_EQ(agent.GetCurVisitor(), offered);
+    EXPECT_EQ(script.shown, std::vector<std::string>{"answer busy"});
+    EXPECT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_ACCEPTTRANSFER});
+}
+
+TEST_F(AlertsTest, AClickForAGoneOrHiddenVisitorNeverActsOnTheCurrentOne)
+{
+    Operator* offering = Colleague("op7", OPERATOR_STATUS_ONLINE);
+    AppConfig::GetFilterConfig().SetViewChatWithOthers(false);
+    form->InstallQueueFilter();
+    Visitor* current = Arrive("a", VISITOR_STATE_TRANSFERTOME, true, offering);
+    Visitor* hidden = Arrive("b", VISITOR_STATE_CHATWITHOTHERS, true, offering);
+    agent.SetCurVisitor(current);
+    const int currentIcon = Icon(current);
+    script.answer = {true, true, false, ""};
+
+    for (const char* id : {"gone", "b"}) {
+        SCOPED_TRACE(id);
+        Click(HistoryMsgKind::Transfer, id);
+        Click(HistoryMsgKind::VisitorMessage, id);
+        EXPECT_TRUE(script.shown.empty());
+        EXPECT_TRUE(sent.empty());
+        EXPECT_EQ(agent.GetCurVisitor(), current);
+        EXPECT_EQ(Icon(current), currentIcon);
+    }
+    EXPECT_NE(Icon(hidden), kIconChatWithMe);
+}
+
+TEST_F(AlertsTest, MessageAndTaskClicksShowWhereTheWorkIs)
+{
+    Visitor* other = Arrive("o", VISITOR_STATE_CHATWITHME, true);
+    Visitor* writer = Arrive("w", VISITOR_STATE_CHATWITHME, true);
+    form->show();
+    agent.SetCurVisitor(other);
+    AppConfig::GetFilterConfig().SetViewChatWithMe(false);
+    form->FQueueModel->MutableQueue().SetIcon(form->FindQueueRowByVisitorId("w"), kIconNewMessage);
+
+    // The new-task notice only brings the visitor page forward.
+    form->SelectChatWithOperatorTab();
+    Click(HistoryMsgKind::VisitorMessage, Balloon::kNewTaskId);
+    EXPECT_EQ(Page(), "ChatTab");
+    EXPECT_FALSE(AppConfig::GetFilterConfig().GetViewChatWithMe());
+    EXPECT_EQ(agent.GetCurVisitor(), other);
+
+    Click(HistoryMsgKind::VisitorMessage, "w");
+    EXPECT_TRUE(AppConfig::GetFilterConfig().GetViewChatWithMe());
+    EXPECT_EQ(agent.GetCurVisitor(), writer);
+    EXPECT_EQ(Icon(writer), kIconChatWithMe);
+
+    form->RaiseAlert(16, u"客服 op7", u"hi", "op7");
+    ASSERT_FALSE(form->Balloon_S1->History().IsEmpty());
+    Click(HistoryMsgKind::OperatorMessage, "op7");
+    EXPECT_EQ(Page(), "ChatWithOperatorTab");
+    EXPECT_TRUE(form->Balloon_S1->History().IsEmpty());
+}
+
+TEST_F(AlertsTest, AWaitingClickPicksTheLastWaitingVisitor)
+{
+    agent.GetMyOperator()->type = OPERATOR_TYPE_ADMIN;
+    Arrive("w1", VISITOR_STATE_WAITFOR);
+    Visitor* last = Arrive("w2", VISITOR_STATE_WAITFOR);
+    ASSERT_EQ(form->ComboBox_WaitFor->count(), 3);
+    Click(HistoryMsgKind::Waiting, "");
+    EXPECT_EQ(agent.GetCurVisitor(), last);
+    EXPECT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_PICKVISITOR});
+}
+
+// Offscreen the tray tells no place: a click stands in for hovering.
+TEST_F(AlertsTest, ATrayClickWithoutHoverShowsThePendingWorkElseTheWindow)
+{
+    form->hide();
+    form->CoolTrayIcon1->OnClick();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->Balloon_S1->HistoryWindow()->isVisible());
+
+    form->hide();
+    form->RaiseAlert(0, u"offer", u"", "t1");
+    form->CoolTrayIcon1->OnClick();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(form->Balloon_S1->HistoryWindow()->isVisible());
+}
+
+
+// Outside Chinese a missing text is empty: an empty word for visitor marks no file as a visitor's.
+TEST_F(AlertsTest, WithoutAWordForVisitorAReceivedFileIsAnOperatorsFile)
+{
+    WriteFile("Language/QuorlexENG.ini", "[String]\n50002=Operator\n");
+    AppConfig::GetGeneralConfig().SetLanguage(Language::LANG_ENG);
+    Language::AppLanguage english;
+    Language::TheAppLanguage = &english;
+    ASSERT_EQ(Language::UserText(50003, u"访客"), u"");
+    AppConfig::GetAlertConfig().SetPopups(KindLines(16, "1", "0"));
+    form->RaiseAlert(17, u"Visitor Ann", u"file.txt", "v1");
+    Language::TheAppLanguage = nullptr;
+    EXPECT_EQ(Shown(), "entry 3 v1");
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+// Leaving against the chat simulator over loopback HTTP, with the agent controller's real threads and
+// the real clock: the logout's reply (or its absence) ends the program once, within its bounds.
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QComboBox>
+
+#include <httplib.h>
+
+#include "app/appconfig.h"
+#include "app/evalueconfig.h"
+#include "app/serverconfig.h"
+#include "business/agentcontrollerlink.h"
+#include "business/chatinfo.h"
+#include "business/visitor.h"
+#include "comm/down/lmdownmessagedefine.h"
+#include "comm/http/fastserverdetector.h"
+#include "comm/http/httpglobal.h"
+#include "comm/http/xmlhttprequestfixture.h"
+#include "comm/threads/sragentcontroller.h"
+#include "comm/up/lmupcommand.h"
+#include "platform/qt/qtuipump.h"
+#include "platform/thread.h"
+#include "ui/main/unitmainform.h"
+#include "ui/main/visitoractiondialogs.h"
+#include "mainformagentfixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using Kelmaride::Quorlex::BusinessAgent;
+
+constexpr char kServerPath[] = "/quorlex/OperatorServer";
+constexpr char kMe[] = "op-1";
+constexpr auto kPatience = 20s;
+
+// The window whose end of the loop is noted instead of taken.
+class EndNotingForm : public Quorlex::TMainForm
+{
+public:
+    using TMainForm::TMainForm;
+    void EndApplication() override
+    {
+        ++ends;
+        endedAt = Clock::now();
+    }
+    int ends = 0;
+    Clock::time_point endedAt;
+};
+
+class LeavingLoopbackTest : public XmlHttpRequestTest
+{
+protected:
+    void SetUp() override
+    {
+        XmlHttpRequestTest::SetUp();
+        server.AddAccount({.company = "c1", .operatorId = "op1", .password = "pw", .serverId = kMe});
+        Quorlex::AppConfig::GetServerConfig().SetCurrentUrl(server.BaseUrl());
+        Quorlex::AppConfig::GetEvalueConfig().SetIsCloseEvalueWnd(false);
+        detector.emplace();
+        std::filesystem::create_directories(folder / "data/chat");
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        if (link)
+            link->Controller().Stop();
+        agent.reset();
+        link = nullptr;
+    }
+
+    void Start()
+    {
+        httplib::Client client("127.0.0.1", server.Port());
+        const httplib::Result reply =
+            client.Get(std::string(kServerPath) + "?cmd=301&companyID=c1&operatorID=op1&password=pw");
+        ASSERT_TRUE(reply);
+        const std::string cookie = reply->get_header_value("Set-Cookie");
+        const std::size_t begin = cookie.find('=') + 1;
+        agent.emplace([this](BusinessAgent& owner) {
+            auto made = std::make_unique<Quorlex::AgentControllerLink>(owner, [] { return true; });
+            link = made.get();
+            return made;
+        });
+        agent->SetSessionID(cookie.substr(begin, cookie.find(';') - begin));
+        agent->SetMyOperatorServerID(kMe);
+        ASSERT_TRUE(agent->EnterMyOperator());
+        form = std::make_unique<EndNotingForm>(nullptr, &*agent);
+        form->SetActionDialogs(std::make_unique<MainFormTesting::ScriptedDialogs>(script));
+        form->show();
+    }
+
+    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds patience = kPatience)
+    {
+        const auto deadline = Clock::now() + patience;
+        while (!done()) {
+            if (Clock::now() > deadline)
+                return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            ui.Queue().WaitMessage(5);
+        }
+        return true;
+    }
+
+    // Quits and returns how long until the end of the loop; -1 ms when it never came.
+    std::chrono::milliseconds QuitToEnd()
+    {
+        const Clock::time_point quit = Clock::now();
+        form->MenuItem_QuitClick();
+        if (!PumpUntil([this] { return form->ends > 0; }))
+            return -1ms;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(form->endedAt - quit);
+    }
+
+    std::size_t RequestsOf(int command) const
+    {
+        std::size_t count = 0;
+        for (const ChatSim::RecordedRequest& request : server.Requests())
+            count += request.command == command ? 1 : 0;
+        return count;
+    }
+
+    Net::HttpGlobal http;
+    Platform::UiThread ui;
+    Platform::QtUiPump pump{ui};
+    std::optional<Quorlex::TFastServerDetector> detector;
+    std::optional<BusinessAgent> agent;
+    Quorlex::AgentControllerLink* link = nullptr;
+    MainFormTesting::ScriptedDialogs::Script script;
+    std::unique_ptr<EndNotingForm> form;
+};
+
+TEST_F(LeavingLoopbackTest, QuitEndsOnceWhateverTheLogoutsFate)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<ChatSim::Fault> fault;
+        std::chrono::milliseconds bound;
+    };
+    const Case cases[] = {
+        {"answered", std::nullopt, 1000ms},
+        {"failed", ChatSim::Fault{.reply = ChatSim::Reply{.body = "0"}}, 1000ms},
+        {"silent", ChatSim::Fault{.delay = 10s}, 3000ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.InjectForCommand(Quorlex::LM_U_CMD_LOGOUT, c.fault);
+        Start();
+        const std::chrono::milliseconds took = QuitToEnd();
+        EXPECT_GE(took.count(), 0);
+        EXPECT_LT(took, c.bound);
+        // A second Quit, the timer after the reply or the reply after the timer: nothing more.
+        form->MenuItem_QuitClick();
+        PumpUntil([] { return false; }, 300ms);
+        EXPECT_EQ(form->ends, 1);
+        EXPECT_EQ(RequestsOf(Quorlex::LM_U_CMD_LOGOUT), 1u);
+        TearDown();
+        server.ClearRequests();
+    }
+}
+
+TEST_F(LeavingLoopbackTest, BeingSentOffDuringTheQuitQuestionEndsEverything)
+{
+    Start();
+    agent->GetMyOperator()->status = Quorlex::OPERATOR_STATUS_ONLINE;
+    // The first item is the list's caption.
+    if (form->ComboBox_WaitForEvalue->count() == 0)
+        form->ComboBox_WaitForEvalue->addItem("caption");
+    form->ComboBox_WaitForEvalue->addItem("pending");
+    script.endAnswer = 1;
+    script.whileOpen = [this] {
+        server.QueueMessage(ChatSim::DownMessage{Quorlex::LM_D_TYPE_INFO, 1705300000000, {{"lev", "3"}, {"ptm", "1705300000000"}}, "away"});
+        PumpUntil([this] { return form->ends > 0; });
+    };
+    form->MenuItem_QuitClick();
+    ASSERT_EQ(script.shown.size(), 1u);
+    EXPECT_EQ(form->ends, 1);
+    PumpUntil([] { return false; }, 300ms);
+    EXPECT_EQ(form->ends, 1);
+    EXPECT_EQ(RequestsOf(Quorlex::LM_U_CMD_LOGOUT), 0u);
+}
+
+} // namespace
