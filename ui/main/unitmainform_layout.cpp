@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTabBar>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -510,6 +511,9 @@ void TMainForm::BuildWorkArea()
     QWidget* files = NewTab(PageControl1, "TabSheet3", 60027, "常用文件");
     TreeView_FFile = NewTree(files, "TreeView_FFile");
     files->layout()->addWidget(TreeView_FFile);
+    // Every canned-data tab stays readable however much room the record panes ask for.
+    PageControl1->setUsesScrollButtons(false);
+    PageControl1->tabBar()->setElideMode(Qt::ElideNone);
     lower->addWidget(PageControl1);
     lower->setStretchFactor(0, 3);
     lower->setStretchFactor(1, 1);
