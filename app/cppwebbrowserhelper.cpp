@@ -46,6 +46,15 @@ std::string FileUrl(std::string_view absolutePath)
     return url;
 }
 
+bool WriteHtml(std::string_view fileName, const std::u16string& html)
+{
+    try {
+        return WritePage(fileName, html).has_value();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 void ShowHtml(Platform::BrowserPort& browser, std::string_view fileName, const std::u16string& html)
 {
     try {

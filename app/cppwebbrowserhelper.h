@@ -12,6 +12,9 @@ namespace Kelmaride::Quorlex::CppWebBrowserHelper {
 // nothing: a page that cannot be written leaves the browser where it was.
 void ShowHtml(Platform::BrowserPort& browser, std::string_view fileName, const std::u16string& html);
 
+// Writes the page as ShowHtml does, without showing it; false when it could not be written.
+bool WriteHtml(std::string_view fileName, const std::u16string& html);
+
 // The "file://" URL of a resolved absolute path, with blank, "#", "?" and "%" percent-encoded.
 std::string FileUrl(std::string_view absolutePath);
 

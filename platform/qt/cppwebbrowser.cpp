@@ -20,6 +20,7 @@
 #include <QWebEngineView>
 #include <QtGlobal>
 
+#include "platform/qt/clientpagescheme.h"
 #include "platform/qt/shellopen.h"
 
 namespace Kelmaride::Platform {
@@ -129,6 +130,7 @@ void PrepareBrowserEngine()
         qputenv("QT_QUICK_BACKEND", "software");
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    RegisterClientPageScheme();
 }
 
 // Hands the console messages of the page to the browser, where the click reports are picked out.

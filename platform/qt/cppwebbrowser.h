@@ -36,7 +36,7 @@ struct BrowserClick
 };
 
 // Before the QApplication exists: WebEngine needs the widgets' GL contexts shared, its views draw in
-// software, and Chromium's sandbox refuses to run as root.
+// software, Chromium's sandbox refuses to run as root, and the client's own page scheme is known.
 void PrepareBrowserEngine();
 
 // The embedded browser control over a QWebEngineView. Client pages get the client's own behaviour

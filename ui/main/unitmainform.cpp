@@ -17,6 +17,7 @@
 #include "business/operator.h"
 #include "crm/crmmanager.h"
 #include "platform/qt/applicationevents.h"
+#include "platform/qt/clientpagescheme.h"
 #include "platform/qt/pagecontrolpainter.h"
 #include "platform/sound.h"
 #include "platform/text.h"

@@ -41,6 +41,7 @@ class QWidget;
 namespace Kelmaride::Platform {
 class TCoolTrayIcon;
 class TCppWebBrowser;
+class ClientPageServer;
 }
 
 namespace Kelmaride::Quorlex {
@@ -488,6 +489,11 @@ private:
     void RemoveHistoryChat(const std::string& visitorId, const std::string& chatId);
     // Owned by ListViewChat.
     HistoryChatModel* FHistoryModel = nullptr;
+    // Serves the transcript page to CppWebBrowserChatHistory with the server's style sheet beside it;
+    // made with the first page.
+    std::unique_ptr<Platform::ClientPageServer> FHistoryPageServer;
+    // The server the style sheets of the page on display come from.
+    std::string FHistoryServerUrl;
 };
 
 } // namespace Kelmaride::Quorlex

@@ -3,9 +3,13 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <set>
+#include <string_view>
 
 #include <QAbstractTableModel>
+#include <QByteArray>
 #include <QApplication>
 #include <QGridLayout>
 #include <QSignalBlocker>
@@ -21,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QTreeView>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/applanguage.h"
@@ -32,8 +37,11 @@
 #include "business/operator.h"
 #include "business/visitor.h"
 #include "comm/http/fastserverdetector.h"
+#include "comm/http/httprequest.h"
+#include "comm/http/httprequestfactory.h"
 #include "crm/crmmanager.h"
 #include "platform/messagebox.h"
+#include "platform/qt/clientpagescheme.h"
 #include "platform/qt/cppwebbrowser.h"
 #include "platform/text.h"
 #include "ui/common/components.h"
@@ -53,7 +61,44 @@ constexpr int kEditRecordsRight = 0;
 constexpr int kFirstStatusPanel = 0;
 constexpr char kHistoryHtmlFile[] = "Data\\Chat\\CurHistoryChat.html";
 constexpr char kHistoryXmlFile[] = "Data\\Chat\\CurHistoryChat.xml";
+constexpr char kHistoryPageHost[] = "history";
+constexpr char kHistoryPagePath[] = "/CurHistoryChat.xml";
+// The style sheets of the transcript, and nothing else of the server, are fetched for the page.
+constexpr std::string_view kStylesheetFolder = "/chatHtmlFiles/";
+constexpr std::string_view kStylesheetExtension = ".xsl";
 constexpr const char* kGradeItems[] = {"待定", "无价值", "有价值", "很有价值"};
+
+// A style sheet of the transcript page, from the server with the operator's session.
+class StylesheetFetch : public Platform::ClientPageFetch
+{
+public:
+    explicit StylesheetFetch(std::string serverUrl)
+        : serverUrl_(std::move(serverUrl)), request_(Net::HttpRequestFactory::CreateHttpRequest())
+    {
+    }
+
+    std::optional<QByteArray> Run(const std::string& path) override
+    {
+        if (!IsStylesheetPath(path) || serverUrl_.empty())
+            return std::nullopt;
+        std::string reply;
+        if (!request_->Get(serverUrl_ + path, reply))
+            return std::nullopt;
+        return QByteArray::fromStdString(reply);
+    }
+
+    void Abort() override { request_->Abort(); }
+
+    static bool IsStylesheetPath(std::string_view path)
+    {
+        return path.starts_with(kStylesheetFolder) && path.ends_with(kStylesheetExtension) &&
+               path.find("..") == std::string_view::npos && path.find_first_of("?#\\") == std::string_view::npos;
+    }
+
+private:
+    std::string serverUrl_;
+    std::unique_ptr<Net::HttpRequest> request_;
+};
 
 QString Q(const std::u16string& text)
 {
@@ -341,9 +386,23 @@ void TMainForm::ShowHistoryPage(const ChatDetail* chat)
         CppWebBrowserHelper::ShowHtml(*browser, kHistoryHtmlFile, QuorlexHelper::WrapHtmlPage(u""));
         return;
     }
-    const std::u16string baseUrl = Platform::Utf8ToUtf16(TFastServerDetector::GetInstance().GetFastUrl());
-    CppWebBrowserHelper::ShowHtml(*browser, kHistoryXmlFile,
-                                  QuorlexHelper::WrapChatContentXml(XmlSanitizer::Sanitize(chat->content), baseUrl));
+    FHistoryServerUrl = TFastServerDetector::GetInstance().GetFastUrl();
+    if (!FHistoryPageServer) {
+        // Asked on the UI thread, for each style sheet the view requests.
+        FHistoryPageServer = std::make_unique<Platform::ClientPageServer>(
+            kHistoryPageHost, [this] { return std::make_unique<StylesheetFetch>(FHistoryServerUrl); });
+    }
+    // The file names the server's style sheet; the view, which takes one only from the page's own
+    // origin, gets the same page naming it under that origin.
+    const std::u16string transcript = XmlSanitizer::Sanitize(chat->content);
+    if (!CppWebBrowserHelper::WriteHtml(
+            kHistoryXmlFile, QuorlexHelper::WrapChatContentXml(transcript, Platform::Utf8ToUtf16(FHistoryServerUrl))))
+        return;
+    const std::string served = "\xEF\xBB\xBF" + Platform::Utf16ToUtf8(QuorlexHelper::WrapChatContentXml(
+                                                    transcript, Platform::Utf8ToUtf16(FHistoryPageServer->Origin())));
+    const QUrl url = FHistoryPageServer->Publish(kHistoryPagePath, QByteArray::fromStdString(served),
+                                                 QByteArrayLiteral("text/xml"));
+    browser->Navigate(url.toString(QUrl::FullyEncoded).toStdString());
 }
 
 void TMainForm::ShowHistoryChat()

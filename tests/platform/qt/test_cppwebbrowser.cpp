@@ -22,6 +22,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/qtpump.h"
 #include "support/recordingshellopen.h"
 #include "support/tempfolder.h"
 
@@ -55,10 +56,7 @@ class CppWebBrowserTest : public ::testing::Test
 protected:
     template <typename Condition> static bool PumpUntil(Condition condition)
     {
-        const auto end = std::chrono::steady_clock::now() + kWaitLimit;
-        while (!condition() && std::chrono::steady_clock::now() < end)
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-        return condition();
+        return PumpQtUntil(condition, kWaitLimit);
     }
 
     std::string WritePage(const std::string& name, const std::string& html) const

@@ -1,16 +1,23 @@
 // The card and history panes of the main window against chatsim's customer records.
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTreeView>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
 
 #include "crm/crmfixture.h"
 #include "platform/fakemessagebox.h"
@@ -20,6 +27,7 @@
 #include "app/applanguage.h"
 #include "business/operator.h"
 #include "platform/paths.h"
+#include "platform/qt/cppwebbrowser.h"
 #include "ui/main/unitmainform.h"
 
 namespace {
@@ -303,6 +311,72 @@ TEST_F(RecordPanesTest, TheTranscriptPageIsWrittenCleanedForTheInterfaceLanguage
     form->ShowHistoryChat();
     EXPECT_NE(ReadFile(Platform::ResolvePath("Data\\Chat\\CurHistoryChat.html")).find("</body></html>"),
               std::string::npos);
+}
+
+// The transcript is shown in the history view laid out by the server's style sheet of the interface
+// language, fetched for the page's own origin; a transcript above 2 MB too.
+TEST_F(RecordPanesTest, TheHistoryViewShowsTheTranscriptThroughTheServersStyleSheet)
+{
+    const struct
+    {
+        const char* visitor;
+        int lines;
+        int language;
+        const char* title;
+    } cases[] = {{"v1", 3, Kelmaride::Language::LANG_ENG, "Chat transcript"},
+                 {"v2", 34000, Kelmaride::Language::LANG_CHS, "对话记录"}};
+    auto* view = form->findChild<Kelmaride::Platform::TCppWebBrowser*>("CppWebBrowserChatHistory");
+    ASSERT_NE(view, nullptr);
+    form->show();
+    // The view loads in Qt's event loop, besides the client's own queue.
+    auto pumpView = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            ui.ProcessMessages();
+        }
+        return done();
+    };
+    auto evaluate = [&](const QString& script) {
+        // Shared: an answer later than the wait must not land in a finished frame.
+        auto result = std::make_shared<std::optional<QString>>();
+        view->View()->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                                            [result](const QVariant& value) { *result = value.toString(); });
+        pumpView([&] { return result->has_value(); });
+        return result->value_or(QString());
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        std::string transcript = "<chat>";
+        for (int line = 0; line < c.lines; ++line)
+            transcript += "<m who=\"v\">第" + std::to_string(line) + "行 a line of the visitor's long question</m>";
+        transcript += "</chat>";
+        if (c.lines > 3) {
+            ASSERT_GT(transcript.size(), 2u * 1024 * 1024);
+        }
+        const std::string chat = server.Crm().AddChat({{"vid", c.visitor}, {"sbj", "S"}}, transcript);
+        Quorlex::AppConfig::GetGeneralConfig().SetLanguage(c.language);
+        ShowTab("TabSheetCard");
+        agent->SetCurVisitor(&Arrive(c.visitor, std::string("k") + c.visitor));
+        ShowTab("TabSheetHistory");
+
+        ASSERT_TRUE(PumpUntil([&] { return Text("LabeledEditChatID") == QString::fromStdString(chat); }));
+        const QString expected = QString::fromUtf8(c.title) + u'|' + QString::number(c.lines);
+        EXPECT_TRUE(pumpView([&] {
+            return evaluate(QStringLiteral("(document.querySelector('h3') || {}).textContent + '|' + "
+                                           "document.getElementsByTagName('p').length")) == expected;
+        })) << evaluate(QStringLiteral("location.href + ' ' + document.documentElement.outerHTML.slice(0, 300)"))
+                   .toStdString();
+    }
+    // The style sheets came from the server with the operator's session.
+    int sheets = 0;
+    for (const auto& request : server.Requests()) {
+        if (request.path.ends_with(".xsl")) {
+            ++sheets;
+            EXPECT_FALSE(request.sessionId.empty()) << request.path;
+        }
+    }
+    EXPECT_GE(sheets, 2);
 }
 
 // A chat that leaves the list takes the selection to the row before it (the new first row when it was

@@ -1,0 +1,140 @@
+#include "platform/qt/clientpagescheme.h"
+
+#include <utility>
+
+#include <QBuffer>
+#include <QMetaObject>
+#include <QPointer>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+
+namespace Kelmaride::Platform {
+
+namespace {
+
+QByteArray SchemeName()
+{
+    return QByteArray(kClientPageScheme);
+}
+
+} // namespace
+
+void RegisterClientPageScheme()
+{
+    if (QWebEngineUrlScheme::schemeByName(SchemeName()).name() == SchemeName())
+        return;
+    QWebEngineUrlScheme scheme(SchemeName());
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    // Local: its pages may show the pictures and files of this machine as "file://" pages do.
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme |
+                    QWebEngineUrlScheme::LocalAccessAllowed);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+struct ClientPageServer::Worker
+{
+    std::unique_ptr<ClientPageFetch> fetch;
+    QPointer<QWebEngineUrlRequestJob> job;
+    std::thread thread;
+};
+
+ClientPageServer::ClientPageServer(std::string host, FetchFactory fetchFactory)
+    : host_(std::move(host)), fetchFactory_(std::move(fetchFactory))
+{
+    QWebEngineProfile::defaultProfile()->installUrlSchemeHandler(SchemeName(), this);
+}
+
+ClientPageServer::~ClientPageServer()
+{
+    QWebEngineProfile::defaultProfile()->removeUrlSchemeHandler(this);
+    for (Worker& worker : workers_)
+        worker.fetch->Abort();
+    for (Worker& worker : workers_)
+        worker.thread.join();
+}
+
+std::string ClientPageServer::Origin() const
+{
+    return std::string(kClientPageScheme) + "://" + host_;
+}
+
+QUrl ClientPageServer::Publish(const std::string& path, QByteArray bytes, QByteArray mimeType)
+{
+    pagePath_ = path;
+    pageBytes_ = std::move(bytes);
+    pageMimeType_ = std::move(mimeType);
+    return QUrl(QString::fromStdString(Origin() + path));
+}
+
+namespace {
+
+void Reply(QWebEngineUrlRequestJob& job, const QByteArray& mimeType, const QByteArray& bytes)
+{
+    // The job owns the buffer and ends with it.
+    auto* buffer = new QBuffer(&job);
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    job.reply(mimeType, buffer);
+}
+
+QByteArray MimeTypeOf(const std::string& path)
+{
+    const bool sheet = path.size() >= 4 && path.compare(path.size() - 4, 4, ".xsl") == 0;
+    return sheet ? QByteArrayLiteral("text/xsl") : QByteArrayLiteral("application/octet-stream");
+}
+
+} // namespace
+
+void ClientPageServer::requestStarted(QWebEngineUrlRequestJob* job)
+{
+    const QUrl url = job->requestUrl();
+    if (job->requestMethod() != "GET" || url.host().toStdString() != host_) {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    const std::string path = url.path(QUrl::FullyEncoded).toStdString();
+    if (path == pagePath_ && !pageBytes_.isNull()) {
+        Reply(*job, pageMimeType_, pageBytes_);
+        return;
+    }
+    std::unique_ptr<ClientPageFetch> fetch = fetchFactory_ ? fetchFactory_() : nullptr;
+    if (!fetch) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    const std::string target = url.hasQuery() ? path + '?' + url.query(QUrl::FullyEncoded).toStdString() : path;
+    Worker& worker = workers_.emplace_back();
+    worker.fetch = std::move(fetch);
+    worker.job = job;
+    Worker* const key = &worker;
+    ClientPageFetch* const running = worker.fetch.get();
+    worker.thread = std::thread([this, key, running, target] {
+        std::optional<QByteArray> bytes = running->Run(target);
+        // Dropped unanswered should the server be gone first: its end joins this thread.
+        QMetaObject::invokeMethod(
+            this, [this, key, bytes = std::move(bytes)]() mutable { Finished(key, std::move(bytes)); },
+            Qt::QueuedConnection);
+    });
+}
+
+void ClientPageServer::Finished(Worker* worker, std::optional<QByteArray> bytes)
+{
+    for (auto it = workers_.begin(); it != workers_.end(); ++it) {
+        if (&*it != worker)
+            continue;
+        // The worker has nothing left to do but return.
+        it->thread.join();
+        // A request the view cancelled has taken its job with it.
+        if (QWebEngineUrlRequestJob* job = it->job.data()) {
+            if (bytes)
+                Reply(*job, MimeTypeOf(job->requestUrl().path().toStdString()), *bytes);
+            else
+                job->fail(QWebEngineUrlRequestJob::RequestFailed);
+        }
+        workers_.erase(it);
+        return;
+    }
+}
+
+} // namespace Kelmaride::Platform

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <QByteArray>
+#include <QUrl>
+#include <QWebEngineUrlSchemeHandler>
+
+namespace Kelmaride::Platform {
+
+// The scheme of pages the client serves to its own views. Each page has an origin of its own, so a
+// style sheet it names under that origin is taken by the engine, which refuses a remote one to a
+// "file://" page. Registered by PrepareBrowserEngine, before the QApplication exists.
+inline constexpr char kClientPageScheme[] = "quorlex-page";
+void RegisterClientPageScheme();
+
+// One fetch of a resource a served page names, run on a worker thread.
+class ClientPageFetch
+{
+public:
+    virtual ~ClientPageFetch() = default;
+    // The resource's bytes at the path (with its query), or nothing when it may not or could not be had.
+    virtual std::optional<QByteArray> Run(const std::string& path) = 0;
+    // Any thread, while Run may be in progress: Run returns soon after, with nothing.
+    virtual void Abort() = 0;
+};
+
+// Serves the client pages of one host under kClientPageScheme to the views of the client-pages
+// profile: the published page from memory, anything else the page asks for from a fetch on a worker
+// thread, answered on the UI thread unless the view has given up the request meanwhile.
+class ClientPageServer : public QWebEngineUrlSchemeHandler
+{
+    Q_OBJECT
+
+public:
+    using FetchFactory = std::function<std::unique_ptr<ClientPageFetch>()>;
+
+    // Installs itself on the client-pages profile for the host.
+    ClientPageServer(std::string host, FetchFactory fetchFactory);
+    // Aborts the fetches in progress and joins their workers.
+    ~ClientPageServer() override;
+    ClientPageServer(const ClientPageServer&) = delete;
+    ClientPageServer& operator=(const ClientPageServer&) = delete;
+
+    // The page at the path ("/name.xml"), from now on; returns its URL.
+    QUrl Publish(const std::string& path, QByteArray bytes, QByteArray mimeType);
+    // "quorlex-page://host", for the links of a page to its own resources.
+    std::string Origin() const;
+
+    void requestStarted(QWebEngineUrlRequestJob* job) override;
+
+private:
+    struct Worker;
+
+    void Finished(Worker* worker, std::optional<QByteArray> bytes);
+
+    std::string host_;
+    FetchFactory fetchFactory_;
+    std::string pagePath_;
+    QByteArray pageBytes_;
+    QByteArray pageMimeType_;
+    std::list<Worker> workers_;
+};
+
+} // namespace Kelmaride::Platform
