@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QTextEdit>
 
 #include <httplib.h>
 
@@ -98,6 +99,29 @@ protected:
         form->show();
     }
 
+    // As the login dialog leaves them, for a re-login; polls back to back, so that a dead server is
+    // noticed at once.
+    void StartWithCredentials()
+    {
+        Start();
+        agent->SetCompanyID("c1");
+        agent->SetMyOperatorLoginID("op1");
+        agent->SetMyOperatorPassword("pw");
+        link->Controller().GetReceivingAgent().SetRate(1000.0f);
+    }
+
+    void KillPolls()
+    {
+        server.InjectForCommand(Quorlex::LM_U_CMD_GETMSG, ChatSim::Fault{.reply = ChatSim::Reply{.status = 500}});
+    }
+    void RevivePolls() { server.InjectForCommand(Quorlex::LM_U_CMD_GETMSG, std::nullopt); }
+
+    bool Enabled(const char* name) const
+    {
+        const auto* widget = form->findChild<QWidget*>(name);
+        return widget && widget->isEnabled();
+    }
+
     bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds patience = kPatience)
     {
         const auto deadline = Clock::now() + patience;
@@ -178,7 +202,8 @@ TEST_F(LeavingLoopbackTest, BeingSentOffDuringTheQuitQuestionEndsEverything)
     form->ComboBox_WaitForEvalue->addItem("pending");
     script.endAnswer = 1;
     script.whileOpen = [this] {
-        server.QueueMessage(ChatSim::DownMessage{Quorlex::LM_D_TYPE_INFO, 1705300000000, {{"lev", "3"}, {"ptm", "1705300000000"}}, "away"});
+        server.QueueMessage(ChatSim::DownMessage{
+            Quorlex::LM_D_TYPE_INFO, 1705300000000, {{"lev", "3"}, {"ptm", "1705300000000"}}, "away"});
         PumpUntil([this] { return form->ends > 0; });
     };
     form->MenuItem_QuitClick();
@@ -187,6 +212,75 @@ TEST_F(LeavingLoopbackTest, BeingSentOffDuringTheQuitQuestionEndsEverything)
     PumpUntil([] { return false; }, 300ms);
     EXPECT_EQ(form->ends, 1);
     EXPECT_EQ(RequestsOf(Quorlex::LM_U_CMD_LOGOUT), 0u);
+}
+
+TEST_F(LeavingLoopbackTest, ALostConnectionKeepsTheTypedTextsAndDoesNotLoseTheMessageInFlight)
+{
+    StartWithCredentials();
+    server.QueueMessage(ChatSim::DownMessage{
+        Quorlex::LM_D_TYPE_CHATERINFO,
+        1705300000000,
+        {{"vid", "v1"}, {"vtp", "3"}, {"vna", "Ann"}, {"oid", kMe}, {"stm", "1705300000000"}, {"mid", "m1"}},
+        ""});
+    Quorlex::Visitor* visitor = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        visitor = agent->FindVisitor("v1");
+        return visitor && visitor->currentChat;
+    }));
+    Quorlex::ChattingActivity* chat = visitor->currentChat;
+    agent->SetCurVisitor(visitor);
+
+    // The message leaves as the server dies: its answer comes late and says it failed.
+    server.InjectForCommand(Quorlex::LM_U_CMD_SENDMSG,
+                            ChatSim::Fault{.delay = 1500ms, .reply = ChatSim::Reply{.body = "0"}});
+    form->RichEdit_MsgInput->setPlainText("farewell");
+    form->AdvToolButton_SendMsgClick();
+    ASSERT_TRUE(PumpUntil([this] { return RequestsOf(Quorlex::LM_U_CMD_SENDMSG) > 0; }));
+    KillPolls();
+    form->RichEdit_MsgInput->setPlainText("to the visitor");
+    form->RichEdit_OP_SendMsg->setPlainText("to a colleague");
+
+    ASSERT_TRUE(PumpUntil([this] { return form->FConnectionLost; }));
+    for (const char* name :
+         {"AdvToolButton_OPSendMsg", "AdvToolButton_SendMsg", "RichEdit_OP_SendMsg", "RichEdit_MsgInput"})
+        EXPECT_FALSE(Enabled(name)) << name;
+
+    RevivePolls();
+    ASSERT_TRUE(PumpUntil([this] { return !form->FConnectionLost; }));
+    EXPECT_EQ(form->RichEdit_OP_SendMsg->toPlainText().toStdString(), "to a colleague");
+    EXPECT_EQ(form->RichEdit_MsgInput->toPlainText().toStdString(), "to the visitor");
+    EXPECT_TRUE(Enabled("RichEdit_OP_SendMsg"));
+    EXPECT_TRUE(Enabled("AdvToolButton_OPSendMsg"));
+
+    // The message is sent again or shown as failed in its chat; never dropped unseen.
+    const auto markedFailed = [&] {
+        for (const auto& item : chat->GetItems())
+            if (item.isSystem && item.html.find(u"farewell") != std::u16string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return markedFailed() || RequestsOf(Quorlex::LM_U_CMD_SENDMSG) > 1; }, 5s));
+}
+
+TEST_F(LeavingLoopbackTest, QuitDuringAReLoginEndsOnceWithinItsBounds)
+{
+    StartWithCredentials();
+    // The re-login hangs on a silent server.
+    server.InjectForCommand(Quorlex::LM_U_CMD_LOGIN, ChatSim::Fault{.delay = 10s});
+    KillPolls();
+    ASSERT_TRUE(PumpUntil([this] { return form->FConnectionLost; }));
+    // The login of Start was the first.
+    ASSERT_TRUE(PumpUntil([this] { return RequestsOf(Quorlex::LM_U_CMD_LOGIN) > 1; }));
+
+    const std::chrono::milliseconds took = QuitToEnd();
+    EXPECT_GE(took.count(), 0);
+    EXPECT_LT(took, 3000ms);
+    form->MenuItem_QuitClick();
+    PumpUntil([] { return false; }, 300ms);
+    EXPECT_EQ(form->ends, 1);
+    const Clock::time_point stop = Clock::now();
+    TearDown();
+    EXPECT_LT(Clock::now() - stop, 500ms) << "the threads, the hanging re-login's too, are joined at once";
 }
 
 } // namespace
