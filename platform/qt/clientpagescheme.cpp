@@ -37,6 +37,9 @@ struct ClientPageServer::Worker
     std::unique_ptr<ClientPageFetch> fetch;
     QPointer<QWebEngineUrlRequestJob> job;
     std::thread thread;
+    // Written by the worker's thread under outcomeMutex_.
+    bool done = false;
+    std::optional<QByteArray> bytes;
 };
 
 ClientPageServer::ClientPageServer(std::string host, FetchFactory fetchFactory)
@@ -111,18 +114,29 @@ void ClientPageServer::requestStarted(QWebEngineUrlRequestJob* job)
     ClientPageFetch* const running = worker.fetch.get();
     worker.thread = std::thread([this, key, running, target] {
         std::optional<QByteArray> bytes = running->Run(target);
-        // Dropped unanswered should the server be gone first: its end joins this thread.
-        QMetaObject::invokeMethod(
-            this, [this, key, bytes = std::move(bytes)]() mutable { Finished(key, std::move(bytes)); },
-            Qt::QueuedConnection);
+        {
+            const std::lock_guard lock(outcomeMutex_);
+            key->bytes = std::move(bytes);
+            key->done = true;
+        }
+        // Only a wake-up: the outcome travels under the lock. Dropped unanswered should the server be
+        // gone first: its end joins this thread.
+        QMetaObject::invokeMethod(this, "OnFetched", Qt::QueuedConnection);
     });
 }
 
-void ClientPageServer::Finished(Worker* worker, std::optional<QByteArray> bytes)
+void ClientPageServer::OnFetched()
 {
-    for (auto it = workers_.begin(); it != workers_.end(); ++it) {
-        if (&*it != worker)
-            continue;
+    for (auto it = workers_.begin(); it != workers_.end();) {
+        std::optional<QByteArray> bytes;
+        {
+            const std::lock_guard lock(outcomeMutex_);
+            if (!it->done) {
+                ++it;
+                continue;
+            }
+            bytes = std::move(it->bytes);
+        }
         // The worker has nothing left to do but return.
         it->thread.join();
         // A request the view cancelled has taken its job with it.
@@ -132,8 +146,7 @@ void ClientPageServer::Finished(Worker* worker, std::optional<QByteArray> bytes)
             else
                 job->fail(QWebEngineUrlRequestJob::RequestFailed);
         }
-        workers_.erase(it);
-        return;
+        it = workers_.erase(it);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -54,10 +55,12 @@ public:
 
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
+private slots:
+    // Answers the requests whose fetch has ended.
+    void OnFetched();
+
 private:
     struct Worker;
-
-    void Finished(Worker* worker, std::optional<QByteArray> bytes);
 
     std::string host_;
     FetchFactory fetchFactory_;
@@ -65,6 +68,8 @@ private:
     QByteArray pageBytes_;
     QByteArray pageMimeType_;
     std::list<Worker> workers_;
+    // Guards each worker's outcome, which its thread writes and the UI thread reads.
+    std::mutex outcomeMutex_;
 };
 
 } // namespace Kelmaride::Platform
