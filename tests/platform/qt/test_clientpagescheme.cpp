@@ -84,6 +84,12 @@ protected:
 
     void SetUp() override
     {
+#if defined(__SANITIZE_THREAD__)
+        // Installing the handler before any page exists starts the engine's own threads, which share
+        // strings in ways ThreadSanitizer cannot follow (the engine is not built for it). The hand-over
+        // of a fetch to the UI thread is checked under it through the history pane's test.
+        GTEST_SKIP() << "the browser engine's start-up threads under ThreadSanitizer";
+#endif
         server = std::make_unique<Platform::ClientPageServer>(
             "pages", [log = log] { return std::make_unique<FakeFetch>(log); });
         browser = std::make_unique<Platform::TCppWebBrowser>(nullptr, Platform::BrowserContent::ClientPages);
