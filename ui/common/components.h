@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <QString>
 
 class QLabel;
@@ -27,6 +29,12 @@ void LimitMemoLength(QPlainTextEdit& memo, int maxLength);
 
 // Gives the widget the keyboard focus when it can take it: enabled and shown in its window.
 void FocusIfPossible(QWidget* widget);
+
+// Text of the core (UTF-16) as Qt's.
+inline QString Q(const std::u16string& text)
+{
+    return QString::fromStdU16String(text);
+}
 
 // SetComponent in place, for building a form's widget tree in one expression.
 template <typename T> T* Named(T* component, const char* name, int tag = 0)

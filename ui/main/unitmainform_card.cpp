@@ -37,6 +37,8 @@ namespace Kelmaride::Quorlex {
 
 namespace {
 
+using Ui::Q;
+
 using Mode = CardPaneRules::Mode;
 using Ui::Named;
 
@@ -48,11 +50,6 @@ constexpr int kSaveCardAction = 1;
 constexpr int kCategoryManagerRow = 7;
 // The read-only fields take the panel's colour, so the operator sees at once that they are locked.
 constexpr char kReadOnlyStyle[] = "background-color: palette(window);";
-
-QString Q(const std::u16string& text)
-{
-    return QString::fromStdU16String(text);
-}
 
 // The card's text fields and their controls, in the order of the pane.
 struct CardTextField

@@ -26,12 +26,15 @@
 #include "platform/qt/cppwebbrowser.h"
 #include "platform/text.h"
 #include "platform/xmldocument.h"
+#include "ui/common/components.h"
 #include "ui/main/eventhook.h"
 #include "ui/main/visitorqueue.h"
 
 namespace Kelmaride::Quorlex {
 
 namespace {
+
+using Ui::Q;
 
 constexpr char kVisitorPageFile[] = "Data\\Chat\\VisitorsChatBox.html";
 constexpr char kOperatorPageFile[] = "Data\\Chat\\OPSChatbox.html";
@@ -69,11 +72,6 @@ constexpr const char* kChatToolButtons[] = {
     "ToolButtonInvitedChating", "ToolButtonInitiatedChating", "ToolButtonPickVisitor",
     "ToolButtonEndChating",     "ToolButtonTransferChating",  "ToolButtonAcceptTransferChating",
     "ToolButton_Monitor",       "ToolButton_UnMonitor",       "ToolButton_CloseOperator"};
-
-QString Q(const std::u16string& text)
-{
-    return QString::fromStdU16String(text);
-}
 
 std::u16string ReplaceAll(std::u16string text, std::u16string_view find, std::u16string_view replacement)
 {

@@ -52,6 +52,8 @@ namespace Kelmaride::Quorlex {
 
 namespace {
 
+using Ui::Q;
+
 using Ui::Named;
 
 constexpr int kMaxSubjectText = 50;
@@ -99,11 +101,6 @@ private:
     std::string serverUrl_;
     std::unique_ptr<Net::HttpRequest> request_;
 };
-
-QString Q(const std::u16string& text)
-{
-    return QString::fromStdU16String(text);
-}
 
 std::u16string LabelPageText(std::int32_t shown, std::int32_t pages)
 {

@@ -49,6 +49,8 @@ namespace Kelmaride::Quorlex {
 
 namespace {
 
+using Ui::Q;
+
 // The styled form of a message to a visitor must stay below this many UTF-16 code units.
 constexpr int kMaxStyledMessageUnits = 1024;
 // A typing notice goes out on the first change after a pause longer than this.
@@ -72,11 +74,6 @@ bool NamesAPage(const std::string& text)
                 return true;
         }
     return false;
-}
-
-QString Q(const std::u16string& text)
-{
-    return QString::fromStdU16String(text);
 }
 
 // Blanks and control characters at both ends do not count as text.

@@ -31,6 +31,7 @@
 #include "business/visitor.h"
 #include "business/waitforevaluelist.h"
 #include "platform/text.h"
+#include "ui/common/components.h"
 #include "ui/balloons/balloon_s.h"
 #include "ui/main/eventhook.h"
 #include "ui/main/popupplacement.h"
@@ -39,6 +40,8 @@
 namespace Kelmaride::Quorlex {
 
 namespace {
+
+using Ui::Q;
 
 constexpr int kQueueRowHeight = 21;
 constexpr int kQueueColumnWidth = 90;
@@ -65,11 +68,6 @@ struct ListTexts
 constexpr ListTexts kChatWithMeTexts{50210, u"与我对话的访客((0))个", u"与我对话的访客(0个)"};
 constexpr ListTexts kTransferTexts{50211, u"未处理的对话传送请求((0))个", u"未处理的对话传送请求(0个)"};
 constexpr ListTexts kWaitForTexts{50212, u"请求对话的访客((0))个", u"请求对话的访客(0个)"};
-
-QString Q(const std::u16string& text)
-{
-    return QString::fromStdU16String(text);
-}
 
 std::u16string Decimal(long long value)
 {

@@ -22,21 +22,19 @@
 #include "business/visitor.h"
 #include "crm/crmmanager.h"
 #include "platform/text.h"
+#include "ui/common/components.h"
 #include "ui/main/visitorqueuemodel.h"
 
 namespace Kelmaride::Quorlex {
 
 namespace {
 
+using Ui::Q;
+
 constexpr char kVisitorPageFile[] = "Data\\Chat\\VisitorsChatBox.html";
 constexpr int kEditRecordsRight = 0;
 constexpr int kManageCategoryRight = 18;
 constexpr int kFirstVisitorRow = 1;
-
-QString Q(const std::u16string& text)
-{
-    return QString::fromStdU16String(text);
-}
 
 // The controls a change to no visitor switches off, in their order.
 constexpr const char* kNoVisitorControls[] = {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/recordingshellopen.h"
+
 #include "app/applanguage.h"
 #include "app/proxyconfig.h"
 #include "app/test_appconfig_fixture.h"
@@ -57,22 +59,6 @@ std::string Description(const std::string& version, const std::string& extra = {
 {
     return "version=" + version + "\nurl=http://127.0.0.1/download.html\n" + extra;
 }
-
-class RecordingShellOpen : public Platform::ShellOpenPort
-{
-public:
-    RecordingShellOpen() : previous_(Platform::InstallShellOpenPort(this)) {}
-    ~RecordingShellOpen() override { Platform::InstallShellOpenPort(previous_); }
-    bool Open(const std::string& url) override
-    {
-        opened.push_back(url);
-        return true;
-    }
-    std::vector<std::string> opened;
-
-private:
-    Platform::ShellOpenPort* previous_;
-};
 
 TEST(UpdateDescriptionTest, ReadsTheKeysAndRefusesAnythingElse)
 {
