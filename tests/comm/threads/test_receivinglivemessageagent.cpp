@@ -52,8 +52,8 @@ std::string WarnLine(const std::string& module, const std::string& message)
     return "warn  " + module + "   " + message;
 }
 
-// A fake clock that also notes how many requests the server had seen at each pause, which
-// tells exactly after which poll the agent paused.
+// A fake clock that also notes how many polls the server had seen at each pause, which tells
+// exactly after which poll the agent paused.
 class PollCountingClock : public Platform::Clock
 {
 public:
@@ -63,7 +63,7 @@ public:
         std::size_t pollsBefore = 0;
     };
 
-    explicit PollCountingClock(const ChatSim::ChatSim& server) : server_(server) {}
+    explicit PollCountingClock(std::function<std::size_t()> pollsSoFar) : pollsSoFar_(std::move(pollsSoFar)) {}
 
     std::uint32_t TickCount() override { return fake_.TickCount(); }
     std::chrono::system_clock::time_point Now() override { return fake_.Now(); }
@@ -71,7 +71,7 @@ public:
     {
         {
             std::lock_guard lock(mutex_);
-            pauses_.push_back({ms, server_.Requests().size()});
+            pauses_.push_back({ms, pollsSoFar_()});
         }
         fake_.Sleep(ms);
     }
@@ -84,7 +84,7 @@ public:
     std::size_t PauseCount() const { return Pauses().size(); }
 
 private:
-    const ChatSim::ChatSim& server_;
+    std::function<std::size_t()> pollsSoFar_;
     Platform::FakeClock fake_;
     mutable std::mutex mutex_;
     std::vector<Pause> pauses_;
@@ -220,7 +220,7 @@ protected:
         return static_cast<std::size_t>(std::ranges::count(lines, line));
     }
 
-    PollCountingClock clock{server};
+    PollCountingClock clock{[this] { return PolledLastMsgTimes().size(); }};
     Platform::ScopedClock scopedClock{clock};
     Platform::UiThread ui;
     Platform::RecordingMessageBox boxes;
@@ -422,11 +422,15 @@ TEST_F(ReceivingLiveMessageAgentTest, FailedPollsReportOneLostConnectionUnlessAR
         const std::size_t pausesBefore = clock.PauseCount();
         const std::size_t receivedBefore = received.size();
         const std::size_t linesBefore = LogLines().size();
-        server.InjectNext(c.failures, Answer(500, "down"));
+        // A poll of the previous case's agent may still reach the server: it must take no failure.
+        session.id = std::string("S-") + c.name;
+        ChatSim::Fault down = Answer(500, "down");
+        down.session = session.id;
+        server.InjectNext(c.failures, down);
         MakeAgent().SetTargetWindow(c.mainWindow ? window : 0);
         ActivateAgent();
         ASSERT_TRUE(PumpUntil(
-            [&] { return server.Requests().size() >= static_cast<std::size_t>(c.failures + kPollsAfterFailures); }));
+            [&] { return PolledLastMsgTimes().size() >= static_cast<std::size_t>(c.failures + kPollsAfterFailures); }));
         StopAgent();
         ui.ProcessMessages();
         relogins.Reset();
