@@ -432,6 +432,9 @@ private:
     void RefillForVisitor(Visitor* visitor);
     void ClearForNoVisitor();
     void RefillRecordPanes(Visitor* visitor);
+    bool RecordTabShown() const;
+    // The card and the first page of chats, asked once per visitor.
+    void LoadRecordsOnce(Visitor* visitor);
     CardPaneRules::Mode FCardMode = CardPaneRules::Mode::Viewing;
     // The visitor whose card the pane shows, to tell a re-selection from a change.
     std::string FCardVisitorId;

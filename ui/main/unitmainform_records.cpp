@@ -166,6 +166,28 @@ void TMainForm::RefillRecordPanes(Visitor* visitor)
     }
     ShowContactCard(visitor != nullptr ? &visitor->card : nullptr);
     ShowRelatedChats();
+    // A visitor made current while the records are in view (a pick, a list entry) loads its own.
+    if (RecordTabShown())
+        LoadRecordsOnce(visitor);
+}
+
+bool TMainForm::RecordTabShown() const
+{
+    QWidget* shown = PageControl_VisitorActivity->currentWidget();
+    return shown == findChild<QWidget*>("TabSheetCard") || shown == findChild<QWidget*>("TabSheetHistory");
+}
+
+void TMainForm::LoadRecordsOnce(Visitor* visitor)
+{
+    if (visitor == nullptr || visitor->cardLoaded || manager_ == nullptr)
+        return;
+    visitor->cardLoaded = true;
+    const std::string cookie = Platform::Utf16ToUtf8(visitor->cookieID);
+    manager_->GetVisitorContact(visitor->visitorID, cookie);
+    if (visitor->trusted == 1)
+        manager_->ListUserChats(visitor->visitorID, visitor->trustedUserID, 0);
+    else
+        manager_->ListVisitorChats(visitor->visitorID, cookie, 0);
 }
 
 void TMainForm::UpdateVisitorInfoTab()
@@ -187,15 +209,7 @@ void TMainForm::UpdateVisitorInfoTab()
     QWidget* historyTab = findChild<QWidget*>("TabSheetHistory");
     Visitor* visitor = agent_.GetCurVisitor();
     if (shown == cardTab || shown == historyTab) {
-        if (visitor != nullptr && !visitor->cardLoaded && manager_ != nullptr) {
-            visitor->cardLoaded = true;
-            const std::string cookie = Platform::Utf16ToUtf8(visitor->cookieID);
-            manager_->GetVisitorContact(visitor->visitorID, cookie);
-            if (visitor->trusted == 1)
-                manager_->ListUserChats(visitor->visitorID, visitor->trustedUserID, 0);
-            else
-                manager_->ListVisitorChats(visitor->visitorID, cookie, 0);
-        }
+        LoadRecordsOnce(visitor);
         const bool ordinary = visitor != nullptr && visitor->trusted != 1;
         const bool anyRow = FQueueModel != nullptr && FQueueModel->rowCount() >= kFirstVisitorRow;
         for (const char* menu : {"PopupMenu1", "PopupMenuRelateChatAdvance"}) {

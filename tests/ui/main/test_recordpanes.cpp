@@ -1,5 +1,7 @@
 // The card and history panes of the main window against chatsim's customer records.
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -26,6 +28,7 @@
 #include "app/appconfig.h"
 #include "app/applanguage.h"
 #include "business/operator.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/qt/cppwebbrowser.h"
 #include "ui/main/unitmainform.h"
@@ -179,6 +182,21 @@ TEST_F(RecordPanesTest, TheFirstOpeningOfARecordTabLoadsTheCardAndTheFirstPageOn
     EXPECT_TRUE(Sent({}).empty());
 }
 
+TEST_F(RecordPanesTest, AVisitorMadeCurrentWhileARecordTabIsShownGetsItsOwnRecords)
+{
+    ReturningVisitor();
+    ShowTab("TabSheetHistory");
+    ASSERT_TRUE(Loaded());
+    // Not through the queue's click: a chat picked or a list entry chosen makes the visitor current.
+    Visitor& other = Arrive("v2", "k2");
+    agent->SetCurVisitor(&other);
+    ASSERT_TRUE(PumpUntilRequests(2));
+    EXPECT_EQ(Sent({"visitorid", "cookieid", "pagenumber"}),
+              (std::vector<std::string>{"334/1 visitorid=v2 cookieid=k2", "336/1 visitorid=v2 cookieid=k2 pagenumber=0"}));
+    EXPECT_EQ(Rows(), 0) << "none of the first visitor's chats";
+    EXPECT_EQ(Text("LabeledEditName"), "");
+}
+
 TEST_F(RecordPanesTest, PagingAsksTheNextPageAndShowsIt)
 {
     ReturningVisitor();
@@ -247,11 +265,92 @@ TEST_F(RecordPanesTest, EditsAreAskedForOnceWhenAnotherVisitorBecomesCurrent)
                       std::string("333/1 visitorid=") + c.visitor + " cookieid=k1 nickname=老张");
         } else {
             ui.ProcessMessages();
-            EXPECT_TRUE(Sent({}).empty());
+            // Only the other visitor's records are asked for, no save.
+            for (const std::string& sent : Sent({}))
+                EXPECT_FALSE(sent.starts_with("333/")) << sent;
         }
         agent->SetCurVisitor(agent->FindVisitor(c.visitor));
         EXPECT_EQ(box.Shown().size(), 1u);
     }
+}
+
+// Real ticks and sleeps, so the record threads run as usual; a fixed wall time.
+class FixedWallClock final : public Platform::Clock
+{
+public:
+    explicit FixedWallClock(std::chrono::system_clock::time_point now) : now_(now) {}
+    std::uint32_t TickCount() override { return real_.TickCount(); }
+    void Sleep(std::uint32_t ms) override { real_.Sleep(ms); }
+    std::chrono::system_clock::time_point Now() override { return now_; }
+    bool InterruptibleSleep(std::uint32_t ms, std::condition_variable& woken, std::unique_lock<std::mutex>& lock,
+                            const std::function<bool()>& stop) override
+    {
+        return real_.InterruptibleSleep(ms, woken, lock, stop);
+    }
+
+private:
+    Platform::RealClock real_;
+    const std::chrono::system_clock::time_point now_;
+};
+
+TEST_F(RecordPanesTest, ASavedCardCarriesWhoSavedItAndWhenInTheServersZone)
+{
+    using namespace std::chrono;
+    // 01:02:03 UTC is 09:02:03 in the zone the server's times are shown in.
+    FixedWallClock clock(sys_days{year{2026} / 12 / 13} + 1h + 2min + 3s);
+    Platform::ScopedClock scoped(clock);
+    agent->SetMyOperatorServerID("me");
+    agent->EnterMyOperator();
+    agent->GetMyOperator()->name = u"王五";
+    ReturningVisitor();
+    ShowTab("TabSheetCard");
+    ASSERT_TRUE(Loaded());
+    const struct
+    {
+        const char* start;
+        const char* save;
+        const char* sent;
+        const char* who;
+        const char* when;
+    } cases[] = {
+        {"ActionContactCardModify", "ActionContactCardSave", "333/1", "LabelUpdator", "LabelUpdateTime"},
+        {"ActionContactCardNew", "ActionContactCardSaveNew", "333/4", "LabelCreator", "LabelCreateTime"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        Trigger(c.start);
+        form->findChild<QLineEdit*>("LabeledEditName")->setText(QStringLiteral("李四"));
+        Trigger(c.save);
+        ASSERT_TRUE(PumpUntil([&] { return form->CardMode() == Mode::Viewing; }));
+        const std::vector<std::string> sent = Sent({});
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.front(), c.sent);
+        EXPECT_EQ(Text(c.who), "王五");
+        EXPECT_EQ(Text(c.when), "2026-12-13 09:02");
+    }
+}
+
+TEST_F(RecordPanesTest, AFailedCardSaveKeepsTheEditsAndOnlyTheCardsFailureSpeaks)
+{
+    ReturningVisitor();
+    ShowTab("TabSheetCard");
+    ASSERT_TRUE(Loaded());
+    Trigger("ActionContactCardModify");
+    form->findChild<QLineEdit*>("LabeledEditName")->setText(QStringLiteral("李四"));
+    server.InjectForCommand(333, ChatSim::Fault{std::chrono::milliseconds(0), ChatSim::Reply{200, "0"}});
+    Platform::RecordingMessageBox box;
+    Trigger("ActionContactCardSave");
+    ASSERT_TRUE(PumpUntil([&] { return !box.Shown().empty(); }));
+    server.InjectForCommand(333, std::nullopt);
+    EXPECT_EQ(box.Shown().front().text, u"保存名片信息失败，请重试！");
+    EXPECT_EQ(form->CardMode(), Mode::Modifying) << "the operator can try again";
+    EXPECT_EQ(Text("LabeledEditName"), "李四");
+
+    // The same completion reports a memo's save: its failure is not the card's.
+    form->OnSaveContactDoneImpl("v1", false, 5);
+    ui.ProcessMessages();
+    EXPECT_EQ(box.Shown().size(), 1u);
+    EXPECT_EQ(form->CardMode(), Mode::Modifying);
 }
 
 TEST_F(RecordPanesTest, AFailedOrEmptyDetailPutsTheRowBackAndTellsTheOperator)
