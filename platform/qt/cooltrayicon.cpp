@@ -3,6 +3,7 @@
 #include <array>
 
 #include <QCursor>
+#include <QEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -61,6 +62,8 @@ TCoolTrayIcon::TCoolTrayIcon(QWidget* window)
         else if (reason == QSystemTrayIcon::Trigger && OnClick)
             OnClick();
     });
+    if (window != nullptr)
+        window->installEventFilter(this);
 }
 
 TCoolTrayIcon::~TCoolTrayIcon() = default;
@@ -136,6 +139,14 @@ void TCoolTrayIcon::ShowMainForm()
     window_->show();
     window_->raise();
     window_->activateWindow();
+}
+
+bool TCoolTrayIcon::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window_ && event->type() == QEvent::WindowStateChange && window_->isMinimized() &&
+        OnMinimizeToTray)
+        OnMinimizeToTray();
+    return QObject::eventFilter(watched, event);
 }
 
 void TCoolTrayIcon::HideMainForm()

@@ -57,9 +57,14 @@ public:
     std::function<void()> OnClick;
     std::function<void()> OnMouseMove;
     std::function<void()> OnMouseExit;
+    // The window was minimised.
+    std::function<void()> OnMinimizeToTray;
 
     // One round of the pointer watch, with the pointer where given.
     void WatchPointer(const QRect& icon, const QPoint& pointer);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Refresh();

@@ -183,6 +183,7 @@ public:
     void MenuItem_MyStateHideClick();
     void MenuItem_QuitClick();
     void CoolTrayIcon1DblClick();
+    void CoolTrayIcon1MinimizeToTray();
     // Ends the application's loop: the one way out, taken by the forced close.
     virtual void EndApplication();
 

@@ -149,6 +149,7 @@ void TMainForm::BindTrayIcon()
     CoolTrayIcon1->OnClick = [this] { CoolTrayIcon1Click(); };
     CoolTrayIcon1->OnMouseMove = [this] { CoolTrayIcon1MouseMove(); };
     CoolTrayIcon1->OnMouseExit = [this] { CoolTrayIcon1MouseExit(); };
+    CoolTrayIcon1->OnMinimizeToTray = [this] { CoolTrayIcon1MinimizeToTray(); };
     CoolTrayIcon1->ShowIcon();
 }
 

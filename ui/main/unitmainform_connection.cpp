@@ -419,4 +419,9 @@ void TMainForm::CoolTrayIcon1DblClick()
     RestoreReceivingRate();
 }
 
+void TMainForm::CoolTrayIcon1MinimizeToTray()
+{
+    RestoreReceivingRate();
+}
+
 } // namespace Kelmaride::Quorlex

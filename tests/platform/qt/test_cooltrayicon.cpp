@@ -81,3 +81,18 @@ TEST(CoolTrayIconTest, ShowsAndHidesTheWindowWithItsTaskBarEntry)
 }
 
 } // namespace
+
+TEST(CoolTrayIconTest, MinimisingTheWindowIsReportedAndOtherStateChangesAreNot)
+{
+    QWidget window;
+    Platform::TCoolTrayIcon tray(&window);
+    int minimised = 0;
+    tray.OnMinimizeToTray = [&minimised] { ++minimised; };
+    window.show();
+    window.setWindowState(Qt::WindowMaximized);
+    EXPECT_EQ(minimised, 0);
+    window.setWindowState(Qt::WindowMinimized);
+    EXPECT_EQ(minimised, 1);
+    window.setWindowState(Qt::WindowNoState);
+    EXPECT_EQ(minimised, 1);
+}
