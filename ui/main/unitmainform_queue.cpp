@@ -601,14 +601,16 @@ void TMainForm::Timer_ClockTimer()
             Visitor* visitor = order.All()[i];
             if (visitor->tracingInfos.empty())
                 FillVisitorTracingInfo(visitor, order.Counted(), order.PlaceOf(i));
-            const int row = FindQueueRowByVisitorId(visitor->visitorID);
+            // Rows hidden by the filter too, so a row shows its time once it is shown.
+            const auto showTime = [&](std::int64_t seconds) {
+                if (const int row = FindQueueRowByVisitorId(visitor->visitorID); row >= 0)
+                    SetQueueCell(kQueueColWaitTime, row, ElapsedText(seconds));
+            };
             switch (visitor->state) {
             case VISITOR_STATE_WAITFOR:
                 ++visitor->waitingSeconds;
                 pending = true;
-                // Rows hidden by the filter too, so a row shows its time once it is shown.
-                if (row >= 0)
-                    SetQueueCell(kQueueColWaitTime, row, ElapsedText(visitor->waitingSeconds));
+                showTime(visitor->waitingSeconds);
                 if (picking && myChats < agent_.GetAbility() &&
                     visitor->waitingSeconds > responses.autoPickTimeout) {
                     const int spread = QueueClock::AutoPickSpread(responses.autoPickTimeout);
@@ -626,8 +628,7 @@ void TMainForm::Timer_ClockTimer()
                 pending = pending || visitor->unreadCount > 0;
                 if (visitor->unansweredSeconds >= 0)
                     ++visitor->unansweredSeconds;
-                if (row >= 0)
-                    SetQueueCell(kQueueColWaitTime, row, ElapsedText(visitor->unansweredSeconds));
+                showTime(visitor->unansweredSeconds);
                 if (responses.autoMessage && visitor->unansweredSeconds > responses.autoMessageTimeout) {
                     const std::string html = HtmlHelper::TextToHtml(responses.message);
                     agent_.SendMsg(visitor, Platform::Utf8ToUtf16(html), html);
