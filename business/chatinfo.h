@@ -50,6 +50,7 @@ class TrustfulVisitorMsg;
 class TWaitForEvalue;
 class TWaitForEvalueList;
 class Visitor;
+class VisitingActivity;
 // The canned-data trees; their classes come with the canned-data messages.
 class CannedUrl;
 class FAQ;
@@ -173,6 +174,9 @@ public:
     void PushFile(const std::string& path, std::int32_t toServer);
     void PushFileToOperator(const std::string& operatorId, const std::string& path);
     void PushCapturePicture(const std::string& path);
+
+    // The visitor's current visit; a new one beginning at the time given when it has none.
+    VisitingActivity* EnsureCurrentVisit(Visitor& visitor, std::int64_t beginTime);
 
     // Visitors chatting with me (states 2, 4 and 8).
     std::int32_t GetMyChatCount() const;

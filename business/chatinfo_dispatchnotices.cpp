@@ -241,6 +241,16 @@ void BusinessAgent::DispatchNotices(LMDownMessage& message)
     }
 }
 
+VisitingActivity* BusinessAgent::EnsureCurrentVisit(Visitor& visitor, std::int64_t beginTime)
+{
+    if (!visitor.currentVisit) {
+        auto visit = std::make_unique<VisitingActivity>(beginTime, &visitor);
+        visitor.currentVisit = visit.get();
+        activities_.push_back(std::move(visit));
+    }
+    return visitor.currentVisit;
+}
+
 void BusinessAgent::OnTracingInfo(const TracingInfo& page)
 {
     // A page that cannot be applied is logged; the rest of the poll goes on.
@@ -248,11 +258,7 @@ void BusinessAgent::OnTracingInfo(const TracingInfo& page)
         Visitor* visitor = FindVisitor(page.vid);
         if (!visitor)
             return;
-        if (!visitor->currentVisit) {
-            auto visit = std::make_unique<VisitingActivity>(page.time, visitor);
-            visitor->currentVisit = visit.get();
-            activities_.push_back(std::move(visit));
-        }
+        EnsureCurrentVisit(*visitor, page.time);
         if (page.act == kPageViewed) {
             visitor->currentVisit->AddItem({page.time, page.act, page.url, page.na, page.key, page.ref});
             auto& trail = visitor->tracingInfos;

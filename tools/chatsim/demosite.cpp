@@ -72,6 +72,11 @@ constexpr const char* kToOneOperator = "1";
 constexpr const char* kAccepted = "1";
 constexpr const char* kBusyRefusal = "不好意思，我这边正忙，请转给其他同事。";
 constexpr const char* kAbsentRefusal = "对方不在线，无法接受传送。";
+// The chats the server lets the operator hold at once; the colleague takes a waiting visitor after
+// this many steps.
+constexpr int kConfigMsg = 829;
+constexpr const char* kAbility = "3";
+constexpr int kStepsBeforeColleagueTakes = 12;
 
 } // namespace
 
@@ -79,6 +84,7 @@ DemoSite::DemoSite(ChatSim& sim, std::string operatorServerId, std::uint32_t ste
     : sim_(sim), operatorServerId_(std::move(operatorServerId)), stepMs_(stepMs), crowd_(crowd)
 {
     QueueOperators();
+    QueueConfig();
     sim_.SetRequestObserver([this](const RecordedRequest& request) { OnRequest(request); });
 }
 
@@ -320,6 +326,8 @@ void DemoSite::Advance(Visitor& visitor)
             StartChat(visitor, operatorServerId_);
         } else if (visitor.phaseAge >= kStepsWaiting) {
             Leave(visitor);
+        } else {
+            LetColleagueTake(visitor);
         }
         break;
     case Phase::Chatting:
@@ -343,6 +351,22 @@ void DemoSite::Advance(Visitor& visitor)
     case Phase::Ended:
         break;
     }
+}
+
+void DemoSite::QueueConfig()
+{
+    std::lock_guard lock(mutex_);
+    Queue(kConfigMsg, {{"maxSendMsgLength", "1024"}, {"operatorSessionTime", "300"}, {"ability", kAbility}});
+}
+
+// Before the visitor would give up, the colleague takes every other one the operator left waiting.
+void DemoSite::LetColleagueTake(Visitor& visitor)
+{
+    if (visitor.phaseAge != kStepsBeforeColleagueTakes || waitersSeen_++ % 2 != 0)
+        return;
+    StartChat(visitor, kColleagues[0].oid);
+    visitor.lines = kChatLines;
+    visitor.stepsSinceLine = 0;
 }
 
 void DemoSite::Leave(Visitor& visitor)

@@ -24,6 +24,8 @@ namespace Kelmaride::ChatSim {
 //                        picked visitor) or refuses (826), in turn, the first invitation accepted.
 //   312 accept a chat  - the chat the online colleague offered me (her 802, then 823 with her reason)
 //                        becomes mine (802 naming me) when I accept; refused, she ends it herself.
+// The server's configuration (829) is queued on construction: the client picks visitors by its ability.
+// The online colleague takes every other waiting visitor the operator leaves waiting (her 802).
 // Now and then the online colleague writes to the operator (825). The company's operators (804: the
 // operator and his colleagues) are queued on construction.
 class DemoSite
@@ -103,6 +105,11 @@ private:
     void AnswerOffer(Visitor& visitor, bool accepted);
     void Advance(Visitor& visitor);
     void Leave(Visitor& visitor);
+    // The configuration and the colleague's share of the waiting visitors.
+    void QueueConfig();
+    void LetColleagueTake(Visitor& visitor);
+    std::int64_t waitersSeen_ = 0;
+
     std::int64_t NextTime();
     void Queue(int type, std::vector<Field> fields, std::string inner = {});
 

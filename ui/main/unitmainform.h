@@ -279,6 +279,19 @@ private:
     void BuildQueueGrid();
     // Shows the visitor chat tab and its chat page.
     void ShowQueueChatPage();
+    // Queue clock, visitor notices and the page trail (unitmainform_queue.cpp, unitmainform_visitornotices.cpp).
+public:
+    // Gives a visitor without a page trail a current page taken from another visitor.
+    void FillVisitorTracingInfo(Visitor* visitor);
+    // The automatic pick's random offsets follow from the seed given.
+    static void SeedClockRandom(std::uint32_t seed);
+
+private:
+    void BuildTracingGrid();
+    // The same with the tick's order of visitors: those that may lend a page, and the visitor's place.
+    void FillVisitorTracingInfo(Visitor* visitor, const std::vector<Visitor*>& counted, std::size_t place);
+    // Flashes the tray icon while work is pending, with the reminder.
+    void ShowWorkPending(bool pending);
     // Visitor actions.
     void BindVisitorActions();
     void SetChatInput(bool on, bool viewInstantTyping);

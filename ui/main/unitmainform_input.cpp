@@ -511,7 +511,17 @@ void TMainForm::ToolButton_CaptureClick()
     });
 }
 
-// The wait-rank rotation comes with the queue clock.
-void TMainForm::SelectNextChatByWaitRank() {}
+// From 0 the rotation gives ranks 1, 2, ... n, 1 again; after a send (0) the chat waiting longest.
+void TMainForm::SelectNextChatByWaitRank()
+{
+    const std::int32_t chats = agent_.GetMyChatCount();
+    if (chats == 0)
+        return;
+    FChatSwitchIndex = (FChatSwitchIndex + 1) % chats;
+    if (FChatSwitchIndex == 0)
+        FChatSwitchIndex = chats;
+    if (Visitor* visitor = agent_.GetChatVisitorByWaitRank(FChatSwitchIndex))
+        agent_.SetCurVisitor(visitor);
+}
 
 } // namespace Kelmaride::Quorlex

@@ -438,6 +438,7 @@ void TMainForm::BuildWorkArea()
     visitSource->addWidget(Ui::NewLabel(trail, "LabelVisitorKeyword"), 1);
     static_cast<QVBoxLayout*>(trail->layout())->addLayout(visitSource);
     trail->layout()->addWidget(Named(new QTableView(trail), "AdvColumnGrid_TracingInfo", 60601));
+    BuildTracingGrid();
     // The customer-record panes: their controls are built by the panes' own units.
     BuildHistoryPane(NewTab(PageControl_VisitorActivity, "TabSheetHistory", 0, "历史对话"));
     BuildCardPane(NewTab(PageControl_VisitorActivity, "TabSheetCard", 0, "访客名片"));

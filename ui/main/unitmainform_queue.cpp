@@ -22,7 +22,9 @@
 #include "app/appconfig.h"
 #include "app/applanguage.h"
 #include "app/evalueconfig.h"
+#include "app/autoresponseconfigurator.h"
 #include "app/filterconfig.h"
+#include "app/htmlhelper.h"
 #include "app/paramstring.h"
 #include "app/quorlexbuilder.h"
 #include "business/activity.h"
@@ -30,11 +32,14 @@
 #include "business/operator.h"
 #include "business/visitor.h"
 #include "business/waitforevaluelist.h"
+#include "platform/sound.h"
 #include "platform/text.h"
+#include "platform/qt/cooltrayicon.h"
 #include "ui/common/components.h"
 #include "ui/balloons/balloon_s.h"
 #include "ui/main/eventhook.h"
 #include "ui/main/popupplacement.h"
+#include "ui/main/queueclock.h"
 #include "ui/main/visitorqueuemodel.h"
 
 namespace Kelmaride::Quorlex {
@@ -560,9 +565,121 @@ void TMainForm::ComboBox_WaitForSelect()
     agent_.SetCurVisitor(visitor);
 }
 
-void TMainForm::Timer_ClockTimer() {}
+namespace {
 
-void TMainForm::MarkVisitorAnswered(Visitor*) {}
+std::minstd_rand& ClockRandom()
+{
+    static std::minstd_rand random{std::random_device{}()};
+    return random;
+}
+
+} // namespace
+
+void TMainForm::SeedClockRandom(std::uint32_t seed)
+{
+    ClockRandom().seed(seed);
+}
+
+void TMainForm::Timer_ClockTimer()
+{
+    // The cells the tick changes reach the view once per column, after the walk.
+    struct CellBatch
+    {
+        explicit CellBatch(VisitorQueueModel& model) : model(model) { model.BeginCellBatch(); }
+        ~CellBatch() { model.EndCellBatch(); }
+        VisitorQueueModel& model;
+    } batch(*FQueueModel);
+    try {
+        const AutoResponseConfigurator& responses = *FAutoResponse;
+        const Operator* me = agent_.GetMyOperator();
+        const bool picking = responses.autoPick && me != nullptr && me->status == OPERATOR_STATUS_ONLINE;
+        // Counting walks every visitor: once a tick, and each pick of the tick adds to it.
+        std::int32_t myChats = picking ? agent_.GetMyChatCount() : 0;
+        const QueueClock::VisitorOrder order(agent_.GetVisitors());
+        bool pending = false;
+        for (std::size_t i = 0; i < order.All().size(); ++i) {
+            Visitor* visitor = order.All()[i];
+            if (visitor->tracingInfos.empty())
+                FillVisitorTracingInfo(visitor, order.Counted(), order.PlaceOf(i));
+            // Rows hidden by the filter too, so a row shows its time once it is shown.
+            const auto showTime = [&](std::int64_t seconds) {
+                if (const int row = FindQueueRowByVisitorId(visitor->visitorID); row >= 0)
+                    SetQueueCell(kQueueColWaitTime, row, ElapsedText(seconds));
+            };
+            switch (visitor->state) {
+            case VISITOR_STATE_WAITFOR:
+                ++visitor->waitingSeconds;
+                pending = true;
+                showTime(visitor->waitingSeconds);
+                if (picking && myChats < agent_.GetAbility() &&
+                    visitor->waitingSeconds > responses.autoPickTimeout) {
+                    const int spread = QueueClock::AutoPickSpread(responses.autoPickTimeout);
+                    const int offset = std::uniform_int_distribution<int>(0, spread - 1)(ClockRandom());
+                    if (QueueClock::AutoPickDue(visitor->waitingSeconds, responses.autoPickTimeout, offset)) {
+                        agent_.PickVisitor(visitor);
+                        visitor->waitingSeconds = 0;
+                        if (visitor->state == VISITOR_STATE_PICKING)
+                            ++myChats;
+                    }
+                }
+                break;
+            case VISITOR_STATE_CHATWITHME:
+            case VISITOR_STATE_TRANSFERTOOTHERS:
+                pending = pending || visitor->unreadCount > 0;
+                if (visitor->unansweredSeconds >= 0)
+                    ++visitor->unansweredSeconds;
+                showTime(visitor->unansweredSeconds);
+                if (responses.autoMessage && visitor->unansweredSeconds > responses.autoMessageTimeout) {
+                    const std::string html = HtmlHelper::TextToHtml(responses.message);
+                    agent_.SendMsg(visitor, Platform::Utf8ToUtf16(html), html);
+                    // Once per silence: the count starts again with the visitor's next message.
+                    visitor->unansweredSeconds = -1;
+                }
+                break;
+            case VISITOR_STATE_TRANSFERTOME:
+                pending = true;
+                break;
+            default:
+                break;
+            }
+        }
+        ShowWorkPending(pending);
+    } catch (...) {
+        // The next tick starts over.
+    }
+}
+
+void TMainForm::ShowWorkPending(bool pending)
+{
+    if (pending == CoolTrayIcon1->CycleIcons())
+        return;
+    CoolTrayIcon1->SetCycleIcons(pending);
+    if (pending) {
+        Timer_RePlaySound->start();
+        return;
+    }
+    if (const Operator* me = agent_.GetMyOperator())
+        CoolTrayIcon1->SetIconIndex(me->status);
+    Balloon_S1->CloseOtherWnd(0);
+    Timer_RePlaySound->stop();
+    // The reminder may still be sounding.
+    Platform::StopSound();
+}
+
+// The visitor's own row: the chats-with-me list marks a visitor before it becomes current.
+void TMainForm::MarkVisitorAnswered(Visitor* visitor)
+{
+    if (visitor == nullptr)
+        return;
+    visitor->hasNewMessage = false;
+    visitor->newChat = false;
+    visitor->unreadCount = 0;
+    visitor->unansweredSeconds = -1;
+    OnVisitorStateChangedImpl(visitor);
+    if (const int row = FindQueueRowByVisitorId(visitor->visitorID); row >= 0)
+        if (FQueueModel->MutableQueue().RedrawChatRowIcon(row, *visitor, 0))
+            FQueueModel->CellChanged(row, kQueueColState);
+}
 
 // An opened list stops flashing.
 void TMainForm::ComboBox_ChatWithMeDropDown()

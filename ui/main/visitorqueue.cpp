@@ -98,6 +98,18 @@ std::u16string ClockText(std::int64_t unixMs)
     return two(parts.hour) + u":" + two(parts.minute);
 }
 
+std::u16string ElapsedText(std::int64_t seconds)
+{
+    if (seconds < 0)
+        return {};
+    constexpr std::int64_t kDay = 86400;
+    const std::int64_t inDay = seconds % kDay;
+    const auto two = [](std::int64_t value) {
+        return std::u16string{static_cast<char16_t>(u'0' + value / 10), static_cast<char16_t>(u'0' + value % 10)};
+    };
+    return two(inDay / 3600) + u":" + two(inDay / 60 % 60) + u":" + two(inDay % 60);
+}
+
 int VisitorQueue::FindRow(const std::string& id) const
 {
     const auto found = index_.find(id);
@@ -276,13 +288,25 @@ void VisitorQueue::SetFilter(const std::string& condition)
             alternatives_.push_back(part.substr(first, part.find_last_not_of(' ') - first + 1));
         start = end + 1;
     }
+    for (int icon = 0; icon < kDecidedIcons; ++icon)
+        acceptedIcons_[static_cast<std::size_t>(icon)] = MatchesFilter(icon);
 }
 
 bool VisitorQueue::Accepts(int row) const
 {
     if (alternatives_.empty())
         return true;
-    const std::string tag = IconTag(Row(row).icon);
+    const int icon = Row(row).icon;
+    if (icon >= 0 && icon < kDecidedIcons)
+        return acceptedIcons_[static_cast<std::size_t>(icon)];
+    return MatchesFilter(icon);
+}
+
+bool VisitorQueue::MatchesFilter(int icon) const
+{
+    if (alternatives_.empty())
+        return true;
+    const std::string tag = IconTag(icon);
     for (const std::string& pattern : alternatives_)
         if (Matches(pattern, tag))
             return true;

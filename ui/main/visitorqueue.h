@@ -88,6 +88,9 @@ int IconOfTag(const std::string& tag);
 int StateRank(int icon);
 // "hh:mm" of a Unix time in milliseconds; empty for -1.
 std::u16string ClockText(std::int64_t unixMs);
+// "hh:mm:ss" of a count of seconds, starting again at "00:00:00" after 24 hours; empty for a negative
+// count (a stopped one).
+std::u16string ElapsedText(std::int64_t seconds);
 
 // Which visitor groups the queue shows (the filter settings).
 struct QueueFilterFlags
@@ -156,6 +159,12 @@ public:
 
 private:
     static bool Matches(const std::string& pattern, const std::string& text);
+    bool MatchesFilter(int icon) const;
+
+    // Whether each icon passes the filter, decided when it is set: the filter runs for every row the
+    // clock touches.
+    static constexpr int kDecidedIcons = 16;
+    std::array<bool, kDecidedIcons> acceptedIcons_{};
 
     std::vector<QueueRow> rows_;
     std::unordered_map<std::string, int> index_;

@@ -1,5 +1,6 @@
 #include "ui/main/visitorqueuemodel.h"
 
+#include <algorithm>
 #include <array>
 
 #include <QColor>
@@ -110,8 +111,37 @@ void VisitorQueueModel::RowChanged(int row)
 
 void VisitorQueueModel::CellChanged(int row, int column)
 {
-    if (row >= 0 && row < queue_.RowCount() && column >= 0 && column < kQueueColumnCount)
+    if (row < 0 || row >= queue_.RowCount() || column < 0 || column >= kQueueColumnCount)
+        return;
+    if (!batching_) {
         emit dataChanged(index(row, column), index(row, column));
+        return;
+    }
+    auto& [first, last] = spans_[static_cast<std::size_t>(column)];
+    if (first < 0) {
+        first = last = row;
+    } else {
+        first = std::min(first, row);
+        last = std::max(last, row);
+    }
+}
+
+void VisitorQueueModel::BeginCellBatch()
+{
+    batching_ = true;
+    spans_.fill({-1, -1});
+}
+
+void VisitorQueueModel::EndCellBatch()
+{
+    batching_ = false;
+    for (int column = 0; column < kQueueColumnCount; ++column) {
+        const auto [first, last] = std::exchange(spans_[static_cast<std::size_t>(column)], {-1, -1});
+        // Rows may have gone while the batch was open.
+        const int end = std::min(last, queue_.RowCount() - 1);
+        if (first >= 0 && first <= end)
+            emit dataChanged(index(first, column), index(end, column));
+    }
 }
 
 int VisitorQueueModel::rowCount(const QModelIndex& parent) const

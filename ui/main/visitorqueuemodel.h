@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <string>
+#include <utility>
 
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>
@@ -28,6 +30,10 @@ public:
     void RowChanged(int row);
     // One cell: the proxy re-sorts only when it is in the sort column, and the view repaints that cell.
     void CellChanged(int row, int column);
+    // While a batch is open, changed cells widen their column's span of rows; closing it tells the view
+    // once per column. A sorted column touched on many rows is then re-sorted once, not once a row.
+    void BeginCellBatch();
+    void EndCellBatch();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -40,6 +46,9 @@ public:
 
 private:
     VisitorQueue queue_;
+    bool batching_ = false;
+    // First and last row changed per column; first -1 when none.
+    std::array<std::pair<int, int>, kQueueColumnCount> spans_{};
 };
 
 // Sort by the queue's order (the state column by rank) and filter by its condition.

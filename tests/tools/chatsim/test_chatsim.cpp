@@ -635,3 +635,48 @@ TEST_F(ChatSimTest, TheDemoSiteLivesArrivesAsksChatsWithThePickerAndLeaves)
 }
 
 } // namespace
+
+namespace {
+
+// The value of an attribute in the first message of a type in a poll reply; empty when none.
+std::string FirstValue(const std::string& body, const std::string& type, const std::string& attribute)
+{
+    const std::size_t message = body.find("tp=\"" + type + "\"");
+    if (message == std::string::npos)
+        return {};
+    const std::size_t end = body.find('>', message);
+    const std::size_t at = body.find(" " + attribute + "=\"", message);
+    if (at == std::string::npos || at > end)
+        return {};
+    const std::size_t begin = at + attribute.size() + 3;
+    return body.substr(begin, body.find('"', begin) - begin);
+}
+
+TEST_F(ChatSimTest, TheDemoSiteTellsTheAbilityAndTheColleagueTakesEveryOtherVisitorLeftWaiting)
+{
+    CS::DemoSite site(sim, "op-7");
+    const std::string session = Login();
+    const auto first = Get("cmd=303&lastMsgTime=-1", session);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(FirstValue(first->body, "829", "ability"), "3");
+
+    for (int step = 0; step < 60; ++step)
+        site.Step();
+    const auto reply = Get("cmd=303&lastMsgTime=-1", session);
+    ASSERT_TRUE(reply);
+    std::vector<std::string> waiting, takenByHer;
+    for (std::size_t at = 0; (at = reply->body.find("<msg ", at)) != std::string::npos; ++at) {
+        const std::string one = reply->body.substr(at, reply->body.find('>', at) - at + 1);
+        if (const std::string vid = FirstValue(one, "801", "vid"); !vid.empty())
+            waiting.push_back(vid);
+        if (FirstValue(one, "802", "oid") == "op-li")
+            takenByHer.push_back(FirstValue(one, "802", "vid"));
+    }
+    ASSERT_GE(waiting.size(), 2u);
+    ASSERT_FALSE(takenByHer.empty());
+    EXPECT_EQ(takenByHer.front(), waiting.front());
+    // The second one waits on, untaken, and gives up.
+    EXPECT_EQ(std::count(takenByHer.begin(), takenByHer.end(), waiting[1]), 0);
+}
+
+} // namespace

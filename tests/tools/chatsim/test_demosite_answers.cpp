@@ -117,7 +117,13 @@ TEST(DemoSiteOperators, TheCompanysOperatorsAreListedFirst)
     ASSERT_TRUE(other.Start());
     CS::DemoSite fresh(other, kMe);
     std::map<std::string, std::string> statusById;
-    for (const Message& message : Operator(other).Poll()) {
+    std::vector<Message> messages = Operator(other).Poll();
+    // The server's configuration follows them: the chats the operator may hold.
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().tp, "829");
+    EXPECT_EQ(messages.back()["ability"], "3");
+    messages.pop_back();
+    for (const Message& message : messages) {
         ASSERT_EQ(message.tp, "804");
         statusById[message["oid"]] = message["sta"];
     }

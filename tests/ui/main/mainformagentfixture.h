@@ -84,7 +84,10 @@ protected:
     static constexpr std::size_t kChatRight = 0;
     static constexpr std::size_t kBlockIpRight = 20;
 
-    MainFormAgentTest()
+    using FormMaker = std::function<std::unique_ptr<TMainForm>(BusinessAgent&)>;
+
+    // The window is made by the maker given; a plain TMainForm without one.
+    explicit MainFormAgentTest(const FormMaker& makeForm = {})
     {
         MakeFolder("data/chat");
         Start();
@@ -93,7 +96,7 @@ protected:
         // Rights that show the visitor menu's chat and block items.
         agent.GetMyOperator()->rights[kChatRight] = true;
         agent.GetMyOperator()->rights[kBlockIpRight] = true;
-        form = std::make_unique<TMainForm>(nullptr, &agent);
+        form = makeForm ? makeForm(agent) : std::make_unique<TMainForm>(nullptr, &agent);
         form->SetActionDialogs(std::make_unique<ScriptedDialogs>(script));
     }
     ~MainFormAgentTest() override

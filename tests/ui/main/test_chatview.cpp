@@ -34,6 +34,7 @@
 #include "ui/main/unitmainform.h"
 #include "ui/main/visitorqueue.h"
 #include "ui/main/visitorqueuemodel.h"
+#include "recordingform.h"
 
 using namespace Kelmaride::Quorlex;
 
@@ -44,30 +45,7 @@ constexpr int kViewWaitMs = 10000;
 // Two rows a message: far taller than the 50000 pixels the page head's own scroll reaches.
 constexpr int kLongTranscriptLines = 2000;
 
-// The window with its alerts recorded and the application's activity set by the test.
-class RecordingForm : public TMainForm
-{
-public:
-    struct Alert
-    {
-        std::int32_t kind;
-        std::u16string title;
-        std::u16string message;
-        std::string id;
-    };
-
-    using TMainForm::TMainForm;
-
-    void RaiseAlert(std::int32_t kind, const std::u16string& title, const std::u16string& message,
-                    const std::string& id) override
-    {
-        alerts.push_back({kind, title, message, id});
-    }
-    bool IsApplicationActive() const override { return active; }
-
-    std::vector<Alert> alerts;
-    bool active = false;
-};
+using MainFormTesting::RecordingForm;
 
 class ChatViewTest : public AppConfigTest
 {

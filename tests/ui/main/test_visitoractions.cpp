@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTextEdit>
@@ -269,6 +270,8 @@ TEST_F(MainFormAgentTest, TheVisitorMenuOffersWhatIsNotBlockedYet)
 }
 
 // Against the loopback server: going on line reaches the server before the invitation.
+constexpr qint64 kLoopbackWaitMs = 10000;
+
 TEST_F(AppConfigTest, InvitingWhileAwayPutsMeOnLineBeforeTheInvitationOnTheWire)
 {
     MakeFolder("data/chat");
@@ -300,7 +303,11 @@ TEST_F(AppConfigTest, InvitingWhileAwayPutsMeOnLineBeforeTheInvitationOnTheWire)
                     numbers.push_back(request.command);
             return numbers;
         };
-        for (int round = 0; round < 2000 && commands().size() < 2; ++round) {
+        // Bounded by time, not by rounds: a round ends at once when nothing is queued, and a loaded
+        // machine takes longer to carry the commands to the server.
+        QElapsedTimer waited;
+        waited.start();
+        while (commands().size() < 2 && waited.elapsed() < kLoopbackWaitMs) {
             QApplication::processEvents(QEventLoop::AllEvents, 5);
             ui.ProcessMessages();
         }
