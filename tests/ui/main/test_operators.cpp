@@ -42,6 +42,7 @@
 #include "ui/balloons/balloon_s.h"
 #include "ui/main/servernoticewindows.h"
 #include "mainformagentfixture.h"
+#include "mainformloopbackfixture.h"
 
 using namespace Kelmaride::Quorlex;
 namespace Platform = Kelmaride::Platform;
@@ -523,32 +524,7 @@ TEST_F(OperatorsTest, AnAdvertisementTakesTheNavigationBarsPlaceForWebAddressesO
 
 // Over the chat simulator: the server's messages build the tree and the close command reaches it; a real
 // advertisement page shows without running its script.
-class OperatorsLoopbackTest : public AppConfigTest
-{
-protected:
-    OperatorsLoopbackTest()
-    {
-        MakeFolder("data/chat");
-        Start();
-    }
-
-    template <typename Condition> bool PumpUntil(Condition condition)
-    {
-        constexpr int kWaitLimitMs = 30000;
-        QElapsedTimer waited;
-        waited.start();
-        while (!condition() && waited.elapsed() < kWaitLimitMs) {
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-            ui.ProcessMessages();
-            QThread::msleep(1);
-        }
-        return condition();
-    }
-
-    Kelmaride::Net::HttpGlobal http;
-    Platform::UiThread ui;
-    Platform::QtUiPump pump{ui};
-};
+using OperatorsLoopbackTest = MainFormLoopbackTest;
 
 TEST_F(OperatorsLoopbackTest, DepartmentsAndOperatorsFromTheServerFormTheTreeAndCloseReachesIt)
 {
