@@ -197,6 +197,9 @@ public:
     static constexpr int kNodeImageRole = Qt::UserRole + 2;
     void UpdateOperatorNode(Operator* op);
     void AddGroupNodes(const GroupInfo::GroupInfoItem& group, QTreeWidgetItem* parent);
+    // A press on a tree of the window: the right button selects the node under it; the left one, on the
+    // text of the selected node, opens or closes it with everything below.
+    void TreeView_FAQTreeMouseDown(QTreeWidget* tree, Qt::MouseButton button, const QPoint& at);
     void TreeViewGroup___DblClick();
     void TreeViewGroup___Collapsed(QTreeWidgetItem* node);
     void TreeViewGroup___Expanded(QTreeWidgetItem* node);

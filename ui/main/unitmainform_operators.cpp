@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -33,6 +34,7 @@
 #include "platform/qt/cppwebbrowser.h"
 #include "platform/text.h"
 #include "ui/common/components.h"
+#include "ui/main/eventhook.h"
 #include "ui/main/operatortreerules.h"
 #include "ui/main/servernoticewindows.h"
 
@@ -58,6 +60,8 @@ constexpr std::int32_t kInArrears = 0;
 constexpr std::int32_t kPaidUp = 1;
 constexpr int kLeaveWordsItem = 3;
 constexpr int kStatusIconSize = 12;
+// The icon and the text with their margins, as a node draws them.
+constexpr int kTextRectPadding = 12;
 constexpr char16_t kMainFormSection[] = u"MainForm";
 
 std::u16string Decimal(std::int64_t value)
@@ -89,6 +93,13 @@ QIcon TreeImage(int image)
     painter.setBrush(kColours[image >= 0 && image < 5 ? image : 0]);
     painter.drawEllipse(1, 1, kStatusIconSize - 2, kStatusIconSize - 2);
     return QIcon(dot);
+}
+
+void CollapseAll(QTreeWidgetItem& node)
+{
+    for (int index = 0; index < node.childCount(); ++index)
+        CollapseAll(*node.child(index));
+    node.setExpanded(false);
 }
 
 void SetNode(QTreeWidgetItem& node, const std::u16string& text, int image)
@@ -129,14 +140,42 @@ void TMainForm::BindOperators()
     connect(TreeViewGroup, &QTreeWidget::itemDoubleClicked, this, [this] { TreeViewGroup___DblClick(); });
     connect(TreeViewGroup, &QTreeWidget::itemCollapsed, this, &TMainForm::TreeViewGroup___Collapsed);
     connect(TreeViewGroup, &QTreeWidget::itemExpanded, this, &TMainForm::TreeViewGroup___Expanded);
+    // A press on a department's text opens and closes it; a double click would do it twice.
+    TreeViewGroup->setExpandsOnDoubleClick(false);
+    EventHook::Install(TreeViewGroup->viewport(), QEvent::MouseButtonPress, [this](QEvent& event) {
+        const auto& press = static_cast<const QMouseEvent&>(event);
+        TreeView_FAQTreeMouseDown(TreeViewGroup, press.button(), press.position().toPoint());
+    });
     connect(TreeViewGroup, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (QTreeWidgetItem* node = TreeViewGroup->itemAt(at))
-            TreeViewGroup->setCurrentItem(node);
         PopupMenu2Popup();
         PopupMenu2->popup(TreeViewGroup->viewport()->mapToGlobal(at));
     });
     connect(findChild<QAction*>("NCloseOp"), &QAction::triggered, this, &TMainForm::NCloseOpClick);
     connect(findChild<QPushButton*>("Button2"), &QPushButton::clicked, this, &TMainForm::Button2Click);
+}
+
+void TMainForm::TreeView_FAQTreeMouseDown(QTreeWidget* tree, Qt::MouseButton button, const QPoint& at)
+{
+    QTreeWidgetItem* node = tree->itemAt(at);
+    if (node == nullptr)
+        return;
+    if (button == Qt::RightButton) {
+        tree->setCurrentItem(node);
+        return;
+    }
+    // The press selects the node under it: act only on the text of a node with children.
+    if (button != Qt::LeftButton || node->childCount() == 0)
+        return;
+    const QRect row = tree->visualItemRect(node);
+    const int textWidth = tree->iconSize().width() + tree->fontMetrics().horizontalAdvance(node->text(0)) +
+                          kTextRectPadding;
+    if (at.x() < row.left() || at.x() > row.left() + textWidth)
+        return;
+    if (node->isExpanded()) {
+        CollapseAll(*node);
+    } else {
+        tree->expandRecursively(tree->indexFromItem(node));
+    }
 }
 
 void TMainForm::SetNoticeWindows(std::unique_ptr<ServerNoticeWindows> windows)

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QThread>
 #include <QToolBox>
@@ -213,6 +214,40 @@ TEST_F(OperatorsTest, OperatorsThatCameFirstMoveUnderTheirDepartmentsWhenTheTree
     EXPECT_EQ(sales->data(0, TMainForm::kNodeImageRole).toInt(), 6);
     NodeOf("a1")->setExpanded(false);
     EXPECT_EQ(NodeOf("a1")->data(0, TMainForm::kNodeImageRole).toInt(), 0);
+}
+
+TEST_F(OperatorsTest, APressSelectsWithTheRightButtonAndOpensOrClosesADepartmentOnItsText)
+{
+    form->OnOperatorAddedImpl(Named("a1", u"Ann", 1, u"g2"));
+    form->OnGroupInfoImpl(Departments());
+    form->resize(1000, 700);
+    form->show();
+    form->SelectChatWithOperatorTab();
+    Pump();
+    QTreeWidget* tree = form->TreeViewGroup;
+    const auto onText = [&](const char* id) {
+        const QRect row = tree->visualItemRect(NodeOf(id));
+        return QPoint(row.left() + 4, row.center().y());
+    };
+    // A real right press goes through the tree's own mouse handler.
+    QMouseEvent right(QEvent::MouseButtonPress, onText("a1"), tree->viewport()->mapToGlobal(onText("a1")),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &right);
+    EXPECT_EQ(tree->currentItem(), NodeOf("a1"));
+
+    const QPoint salesText = onText("g1");
+    form->TreeView_FAQTreeMouseDown(tree, Qt::LeftButton, salesText);
+    EXPECT_FALSE(NodeOf("g1")->isExpanded());
+    EXPECT_FALSE(NodeOf("g2")->isExpanded());
+    // Beside the text, and a node without children: nothing.
+    form->TreeView_FAQTreeMouseDown(tree, Qt::LeftButton, QPoint(tree->viewport()->width() - 2, salesText.y()));
+    EXPECT_FALSE(NodeOf("g1")->isExpanded());
+    form->TreeView_FAQTreeMouseDown(tree, Qt::LeftButton, salesText);
+    EXPECT_TRUE(NodeOf("g1")->isExpanded());
+    EXPECT_TRUE(NodeOf("g2")->isExpanded());
+    EXPECT_EQ(NodeOf("g2")->data(0, TMainForm::kNodeImageRole).toInt(), 6);
+    form->TreeView_FAQTreeMouseDown(tree, Qt::LeftButton, onText("a1"));
+    EXPECT_TRUE(NodeOf("g2")->isExpanded());
 }
 
 TEST_F(OperatorsTest, TheListFollowsTheStatusesAndSelectsTheItemBeforeOneThatGoes)
