@@ -198,7 +198,7 @@ public:
     void UpdateOperatorNode(Operator* op);
     void AddGroupNodes(const GroupInfo::GroupInfoItem& group, QTreeWidgetItem* parent);
     // A press on a tree of the window: the right button selects the node under it; the left one, on the
-    // text of the selected node, opens or closes it with everything below.
+    // text of a node with children, opens or closes it with everything below.
     void TreeView_FAQTreeMouseDown(QTreeWidget* tree, Qt::MouseButton button, const QPoint& at);
     void TreeViewGroup___DblClick();
     void TreeViewGroup___Collapsed(QTreeWidgetItem* node);
@@ -222,7 +222,6 @@ private:
     std::u16string FArrearsText;
 
 public:
-
 #define QUORLEX_OVERRIDE_HANDLER(slot, params) void slot##Impl params override;
     QUORLEX_MAINFORM_AGENT_SLOTS_FIRST(QUORLEX_OVERRIDE_HANDLER)
     QUORLEX_MAINFORM_MANAGER_SLOTS(QUORLEX_OVERRIDE_HANDLER)
