@@ -78,6 +78,15 @@ constexpr int kConfigMsg = 829;
 constexpr const char* kAbility = "3";
 constexpr int kStepsBeforeColleagueTakes = 12;
 
+// The operators' departments, one inside the other, and what the server tells a newly logged-in operator.
+constexpr int kLoginCommand = 301;
+constexpr int kGroupInfo = 824;
+constexpr int kFlowCapacityInfo = 831;
+constexpr int kAccountTypeInfo = 833;
+constexpr int kUnRepliedLeaveWords = 850;
+constexpr const char* kServiceDepartment = "1";
+constexpr const char* kSalesTeam = "2";
+
 } // namespace
 
 DemoSite::DemoSite(ChatSim& sim, std::string operatorServerId, std::uint32_t stepMs, std::optional<Crowd> crowd)
@@ -164,13 +173,14 @@ void DemoSite::Queue(int type, std::vector<Field> fields, std::string inner)
 void DemoSite::QueueOperators()
 {
     std::lock_guard lock(mutex_);
-    const auto queue = [this](const std::string& oid, const char* name, const char* type, const char* status) {
-        Queue(kOperatorStatusInfo, {{"oid", oid}, {"gid", "1"}, {"otp", type}, {"ona", name}, {"em", ""}, {"ph", ""},
+    const auto queue = [this](const std::string& oid, const char* name, const char* type, const char* status,
+                              const char* group) {
+        Queue(kOperatorStatusInfo, {{"oid", oid}, {"gid", group}, {"otp", type}, {"ona", name}, {"em", ""}, {"ph", ""},
                                     {"sta", status}, {"plg", ""}});
     };
-    queue(operatorServerId_, "小王", "5", kOnline);
+    queue(operatorServerId_, "小王", "5", kOnline, kServiceDepartment);
     for (const Colleague& colleague : kColleagues)
-        queue(colleague.oid, colleague.name, "4", colleague.status);
+        queue(colleague.oid, colleague.name, "4", colleague.status, kSalesTeam);
 }
 
 void DemoSite::Arrive()
@@ -377,6 +387,10 @@ void DemoSite::Leave(Visitor& visitor)
 
 void DemoSite::OnRequest(const RecordedRequest& request)
 {
+    if (request.command == kLoginCommand) {
+        QueueAfterLogin();
+        return;
+    }
     const std::string id = request.QueryValue("visitorID");
     std::lock_guard lock(mutex_);
     const auto found =
@@ -416,6 +430,17 @@ void DemoSite::OnRequest(const RecordedRequest& request)
     default:
         break;
     }
+}
+
+void DemoSite::QueueAfterLogin()
+{
+    std::lock_guard lock(mutex_);
+    Queue(kGroupInfo, {},
+          std::string("<g id=\"") + kServiceDepartment + "\" na=\"客服部\" des=\"\"><g id=\"" + kSalesTeam +
+              "\" na=\"售前组\" des=\"\"></g></g>");
+    Queue(kFlowCapacityInfo, {{"bnfc", "1284533"}, {"tfc", "2817"}, {"cfc", "36"}});
+    Queue(kAccountTypeInfo, {{"atp", "2"}, {"ana", "包年"}, {"sg", "1"}});
+    Queue(kUnRepliedLeaveWords, {{"ln", "3"}});
 }
 
 } // namespace Kelmaride::ChatSim

@@ -96,6 +96,8 @@ private:
     void ArriveCrowd();
     void ShowPage(const Visitor& visitor);
     void QueueOperators();
+    // The departments, the site's traffic, the account and the unanswered leave-words, on each login.
+    void QueueAfterLogin();
     void StartChat(Visitor& visitor, const std::string& operatorId);
     void EndChat(Visitor& visitor);
     void Answer(Visitor& visitor);

@@ -25,6 +25,7 @@
 #include "ui/balloons/balloon_s.h"
 #include "ui/common/translateform.h"
 #include "ui/main/mainformbindings.h"
+#include "ui/main/servernoticewindows.h"
 #include "ui/main/visitoractiondialogs.h"
 
 namespace Kelmaride::Quorlex {
@@ -99,6 +100,8 @@ void TMainForm::FormCreate()
     BindMessageInput();
     BindAlerts();
     BindLeaving();
+    FNoticeWindows = MakeServerNoticeWindows();
+    BindOperators();
     BindMainFormEvents(agent_, manager_, *this);
     FAutoAwayActive = false;
     FAutoAwayPending = false;

@@ -16,8 +16,10 @@
 
 #include "app/cppwebbrowserhelper.h"
 #include "business/agentevents.h"
+#include "comm/down/groupinfo.h"
 #include "platform/messages.h"
 #include "ui/main/cardpanerules.h"
+#include "ui/main/deferredmodals.h"
 #include "ui/main/historypanerules.h"
 #include "ui/main/mainformevents.h"
 
@@ -36,6 +38,7 @@ class QTimer;
 class QToolBox;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 namespace Kelmaride::Platform {
@@ -51,6 +54,7 @@ class Balloon_S;
 class BusinessAgent;
 class HistoryChatModel;
 class SRAgentController;
+class ServerNoticeWindows;
 class TCRMManager;
 class Visitor;
 class VisitorQueueModel;
@@ -187,6 +191,38 @@ public:
     // Ends the application's loop: the one way out, taken by the forced close.
     virtual void EndApplication();
 
+    // Operators tree, operator commands and server notices.
+    // A tree node's id, its kind ("GroupID" or "OperatorID") and its image.
+    static constexpr int kNodeIdRole = Qt::UserRole;
+    static constexpr int kNodeKindRole = Qt::UserRole + 1;
+    static constexpr int kNodeImageRole = Qt::UserRole + 2;
+    void UpdateOperatorNode(Operator* op);
+    void AddGroupNodes(const GroupInfo::GroupInfoItem& group, QTreeWidgetItem* parent);
+    // A press on a tree of the window: the right button selects the node under it; the left one, on the
+    // text of a node with children, opens or closes it with everything below.
+    void TreeView_FAQTreeMouseDown(QTreeWidget* tree, Qt::MouseButton button, const QPoint& at);
+    void TreeViewGroup___DblClick();
+    void TreeViewGroup___Collapsed(QTreeWidgetItem* node);
+    void TreeViewGroup___Expanded(QTreeWidgetItem* node);
+    void PopupMenu2Popup();
+    void NCloseOpClick();
+    void MenuItem_MonitorClick();
+    void MenuItem_UnMonitorClick();
+    void MenuItem_CloseOperatorClick();
+    void Button2Click();
+    void SetNoticeWindows(std::unique_ptr<ServerNoticeWindows> windows);
+    // Message boxes and modal windows that handlers of down-messages open, once they have returned.
+    DeferredModals FDeferredModals;
+
+private:
+    void BindOperators();
+    // The connection is back: the strip shows the arrears still owed, else it goes.
+    void ShowArrearsOrHideStrip();
+    std::unique_ptr<ServerNoticeWindows> FNoticeWindows;
+    // " " and the server's text while the account is in arrears; empty otherwise.
+    std::u16string FArrearsText;
+
+public:
 #define QUORLEX_OVERRIDE_HANDLER(slot, params) void slot##Impl params override;
     QUORLEX_MAINFORM_AGENT_SLOTS_FIRST(QUORLEX_OVERRIDE_HANDLER)
     QUORLEX_MAINFORM_MANAGER_SLOTS(QUORLEX_OVERRIDE_HANDLER)

@@ -92,6 +92,9 @@ void TMainForm::BindVisitorActions()
         {kEnd, &TMainForm::MenuItem_EndChatingClick},
         {kTransfer, &TMainForm::MenuItem_TransferChatingClick},
         {kAnswerTransfer, &TMainForm::MenuItem_ResponseTransferChatingClick},
+        {kMonitor, &TMainForm::MenuItem_MonitorClick},
+        {kUnMonitor, &TMainForm::MenuItem_UnMonitorClick},
+        {kCloseOperator, &TMainForm::MenuItem_CloseOperatorClick},
     };
     for (const auto& [controls, handler] : actions) {
         if (auto* button = findChild<QToolButton*>(controls.button))

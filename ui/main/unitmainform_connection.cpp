@@ -129,7 +129,7 @@ void TMainForm::OnConnectionStatusChangedImpl(bool connected)
         };
         findChild<QAction*>("MenuItem_MyPassword")->setEnabled(true);
         findChild<QAction*>("MenuItem_MyState3")->setEnabled(allowed("MenuItem_MyState3"));
-        Panel_ConnectionStatus->hide();
+        ShowArrearsOrHideStrip();
         ComboBox_Operator->setEnabled(true);
         findChild<QWidget*>("ToolButton_OpFont")->setEnabled(true);
         ToolButton_MyState2->setEnabled(allowed("ToolButton_MyState2"));
@@ -223,8 +223,7 @@ void TMainForm::OnMyStatusChangedImpl()
     const bool admin = me->type == OPERATOR_TYPE_ADMIN;
     if (status == OPERATOR_STATUS_AWAY && !admin && FAwayOnlyNoticePending) {
         FAwayOnlyNoticePending = false;
-        // Not inside the handler that reported the status: the box has a loop of its own.
-        QTimer::singleShot(0, this, [] {
+        FDeferredModals.Defer([] {
             ShowMessageBox(Language::UserText(50229, u"由于没有接对话的权限，您的状态只能为\"离开\"。"), u"",
                            Platform::MB_OK | Platform::MB_ICONINFORMATION);
         });

@@ -24,7 +24,6 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTextBrowser>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBox>
@@ -389,7 +388,8 @@ void TMainForm::BuildNavigation()
     Panel_Control->layout()->addWidget(AdvNavBar1);
 
     auto* ad = NewPanel(Panel_Control, "Panel_Ad", new QVBoxLayout);
-    ad->layout()->addWidget(Named(new QTextBrowser(ad), "CppWebBrowser_Ad"));
+    // The server's advertisement: a web page of its own, no page script, no session.
+    ad->layout()->addWidget(Named(new Platform::TCppWebBrowser(ad, Platform::BrowserContent::ClientPages), "CppWebBrowser_Ad"));
     auto* close = Named(new QPushButton(QStringLiteral("关闭"), ad), "Button2", 60013);
     ad->layout()->addWidget(close);
     ad->hide();

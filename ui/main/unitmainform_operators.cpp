@@ -1,23 +1,478 @@
 // The operators tree, operator commands and server notices.
-// Their bodies come with the issue of this behaviour.
 #include "ui/main/unitmainform.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QStyle>
+#include <QTextEdit>
+#include <QToolBox>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QUrl>
+
+#include "app/applanguage.h"
+#include "app/appconfig.h"
+#include "app/functions.h"
+#include "app/generalconfig.h"
+#include "business/activity.h"
+#include "business/chatinfo.h"
+#include "business/operator.h"
+#include "platform/messagebox.h"
+#include "platform/qt/cppwebbrowser.h"
+#include "platform/text.h"
+#include "ui/common/components.h"
+#include "ui/main/eventhook.h"
+#include "ui/main/operatortreerules.h"
+#include "ui/main/servernoticewindows.h"
 
 namespace Kelmaride::Quorlex {
 
-void TMainForm::OnOperatorAddedImpl(Operator*) {}
-void TMainForm::OnOperatorStatusChangedImpl(Operator*) {}
-void TMainForm::OnOperatorOnlineImpl(Operator*) {}
-void TMainForm::OnOperatorOfflineImpl(Operator*) {}
-void TMainForm::OnSystemInfoImpl(bool, const std::string&) {}
-void TMainForm::OnAdvertisementImpl(const std::string&) {}
-void TMainForm::OnMonitoringOperatorImpl(Operator*) {}
-void TMainForm::OnUnMonitoringOperatorImpl(Operator*) {}
-void TMainForm::OnOPMClosedOperatorImpl(Operator*) {}
-void TMainForm::OnFlowCapacityInfoImpl(std::int64_t, std::int64_t, std::int64_t) {}
-void TMainForm::OnAccountTypeInfoImpl(std::int32_t, const std::string&, std::int32_t, const std::string&) {}
-void TMainForm::OnGroupInfoImpl(const GroupInfo&) {}
-void TMainForm::OnUpdateHintMsgImpl(std::int32_t, const std::u16string&) {}
-void TMainForm::OnNotificationMsgImpl(const std::u16string&) {}
-void TMainForm::OnUnReplyLeavewordsHintMsgImpl(std::int32_t) {}
+namespace {
+
+namespace Rules = OperatorTreeRules;
+
+constexpr std::int32_t kMonitoringAlert = 8;
+constexpr std::int32_t kUnMonitoringAlert = 9;
+constexpr std::int32_t kClosedOperatorAlert = 10;
+constexpr std::int32_t kAdvertisementAlert = 13;
+constexpr std::int32_t kSystemInfoAlert = 14;
+constexpr std::int32_t kOperatorStatusAlert = 15;
+constexpr std::int32_t kTransferBalloons = 0;
+constexpr std::size_t kCloseOperatorsRight = 2;
+constexpr int kTotalVisitsPanel = 2;
+constexpr int kTodayVisitsPanel = 3;
+constexpr int kCurrentVisitsPanel = 4;
+constexpr int kAccountPanel = 5;
+constexpr std::int32_t kInArrears = 0;
+constexpr std::int32_t kPaidUp = 1;
+constexpr int kLeaveWordsItem = 3;
+constexpr int kStatusIconSize = 12;
+// The icon and the text with their margins, as a node draws them.
+constexpr int kTextRectPadding = 12;
+constexpr char16_t kMainFormSection[] = u"MainForm";
+
+std::u16string Decimal(std::int64_t value)
+{
+    return Platform::Utf8ToUtf16(std::to_string(value));
+}
+
+// A text of the main window's own section of the language file (not a user text).
+std::u16string FormText(std::int32_t id, const std::u16string& builtIn)
+{
+    Language::AppLanguage* language = Language::TheAppLanguage;
+    return language != nullptr ? language->ReadIniString(id, kMainFormSection, builtIn) : builtIn;
+}
+
+// The tree's images: a dot in the status colour, a folder for a department.
+QIcon TreeImage(int image)
+{
+    if (image == Rules::kImageDepartmentOpen)
+        return QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon);
+    if (image == Rules::kImageDepartmentClosed)
+        return QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon);
+    static const QColor kColours[] = {Qt::gray, QColor(0x2e, 0xa0, 0x43), QColor(0xd0, 0x3b, 0x3b),
+                                      QColor(0xe0, 0xa0, 0x20), Qt::lightGray};
+    QPixmap dot(kStatusIconSize, kStatusIconSize);
+    dot.fill(Qt::transparent);
+    QPainter painter(&dot);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kColours[image >= 0 && image < 5 ? image : 0]);
+    painter.drawEllipse(1, 1, kStatusIconSize - 2, kStatusIconSize - 2);
+    return QIcon(dot);
+}
+
+void CollapseAll(QTreeWidgetItem& node)
+{
+    for (int index = 0; index < node.childCount(); ++index)
+        CollapseAll(*node.child(index));
+    node.setExpanded(false);
+}
+
+void SetNode(QTreeWidgetItem& node, const std::u16string& text, int image)
+{
+    node.setText(0, Ui::Q(text));
+    node.setData(0, TMainForm::kNodeImageRole, image);
+    node.setIcon(0, TreeImage(image));
+}
+
+QTreeWidgetItem* NewNode(QTreeWidgetItem* parent, QTreeWidget* tree, const QString& id, const char16_t* kind)
+{
+    auto* node = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+    node->setData(0, TMainForm::kNodeIdRole, id);
+    node->setData(0, TMainForm::kNodeKindRole, QString::fromStdU16String(kind));
+    return node;
+}
+
+bool IsKind(const QTreeWidgetItem& node, const char16_t* kind)
+{
+    return node.data(0, TMainForm::kNodeKindRole).toString() == QString::fromStdU16String(kind);
+}
+
+// The advertisement view opens web pages only: no local file, no other scheme.
+bool IsWebAddress(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+} // namespace
+
+void TMainForm::BindOperators()
+{
+    ComboBox_Operator->clear();
+    ComboBox_Operator->addItem(Ui::Q(FormText(60169, u"所有人")));
+    connect(TreeViewGroup, &QTreeWidget::itemClicked, this, [this] { TreeViewGroup___DblClick(); });
+    connect(TreeViewGroup, &QTreeWidget::itemDoubleClicked, this, [this] { TreeViewGroup___DblClick(); });
+    connect(TreeViewGroup, &QTreeWidget::itemCollapsed, this, &TMainForm::TreeViewGroup___Collapsed);
+    connect(TreeViewGroup, &QTreeWidget::itemExpanded, this, &TMainForm::TreeViewGroup___Expanded);
+    // A press on a department's text opens and closes it; a double click would do it twice.
+    TreeViewGroup->setExpandsOnDoubleClick(false);
+    EventHook::Install(TreeViewGroup->viewport(), QEvent::MouseButtonPress, [this](QEvent& event) {
+        const auto& press = static_cast<const QMouseEvent&>(event);
+        TreeView_FAQTreeMouseDown(TreeViewGroup, press.button(), press.position().toPoint());
+    });
+    connect(TreeViewGroup, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        PopupMenu2Popup();
+        PopupMenu2->popup(TreeViewGroup->viewport()->mapToGlobal(at));
+    });
+    connect(findChild<QAction*>("NCloseOp"), &QAction::triggered, this, &TMainForm::NCloseOpClick);
+    connect(findChild<QPushButton*>("Button2"), &QPushButton::clicked, this, &TMainForm::Button2Click);
+}
+
+void TMainForm::TreeView_FAQTreeMouseDown(QTreeWidget* tree, Qt::MouseButton button, const QPoint& at)
+{
+    QTreeWidgetItem* node = tree->itemAt(at);
+    if (node == nullptr)
+        return;
+    if (button == Qt::RightButton) {
+        tree->setCurrentItem(node);
+        return;
+    }
+    // The press selects the node under it: act only on the text of a node with children.
+    if (button != Qt::LeftButton || node->childCount() == 0)
+        return;
+    const QRect row = tree->visualItemRect(node);
+    const int textWidth = tree->iconSize().width() + tree->fontMetrics().horizontalAdvance(node->text(0)) +
+                          kTextRectPadding;
+    if (at.x() < row.left() || at.x() > row.left() + textWidth)
+        return;
+    if (node->isExpanded()) {
+        CollapseAll(*node);
+    } else {
+        tree->expandRecursively(tree->indexFromItem(node));
+    }
+}
+
+void TMainForm::SetNoticeWindows(std::unique_ptr<ServerNoticeWindows> windows)
+{
+    FNoticeWindows = std::move(windows);
+}
+
+void TMainForm::UpdateOperatorNode(Operator* op)
+{
+    if (op == nullptr)
+        return;
+    const Operator* me = agent_.GetMyOperator();
+    const Rules::NodeLook look = Rules::Look(*op, op == me, me->type == OPERATOR_TYPE_ADMIN);
+    const QString id = Ui::Q(op->serverID);
+    const QString groupId = Ui::Q(op->groupID);
+    int matched = 0;
+    std::vector<QTreeWidgetItem*> departments;
+    for (QTreeWidgetItemIterator it(TreeViewGroup); *it != nullptr; ++it) {
+        QTreeWidgetItem& node = **it;
+        const QString nodeId = node.data(0, kNodeIdRole).toString();
+        if (IsKind(node, Rules::kOperatorKind) && nodeId == id) {
+            SetNode(node, look.text, look.image);
+            ++matched;
+        } else if (IsKind(node, Rules::kDepartmentKind) && nodeId == groupId) {
+            departments.push_back(&node);
+        }
+    }
+    switch (Rules::Placement(matched, op->groupID, static_cast<int>(departments.size()))) {
+    case Rules::Place::Existing:
+        break;
+    case Rules::Place::UnderDepartments:
+        for (QTreeWidgetItem* department : departments)
+            SetNode(*NewNode(department, nullptr, id, Rules::kOperatorKind), look.text, look.image);
+        break;
+    case Rules::Place::Root:
+        SetNode(*NewNode(nullptr, TreeViewGroup, id, Rules::kOperatorKind), look.text, look.image);
+        break;
+    }
+}
+
+void TMainForm::AddGroupNodes(const GroupInfo::GroupInfoItem& group, QTreeWidgetItem* parent)
+{
+    for (const GroupInfo::GroupInfoItem& child : group.children) {
+        QTreeWidgetItem* node = NewNode(parent, TreeViewGroup, QString::fromStdString(child.id), Rules::kDepartmentKind);
+        SetNode(*node, Platform::Utf8ToUtf16(child.na), Rules::kImageDepartmentOpen);
+        AddGroupNodes(child, node);
+    }
+}
+
+void TMainForm::OnOperatorAddedImpl(Operator* op)
+{
+    UpdateOperatorNode(op);
+}
+
+void TMainForm::OnOperatorStatusChangedImpl(Operator* op)
+{
+    UpdateOperatorNode(op);
+    const Operator* me = agent_.GetMyOperator();
+    if (op == nullptr || op == me)
+        return;
+    const QString id = Ui::Q(op->serverID);
+    std::vector<int> holding;
+    for (int index = 1; index < ComboBox_Operator->count(); ++index) {
+        if (ComboBox_Operator->itemData(index).toString() == id)
+            holding.push_back(index);
+    }
+    switch (Rules::OnStatus(op->status, !holding.empty(), me->type == OPERATOR_TYPE_ADMIN,
+                            op->type == OPERATOR_TYPE_ADMIN)) {
+    case Rules::ListChange::None:
+        break;
+    case Rules::ListChange::Add:
+        ComboBox_Operator->addItem(Ui::Q(op->name), id);
+        break;
+    case Rules::ListChange::Remove:
+        for (auto index = holding.rbegin(); index != holding.rend(); ++index) {
+            // The item before a removed selection is selected first.
+            if (ComboBox_Operator->currentIndex() == *index)
+                ComboBox_Operator->setCurrentIndex(*index - 1);
+            ComboBox_Operator->removeItem(*index);
+        }
+        break;
+    }
+}
+
+void TMainForm::OnOperatorOnlineImpl(Operator* op)
+{
+    RaiseAlert(kOperatorStatusAlert,
+               Language::AppLanguage::GetStringFormat(Language::UserText(50224, u"客服(0)上线了。"), op->name), u"",
+               "");
+}
+
+void TMainForm::OnOperatorOfflineImpl(Operator* op)
+{
+    RaiseAlert(kOperatorStatusAlert,
+               Language::AppLanguage::GetStringFormat(Language::UserText(50225, u"客服(0)离线了。"), op->name), u"",
+               "");
+    // Transfer requests are filed under the requester's name.
+    OnDelBalloonMsgImpl(Platform::Utf16ToUtf8(op->name), kTransferBalloons);
+}
+
+void TMainForm::OnGroupInfoImpl(const GroupInfo& groups)
+{
+    TreeViewGroup->clear();
+    for (const GroupInfo::GroupInfoItem& root : groups.items)
+        AddGroupNodes(root, nullptr);
+    for (const auto& [id, op] : agent_.GetOperators())
+        UpdateOperatorNode(op.get());
+    TreeViewGroup->expandAll();
+}
+
+void TMainForm::TreeViewGroup___Collapsed(QTreeWidgetItem* node)
+{
+    if (node != nullptr && IsKind(*node, Rules::kDepartmentKind))
+        SetNode(*node, node->text(0).toStdU16String(), Rules::DepartmentImage(false));
+}
+
+void TMainForm::TreeViewGroup___Expanded(QTreeWidgetItem* node)
+{
+    if (node != nullptr && IsKind(*node, Rules::kDepartmentKind))
+        SetNode(*node, node->text(0).toStdU16String(), Rules::DepartmentImage(true));
+}
+
+void TMainForm::TreeViewGroup___DblClick()
+{
+    const QTreeWidgetItem* node = TreeViewGroup->currentItem();
+    if (node == nullptr || !IsKind(*node, Rules::kOperatorKind))
+        return;
+    const QString id = node->data(0, kNodeIdRole).toString();
+    if (id == Ui::Q(agent_.GetMyOperator()->serverID))
+        return;
+    for (int index = 1; index < ComboBox_Operator->count(); ++index) {
+        if (ComboBox_Operator->itemData(index).toString() == id)
+            ComboBox_Operator->setCurrentIndex(index);
+    }
+    Ui::FocusIfPossible(RichEdit_OP_SendMsg);
+}
+
+void TMainForm::PopupMenu2Popup()
+{
+    const QTreeWidgetItem* node = TreeViewGroup->currentItem();
+    if (node == nullptr || !IsKind(*node, Rules::kOperatorKind))
+        return;
+    const Operator* op = agent_.FindOperator(node->data(0, kNodeIdRole).toString().toStdString());
+    if (op == nullptr)
+        return;
+    const Operator* me = agent_.GetMyOperator();
+    auto* close = findChild<QAction*>("NCloseOp");
+    const bool allowed = me->type == OPERATOR_TYPE_ADMIN || me->rights[kCloseOperatorsRight];
+    close->setVisible(allowed);
+    if (allowed)
+        close->setEnabled(op->status >= OPERATOR_STATUS_ONLINE && op->status <= OPERATOR_STATUS_HIDDEN &&
+                          op->type != OPERATOR_TYPE_ADMIN);
+}
+
+void TMainForm::NCloseOpClick()
+{
+    const QTreeWidgetItem* node = TreeViewGroup->currentItem();
+    if (node == nullptr)
+        return;
+    // Read before the question: a department message handled while it is open rebuilds the tree.
+    const std::string id = node->data(0, kNodeIdRole).toString().toStdString();
+    const bool isOperator = IsKind(*node, Rules::kOperatorKind);
+    const int answer = ShowMessageBox(Language::UserText(50202, u"您确定要关闭该客服?"), u"",
+                                      Platform::MB_OKCANCEL | Platform::MB_ICONWARNING);
+    if (answer == Platform::IDOK && isOperator)
+        agent_.CloseOperator(id);
+}
+
+void TMainForm::MenuItem_MonitorClick()
+{
+    agent_.MonitorCurOperator();
+}
+
+void TMainForm::MenuItem_UnMonitorClick()
+{
+    agent_.UnMonitorCurOperator();
+}
+
+void TMainForm::MenuItem_CloseOperatorClick()
+{
+    const int answer = ShowMessageBox(Language::UserText(50202, u"您确定要关闭该客服?"), u"",
+                                      Platform::MB_OKCANCEL | Platform::MB_ICONWARNING);
+    if (answer == Platform::IDOK)
+        agent_.CloseCurOperator();
+}
+
+void TMainForm::OnMonitoringOperatorImpl(Operator* op)
+{
+    RaiseAlert(kMonitoringAlert, Language::UserText(50245, u"开始监控客服 ") + op->name + u"。", u"", "");
+}
+
+void TMainForm::OnUnMonitoringOperatorImpl(Operator* op)
+{
+    RaiseAlert(kUnMonitoringAlert, Language::UserText(50246, u"取消监控客服 ") + op->name + u"。", u"", "");
+}
+
+void TMainForm::OnOPMClosedOperatorImpl(Operator* op)
+{
+    RaiseAlert(kClosedOperatorAlert,
+               Language::AppLanguage::GetStringFormat(Language::UserText(50247, u"客服(0)被管理员强行关闭。"),
+                                                      op->name),
+               u"", "");
+}
+
+void TMainForm::OnSystemInfoImpl(bool balloon, const std::string& text)
+{
+    const std::u16string wide = Platform::Utf8ToUtf16(text);
+    if (balloon) {
+        ShowSystemBalloon(Language::UserText(50237, u"系统消息:") + wide);
+    } else {
+        FDeferredModals.Defer([wide] {
+            ShowMessageBox(wide, u"", Platform::MB_OK | Platform::MB_ICONINFORMATION | Platform::MB_TOPMOST);
+        });
+    }
+    RaiseAlert(kSystemInfoAlert, wide, u"", "");
+}
+
+void TMainForm::OnAdvertisementImpl(const std::string& address)
+{
+    RaiseAlert(kAdvertisementAlert, Language::UserText(50238, u"您收到了一条广告"), u"", "");
+    const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
+    if (!IsWebAddress(url))
+        return;
+    AdvNavBar1->hide();
+    findChild<QWidget*>("Panel_Ad")->show();
+    findChild<Platform::TCppWebBrowser*>("CppWebBrowser_Ad")->Navigate(url.toString(QUrl::FullyEncoded).toStdString());
+}
+
+void TMainForm::Button2Click()
+{
+    // The page goes with the panel: nothing of it plays on unseen.
+    findChild<Platform::TCppWebBrowser*>("CppWebBrowser_Ad")->Navigate("");
+    findChild<QWidget*>("Panel_Ad")->hide();
+    AdvNavBar1->show();
+}
+
+void TMainForm::OnFlowCapacityInfoImpl(std::int64_t total, std::int64_t today, std::int64_t current)
+{
+    SetStatusPanelText(kTotalVisitsPanel, Ui::Q(Language::UserText(50248, u"网站总访问量: ") + Decimal(total)));
+    SetStatusPanelText(kTodayVisitsPanel, Ui::Q(Language::UserText(50249, u"今日访问量: ") + Decimal(today)));
+    SetStatusPanelText(kCurrentVisitsPanel, Ui::Q(Language::UserText(50250, u"当前访问量: ") + Decimal(current)));
+}
+
+void TMainForm::OnAccountTypeInfoImpl(std::int32_t, const std::string& typeName, std::int32_t state,
+                                      const std::string& text)
+{
+    SetStatusPanelText(kAccountPanel,
+                       Ui::Q(Language::UserText(50251, u"计费类型: ") + Platform::Utf8ToUtf16(typeName)));
+    auto* strip = static_cast<QLabel*>(Panel_ConnectionStatus);
+    if (state == kInArrears) {
+        FArrearsText = u" " + Platform::Utf8ToUtf16(text);
+        strip->setText(Ui::Q(FArrearsText));
+        strip->show();
+        RaiseAlert(kSystemInfoAlert, Language::UserText(50252, u"你已欠费，请尽快充值。"), u"", "");
+    } else if (state == kPaidUp) {
+        FArrearsText.clear();
+        strip->setText(QStringLiteral(" "));
+        strip->hide();
+    }
+}
+
+void TMainForm::ShowArrearsOrHideStrip()
+{
+    if (FArrearsText.empty()) {
+        Panel_ConnectionStatus->hide();
+        return;
+    }
+    static_cast<QLabel*>(Panel_ConnectionStatus)->setText(Ui::Q(FArrearsText));
+    Panel_ConnectionStatus->show();
+}
+
+void TMainForm::OnUpdateHintMsgImpl(std::int32_t updateId, const std::u16string& text)
+{
+    FDeferredModals.Defer([this, updateId, text] {
+        // Asked when it opens: a notice closed meanwhile may have stored this id already.
+        const std::int32_t seen = AppConfig::GetGeneralConfig().GetUpdateId();
+        if (seen == -1 || seen < updateId)
+            FNoticeWindows->ShowUpdateHint(updateId, text);
+    });
+}
+
+void TMainForm::OnNotificationMsgImpl(const std::u16string& text)
+{
+    const Operator* me = agent_.GetMyOperator();
+    if (OperatorChattingActivity* transcript = agent_.GetOperatorTranscript())
+        transcript->AddNotification(text, me, me);
+    OnOperatorChattingListChangedImpl();
+    FDeferredModals.Defer([this, text] { FNoticeWindows->ShowNotification(text); });
+}
+
+void TMainForm::OnUnReplyLeavewordsHintMsgImpl(std::int32_t count)
+{
+    std::u16string caption = FormText(60415, u"访客留言");
+    if (count != 0)
+        caption += u"(" + Decimal(count) + u")";
+    if (QListWidgetItem* item = InspectorBar_Chat->item(kLeaveWordsItem))
+        item->setText(Ui::Q(caption));
+}
 
 } // namespace Kelmaride::Quorlex

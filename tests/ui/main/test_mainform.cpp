@@ -40,6 +40,7 @@
 #include "tools/chatsim/chatsim.h"
 #include "ui/balloons/balloon_s.h"
 #include "ui/balloons/balloonwnd_dialog.h"
+#include "mainformloopbackfixture.h"
 
 namespace Quorlex = Kelmaride::Quorlex;
 namespace ChatSim = Kelmaride::ChatSim;
@@ -66,31 +67,9 @@ private:
     int& freed_;
 };
 
-class MainFormTest : public AppConfigTest
+class MainFormTest : public MainFormTesting::MainFormLoopbackTest
 {
 protected:
-    MainFormTest()
-    {
-        MakeFolder("data/chat");
-        Start();
-    }
-
-    // Bounded by time, not by rounds: an idle round returns at once, and a sanitizer build on a loaded
-    // machine can take seconds to bring the first poll's answer in.
-    template <typename Condition> bool PumpUntil(Condition condition)
-    {
-        constexpr int kWaitLimitMs = 30000;
-        constexpr int kRoundMs = 5;
-        QElapsedTimer waited;
-        waited.start();
-        while (!condition() && waited.elapsed() < kWaitLimitMs) {
-            QApplication::processEvents(QEventLoop::AllEvents, kRoundMs);
-            ui.ProcessMessages();
-            QThread::msleep(1);
-        }
-        return condition();
-    }
-
     static bool Hidden(const QObject* component) { return static_cast<const QWidget*>(component)->isHidden(); }
 
     std::string LogText() const
@@ -100,10 +79,6 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
-
-    Kelmaride::Net::HttpGlobal http;
-    Platform::UiThread ui;
-    Platform::QtUiPump pump{ui};
 };
 
 TEST_F(MainFormTest, TheOperatorsRightsShapeTheWindow)
