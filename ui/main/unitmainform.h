@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -320,10 +321,11 @@ public:
     // Gives a visitor without a page trail a current page taken from another visitor.
     void FillVisitorTracingInfo(Visitor* visitor);
     // The automatic pick's random offsets follow from the seed given.
-    static void SeedClockRandom(std::uint32_t seed);
+    void SeedClockRandom(std::uint32_t seed) { FClockRandom.seed(seed); }
 
 private:
     void BuildTracingGrid();
+    std::minstd_rand FClockRandom{std::random_device{}()};
     // The same with the tick's order of visitors: those that may lend a page, and the visitor's place.
     void FillVisitorTracingInfo(Visitor* visitor, const std::vector<Visitor*>& counted, std::size_t place);
     // Flashes the tray icon while work is pending, with the reminder.

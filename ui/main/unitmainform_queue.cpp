@@ -565,21 +565,6 @@ void TMainForm::ComboBox_WaitForSelect()
     agent_.SetCurVisitor(visitor);
 }
 
-namespace {
-
-std::minstd_rand& ClockRandom()
-{
-    static std::minstd_rand random{std::random_device{}()};
-    return random;
-}
-
-} // namespace
-
-void TMainForm::SeedClockRandom(std::uint32_t seed)
-{
-    ClockRandom().seed(seed);
-}
-
 void TMainForm::Timer_ClockTimer()
 {
     // The cells the tick changes reach the view once per column, after the walk.
@@ -614,7 +599,7 @@ void TMainForm::Timer_ClockTimer()
                 if (picking && myChats < agent_.GetAbility() &&
                     visitor->waitingSeconds > responses.autoPickTimeout) {
                     const int spread = QueueClock::AutoPickSpread(responses.autoPickTimeout);
-                    const int offset = std::uniform_int_distribution<int>(0, spread - 1)(ClockRandom());
+                    const int offset = std::uniform_int_distribution<int>(0, spread - 1)(FClockRandom);
                     if (QueueClock::AutoPickDue(visitor->waitingSeconds, responses.autoPickTimeout, offset)) {
                         agent_.PickVisitor(visitor);
                         visitor->waitingSeconds = 0;

@@ -177,7 +177,7 @@ protected:
     QueueClockTest()
     {
         form->Timer_Clock->stop();
-        TMainForm::SeedClockRandom(7);
+        form->SeedClockRandom(7);
         agent.GetMyOperator()->status = OPERATOR_STATUS_ONLINE;
         std::string popups, audios;
         for (std::size_t kind = 0; kind < AppConfig::kAlertKindCount; ++kind) {
@@ -243,7 +243,7 @@ TEST_F(QueueClockTest, AWaitingVisitorIsPickedAfterTheTimeOutPlusARandomSpreadOn
         for (std::uint32_t seed = 1; seed <= 4; ++seed) {
             SCOPED_TRACE(testing::Message() << c.timeout << " status " << c.status << " chats " << c.chatsOfMine
                                             << "/" << c.ability << " seed " << seed);
-            TMainForm::SeedClockRandom(seed);
+            form->SeedClockRandom(seed);
             const std::string tag = std::to_string(++round) + "_";
             for (int chat = 0; chat < c.chatsOfMine; ++chat)
                 Arrive("c" + tag + std::to_string(chat),
