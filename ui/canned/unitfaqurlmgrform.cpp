@@ -30,6 +30,8 @@
 #include "ui/canned/cannednode.h"
 #include "ui/common/components.h"
 #include "ui/common/translateform.h"
+#include "ui/update/skindata.h"
+#include "ui/update/unitwebupdatemodule.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -119,6 +121,27 @@ QPushButton* NewButton(QWidget* parent, std::pair<const char*, int> name, const 
 {
     return Named(new QPushButton(QString::fromUtf8(caption), parent), name.first, name.second);
 }
+
+// Switches the skin off for its lifetime when it is on.
+class SkinPause
+{
+public:
+    SkinPause() : skin_(WebUpdateModule != nullptr && WebUpdateModule->SkinData1->Active() ? WebUpdateModule->SkinData1 : nullptr)
+    {
+        if (skin_ != nullptr)
+            skin_->SetActive(false);
+    }
+    ~SkinPause()
+    {
+        if (skin_ != nullptr)
+            skin_->SetActive(true);
+    }
+    SkinPause(const SkinPause&) = delete;
+    SkinPause& operator=(const SkinPause&) = delete;
+
+private:
+    TSkinData* skin_;
+};
 
 // A copy of the list made as the agent makes its own: through its XML.
 template <class Message> std::unique_ptr<Message> CopyOf(const Message* held)
@@ -738,6 +761,8 @@ void TFAQUrlMgrForm::Export(int page)
 void TFAQUrlMgrForm::Import(int page)
 {
     const bool faq = page == kFaqPage;
+    // The file dialog keeps the plain look; the skin comes back however the import ends.
+    const SkinPause plain;
     const std::optional<QString> file = chooseFile_(
         false, faq ? Text(50049, u"请选择常用语备份数据文件") : Text(50050, u"请选择常用链接备份数据文件"),
         fileNames_[page]);
