@@ -47,7 +47,7 @@ enum class Image
 
 inline QIcon ImageOf(Image image)
 {
-    static constexpr QStyle::StandardPixmap kPixmaps[] = {QStyle::SP_DirOpenIcon, QStyle::SP_DirLinkIcon,
+    static constexpr QStyle::StandardPixmap kPixmaps[] = {QStyle::SP_DirOpenIcon, QStyle::SP_FileLinkIcon,
                                                           QStyle::SP_FileIcon, QStyle::SP_DirClosedIcon};
     return QApplication::style()->standardIcon(kPixmaps[static_cast<int>(image)]);
 }

@@ -323,7 +323,9 @@ void TFAQUrlMgrForm::BuildPage(int page)
     for (QWidget* widget : {static_cast<QWidget*>(controls.titleLabel), static_cast<QWidget*>(controls.title),
                             static_cast<QWidget*>(controls.textLabel), static_cast<QWidget*>(controls.text)})
         right->addWidget(widget);
-    right->addWidget(controls.text, 1);
+    right->setStretchFactor(controls.text, 1);
+    // Takes the room of the text editor while a folder hides it.
+    right->addStretch(0);
     auto* files = new QHBoxLayout;
     controls.save = NewButton(sheet, texts.save, texts.saveCaption);
     controls.load = NewButton(sheet, texts.load, texts.loadCaption);
@@ -375,7 +377,9 @@ void TFAQUrlMgrForm::FormShow()
     url_ = CopyOf(agent_.GetCannedUrlTree().get());
     savedUrlXml_ = url_->ToXml();
     RebuildPage(kUrlPage);
+    // Each page's first node is selected: its pane shows it whichever page comes first.
     UpdatePane(kFaqPage);
+    UpdatePane(kUrlPage);
 }
 
 template <class Message> void TFAQUrlMgrForm::RebuildTree(int page, const Message& copy, const void* select)

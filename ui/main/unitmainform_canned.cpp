@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -130,8 +131,9 @@ public:
     static void Install(QAbstractItemView* tree, Press press, Move move)
     {
         tree->viewport()->installEventFilter(new TreeMouseHook(std::move(press), std::move(move), tree->viewport()));
+        // Hover events come whether or not the view tracks the mouse.
         if (move)
-            tree->viewport()->setMouseTracking(true);
+            tree->viewport()->setAttribute(Qt::WA_Hover);
     }
 
     bool eventFilter(QObject*, QEvent* event) override
@@ -139,10 +141,14 @@ public:
         if (event->type() == QEvent::MouseButtonPress && press_) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             press_(mouse->button(), mouse->position().toPoint());
-        } else if (event->type() == QEvent::MouseMove && move_) {
-            move_(static_cast<QMouseEvent*>(event)->position().toPoint());
-        } else if (event->type() == QEvent::Leave && move_) {
-            move_(QPoint(-1, -1));
+        } else if (event->type() == QEvent::HoverMove && move_) {
+            move_(static_cast<QHoverEvent*>(event)->position().toPoint());
+        } else if (event->type() == QEvent::HoverLeave && move_) {
+            // A window shown above the tree sends a leave too; only the pointer's going counts.
+            auto* viewport = static_cast<QWidget*>(parent());
+            const QPoint pos = viewport->mapFromGlobal(QCursor::pos());
+            if (!viewport->rect().contains(pos))
+                move_(pos);
         }
         return false;
     }

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include <QAction>
+#include <QApplication>
+#include <QHoverEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTextEdit>
@@ -255,6 +258,42 @@ TEST_F(CannedFilesTest, AnEmptyListShowsThePlaceholderThatNeitherSendsNorDownloa
     form->TreeView_FFile->setCurrentItem(form->TreeView_FFile->topLevelItem(0));
     form->PopupMenu3Popup();
     EXPECT_TRUE(form->findChild<QAction*>("N47")->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// The visible tips of the window and their texts.
+std::vector<std::string> TipTexts(const QWidget& form)
+{
+    std::vector<std::string> texts;
+    for (const auto* tip : form.findChildren<Kelmaride::Platform::TBalloonTip*>()) {
+        if (tip->isVisible())
+            texts.push_back(tip->findChild<QLabel*>("title")->text().toStdString() + ": " +
+                            tip->findChild<QLabel*>("text")->text().toStdString());
+    }
+    return texts;
+}
+
+TEST_F(CannedPanesTest, HoveringAnEntryTipsItsTextAndAnythingElseHidesTheTip)
+{
+    form->show();
+    ShowReplies();
+    QTreeWidget* tree = form->TreeView_FAQTree;
+    tree->show();
+    // As the view reports the pointer's moves over it.
+    const auto hover = [tree](QTreeWidgetItem* item) {
+        const QPointF at = tree->visualItemRect(item).center();
+        QHoverEvent event(QEvent::HoverMove, at, tree->viewport()->mapToGlobal(at), at);
+        QApplication::sendEvent(tree->viewport(), &event);
+    };
+    hover(tree->topLevelItem(0));
+    EXPECT_EQ(TipTexts(*form), std::vector<std::string>{"Hello: Welcome to the SHOP"});
+    hover(tree->topLevelItem(1));
+    EXPECT_TRUE(TipTexts(*form).empty());
+    hover(tree->topLevelItem(1)->child(0));
+    EXPECT_EQ(TipTexts(*form), std::vector<std::string>{"Late: the shop is late"});
 }
 
 } // namespace
