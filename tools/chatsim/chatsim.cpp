@@ -32,6 +32,11 @@ constexpr auto kStartPoll = std::chrono::milliseconds(1);
 constexpr const char* kXmlContentType = "text/xml; charset=UTF-8";
 constexpr const char* kSessionCookie = "JSESSIONID";
 constexpr std::string_view kFileServerPath = "/FileServer";
+constexpr int kGetRepliesCommand = 320;
+constexpr int kGetUrlsCommand = 349;
+constexpr int kUploadRepliesCommand = 406;
+constexpr int kUploadUrlsCommand = 407;
+constexpr const char* kDownloadAct = "0";
 
 std::optional<std::int64_t> ToInteger(std::string_view text)
 {
@@ -397,6 +402,9 @@ Reply ChatSim::NormalReply(const RecordedRequest& record, std::string& newSessio
     if (unknownSessionReply_ && !exempt && !sessions_.contains(record.sessionId)) {
         return *unknownSessionReply_;
     }
+    if (std::optional<Reply> reply = CannedReply(record)) {
+        return *reply;
+    }
     switch (record.command) {
     case 0:
         return Reply{400};
@@ -477,6 +485,51 @@ Reply ChatSim::Login(const RecordedRequest& record, std::string& newSession)
         issuedOneTimeIds_.push_back({newSession, kLoginCommand, policy.oneTimeId});
     }
     return XmlReply({Receipt(1, &*account, policy, policy.text, BaseUrlLocked())});
+}
+
+std::int64_t ChatSim::NextMessageTimeLocked() const
+{
+    return messages_.empty() ? NowMs() : std::max(NowMs(), messages_.back().tm + 1);
+}
+
+std::optional<Reply> ChatSim::CannedReply(const RecordedRequest& record)
+{
+    if (record.command == 0) {
+        if (record.path != std::string(kBasePath) + std::string(kFileServerPath) ||
+            record.QueryValue("act") != kDownloadAct) {
+            return std::nullopt;
+        }
+        if (std::optional<std::string> bytes = canned_.FileBytes(record.QueryValue("fid"))) {
+            return Reply{200, *bytes, "application/octet-stream"};
+        }
+        return Reply{404};
+    }
+    switch (record.command) {
+    case kGetRepliesCommand:
+        messages_.push_back(canned_.Replies(NextMessageTimeLocked()));
+        break;
+    case kGetUrlsCommand:
+        messages_.push_back(canned_.Urls(NextMessageTimeLocked()));
+        break;
+    case kUploadRepliesCommand:
+    case kUploadUrlsCommand: {
+        // A result set by the test decides, and a refused upload changes nothing.
+        if (commandResults_.contains(record.command)) {
+            return std::nullopt;
+        }
+        std::string content;
+        for (const Field& field : ParseForm(record.body)) {
+            if (field.name == "msgContent") {
+                content = field.value;
+            }
+        }
+        record.command == kUploadRepliesCommand ? canned_.SetReplies(content) : canned_.SetUrls(content);
+        return Reply{200, "1"};
+    }
+    default:
+        break;
+    }
+    return std::nullopt;
 }
 
 Reply ChatSim::Poll(const RecordedRequest& record) const

@@ -13,10 +13,14 @@
 //   any other   - a decimal number, "1" unless SetCommandResult says otherwise (327 included).
 // One-time IDs are checked only after EnableOneTimeIds (see there).
 // "/FileServer" (FileServerUrl) answers like "/OperatorServer": the address for frequently used files.
+// Canned data (Canned()): 320 and 349 queue the replies (816) and URLs (827); 406 and 407 answered
+// "1" make the posted "msgContent" the list. "/FileServer" without "cmd" but with "act=0" and a
+// known "fid" answers that file's bytes: the download address (dfurl) of the frequently used files.
 // UpdateUrl() serves the update description of Updates() (updatefeed.h).
 // A request without a "cmd" number gets status 400, another path 404. Every reply closes its
 // connection. All methods are thread-safe.
 
+#include "tools/chatsim/cannedstore.h"
 #include "tools/chatsim/crmstore.h"
 #include "tools/chatsim/downxml.h"
 #include "tools/chatsim/updatefeed.h"
@@ -178,6 +182,7 @@ public:
     // SetCommandResult or a fault takes precedence.
     CrmStore& Crm() { return crm_; }
     UpdateFeed& Updates() { return updates_; }
+    CannedStore& Canned() { return canned_; }
     std::string UpdateUrl() const; // BaseUrl() + UpdateFeed::kPath
 
     // A copy: keep it in a variable before iterating one of its members.
@@ -190,6 +195,10 @@ private:
     Reply NormalReply(const RecordedRequest& record, std::string& newSession);
     Reply Login(const RecordedRequest& record, std::string& newSession);
     Reply Poll(const RecordedRequest& record) const;
+    // The canned-data commands and downloads; none for any other request.
+    std::optional<Reply> CannedReply(const RecordedRequest& record);
+    // Strictly after every queued message, so no poll misses it.
+    std::int64_t NextMessageTimeLocked() const;
     // Null when the command's answer is not decided by the one-time IDs.
     std::optional<Reply> OneTimeIdReply(const RecordedRequest& record);
     std::string IssueOneTimeId(const std::string& session, int command);
@@ -222,6 +231,7 @@ private:
     std::vector<IssuedOneTimeId> issuedOneTimeIds_;
     CrmStore crm_;
     UpdateFeed updates_;
+    CannedStore canned_;
 };
 
 } // namespace Kelmaride::ChatSim

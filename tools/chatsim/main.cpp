@@ -6,6 +6,7 @@
 #include "tools/chatsim/chatsim.h"
 #include "tools/chatsim/demosite.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -86,6 +87,18 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     }
     std::cout << sim.BaseUrl() << std::endl;
+    // The demo's canned data: replies and URLs answer 320 and 349; the favourites, the files and
+    // the address they download from are there at the first poll.
+    if (options["--demo"] == "1") {
+        sim.Canned().SeedDemo();
+        const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count();
+        sim.QueueMessage({829, now - 3, {{"maxSendMsgLength", "0"}, {"operatorSessionTime", "0"},
+                                         {"furl", sim.FileServerUrl()}, {"dfurl", sim.FileServerUrl()}}});
+        sim.QueueMessage(sim.Canned().Favorites(now - 2));
+        sim.QueueMessage(sim.Canned().Files(now - 1));
+    }
     // A living site for a local run: visitors come, browse, ask for chats and go.
     std::optional<Kelmaride::ChatSim::DemoSite> site;
     if (options["--demo"] == "1") {

@@ -48,6 +48,11 @@ class TCppWebBrowser;
 class ClientPageServer;
 }
 
+// What the canned-data members below need.
+#include "app/tree.h"
+#include "platform/qt/ctlballoon.h"
+class QTreeView;
+
 namespace Kelmaride::Quorlex {
 
 class AutoResponseConfigurator;
@@ -199,9 +204,6 @@ public:
     static constexpr int kNodeImageRole = Qt::UserRole + 2;
     void UpdateOperatorNode(Operator* op);
     void AddGroupNodes(const GroupInfo::GroupInfoItem& group, QTreeWidgetItem* parent);
-    // A press on a tree of the window: the right button selects the node under it; the left one, on the
-    // text of a node with children, opens or closes it with everything below.
-    void TreeView_FAQTreeMouseDown(QTreeWidget* tree, Qt::MouseButton button, const QPoint& at);
     void TreeViewGroup___DblClick();
     void TreeViewGroup___Collapsed(QTreeWidgetItem* node);
     void TreeViewGroup___Expanded(QTreeWidgetItem* node);
@@ -549,6 +551,50 @@ private:
     std::unique_ptr<Platform::ClientPageServer> FHistoryPageServer;
     // The server the style sheets of the page on display come from.
     std::string FHistoryServerUrl;
+
+    // Canned replies, canned URLs, favourites and frequently used files (unitmainform_canned.cpp).
+public:
+    void TreeView_FAQTreeDblClick();
+    void TreeView_UrlTreeDblClick();
+    // Any tree of the window (replies, URLs, operators): a press selects the node under the pointer; a
+    // left press on the text of a node with children expands or collapses it with everything below.
+    void TreeView_FAQTreeMouseDown(QTreeView* tree, Qt::MouseButton button, const QPoint& pos);
+    // The hover tip of the reply and URL trees.
+    void TreeView_FAQTreeMouseMove(QTreeWidget* tree, const QPoint& pos);
+    void Button_ExpandFAQTreeClick();
+    void Button_ExpandUrlTreeClick();
+    void AdvEditBtn_SearchStrChange();
+    void FAQ_CUR_CacheRefurClick();
+    void TreeView_FFileDblClick();
+    void PopupMenu3Popup();
+    void N47Click();
+    void OnFavorMenuItemClick(QAction* item);
+    void ActionManageFAQExecute();
+    void ActionManagerCannedUrlExecute();
+    // Enables the manager items; what the rights hid stays hidden.
+    void ActionManageFAQUpdate();
+    // The favourites menu under MenuItem_Favor.
+    QMenu* FavorMenu() const;
+
+private:
+    void BindCannedData();
+    bool MaySeeCannedData() const;
+    void FillFAQTree();
+    void FillUrlTree();
+    void ToggleWholeTree(QTreeWidget* tree, bool& expanded, const char* button);
+    void AddFavorMenuItems(QMenu* menu, const Util::Node* node);
+    void OpenFAQUrlMgr(int startPage);
+    // The lists the trees and the menu show: their nodes and items point into them.
+    std::shared_ptr<const FAQ> FShownFAQ;
+    std::shared_ptr<const CannedUrl> FShownCannedUrl;
+    std::shared_ptr<const Favor> FShownFavor;
+    std::shared_ptr<const FUF> FShownFUF;
+    QString FLastSearchText;
+    bool FFAQTreeExpanded = true;
+    bool FUrlTreeExpanded = true;
+    // Per tree (replies, URLs): the tip window and the last tip and title shown in it.
+    std::array<QPointer<Platform::TBalloonTip>, 2> FTreeTips;
+    std::array<QString, 2> FLastTreeTip;
 };
 
 } // namespace Kelmaride::Quorlex

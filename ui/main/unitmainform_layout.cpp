@@ -22,6 +22,7 @@
 #include <QTabBar>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
@@ -146,6 +147,15 @@ QWidget* NewTab(QTabWidget* tabs, const char* name, int tag, const char* caption
     page->setLayout(new QVBoxLayout);
     tabs->addTab(page, QString::fromUtf8(caption));
     return page;
+}
+
+// The expand-all or collapse-all toggle of a canned-data tree; its trees start expanded.
+QToolButton* NewExpandButton(QWidget* parent, const char* name)
+{
+    auto* button = Named(new QToolButton(parent), name);
+    button->setIcon(parent->style()->standardIcon(QStyle::SP_DirOpenIcon));
+    button->setAutoRaise(true);
+    return button;
 }
 
 // A page of the server's management web pages; its frame comes with the web page frames.
@@ -491,9 +501,12 @@ void TMainForm::BuildWorkArea()
 
     PageControl1 = Named(new QTabWidget(lower), "PageControl1");
     QWidget* faq = NewTab(PageControl1, "TabSheet1", 60024, "常用语");
-    auto* search = Named(new QLineEdit(faq), "AdvEditBtn_SearchStr", 60304);
+    auto* searchRow = NewPanel(faq, "Panel_SearchStr", new QHBoxLayout);
+    auto* search = Named(new QLineEdit(searchRow), "AdvEditBtn_SearchStr", 60304);
     search->setPlaceholderText(QStringLiteral("请输入关键字.."));
-    faq->layout()->addWidget(search);
+    searchRow->layout()->addWidget(search);
+    searchRow->layout()->addWidget(NewExpandButton(searchRow, "Button_ExpandFAQTree"));
+    faq->layout()->addWidget(searchRow);
     TreeView_FAQTree = NewTree(faq, "TreeView_FAQTree");
     faq->layout()->addWidget(TreeView_FAQTree);
     QWidget* urls = NewTab(PageControl1, "TabSheet2", 60025, "常用链接");
@@ -506,12 +519,17 @@ void TMainForm::BuildWorkArea()
     pushButton->setText(QStringLiteral("推送"));
     pushButton->setToolTip(QStringLiteral("推送链接给访客"));
     push->layout()->addWidget(pushButton);
+    push->layout()->addWidget(NewExpandButton(push, "Button_ExpandUrlTree"));
     urls->layout()->addWidget(push);
     TreeView_UrlTree = NewTree(urls, "TreeView_UrlTree");
     urls->layout()->addWidget(TreeView_UrlTree);
     QWidget* files = NewTab(PageControl1, "TabSheet3", 60027, "常用文件");
     TreeView_FFile = NewTree(files, "TreeView_FFile");
     files->layout()->addWidget(TreeView_FFile);
+    auto* refresh = Named(new QMenu(this), "FAQ_Reful");
+    AddItem(refresh, "FAQ_CUR_CacheRefur", 60150, "刷新");
+    auto* fileMenu = Named(new QMenu(this), "PopupMenu3");
+    AddItem(fileMenu, "N47", 60149, "下载此文件");
     // Every canned-data tab stays readable however much room the record panes ask for.
     PageControl1->setUsesScrollButtons(false);
     PageControl1->tabBar()->setElideMode(Qt::ElideNone);
@@ -531,6 +549,7 @@ void TMainForm::BuildWorkArea()
     chatLayout->addWidget(strip);
     AllTabs->addWidget(chatTab);
     BuildQueueGrid();
+    BindCannedData();
 
     // The chat between operators.
     auto* operatorTab = Named(new QWidget(AllTabs), "ChatWithOperatorTab");

@@ -60,8 +60,6 @@ constexpr std::int32_t kInArrears = 0;
 constexpr std::int32_t kPaidUp = 1;
 constexpr int kLeaveWordsItem = 3;
 constexpr int kStatusIconSize = 12;
-// The icon and the text with their margins, as a node draws them.
-constexpr int kTextRectPadding = 12;
 constexpr char16_t kMainFormSection[] = u"MainForm";
 
 std::u16string Decimal(std::int64_t value)
@@ -93,13 +91,6 @@ QIcon TreeImage(int image)
     painter.setBrush(kColours[image >= 0 && image < 5 ? image : 0]);
     painter.drawEllipse(1, 1, kStatusIconSize - 2, kStatusIconSize - 2);
     return QIcon(dot);
-}
-
-void CollapseAll(QTreeWidgetItem& node)
-{
-    for (int index = 0; index < node.childCount(); ++index)
-        CollapseAll(*node.child(index));
-    node.setExpanded(false);
 }
 
 void SetNode(QTreeWidgetItem& node, const std::u16string& text, int image)
@@ -152,30 +143,6 @@ void TMainForm::BindOperators()
     });
     connect(findChild<QAction*>("NCloseOp"), &QAction::triggered, this, &TMainForm::NCloseOpClick);
     connect(findChild<QPushButton*>("Button2"), &QPushButton::clicked, this, &TMainForm::Button2Click);
-}
-
-void TMainForm::TreeView_FAQTreeMouseDown(QTreeWidget* tree, Qt::MouseButton button, const QPoint& at)
-{
-    QTreeWidgetItem* node = tree->itemAt(at);
-    if (node == nullptr)
-        return;
-    if (button == Qt::RightButton) {
-        tree->setCurrentItem(node);
-        return;
-    }
-    // The press selects the node under it: act only on the text of a node with children.
-    if (button != Qt::LeftButton || node->childCount() == 0)
-        return;
-    const QRect row = tree->visualItemRect(node);
-    const int textWidth = tree->iconSize().width() + tree->fontMetrics().horizontalAdvance(node->text(0)) +
-                          kTextRectPadding;
-    if (at.x() < row.left() || at.x() > row.left() + textWidth)
-        return;
-    if (node->isExpanded()) {
-        CollapseAll(*node);
-    } else {
-        tree->expandRecursively(tree->indexFromItem(node));
-    }
 }
 
 void TMainForm::SetNoticeWindows(std::unique_ptr<ServerNoticeWindows> windows)

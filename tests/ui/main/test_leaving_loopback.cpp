@@ -30,6 +30,7 @@
 #include "platform/thread.h"
 #include "ui/main/unitmainform.h"
 #include "ui/main/visitoractiondialogs.h"
+#include "loopbackagentfixture.h"
 #include "mainformagentfixture.h"
 
 namespace {
@@ -38,9 +39,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using Kelmaride::Quorlex::BusinessAgent;
 
-constexpr char kServerPath[] = "/quorlex/OperatorServer";
-constexpr char kMe[] = "op-1";
-constexpr auto kPatience = 20s;
 
 // The window whose end of the loop is noted instead of taken.
 class EndNotingForm : public Quorlex::TMainForm
@@ -56,44 +54,24 @@ public:
     Clock::time_point endedAt;
 };
 
-class LeavingLoopbackTest : public XmlHttpRequestTest
+class LeavingLoopbackTest : public LoopbackAgentTest
 {
 protected:
     void SetUp() override
     {
-        XmlHttpRequestTest::SetUp();
-        server.AddAccount({.company = "c1", .operatorId = "op1", .password = "pw", .serverId = kMe});
-        Quorlex::AppConfig::GetServerConfig().SetCurrentUrl(server.BaseUrl());
+        SetUpServer();
         Quorlex::AppConfig::GetEvalueConfig().SetIsCloseEvalueWnd(false);
-        detector.emplace();
-        std::filesystem::create_directories(folder / "data/chat");
     }
 
     void TearDown() override
     {
         form.reset();
-        if (link)
-            link->Controller().Stop();
-        agent.reset();
-        link = nullptr;
+        StopAgent();
     }
 
     void Start()
     {
-        httplib::Client client("127.0.0.1", server.Port());
-        const httplib::Result reply =
-            client.Get(std::string(kServerPath) + "?cmd=301&companyID=c1&operatorID=op1&password=pw");
-        ASSERT_TRUE(reply);
-        const std::string cookie = reply->get_header_value("Set-Cookie");
-        const std::size_t begin = cookie.find('=') + 1;
-        agent.emplace([this](BusinessAgent& owner) {
-            auto made = std::make_unique<Quorlex::AgentControllerLink>(owner, [] { return true; });
-            link = made.get();
-            return made;
-        });
-        agent->SetSessionID(cookie.substr(begin, cookie.find(';') - begin));
-        agent->SetMyOperatorServerID(kMe);
-        ASSERT_TRUE(agent->EnterMyOperator());
+        LogIn();
         form = std::make_unique<EndNotingForm>(nullptr, &*agent);
         form->SetActionDialogs(std::make_unique<MainFormTesting::ScriptedDialogs>(script));
         form->show();
@@ -122,18 +100,6 @@ protected:
         return widget && widget->isEnabled();
     }
 
-    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds patience = kPatience)
-    {
-        const auto deadline = Clock::now() + patience;
-        while (!done()) {
-            if (Clock::now() > deadline)
-                return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-            ui.Queue().WaitMessage(5);
-        }
-        return true;
-    }
-
     // Quits and returns how long until the end of the loop; -1 ms when it never came.
     std::chrono::milliseconds QuitToEnd()
     {
@@ -144,20 +110,6 @@ protected:
         return std::chrono::duration_cast<std::chrono::milliseconds>(form->endedAt - quit);
     }
 
-    std::size_t RequestsOf(int command) const
-    {
-        std::size_t count = 0;
-        for (const ChatSim::RecordedRequest& request : server.Requests())
-            count += request.command == command ? 1 : 0;
-        return count;
-    }
-
-    Net::HttpGlobal http;
-    Platform::UiThread ui;
-    Platform::QtUiPump pump{ui};
-    std::optional<Quorlex::TFastServerDetector> detector;
-    std::optional<BusinessAgent> agent;
-    Quorlex::AgentControllerLink* link = nullptr;
     MainFormTesting::ScriptedDialogs::Script script;
     std::unique_ptr<EndNotingForm> form;
 };

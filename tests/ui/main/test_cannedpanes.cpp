@@ -1,0 +1,303 @@
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QHoverEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "comm/down/cannedurl.h"
+#include "comm/down/faq.h"
+#include "comm/down/favor.h"
+#include "comm/down/fuf.h"
+#include "comm/threads/threadmessages.h"
+#include "comm/up/lmupcommanddefine.h"
+#include "platform/fakemessagebox.h"
+#include "support/recordingshellopen.h"
+#include "ui/main/cannedlinks.h"
+#include "mainformagentfixture.h"
+
+namespace {
+
+using namespace MainFormTesting;
+namespace Platform = Kelmaride::Platform;
+
+constexpr std::size_t kSeeCannedRight = 4;
+
+template <class Message> std::shared_ptr<Message> Parsed(const std::u16string& xml)
+{
+    auto message = std::make_shared<Message>();
+    message->LoadFromXml(xml);
+    return message;
+}
+
+// The tree as "text(children)", depth-first.
+std::string Draw(const QTreeWidgetItem* parent)
+{
+    std::string out;
+    for (int index = 0; index < parent->childCount(); ++index) {
+        const QTreeWidgetItem* node = parent->child(index);
+        out += (out.empty() ? "" : " ") + node->text(0).toStdString();
+        if (node->childCount() > 0)
+            out += "(" + Draw(node) + ")";
+    }
+    return out;
+}
+
+class CannedPanesTest : public MainFormAgentTest
+{
+protected:
+    CannedPanesTest() { agent.GetMyOperator()->rights[kSeeCannedRight] = true; }
+
+    void ShowReplies()
+    {
+        form->OnFAQChangedImpl(Parsed<FAQ>(u"<content><msg tp='816' tm='1' ver='1'>"
+                                           u"<faq id='1' ft='Hello' oid=''>Welcome to the SHOP</faq>"
+                                           u"<dir na='Orders'><faq id='2' ft='Late' oid=''>the shop is late</faq>"
+                                           u"<faq id='3' ft='Ships' oid=''>it ships today</faq></dir>"
+                                           u"<dir na='Empty'></dir></msg></content>"));
+    }
+    void Search(const QString& text) { form->findChild<QLineEdit*>("AdvEditBtn_SearchStr")->setText(text); }
+    std::string Replies() const { return Draw(form->TreeView_FAQTree->invisibleRootItem()); }
+    // The captions under the menu after its fixed items, "[folder: ...]" for a sub-menu, "-" before a
+    // disabled one.
+    static std::string Captions(const QMenu* menu, int from)
+    {
+        std::string out;
+        const auto items = menu->actions();
+        for (qsizetype index = from; index < items.size(); ++index) {
+            const QAction* item = items[index];
+            out += (out.empty() ? "" : " ") + std::string(item->isEnabled() ? "" : "-");
+            out += item->menu() != nullptr ? "[" + item->text().toStdString() + ": " + Captions(item->menu(), 0) + "]"
+                                           : item->text().toStdString();
+        }
+        return out;
+    }
+};
+
+TEST_F(CannedPanesTest, KeywordsFilterTheRepliesAndTheSameSearchDoesNotRebuild)
+{
+    ShowReplies();
+    EXPECT_EQ(Replies(), "Hello Orders(Late Ships) Empty");
+    Search("shop");
+    EXPECT_EQ(Replies(), "Hello Orders(Late)");
+    Search("shop late");
+    EXPECT_EQ(Replies(), "Orders(Late)");
+    QTreeWidgetItem* shown = form->TreeView_FAQTree->topLevelItem(0);
+    for (const QString same : {" SHOP late ", "Shop Late\t"}) {
+        Search(same);
+        EXPECT_EQ(form->TreeView_FAQTree->topLevelItem(0), shown) << same.toStdString();
+    }
+    Search("");
+    EXPECT_EQ(Replies(), "Hello Orders(Late Ships) Empty");
+    EXPECT_TRUE(form->FSearchKeywords.isEmpty());
+}
+
+TEST_F(CannedPanesTest, WithoutTheRightTheListsFillNothing)
+{
+    agent.GetMyOperator()->rights[kSeeCannedRight] = false;
+    const std::string blocked = Replies();
+    ShowReplies();
+    form->OnFUFImpl(std::make_shared<FUF>());
+    EXPECT_EQ(Replies(), blocked);
+    EXPECT_EQ(Draw(form->TreeView_FFile->invisibleRootItem()), blocked);
+}
+
+TEST_F(CannedPanesTest, ADoubleClickedReplyGoesIntoTheInputAndAFolderPutsNothing)
+{
+    ShowReplies();
+    form->RichEdit_MsgInput->setEnabled(true);
+    form->RichEdit_MsgInput->setPlainText("typed");
+    form->TreeView_FAQTree->setCurrentItem(form->TreeView_FAQTree->topLevelItem(1));
+    form->TreeView_FAQTreeDblClick();
+    form->TreeView_FAQTree->setCurrentItem(form->TreeView_FAQTree->topLevelItem(0));
+    form->TreeView_FAQTreeDblClick();
+    EXPECT_EQ(form->RichEdit_MsgInput->toPlainText(), QStringLiteral("typed\nWelcome to the SHOP"));
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(CannedPanesTest, APressOnAFoldersTextFoldsItWithEverythingBelow)
+{
+    form->OnCannedUrlChangedImpl(Parsed<CannedUrl>(u"<content><msg tp='827' tm='1' ver='1'>"
+                                                   u"<dir na='A'><dir na='B'><url id='1' na='u' oid=''>http://u</url>"
+                                                   u"</dir></dir></msg></content>"));
+    QTreeWidget* tree = form->TreeView_UrlTree;
+    QTreeWidgetItem* a = tree->topLevelItem(0);
+    QTreeWidgetItem* b = a->child(0);
+    ASSERT_TRUE(a->isExpanded() && b->isExpanded());
+    const QRect row = tree->visualItemRect(a);
+    const QPoint onA(row.left() + tree->iconSize().width() + 2, row.center().y());
+    // The row beyond the node's text is not the node.
+    form->TreeView_FAQTreeMouseDown(tree, Qt::LeftButton, QPoint(row.right() - 2, row.center().y()));
+    EXPECT_TRUE(a->isExpanded());
+    form->TreeView_FAQTreeMouseDown(tree, Qt::LeftButton, onA);
+    EXPECT_FALSE(a->isExpanded());
+    EXPECT_FALSE(b->isExpanded());
+    form->TreeView_FAQTreeMouseDown(tree, Qt::RightButton, onA);
+    EXPECT_FALSE(a->isExpanded());
+    form->TreeView_FAQTreeMouseDown(tree, Qt::LeftButton, onA);
+    EXPECT_TRUE(a->isExpanded() && b->isExpanded());
+    // A double-clicked URL goes into the push field.
+    tree->setCurrentItem(b->child(0));
+    form->TreeView_UrlTreeDblClick();
+    EXPECT_EQ(form->findChild<QLineEdit*>("Edit_Url")->text(), QStringLiteral("http://u"));
+}
+
+TEST_F(CannedPanesTest, TheFavouritesMenuMirrorsTheTreeAndOpensOnlyWebAddresses)
+{
+    QMenu* menu = form->FavorMenu();
+    form->OnFavorChangedImpl(std::make_shared<Favor>());
+    EXPECT_EQ(Captions(menu, 3), "- (空) ");
+    EXPECT_EQ(menu->actions().size(), 4);
+
+    form->OnFavorChangedImpl(Parsed<Favor>(
+        u"<content><msg tp='834' tm='1'><dir na='Work &amp; more'>"
+        u"<favor id='1' na='plain' url='http://a.example/x' oid=''/>"
+        u"<favor id='2' na='bare' url='www.b.example' oid=''/><dir na='empty'/></dir>"
+        u"<favor id='3' na='file' url='file:///etc/passwd' oid=''/>"
+        u"<favor id='4' na='script' url=' JavaScript:alert(1)' oid=''/></msg></content>"));
+    EXPECT_EQ(Captions(menu, 3), "[Work && more: plain bare [empty: - (空) ]] file script");
+    EXPECT_EQ(menu->actions().size(), 6);
+
+    RecordingShellOpen shell;
+    Platform::RecordingMessageBox box;
+    QMenu* work = menu->actions()[3]->menu();
+    for (QAction* item : {work->actions()[0], work->actions()[1], menu->actions()[4], menu->actions()[5]})
+        item->trigger();
+    EXPECT_EQ(shell.opened, (std::vector<std::string>{"http://a.example/x", "http://www.b.example"}));
+    ASSERT_EQ(box.Shown().size(), 2u);
+    EXPECT_EQ(box.Shown()[0].text, u"无法打开指定的页面！");
+}
+
+TEST(CannedLinks, OnlyWebAddressesOpenAndEveryDownloadValueIsEncoded)
+{
+    const struct
+    {
+        std::string url;
+        std::optional<std::string> opened;
+    } cases[] = {
+        {"http://a/x", "http://a/x"},
+        {"HTTPS://a", "HTTPS://a"},
+        {"www.a.com/x?y=1", "http://www.a.com/x?y=1"},
+        {"localhost:8080/x", "http://localhost:8080/x"},
+        {"www.a.com:80", "http://www.a.com:80"},
+        {"file:///etc/passwd", std::nullopt},
+        {"javascript:alert(1)", std::nullopt},
+        {"\tjavascript:alert(1)", std::nullopt},
+        {"mailto:a@b.c", std::nullopt},
+        {"  ", std::nullopt},
+    };
+    for (const auto& [url, opened] : cases)
+        EXPECT_EQ(CannedLinks::FavoriteUrl(url), opened) << url;
+    EXPECT_EQ(CannedLinks::FileDownloadUrl("http://d/f", "c&1", "f=2", "报表 a&b.xls"),
+              "http://d/f?companyID=c%261&act=0&fid=f%3D2&fna=%E6%8A%A5%E8%A1%A8%20a%26b.xls");
+}
+
+class CannedFilesTest : public CannedPanesTest
+{
+protected:
+    std::shared_ptr<FUF> Files(const std::vector<std::string>& names)
+    {
+        auto files = std::make_shared<FUF>();
+        for (const std::string& name : names) {
+            auto item = std::make_unique<FUFItem>();
+            item->fid = "id-" + name;
+            item->fna = name;
+            item->fsz = 10;
+            files->items.AddItem(std::move(item));
+        }
+        return files;
+    }
+};
+
+TEST_F(CannedFilesTest, TheResultLineGoesToTheChatOfTheVisitorTheFileWentTo)
+{
+    Visitor* first = Arrive("v1", VISITOR_STATE_CHATWITHME, true);
+    Visitor* second = Arrive("v2", VISITOR_STATE_CHATWITHME, true);
+    agent.SetCurVisitor(second);
+    form->OnFUFImpl(Files({"<b>price</b>.pdf"}));
+    form->RichEdit_MsgInput->setEnabled(true);
+    form->TreeView_FFile->setCurrentItem(form->TreeView_FFile->topLevelItem(0));
+    sent.clear();
+    form->TreeView_FFileDblClick();
+    ASSERT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_SENDFREUFILE});
+    agent.SetCurVisitor(first);
+    const std::size_t firstLines = first->currentChat->GetItems().size();
+    const std::size_t secondLines = second->currentChat->GetItems().size();
+    agent.LMUpResponseHander(std::make_unique<LMUpResponse>(std::move(sent[0]), 1));
+    EXPECT_EQ(first->currentChat->GetItems().size(), firstLines);
+    ASSERT_EQ(second->currentChat->GetItems().size(), secondLines + 1);
+    const std::u16string line = second->currentChat->GetItems().back().html;
+    EXPECT_NE(line.find(u"常用文件&lt;b&gt;price&lt;/b&gt;.pdf成功发送给访客"), std::u16string::npos);
+    EXPECT_EQ(line.find(u"<b>"), std::u16string::npos);
+}
+
+TEST_F(CannedFilesTest, AnEmptyListShowsThePlaceholderThatNeitherSendsNorDownloads)
+{
+    Visitor* visitor = Arrive("v1", VISITOR_STATE_CHATWITHME, true);
+    agent.SetCurVisitor(visitor);
+    form->OnFUFImpl(Files({}));
+    ASSERT_EQ(form->TreeView_FFile->topLevelItemCount(), 1);
+    EXPECT_EQ(form->TreeView_FFile->topLevelItem(0)->text(0), QStringLiteral("您目前还没有上传文件"));
+    form->TreeView_FFile->setCurrentItem(form->TreeView_FFile->topLevelItem(0));
+    form->RichEdit_MsgInput->setEnabled(true);
+    sent.clear();
+    RecordingShellOpen shell;
+    form->TreeView_FFileDblClick();
+    form->N47Click();
+    form->PopupMenu3Popup();
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(shell.opened.empty());
+    EXPECT_FALSE(form->findChild<QAction*>("N47")->isEnabled());
+
+    form->OnFUFImpl(Files({"a.doc"}));
+    form->TreeView_FFile->setCurrentItem(form->TreeView_FFile->topLevelItem(0));
+    form->PopupMenu3Popup();
+    EXPECT_TRUE(form->findChild<QAction*>("N47")->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// The visible tips of the window and their texts.
+std::vector<std::string> TipTexts(const QWidget& form)
+{
+    std::vector<std::string> texts;
+    for (const auto* tip : form.findChildren<Kelmaride::Platform::TBalloonTip*>()) {
+        if (tip->isVisible())
+            texts.push_back(tip->findChild<QLabel*>("title")->text().toStdString() + ": " +
+                            tip->findChild<QLabel*>("text")->text().toStdString());
+    }
+    return texts;
+}
+
+TEST_F(CannedPanesTest, HoveringAnEntryTipsItsTextAndAnythingElseHidesTheTip)
+{
+    form->show();
+    ShowReplies();
+    QTreeWidget* tree = form->TreeView_FAQTree;
+    tree->show();
+    // As the view reports the pointer's moves over it.
+    const auto hover = [tree](QTreeWidgetItem* item) {
+        const QPointF at = tree->visualItemRect(item).center();
+        QHoverEvent event(QEvent::HoverMove, at, tree->viewport()->mapToGlobal(at), at);
+        QApplication::sendEvent(tree->viewport(), &event);
+    };
+    hover(tree->topLevelItem(0));
+    EXPECT_EQ(TipTexts(*form), std::vector<std::string>{"Hello: Welcome to the SHOP"});
+    hover(tree->topLevelItem(1));
+    EXPECT_TRUE(TipTexts(*form).empty());
+    hover(tree->topLevelItem(1)->child(0));
+    EXPECT_EQ(TipTexts(*form), std::vector<std::string>{"Late: the shop is late"});
+}
+
+} // namespace
