@@ -25,6 +25,7 @@
 #include "ui/balloons/balloon_s.h"
 #include "ui/common/translateform.h"
 #include "ui/main/mainformbindings.h"
+#include "ui/main/evaluationdialogs.h"
 #include "ui/main/visitoractiondialogs.h"
 
 namespace Kelmaride::Quorlex {
@@ -96,6 +97,7 @@ void TMainForm::FormCreate()
 
     FActionDialogs = MakeVisitorActionDialogs();
     BindVisitorActions();
+    BindEvaluationQueue();
     BindMessageInput();
     BindAlerts();
     BindLeaving();
