@@ -1,4 +1,4 @@
-// The evaluation queue and the trusted visitor's signed page in the main window.
+// The evaluation queue, the trusted visitor's signed page and the memo in the main window.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -77,6 +77,22 @@ protected:
             return !form->FRefreshingWaitForEvalue;
         });
     }
+    // The requests of a command, each as its action, visitor ID, user ID and memo.
+    std::vector<std::string> Sent(int command) const
+    {
+        std::vector<std::string> out;
+        for (const auto& request : server.Requests()) {
+            if (request.command != command)
+                continue;
+            std::string line;
+            for (const char* name : {"action", "visitorid", "userid", "memo"})
+                for (const auto& field : ChatSim::ParseForm(request.body))
+                    if (field.name == name)
+                        line += (line.empty() ? "" : " ") + field.value;
+            out.push_back(line);
+        }
+        return out;
+    }
     std::vector<std::string> Lines() const
     {
         std::vector<std::string> out;
@@ -147,6 +163,63 @@ TEST_F(EvaluationQueueTest, TheSignedAddress)
     };
     for (const Case& c : cases)
         EXPECT_EQ(TMainForm::TrustfulInfoAddress(c.base, c.user, "1700000000000", c.key), c.expected) << c.base;
+}
+
+TEST_F(EvaluationQueueTest, AMemoForAnotherVisitorOnlyUpdatesTheModel)
+{
+    Visitor& current = Arrive("v1");
+    current.trustedUserID = "u1";
+    current.trustedMemo = u"旧";
+    Visitor& other = Arrive("v2");
+    other.trustedUserID = "u2";
+    agent->SetCurVisitor(&current);
+    auto* memo = form->findChild<QPlainTextEdit*>("Memo_memo");
+    memo->setPlainText(QStringLiteral("旧"));
+    Quorlex::TrustfulVisitorMemoMsg message;
+    message.uid = "u2";
+    message.memo = "别人的";
+    form->OnGetMemoImpl(&message, true);
+    EXPECT_EQ(other.trustedMemo, u"别人的");
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("旧"));
+    // Nor does the current one's replace what is being edited.
+    form->Bt_MemoUpdateClick();
+    memo->setPlainText(QStringLiteral("正在写"));
+    message.uid = "u1";
+    message.memo = "服务器的";
+    form->OnGetMemoImpl(&message, true);
+    EXPECT_EQ(current.trustedMemo, u"服务器的");
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("正在写"));
+}
+
+TEST_F(EvaluationQueueTest, AFailedMemoSaveReturnsToTheOperatorsTextAndCancelRestoresTheStoredOne)
+{
+    Platform::RecordingMessageBox boxes;
+    Visitor& visitor = Arrive("v1");
+    visitor.trustedUserID = "u1";
+    visitor.trustedMemo = u"存的";
+    agent->SetCurVisitor(&visitor);
+    server.SetCommandResult(333, "0");
+    auto* memo = form->findChild<QPlainTextEdit*>("Memo_memo");
+    form->Bt_MemoUpdateClick();
+    memo->setPlainText(QStringLiteral("新写的"));
+    form->Bt_MemoSaveClick();
+    EXPECT_FALSE(memo->isEnabled());
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Shown().empty(); }));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, u"更新失败");
+    EXPECT_TRUE(memo->isEnabled());
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("新写的"));
+    form->Bt_MemoCancelClick();
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("存的"));
+    EXPECT_FALSE(memo->isEnabled());
+
+    server.SetCommandResult(333, "1");
+    form->Bt_MemoUpdateClick();
+    memo->setPlainText(QStringLiteral("再试"));
+    form->Bt_MemoSaveClick();
+    ASSERT_TRUE(PumpUntil([&] { return visitor.trustedMemo == u"再试"; }));
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(Sent(333).back(), "5 v1 u1 再试");
 }
 
 } // namespace
