@@ -9,6 +9,7 @@
 #include <httplib.h>
 
 #include "tools/chatsim/transcriptstyles.h"
+#include "tools/chatsim/trustedpage.h"
 
 namespace Kelmaride::ChatSim {
 
@@ -25,6 +26,8 @@ constexpr int kPushCommand = 306;
 constexpr int kGetRandomIdCommand = 325;
 constexpr int kPushFileCommand = 331;
 constexpr int kSendFreUFileCommand = 347;
+constexpr int kVisitorInfoUrlCommand = 345;
+constexpr int kVisitorInfoUrlType = 846;
 constexpr const char* kRefused = "0";
 constexpr int kLoginReceiptType = 808;
 constexpr std::int64_t kAllMessages = -1;
@@ -374,6 +377,8 @@ Fault ChatSim::Decide(const RecordedRequest& record, std::string& newSession)
         if (auto sheet = TranscriptStyleSheet(std::string_view(record.path).substr(kBasePath.size())))
             return Fault{{}, Reply{200, std::move(*sheet), "text/xsl; charset=UTF-8"}};
     }
+    if (record.path == std::string(kBasePath) + std::string(kTrustedPagePath))
+        return Fault{{}, Reply{200, TrustedPage(record, kTrustedPageKey), "text/html; charset=UTF-8"}};
     if (!IsServerPath(record.path)) {
         return Fault{{}, Reply{404}};
     }
@@ -417,6 +422,10 @@ Reply ChatSim::NormalReply(const RecordedRequest& record, std::string& newSessio
         }
         if (const auto found = commandResults_.find(record.command); found != commandResults_.end()) {
             return Reply{200, found->second};
+        }
+        if (record.command == kVisitorInfoUrlCommand) {
+            QueueVisitorInfoUrlLocked();
+            return Reply{200, "1"};
         }
         if (std::optional<std::string> answer = crm_.Answer(record.command, ParseForm(record.body))) {
             return Reply{200, *answer, answer->starts_with('<') ? kXmlContentType : Reply{}.contentType};
@@ -477,6 +486,20 @@ Reply ChatSim::Login(const RecordedRequest& record, std::string& newSession)
         issuedOneTimeIds_.push_back({newSession, kLoginCommand, policy.oneTimeId});
     }
     return XmlReply({Receipt(1, &*account, policy, policy.text, BaseUrlLocked())});
+}
+
+// The address and key of the trusted-user page, in the next poll.
+void ChatSim::QueueVisitorInfoUrlLocked()
+{
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    std::int64_t tm = now;
+    for (const DownMessage& message : messages_)
+        tm = std::max(tm, message.tm + 1);
+    messages_.push_back(DownMessage{kVisitorInfoUrlType, tm,
+                                    {{"url", BaseUrlLocked() + std::string(kTrustedPagePath)},
+                                     {"key", std::string(kTrustedPageKey)}}});
 }
 
 Reply ChatSim::Poll(const RecordedRequest& record) const

@@ -524,8 +524,10 @@ void CrmStore::SeedReturningVisitors()
              {"ctm", std::to_string(now - kDayMs)},
              {"cdt", std::to_string(now - kDayMs)},
              {"cou", "日本"},
-             {"pvc", "東京都"}},
+             {"pvc", "東京都"},
+             {"uid", kSatoUserId}},
             "<chat><m who=\"v\" t=\"" + std::to_string(now - kDayMs) + "\">こんにちは</m></chat>");
+    memos_[kSatoUserId] = "会员，常买相机配件。\r\n喜欢邮件联系，请勿电话打扰。";
 }
 
 std::vector<std::string> CrmStore::Subjects() const

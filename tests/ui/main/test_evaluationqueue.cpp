@@ -4,7 +4,18 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
+#include <functional>
+#include <optional>
+
 #include <QApplication>
+#include <QNetworkCookie>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEngineCookieStore>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -12,7 +23,9 @@
 #include "app/appconfig.h"
 #include "business/waitforevaluelist.h"
 #include "crm/crmfixture.h"
+#include "comm/down/trustfulvisitormsg.h"
 #include "platform/fakemessagebox.h"
+#include "platform/qt/cppwebbrowser.h"
 #include "platform/modalresult.h"
 #include "ui/main/evaluationdialogs.h"
 #include "ui/main/unitmainform.h"
@@ -220,6 +233,77 @@ TEST_F(EvaluationQueueTest, AFailedMemoSaveReturnsToTheOperatorsTextAndCancelRes
     ASSERT_TRUE(PumpUntil([&] { return visitor.trustedMemo == u"再试"; }));
     EXPECT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(Sent(333).back(), "5 v1 u1 再试");
+}
+
+// The trusted visitor's page against chatsim: 345 brings the address and key, the signed page opens once
+// per visitor in a row, with the page's script running and without the server's session cookie.
+TEST_F(EvaluationQueueTest, TheTrustedVisitorsPageOpensSignedInAProfileOfItsOwn)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the browser engine's threads are outside ThreadSanitizer's view";
+#endif
+    // A session cookie the management pages' profile would hold: this page must not get it.
+    QWebEngineCookieStore* cookies = QWebEngineProfile::defaultProfile()->cookieStore();
+    QNetworkCookie planted("JSESSIONID", "S-1");
+    planted.setDomain("127.0.0.1");
+    planted.setPath("/");
+    cookies->setCookie(planted, QUrl(QString::fromStdString(server.BaseUrl())));
+
+    form->findChild<QTimer*>("Timer_GetTrusfulURL")->stop();
+    Quorlex::TrustfulVisitorInfoUrlMsg address;
+    address.url = server.BaseUrl() + "/TrustedUser";
+    address.key = "chatsim-trust-key";
+    form->OnTrustfulVisitorInfoUrlImpl(address);
+
+    Visitor& visitor = Arrive("v1");
+    agent->SetCurVisitor(&visitor);
+    visitor.trusted = 1;
+    visitor.trustedUserID = "会员 1";
+    Quorlex::TrustfulVisitorMsg trusted;
+    trusted.vid = "v1";
+    trusted.vna = "佐藤";
+    trusted.uid = "会员 1";
+    form->OnTrustfulVisitorImpl(trusted);
+
+    auto pages = [&] {
+        std::vector<ChatSim::RecordedRequest> out;
+        for (const auto& request : server.Requests())
+            if (request.path.ends_with("/TrustedUser"))
+                out.push_back(request);
+        return out;
+    };
+    auto pump = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            ui.ProcessMessages();
+        }
+        return done();
+    };
+    auto evaluate = [&](const QString& script) {
+        auto result = std::make_shared<std::optional<QString>>();
+        form->CppWebBrowserWebPage->View()->page()->runJavaScript(
+            script, [result](const QVariant& value) { *result = value.toString(); });
+        pump([&] { return result->has_value(); });
+        return result->value_or(QString());
+    };
+    ASSERT_TRUE(pump([&] { return pages().size() == 1; }));
+    const auto page = pages().front();
+    EXPECT_EQ(page.QueryValue("userId"), "会员 1");
+    // The fixture's clock: a fixed moment in milliseconds.
+    EXPECT_EQ(page.QueryValue("timestamp"), Quorlex::TMainForm::GetTimestampText());
+    EXPECT_EQ(page.QueryValue("timestamp").size(), 13u);
+    EXPECT_NE(page.reply.find("签名: <span id=\"signature\">正确"), std::string::npos);
+    EXPECT_EQ(page.Header("Cookie").find("JSESSIONID"), std::string::npos);
+    EXPECT_TRUE(pump([&] { return evaluate(QStringLiteral("document.getElementById('script').textContent")) ==
+                                  QStringLiteral("已运行"); }));
+
+    // Shown again: only the memo is asked for.
+    const std::size_t memoAsks = Sent(334).size();
+    form->SpeedButton1Click();
+    EXPECT_TRUE(pump([&] { return Sent(334).size() == memoAsks + 1; }));
+    EXPECT_EQ(pages().size(), 1u);
+    cookies->deleteAllCookies();
 }
 
 } // namespace
