@@ -10,8 +10,6 @@
 #include <QWidget>
 
 #include "app/appconfig.h"
-#include "app/applanguage.h"
-#include "app/evalueconfig.h"
 #include "app/viewconfig.h"
 #include "platform/qt/ctlballoon.h"
 
@@ -24,8 +22,8 @@ void TMainForm::ApplyViewSettings()
     statusBar()->setVisible(view.GetIsStatusBar());
     MenuItem_IsToolBar->setChecked(view.GetIsToolBar());
     Panel_ToolBar->setVisible(view.GetIsToolBar());
-    if (AppConfig::GetEvalueConfig().GetIsCloseEvalueWnd())
-        RefillWaitForEvalue();
+    // Switched off or on again, the prompts' list follows.
+    RefillWaitForEvalue();
 }
 
 void TMainForm::LoadToolbarIcons(std::vector<QIcon>& imageList, const QString& prefix, int count)

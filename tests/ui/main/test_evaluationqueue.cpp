@@ -19,8 +19,11 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTextEdit>
 
 #include "app/appconfig.h"
+#include "business/activity.h"
 #include "business/waitforevaluelist.h"
 #include "crm/crmfixture.h"
 #include "comm/down/trustfulvisitormsg.h"
@@ -29,6 +32,7 @@
 #include "platform/modalresult.h"
 #include "ui/main/evaluationdialogs.h"
 #include "ui/main/unitmainform.h"
+#include "ui/main/visitorqueuemodel.h"
 
 namespace {
 
@@ -46,8 +50,9 @@ public:
         opened.push_back(Platform::Utf16ToUtf8(item.chatID) + "/" + std::to_string(mode));
         if (whileOpen)
             whileOpen();
-        return Platform::mrCancel;
+        return answer;
     }
+    int answer = Platform::mrCancel;
     std::vector<std::string> opened;
     std::function<void()> whileOpen;
 };
@@ -304,6 +309,65 @@ TEST_F(EvaluationQueueTest, TheTrustedVisitorsPageOpensSignedInAProfileOfItsOwn)
     EXPECT_TRUE(pump([&] { return Sent(334).size() == memoAsks + 1; }));
     EXPECT_EQ(pages().size(), 1u);
     cookies->deleteAllCookies();
+}
+
+TEST_F(EvaluationQueueTest, EvaluatingTheCurrentChatKeepsItOutOfTheQueueOnlyWhenSavedWhileItRuns)
+{
+    const struct
+    {
+        std::int32_t state;
+        bool running;
+        int answer;
+        bool opened;
+        bool flagged;
+    } cases[] = {
+        {Quorlex::VISITOR_STATE_CHATWITHME, true, Platform::mrOk, true, true},
+        {Quorlex::VISITOR_STATE_CHATWITHME, true, Platform::mrCancel, true, false},
+        {Quorlex::VISITOR_STATE_SURFER, false, Platform::mrOk, true, false},
+        {Quorlex::VISITOR_STATE_MONITORED, true, Platform::mrOk, false, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(n);
+        Visitor& visitor = Arrive("v" + std::to_string(++n));
+        visitor.chatID = u"m" + W(std::to_string(n));
+        Quorlex::ChattingActivity chat(0, &visitor, agent->GetMyOperator(), false);
+        visitor.currentChat = &chat;
+        agent->SetCurVisitor(&visitor);
+        agent->SetVisitorState(&visitor, c.state);
+        form->RichEdit_MsgInput->setEnabled(c.running);
+        dialogs->answer = c.answer;
+        dialogs->opened.clear();
+        form->ActionEvaluateChatExecute();
+        EXPECT_EQ(dialogs->opened.size(), c.opened ? 1u : 0u);
+        if (c.opened) {
+            EXPECT_EQ(dialogs->opened.front(), "m" + std::to_string(n) + "/0");
+        }
+        EXPECT_EQ(visitor.evaluationHandled, c.flagged);
+        EXPECT_FALSE(form->FRefreshingWaitForEvalue);
+        agent->SetCurVisitor(nullptr);
+        visitor.currentChat = nullptr;
+    }
+}
+
+// Ordinary again, the current visitor gets its card and chats back, queue row or not.
+TEST_F(EvaluationQueueTest, ATrustedVisitorMadeOrdinaryAgainReloadsItsRecords)
+{
+    for (const bool inQueue : {true, false}) {
+        SCOPED_TRACE(inQueue);
+        Visitor& visitor = Arrive(inQueue ? "v1" : "v2");
+        agent->SetCurVisitor(&visitor);
+        if (!inQueue)
+            form->FQueueModel->RemoveRow(visitor.visitorID);
+        const std::size_t cards = Sent(334).size();
+        const std::size_t chats = Sent(336).size();
+        form->OnTrustfulVisitorClearedImpl(&visitor);
+        EXPECT_TRUE(PumpUntil([&] { return Sent(334).size() > cards && Sent(336).size() > chats; }));
+        EXPECT_EQ(form->PageControl_VisitorActivity->tabText(
+                      form->PageControl_VisitorActivity->indexOf(form->findChild<QWidget*>("TabSheetCard"))),
+                  QStringLiteral("访客名片"));
+        agent->SetCurVisitor(nullptr);
+    }
 }
 
 } // namespace
