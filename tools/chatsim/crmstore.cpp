@@ -13,6 +13,7 @@ namespace {
 constexpr int kUpdateContact = 333;
 constexpr int kListContact = 334;
 constexpr int kUpdateChat = 335;
+constexpr int kEvaluateAction = 5;
 constexpr int kListChat = 336;
 constexpr int kListChatSubject = 337;
 constexpr int kListCardCategory = 338;
@@ -264,7 +265,11 @@ std::string CrmStore::ListContact(const Form& form) const
 
 std::string CrmStore::UpdateChat(const Form& form)
 {
-    const auto chat = chats_.find(Value(form, "msgid"));
+    const std::string chatId = Value(form, "msgid");
+    // A live chat of the demo that ended is known to the server too: its evaluation makes its record.
+    if (ToInt(Value(form, "action"), 0) == kEvaluateAction && !chatId.empty() && !chats_.contains(chatId))
+        chats_[chatId] = StoredChat{{{"mid", chatId}, {"gra", "5"}}, {}};
+    const auto chat = chats_.find(chatId);
     if (chat == chats_.end())
         return kRefused;
     CrmRecord& attributes = chat->second.attributes;

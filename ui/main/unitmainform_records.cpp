@@ -253,6 +253,8 @@ void TMainForm::UpdateVisitorInfoTab()
             Q(trusted ? Language::UserText(50256, u"客户信息") : Language::UserText(50257, u"访客名片")));
         findChild<QStackedWidget*>("Notebook1")
             ->setCurrentWidget(findChild<QWidget*>(trusted ? "TrustVisitorInfo" : "NormalVisitorInfo"));
+        if (trusted)
+            ShowTrustfulVisitorInfo();
     }
 }
 

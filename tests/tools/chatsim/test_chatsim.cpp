@@ -507,6 +507,9 @@ TEST(ChatSimCrmStore, AnswersCustomerRecordCommands)
         {335, "action=5&msgid=" + chat + "&subject=S&grade=2&", {"1"}},
         {336, "action=2&msgid=" + chat + "&", {R"(sbj="S")", R"(gra="2")"}},
         {335, "action=1&msgid=unknown&", {"0"}},
+        // A live chat the store never held is evaluated all the same, and kept.
+        {335, "action=5&msgid=live9&subject=T&grade=1&", {"1"}},
+        {336, "action=2&msgid=live9&", {R"(sbj="T")", R"(gra="1")"}},
         {411, "msgContent=%3Citem%3Ea%26lt;b%3C/item%3E%3Citem%3EB%3C/item%3E&", {"1"}},
         {337, "", {R"(tp="836")", "<s>a&lt;b</s><s>B</s>"}},
         {338, "", {R"(tp="837")"}},

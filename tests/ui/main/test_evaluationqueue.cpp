@@ -308,6 +308,20 @@ TEST_F(EvaluationQueueTest, TheTrustedVisitorsPageOpensSignedInAProfileOfItsOwn)
     form->SpeedButton1Click();
     EXPECT_TRUE(pump([&] { return Sent(334).size() == memoAsks + 1; }));
     EXPECT_EQ(pages().size(), 1u);
+
+    // Another trusted visitor and back, with the card tab in view: each page opens anew.
+    form->PageControl_VisitorActivity->setCurrentWidget(form->findChild<QWidget*>("TabSheetCard"));
+    Visitor& second = Arrive("v2");
+    second.trusted = 1;
+    second.trustedUserID = "u2";
+    agent->SetCurVisitor(&second);
+    form->UpdateVisitorInfoTab();
+    ASSERT_TRUE(pump([&] { return pages().size() == 2; }));
+    agent->SetCurVisitor(&visitor);
+    form->UpdateVisitorInfoTab();
+    ASSERT_TRUE(pump([&] { return pages().size() == 3; }));
+    EXPECT_EQ(pages()[1].QueryValue("userId"), "u2");
+    EXPECT_EQ(pages()[2].QueryValue("userId"), "会员 1");
     cookies->deleteAllCookies();
 }
 
