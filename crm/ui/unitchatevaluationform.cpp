@@ -44,11 +44,7 @@ constexpr int kFormWidthPx = 460;
 constexpr int kChatTextHeightPx = 260;
 constexpr int kCommentLines = 4;
 
-struct Grade
-{
-    const char16_t* text;
-};
-constexpr Grade kGrades[] = {{u"待定"}, {u"无价值"}, {u"有价值"}, {u"很有价值"}};
+constexpr const char16_t* kGrades[] = {u"待定", u"无价值", u"有价值", u"很有价值"};
 constexpr int kGradeCount = static_cast<int>(std::size(kGrades));
 
 // A drop-down list that tells before it drops down, so its items can be refilled first.
@@ -104,10 +100,11 @@ void TChatEvaluationForm::BuildLayout()
     subjectLabel->setBuddy(ComboBoxTitle);
     Button6 = NewButton(GroupBox1, "Button6", 69011, u"管理");
     auto* gradeLabel = Ui::NewLabel(GroupBox1, "Label16", 69002, QStringLiteral("评估:"));
-    ComboBoxValue = Named(new QComboBox(GroupBox1), "ComboBoxValue");
+    // Its items are translated by the Tag plus their index.
+    ComboBoxValue = Named(new QComboBox(GroupBox1), "ComboBoxValue", kGradeTextTag);
     ComboBoxValue->setToolTip(QStringLiteral("对当前历史对话的重要性进行评估"));
     for (int index = 0; index < kGradeCount; ++index)
-        ComboBoxValue->addItem(Q(Language::UserText(kGradeTextTag + index, kGrades[index].text)));
+        ComboBoxValue->addItem(QString::fromUtf16(kGrades[index]));
     ComboBoxValue->setCurrentIndex(0);
     gradeLabel->setBuddy(ComboBoxValue);
     auto* commentLabel = Ui::NewLabel(GroupBox1, "Label11", 69003, QStringLiteral("备注:"));
@@ -174,6 +171,7 @@ int TChatEvaluationForm::ShowEvaluation(const TWaitForEvalue& item, int mode)
 void TChatEvaluationForm::Prepare(const TWaitForEvalue& item, int mode)
 {
     mode_ = mode == kOneChat ? kOneChat : kWaitingList;
+    closed_ = false;
     GroupBox3->setVisible(mode_ == kWaitingList);
     Panel_Navegation->setVisible(mode_ == kWaitingList);
     FillSubjects();

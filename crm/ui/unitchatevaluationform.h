@@ -87,7 +87,8 @@ private:
     TWaitForEvalue item_;
     bool hasItem_ = false;
     bool busy_ = false;
-    bool closed_ = false;
+    // Not prepared, or closed already: nothing to store on closing.
+    bool closed_ = true;
 
 public:
     QGroupBox* GroupBox1;

@@ -494,6 +494,8 @@ void TMainForm::ShowTrustfulVisitorInfo()
     if (visitor != nullptr && manager_ != nullptr)
         manager_->GetMemo(visitor->visitorID, visitor->trustedUserID);
     SetMemoEditing(false);
+    // Until the reply comes, the stored memo of this visitor, not the last one's.
+    findChild<QPlainTextEdit*>("Memo_memo")->setPlainText(visitor != nullptr ? Q(visitor->trustedMemo) : QString());
 }
 
 void TMainForm::OnTrustfulVisitorImpl(const TrustfulVisitorMsg& message)
