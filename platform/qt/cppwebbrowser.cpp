@@ -12,6 +12,7 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
@@ -138,12 +139,16 @@ class TCppWebBrowser::Page : public QWebEnginePage
 {
 public:
     Page(TCppWebBrowser& browser, QObject* parent) : QWebEnginePage(parent), browser_(browser) {}
+    Page(TCppWebBrowser& browser, QWebEngineProfile* profile, QObject* parent)
+        : QWebEnginePage(profile, parent), browser_(browser)
+    {
+    }
 
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
                                   const QString& sourceID) override
     {
-        if (browser_.content_ == BrowserContent::ServerPages) {
+        if (browser_.RunsOwnScripts()) {
             QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceID);
             return;
         }
@@ -152,7 +157,7 @@ protected:
 
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
-        if (browser_.content_ == BrowserContent::ServerPages)
+        if (browser_.RunsOwnScripts())
             return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
         return browser_.AcceptClientNavigation(url, type);
     }
@@ -176,14 +181,16 @@ public:
 
 TCppWebBrowser::TCppWebBrowser(QWidget* parent, BrowserContent content)
     : QWidget(parent), content_(content), clickPrefix_(QStringLiteral("quorlex-click-") + RandomToken() + u':'),
-      view_(new QWebEngineView(this)), page_(new Page(*this, view_))
+      // Off the record: a profile without a storage name keeps no cookie beyond its own life.
+      ownProfile_(content == BrowserContent::WebPages ? std::make_unique<QWebEngineProfile>() : nullptr),
+      view_(new QWebEngineView(this)), page_(ownProfile_ ? new Page(*this, ownProfile_.get(), view_) : new Page(*this, view_))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
 
     QWebEngineSettings* settings = page_->settings();
-    if (content_ != BrowserContent::ServerPages) {
+    if (!RunsOwnScripts()) {
         settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
         const QString source =
             QString::fromUtf8(kClickScript).arg(JavaScriptString(clickPrefix_)).arg(kMaxClickValueLength);
@@ -199,7 +206,7 @@ TCppWebBrowser::TCppWebBrowser(QWidget* parent, BrowserContent content)
         page_->setUrlRequestInterceptor(interceptor_.get());
     }
     view_->setPage(page_);
-    if (content_ != BrowserContent::ServerPages) {
+    if (!RunsOwnScripts()) {
         // Nothing opens inside the client: the request goes to the desktop, or nowhere.
         connect(page_, &QWebEnginePage::newWindowRequested, this,
                 [this](QWebEngineNewWindowRequest& request) { OpenOutside(request.requestedUrl()); });
@@ -222,7 +229,7 @@ TCppWebBrowser::TCppWebBrowser(QWidget* parent, BrowserContent content)
         if (ok || info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
             loadedOk_ = ok;
         // A navigation a client page refused never replaced the page: nothing was loaded.
-        if (content_ != BrowserContent::ServerPages && info.status() == QWebEngineLoadingInfo::LoadStoppedStatus &&
+        if (!RunsOwnScripts() && info.status() == QWebEngineLoadingInfo::LoadStoppedStatus &&
             info.url() != page_->url())
             return;
         if (OnDocumentComplete)
@@ -292,7 +299,7 @@ void TCppWebBrowser::Refresh()
 
 void TCppWebBrowser::SetScrollToEndOnLoad(bool on)
 {
-    if (content_ == BrowserContent::ServerPages)
+    if (RunsOwnScripts())
         return;
     QWebEngineScriptCollection& scripts = page_->scripts();
     for (const QWebEngineScript& script : scripts.find(kScrollScriptName))

@@ -11,6 +11,7 @@
 
 #include "platform/browserport.h"
 
+class QWebEngineProfile;
 class QWebEngineView;
 
 namespace Kelmaride::Platform {
@@ -25,6 +26,9 @@ enum class BrowserContent
     LocalClientPages,
     // The server's management pages, the server's own application: scripts on.
     ServerPages,
+    // Web pages of other sites (the company's own web application): scripts on, without the client's
+    // hooks, in a profile of their own that keeps nothing and never holds the server's session.
+    WebPages,
 };
 
 // The element a click in a client page landed on, as the page reported it.
@@ -97,11 +101,18 @@ private:
     void OpenOutside(const QUrl& url);
     static void LogRefused(const QUrl& url);
     void ReportCommandStates();
+    // The page's own scripts run and the client's hooks stay out.
+    bool RunsOwnScripts() const
+    {
+        return content_ == BrowserContent::ServerPages || content_ == BrowserContent::WebPages;
+    }
 
     BrowserContent content_;
     // Known only to this browser's isolated script, so a page cannot pass for a click.
     QString clickPrefix_;
     std::unique_ptr<LocalOnlyInterceptor> interceptor_;
+    // WebPages only; goes after the view, whose page it serves.
+    std::unique_ptr<QWebEngineProfile> ownProfile_;
     QWebEngineView* view_;
     Page* page_;
     bool canGoBack_ = false;

@@ -9,6 +9,7 @@
 #include <httplib.h>
 
 #include "tools/chatsim/transcriptstyles.h"
+#include "tools/chatsim/trustedpage.h"
 
 namespace Kelmaride::ChatSim {
 
@@ -25,6 +26,8 @@ constexpr int kPushCommand = 306;
 constexpr int kGetRandomIdCommand = 325;
 constexpr int kPushFileCommand = 331;
 constexpr int kSendFreUFileCommand = 347;
+constexpr int kVisitorInfoUrlCommand = 345;
+constexpr int kVisitorInfoUrlType = 846;
 constexpr const char* kRefused = "0";
 constexpr int kLoginReceiptType = 808;
 constexpr std::int64_t kAllMessages = -1;
@@ -379,6 +382,8 @@ Fault ChatSim::Decide(const RecordedRequest& record, std::string& newSession)
         if (auto sheet = TranscriptStyleSheet(std::string_view(record.path).substr(kBasePath.size())))
             return Fault{{}, Reply{200, std::move(*sheet), "text/xsl; charset=UTF-8"}};
     }
+    if (record.path == std::string(kBasePath) + std::string(kTrustedPagePath))
+        return Fault{{}, Reply{200, TrustedPage(record, kTrustedPageKey), "text/html; charset=UTF-8"}};
     if (!IsServerPath(record.path)) {
         return Fault{{}, Reply{404}};
     }
@@ -425,6 +430,10 @@ Reply ChatSim::NormalReply(const RecordedRequest& record, std::string& newSessio
         }
         if (const auto found = commandResults_.find(record.command); found != commandResults_.end()) {
             return Reply{200, found->second};
+        }
+        if (record.command == kVisitorInfoUrlCommand) {
+            QueueVisitorInfoUrlLocked();
+            return Reply{200, "1"};
         }
         if (std::optional<std::string> answer = crm_.Answer(record.command, ParseForm(record.body))) {
             return Reply{200, *answer, answer->starts_with('<') ? kXmlContentType : Reply{}.contentType};
@@ -530,6 +539,14 @@ std::optional<Reply> ChatSim::CannedReply(const RecordedRequest& record)
         break;
     }
     return std::nullopt;
+}
+
+// The address and key of the trusted-user page, in the next poll.
+void ChatSim::QueueVisitorInfoUrlLocked()
+{
+    messages_.push_back(DownMessage{kVisitorInfoUrlType, NextMessageTimeLocked(),
+                                    {{"url", BaseUrlLocked() + std::string(kTrustedPagePath)},
+                                     {"key", std::string(kTrustedPageKey)}}});
 }
 
 Reply ChatSim::Poll(const RecordedRequest& record) const

@@ -9,6 +9,8 @@
 //   303 poll    - the queued messages whose tm is above "lastMsgTime" (all for -1 or an
 //                 unreadable value), in the order they were queued;
 //   342         - the server list;
+//   345         - "1", and an 846 in the next poll: the address of the trusted-user page (trustedpage.h)
+//                 under BaseUrl() and its key;
 //   333 to 338, 411, 412 - from the customer records (Crm()) unless SetCommandResult says otherwise;
 //   any other   - a decimal number, "1" unless SetCommandResult says otherwise (327 included).
 // One-time IDs are checked only after EnableOneTimeIds (see there).
@@ -199,6 +201,7 @@ private:
     std::optional<Reply> CannedReply(const RecordedRequest& record);
     // Strictly after every queued message, so no poll misses it.
     std::int64_t NextMessageTimeLocked() const;
+    void QueueVisitorInfoUrlLocked();
     // Null when the command's answer is not decided by the one-time IDs.
     std::optional<Reply> OneTimeIdReply(const RecordedRequest& record);
     std::string IssueOneTimeId(const std::string& session, int command);

@@ -13,6 +13,7 @@ namespace {
 constexpr int kUpdateContact = 333;
 constexpr int kListContact = 334;
 constexpr int kUpdateChat = 335;
+constexpr int kEvaluateAction = 5;
 constexpr int kListChat = 336;
 constexpr int kListChatSubject = 337;
 constexpr int kListCardCategory = 338;
@@ -264,7 +265,11 @@ std::string CrmStore::ListContact(const Form& form) const
 
 std::string CrmStore::UpdateChat(const Form& form)
 {
-    const auto chat = chats_.find(Value(form, "msgid"));
+    const std::string chatId = Value(form, "msgid");
+    // A live chat of the demo that ended is known to the server too: its evaluation makes its record.
+    if (ToInt(Value(form, "action"), 0) == kEvaluateAction && !chatId.empty() && !chats_.contains(chatId))
+        chats_[chatId] = StoredChat{{{"mid", chatId}, {"gra", "5"}}, {}};
+    const auto chat = chats_.find(chatId);
     if (chat == chats_.end())
         return kRefused;
     CrmRecord& attributes = chat->second.attributes;
@@ -524,8 +529,10 @@ void CrmStore::SeedReturningVisitors()
              {"ctm", std::to_string(now - kDayMs)},
              {"cdt", std::to_string(now - kDayMs)},
              {"cou", "日本"},
-             {"pvc", "東京都"}},
+             {"pvc", "東京都"},
+             {"uid", kSatoUserId}},
             "<chat><m who=\"v\" t=\"" + std::to_string(now - kDayMs) + "\">こんにちは</m></chat>");
+    memos_[kSatoUserId] = "会员，常买相机配件。\r\n喜欢邮件联系，请勿电话打扰。";
 }
 
 std::vector<std::string> CrmStore::Subjects() const

@@ -33,6 +33,8 @@ public:
     // The returning visitors of the demo site: their cards are found by their cookies.
     static constexpr const char* kZhangCookie = "CK-ZHANG-0001";
     static constexpr const char* kSatoCookie = "CK-SATO-0001";
+    // The demo's trusted user: a member of the company's own web site, with a memo and chats of its own.
+    static constexpr const char* kSatoUserId = "sato-001";
 
     // The answer to a customer-record command, given its decoded form fields; none for other commands.
     std::optional<std::string> Answer(int command, const std::vector<Field>& form);

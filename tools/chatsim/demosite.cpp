@@ -22,6 +22,7 @@ constexpr int kAcceptTransferCommand = 312;
 constexpr int kTransferChatInfo = 823;
 constexpr int kOperatorToOperatorMsg = 825;
 constexpr int kSurferInfo = 803;
+constexpr int kTrustfulVisitorInfo = 844;
 constexpr int kWaitForAcceptInfo = 801;
 constexpr int kChaterInfo = 802;
 constexpr int kOperatorStatusInfo = 804;
@@ -196,6 +197,9 @@ void DemoSite::Arrive()
     Queue(kSurferInfo, {{"vid", visitor.id}, {"vtp", "3"}, {"vna", visitor.name}, {"ip", "10.0.0." + std::to_string(n % 250)},
                         {"cou", "中国"}, {"pvc", ""}, {"ct", visitor.city}, {"lan", "zh-cn"}, {"ckid", visitor.cookie},
                         {"tms", std::to_string(1 + n % 4)}, {"etm", entered}});
+    // The returning member is known to the company's own site: a trusted visitor.
+    if (visitor.cookie == CrmStore::kSatoCookie)
+        Queue(kTrustfulVisitorInfo, {{"vid", visitor.id}, {"vna", "佐藤（会员）"}, {"uid", CrmStore::kSatoUserId}});
     visitors_.push_back(std::move(visitor));
 }
 

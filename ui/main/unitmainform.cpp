@@ -26,6 +26,7 @@
 #include "ui/common/translateform.h"
 #include "ui/main/mainformbindings.h"
 #include "ui/main/servernoticewindows.h"
+#include "ui/main/evaluationdialogs.h"
 #include "ui/main/visitoractiondialogs.h"
 
 namespace Kelmaride::Quorlex {
@@ -97,6 +98,7 @@ void TMainForm::FormCreate()
 
     FActionDialogs = MakeVisitorActionDialogs();
     BindVisitorActions();
+    BindEvaluationQueue();
     BindMessageInput();
     BindAlerts();
     BindLeaving();

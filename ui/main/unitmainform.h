@@ -65,6 +65,7 @@ class TCRMManager;
 class Visitor;
 class VisitorQueueModel;
 class VisitorActionDialogs;
+class EvaluationDialogs;
 class VisitorQueueProxy;
 
 // The window the operator works in; the application's main window. One class over many units: the
@@ -595,6 +596,40 @@ private:
     // Per tree (replies, URLs): the tip window and the last tip and title shown in it.
     std::array<QPointer<Platform::TBalloonTip>, 2> FTreeTips;
     std::array<QString, 2> FLastTreeTip;
+    // The evaluation queue, trusted visitors and their memo (unitmainform_records.cpp).
+public:
+    void SetEvaluationDialogs(std::unique_ptr<EvaluationDialogs> dialogs);
+    // The waiting list's lines under their header; one line alone while evaluation prompts are off.
+    void RefillWaitForEvalue();
+    void ComboBox_WaitForEvalueSelect();
+    void ActionEvaluateChatExecute();
+    void ActionEvaluateChatUpdate();
+    void ShowTrustfulVisitorInfo();
+    // Now, in milliseconds since 1970, in decimal.
+    static std::string GetTimestampText();
+    // The signed address of a trusted user's page; empty when the base is no http or https address.
+    static std::string TrustfulInfoAddress(const std::string& base, const std::string& userId,
+                                           const std::string& timestamp, const std::string& key);
+    void Memo_memoChange();
+    void Bt_MemoUpdateClick();
+    void Bt_MemoSaveClick();
+    void Bt_MemoCancelClick();
+    void SpeedButton1Click();
+    Platform::TCppWebBrowser* CppWebBrowserWebPage = nullptr;
+
+private:
+    void BindEvaluationQueue();
+    void BuildTrustedPane(QWidget* page);
+    void OpenEvaluation(const std::u16string& chatId);
+    // Viewing (false) or editing (true) the memo.
+    void SetMemoEditing(bool editing);
+    void MemoSaveDone(const std::string& visitorId, bool ok);
+    std::unique_ptr<EvaluationDialogs> FEvaluationDialogs;
+    // The visitor whose information page was opened last.
+    std::string FTrustfulShownVisitorId;
+    // The memo save outstanding: whose, and the text the operator wrote.
+    std::string FMemoSavingVisitorId;
+    QString FMemoSavingText;
 };
 
 } // namespace Kelmaride::Quorlex

@@ -46,6 +46,7 @@ constexpr int kMaxCardText = 50;
 constexpr int kMaxPhoneText = 20;
 constexpr int kMaxCardMemo = 200;
 constexpr int kSaveCardAction = 1;
+constexpr int kSaveMemoAction = 5;
 // Beside the category box, the last of the fields in the left column.
 constexpr int kCategoryManagerRow = 7;
 // The read-only fields take the panel's colour, so the operator sees at once that they are locked.
@@ -150,7 +151,9 @@ void TMainForm::BuildCardPane(QWidget* page)
     page->layout()->addWidget(notebook);
     auto* normal = Named(new QWidget(notebook), "NormalVisitorInfo");
     notebook->addWidget(normal);
-    notebook->addWidget(Named(new QWidget(notebook), "TrustVisitorInfo"));
+    auto* trusted = Named(new QWidget(notebook), "TrustVisitorInfo");
+    notebook->addWidget(trusted);
+    BuildTrustedPane(trusted);
     auto* normalLayout = new QVBoxLayout(normal);
     normalLayout->setContentsMargins(0, 0, 0, 0);
 
@@ -527,9 +530,11 @@ void TMainForm::CardSaveDone(const std::string& visitorId, bool ok, Mode savedIn
 
 void TMainForm::OnSaveContactDoneImpl(std::string visitorId, bool ok, std::int32_t action)
 {
-    // The same event reports the trusted visitor's memo (action 5): not the card's business.
+    // The same event reports the trusted visitor's memo (action 5).
     if (action == kSaveCardAction)
         CardSaveDone(visitorId, ok, Mode::Modifying, 50281, u"保存名片信息失败，请重试！");
+    else if (action == kSaveMemoAction)
+        MemoSaveDone(visitorId, ok);
 }
 
 void TMainForm::OnSaveNewContactDoneImpl(std::string visitorId, bool ok)

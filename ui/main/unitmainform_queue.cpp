@@ -357,16 +357,10 @@ void TMainForm::OnVisitorRemovedImpl(Visitor* visitor)
     RemoveFromList(ComboBox_ChatWithMe, kChatWithMeTexts, visitor);
     RemoveFromList(ComboBox_TransferChat, kTransferTexts, visitor);
     RemoveFromList(ComboBox_WaitFor, kWaitForTexts, visitor);
-    const int index = IndexOfVisitor(ComboBox_WaitForEvalue, visitor);
-    if (index >= 0) {
-        ComboBox_WaitForEvalue->removeItem(index);
-        ComboBox_WaitForEvalue->setItemText(
-            0, Q(Language::AppLanguage::GetStringFormat(Language::UserText(50189, u"等待我评估的访客((0))个"),
-                                                        Decimal(ComboBox_WaitForEvalue->count() - 1))));
-        ComboBox_WaitForEvalue->setCurrentIndex(0);
-    }
-    if (TWaitForEvalueList* evaluations = agent_.GetWaitForEvalueList())
-        evaluations->RemoveVisitor(Platform::Utf8ToUtf16(visitor->visitorID));
+    // The evaluation list's lines name chats: those of the leaving visitor go with a refill.
+    if (TWaitForEvalueList* evaluations = agent_.GetWaitForEvalueList();
+        evaluations != nullptr && evaluations->RemoveVisitor(Platform::Utf8ToUtf16(visitor->visitorID)) > 0)
+        RefillWaitForEvalue();
     RestoreGridQueueSelectRow();
 }
 

@@ -2,7 +2,15 @@
 // The evaluation queue's and trusted visitors' bodies come with the issue of that behaviour.
 #include "ui/main/unitmainform.h"
 
+#include <algorithm>
+#include <exception>
+
 #include <QAction>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
 #include <QApplication>
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -15,26 +23,45 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include "app/appconfig.h"
 #include "app/applanguage.h"
+#include "app/encodehelper.h"
+#include "app/quorlexbuilder.h"
+#include "app/md5.h"
+#include "app/unixdatetimehelper.h"
 #include "app/quorlexhelper.h"
+#include "business/activity.h"
 #include "business/chatinfo.h"
 #include "business/operator.h"
 #include "business/visitor.h"
+#include "business/waitforevaluelist.h"
+#include "comm/down/trustfulvisitormsg.h"
+#include "crm/results/trustfulvisitormemomsg.h"
+#include "crm/ui/unitchatevaluationform.h"
+#include "platform/messagebox.h"
+#include "platform/modalresult.h"
+#include "platform/qt/cppwebbrowser.h"
 #include "crm/crmmanager.h"
 #include "platform/text.h"
 #include "ui/common/components.h"
+#include "ui/main/evaluationdialogs.h"
 #include "ui/main/visitorqueuemodel.h"
 
 namespace Kelmaride::Quorlex {
 
 namespace {
 
+using Ui::Named;
 using Ui::Q;
 
 constexpr char kVisitorPageFile[] = "Data\\Chat\\VisitorsChatBox.html";
 constexpr int kEditRecordsRight = 0;
 constexpr int kManageCategoryRight = 18;
 constexpr int kFirstVisitorRow = 1;
+constexpr int kQueueNameColumn = 2;
+constexpr int kMemoHeightPx = 90;
+// FTrustfulInfoUrl and FTrustfulHashKey until the server sends them.
+constexpr char kNotYetSent[] = "error";
 
 // The controls a change to no visitor switches off, in their order.
 constexpr const char* kNoVisitorControls[] = {
@@ -226,14 +253,359 @@ void TMainForm::UpdateVisitorInfoTab()
             Q(trusted ? Language::UserText(50256, u"客户信息") : Language::UserText(50257, u"访客名片")));
         findChild<QStackedWidget*>("Notebook1")
             ->setCurrentWidget(findChild<QWidget*>(trusted ? "TrustVisitorInfo" : "NormalVisitorInfo"));
+        if (trusted)
+            ShowTrustfulVisitorInfo();
     }
 }
 
-void TMainForm::OnTrustfulVisitorImpl(const TrustfulVisitorMsg&) {}
-void TMainForm::OnTrustfulVisitorInfoUrlImpl(const TrustfulVisitorInfoUrlMsg&) {}
-void TMainForm::OnTrustfulVisitorClearedImpl(Visitor*) {}
-void TMainForm::OnGetMemoImpl(const TrustfulVisitorMemoMsg*, bool) {}
-void TMainForm::OnWaitForEvalueAddedImpl(TWaitForEvalue*, std::int32_t, bool) {}
-void TMainForm::Timer_GetTrusfulURLTimer() {}
+void TMainForm::SetEvaluationDialogs(std::unique_ptr<EvaluationDialogs> dialogs)
+{
+    FEvaluationDialogs = std::move(dialogs);
+}
+
+void TMainForm::BindEvaluationQueue()
+{
+    FEvaluationDialogs = MakeEvaluationDialogs(agent_, manager_, this);
+    connect(ComboBox_WaitForEvalue, &QComboBox::activated, this, [this] { ComboBox_WaitForEvalueSelect(); });
+    auto* evaluate = new QAction(QStringLiteral("对话评估"), this);
+    evaluate->setObjectName("ActionEvaluateChat");
+    connect(evaluate, &QAction::triggered, this, [this] { ActionEvaluateChatExecute(); });
+    QWidget* tools = findChild<QWidget*>("Panel_ChatTools");
+    auto* button = Named(new QToolButton(tools), "ToolButton31");
+    button->setDefaultAction(evaluate);
+    button->setAutoRaise(true);
+    // Before the stretch that closes the row.
+    auto* row = static_cast<QHBoxLayout*>(tools->layout());
+    row->insertWidget(row->count() - 1, button);
+    // The action's enabling follows the current visitor's chats and state; checked as the clock ticks.
+    connect(Timer_Clock, &QTimer::timeout, this, [this] { ActionEvaluateChatUpdate(); });
+    ActionEvaluateChatUpdate();
+    RefillWaitForEvalue();
+}
+
+void TMainForm::RefillWaitForEvalue()
+{
+    ComboBox_WaitForEvalue->clear();
+    if (AppConfig::GetEvalueConfig().GetIsCloseEvalueWnd()) {
+        ComboBox_WaitForEvalue->addItem(Q(Language::UserText(50187, u"您已经关闭了评估提示！")));
+        ComboBox_WaitForEvalue->setCurrentIndex(0);
+        ComboBox_WaitForEvalue->setEnabled(false);
+        return;
+    }
+    const TWaitForEvalueList* list = agent_.GetWaitForEvalueList();
+    const int count = list != nullptr ? list->Count() : 0;
+    ComboBox_WaitForEvalue->addItem(Q(Language::AppLanguage::GetStringFormat(
+        Language::UserText(50189, u"等待我评估的访客((0))个"), Platform::Utf8ToUtf16(std::to_string(count)))));
+    // Each line carries its chat ID: a line stays after its entry is gone, until the next refill.
+    for (int index = 0; index < count; ++index)
+        ComboBox_WaitForEvalue->addItem(QString::fromStdString(list->GetCaption(index)),
+                                        Q(list->GetChatId(index)));
+    ComboBox_WaitForEvalue->setCurrentIndex(0);
+    ComboBox_WaitForEvalue->setEnabled(true);
+}
+
+void TMainForm::ComboBox_WaitForEvalueSelect()
+{
+    const int position = ComboBox_WaitForEvalue->currentIndex();
+    if (position < 1)
+        return;
+    const std::u16string chatId = ComboBox_WaitForEvalue->itemData(position).toString().toStdU16String();
+    TWaitForEvalueList* list = agent_.GetWaitForEvalueList();
+    const int index = list != nullptr ? list->IndexOfChat(chatId) : -1;
+    if (index < 0) {
+        RefillWaitForEvalue();
+        return;
+    }
+    OnWaitForEvalueAddedImpl(list->GetItem(index), 1, true);
+}
+
+void TMainForm::OnWaitForEvalueAddedImpl(TWaitForEvalue* item, std::int32_t, bool beginNow)
+{
+    // One dialog at a time: a chat ending meanwhile is in the list and shows at the refill.
+    if (FRefreshingWaitForEvalue)
+        return;
+    FRefreshingWaitForEvalue = true;
+    if (!beginNow || item == nullptr) {
+        RefillWaitForEvalue();
+        FRefreshingWaitForEvalue = false;
+        return;
+    }
+    // Raised while a down-message is dispatched: the dialog's loop must not run inside that handler,
+    // and the entry may be gone by the time it opens, so it is found again by its chat ID.
+    QMetaObject::invokeMethod(this, [this, chatId = item->chatID] { OpenEvaluation(chatId); }, Qt::QueuedConnection);
+}
+
+void TMainForm::OpenEvaluation(const std::u16string& chatId)
+{
+    TWaitForEvalueList* list = agent_.GetWaitForEvalueList();
+    const int index = list != nullptr ? list->IndexOfChat(chatId) : -1;
+    if (index >= 0 && FEvaluationDialogs != nullptr) {
+        const TWaitForEvalue item = *list->GetItem(index);
+        try {
+            FEvaluationDialogs->Evaluate(item, TChatEvaluationForm::kWaitingList);
+        } catch (const std::exception& error) {
+            QuorlexBuilder::GetInstance().GetLoger().Error("TMainForm.OpenEvaluation", error.what());
+        }
+    }
+    RefillWaitForEvalue();
+    FRefreshingWaitForEvalue = false;
+}
+
+void TMainForm::ActionEvaluateChatUpdate()
+{
+    auto* action = findChild<QAction*>("ActionEvaluateChat");
+    if (action == nullptr)
+        return;
+    const Visitor* visitor = agent_.GetCurVisitor();
+    const Operator* me = agent_.GetMyOperator();
+    bool mine = false;
+    if (visitor != nullptr && me != nullptr) {
+        auto byMe = [me](const ChattingActivity* chat) {
+            return chat != nullptr && chat->chatOperator != nullptr && chat->chatOperator->serverID == me->serverID;
+        };
+        mine = std::any_of(visitor->finishedChats.begin(), visitor->finishedChats.end(), byMe) ||
+               byMe(visitor->currentChat);
+    }
+    const bool monitoring = visitor != nullptr && (visitor->state == VISITOR_STATE_MONITORING ||
+                                                   visitor->state == VISITOR_STATE_UNMONITORING ||
+                                                   visitor->state == VISITOR_STATE_MONITORED);
+    action->setEnabled(mine && !monitoring);
+}
+
+void TMainForm::ActionEvaluateChatExecute()
+{
+    ActionEvaluateChatUpdate();
+    Visitor* visitor = agent_.GetCurVisitor();
+    // A chat ending while this dialog is open opens no second one.
+    if (visitor == nullptr || !findChild<QAction*>("ActionEvaluateChat")->isEnabled() || FRefreshingWaitForEvalue ||
+        FEvaluationDialogs == nullptr)
+        return;
+    FRefreshingWaitForEvalue = true;
+    auto item = std::make_unique<TWaitForEvalue>();
+    item->visitorID = Platform::Utf8ToUtf16(visitor->visitorID);
+    item->chatID = visitor->chatID;
+    item->cookieID = visitor->cookieID;
+    item->displayName = visitor->GetDisplayName();
+    int result = Platform::mrCancel;
+    try {
+        result = FEvaluationDialogs->Evaluate(*item, TChatEvaluationForm::kOneChat);
+    } catch (const std::exception& error) {
+        QuorlexBuilder::GetInstance().GetLoger().Error("TMainForm.ActionEvaluateChatExecute", error.what());
+    }
+    // The visitor may have left while the dialog was open.
+    visitor = agent_.FindVisitor(Platform::Utf16ToUtf8(item->visitorID));
+    if (result == Platform::mrOk && visitor != nullptr && RichEdit_MsgInput->isEnabled() &&
+        visitor->chatID == item->chatID)
+        visitor->evaluationHandled = true;
+    RefillWaitForEvalue();
+    FRefreshingWaitForEvalue = false;
+}
+
+// The trusted visitor's page and memo.
+
+void TMainForm::BuildTrustedPane(QWidget* page)
+{
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    CppWebBrowserWebPage =
+        Named(new Platform::TCppWebBrowser(page, Platform::BrowserContent::WebPages), "CppWebBrowserWebPage");
+    layout->addWidget(CppWebBrowserWebPage, 1);
+    auto* memoPanel = Named(new QWidget(page), "Panel_TrasfulMemo");
+    auto* memoLayout = new QVBoxLayout(memoPanel);
+    memoLayout->setContentsMargins(2, 2, 2, 2);
+    auto* memo = Named(new QPlainTextEdit(memoPanel), "Memo_memo");
+    memo->setMaximumHeight(kMemoHeightPx);
+    memo->setEnabled(false);
+    memoLayout->addWidget(memo);
+    auto newButtons = [memoPanel, memoLayout](const char* name) {
+        auto* buttons = Named(new QWidget(memoPanel), name);
+        auto* row = new QHBoxLayout(buttons);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addStretch(1);
+        memoLayout->addWidget(buttons);
+        return buttons;
+    };
+    auto newButton = [](QWidget* panel, const char* name, const char* caption) {
+        auto* button = Named(new QPushButton(QString::fromUtf8(caption), panel), name);
+        panel->layout()->addWidget(button);
+        return button;
+    };
+    QWidget* viewing = newButtons("Panel37");
+    connect(newButton(viewing, "SpeedButton1", "刷新"), &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(newButton(viewing, "Bt_MemoUpdate", "修改"), &QPushButton::clicked, this,
+            [this] { Bt_MemoUpdateClick(); });
+    QWidget* editing = newButtons("Panel12");
+    QPushButton* save = newButton(editing, "Bt_MemoSave", "保存");
+    save->setEnabled(false);
+    connect(save, &QPushButton::clicked, this, [this] { Bt_MemoSaveClick(); });
+    connect(newButton(editing, "Bt_MemoCancel", "取消"), &QPushButton::clicked, this,
+            [this] { Bt_MemoCancelClick(); });
+    editing->hide();
+    connect(memo, &QPlainTextEdit::textChanged, this, [this] { Memo_memoChange(); });
+    layout->addWidget(memoPanel);
+}
+
+void TMainForm::Timer_GetTrusfulURLTimer()
+{
+    Timer_GetTrusfulURL->stop();
+    agent_.GetVisitorInfoUrl();
+}
+
+void TMainForm::OnTrustfulVisitorInfoUrlImpl(const TrustfulVisitorInfoUrlMsg& message)
+{
+    if (!message.url.empty())
+        FTrustfulInfoUrl = message.url;
+    if (!message.key.empty())
+        FTrustfulHashKey = message.key;
+}
+
+std::string TMainForm::GetTimestampText()
+{
+    return std::to_string(UnixDateTimeHelper::NowUnixTime());
+}
+
+std::string TMainForm::TrustfulInfoAddress(const std::string& base, const std::string& userId,
+                                           const std::string& timestamp, const std::string& key)
+{
+    // The address comes from the server: nothing but a web page is opened.
+    const QUrl url(QString::fromStdString(base));
+    if (!url.isValid() || url.host().isEmpty() || (url.scheme() != "http" && url.scheme() != "https"))
+        return {};
+    std::string address = base + "?userId=" + EncodeHelper::UrlEncodeUtf8(userId) +
+                          "&timestamp=" + EncodeHelper::UrlEncodeUtf8(timestamp);
+    if (!key.empty()) {
+        CMd5A md5;
+        address += "&hashCode=" + std::string(md5.MDString((userId + timestamp + key).c_str()));
+    }
+    return address;
+}
+
+void TMainForm::ShowTrustfulVisitorInfo()
+{
+    const Visitor* visitor = agent_.GetCurVisitor();
+    if (visitor != nullptr && FTrustfulInfoUrl != kNotYetSent && visitor->visitorID != FTrustfulShownVisitorId) {
+        FTrustfulShownVisitorId = visitor->visitorID;
+        const std::string address =
+            TrustfulInfoAddress(FTrustfulInfoUrl, visitor->trustedUserID, GetTimestampText(),
+                                FTrustfulHashKey != kNotYetSent ? FTrustfulHashKey : std::string());
+        if (!address.empty())
+            CppWebBrowserWebPage->Navigate(address);
+    }
+    if (visitor != nullptr && manager_ != nullptr)
+        manager_->GetMemo(visitor->visitorID, visitor->trustedUserID);
+    SetMemoEditing(false);
+    // Until the reply comes, the stored memo of this visitor, not the last one's.
+    findChild<QPlainTextEdit*>("Memo_memo")->setPlainText(visitor != nullptr ? Q(visitor->trustedMemo) : QString());
+}
+
+void TMainForm::OnTrustfulVisitorImpl(const TrustfulVisitorMsg& message)
+{
+    Visitor* visitor = agent_.FindVisitor(message.vid);
+    if (const int row = FindQueueRowByVisitorId(message.vid); row >= 0)
+        SetQueueCell(kQueueNameColumn, row, Platform::Utf8ToUtf16(message.vna));
+    if (visitor == nullptr || visitor != agent_.GetCurVisitor())
+        return;
+    PageControl_VisitorActivity->setTabText(PageControl_VisitorActivity->indexOf(findChild<QWidget*>("TabSheetCard")),
+                                            Q(Language::UserText(50256, u"客户信息")));
+    if (manager_ != nullptr)
+        manager_->ListUserChats(message.vid, visitor->trustedUserID, 0);
+    ShowTrustfulVisitorInfo();
+}
+
+void TMainForm::OnTrustfulVisitorClearedImpl(Visitor* visitor)
+{
+    if (visitor == nullptr)
+        return;
+    if (const int row = FindQueueRowByVisitorId(visitor->visitorID); row >= 0)
+        SetQueueCell(kQueueNameColumn, row, visitor->card.na);
+    // Trusted again later, the visitor's page opens anew.
+    if (FTrustfulShownVisitorId == visitor->visitorID)
+        FTrustfulShownVisitorId.clear();
+    if (visitor != agent_.GetCurVisitor())
+        return;
+    PageControl_VisitorActivity->setTabText(PageControl_VisitorActivity->indexOf(findChild<QWidget*>("TabSheetCard")),
+                                            Q(Language::UserText(50257, u"访客名片")));
+    findChild<QStackedWidget*>("Notebook1")->setCurrentWidget(findChild<QWidget*>("NormalVisitorInfo"));
+    if (manager_ != nullptr) {
+        const std::string cookie = Platform::Utf16ToUtf8(visitor->cookieID);
+        manager_->GetVisitorContact(visitor->visitorID, cookie);
+        manager_->ListVisitorChats(visitor->visitorID, cookie, 0);
+    }
+}
+
+void TMainForm::SetMemoEditing(bool editing)
+{
+    findChild<QWidget*>("Panel37")->setVisible(!editing);
+    findChild<QWidget*>("Panel12")->setVisible(editing);
+    findChild<QPlainTextEdit*>("Memo_memo")->setEnabled(editing);
+    findChild<QPushButton*>("Bt_MemoSave")->setEnabled(false);
+}
+
+void TMainForm::OnGetMemoImpl(const TrustfulVisitorMemoMsg* message, bool ok)
+{
+    if (!ok || message == nullptr)
+        return;
+    Visitor* visitor = agent_.FindVisitorByUserId(message->uid);
+    if (visitor == nullptr)
+        return;
+    visitor->trustedMemo = Platform::Utf8ToUtf16(message->memo);
+    // Another visitor's memo stays in the model: shown, "保存" would store it onto the current one.
+    auto* memo = findChild<QPlainTextEdit*>("Memo_memo");
+    if (visitor == agent_.GetCurVisitor() && !memo->isEnabled())
+        memo->setPlainText(Q(visitor->trustedMemo));
+}
+
+void TMainForm::Memo_memoChange()
+{
+    if (findChild<QPlainTextEdit*>("Memo_memo")->isEnabled())
+        findChild<QPushButton*>("Bt_MemoSave")->setEnabled(true);
+}
+
+void TMainForm::Bt_MemoUpdateClick()
+{
+    SetMemoEditing(true);
+}
+
+void TMainForm::Bt_MemoSaveClick()
+{
+    const Visitor* visitor = agent_.GetCurVisitor();
+    if (visitor == nullptr || manager_ == nullptr)
+        return;
+    FMemoSavingVisitorId = visitor->visitorID;
+    FMemoSavingText = findChild<QPlainTextEdit*>("Memo_memo")->toPlainText();
+    SetMemoEditing(false);
+    manager_->OnSaveContactDone = std::bind_front(&TMainForm::OnSaveContactDoneImpl, this);
+    manager_->SaveMemo(visitor->visitorID, Platform::Utf16ToUtf8(visitor->cookieID), visitor->trustedUserID,
+                       FMemoSavingText.toStdString());
+}
+
+void TMainForm::Bt_MemoCancelClick()
+{
+    SetMemoEditing(false);
+    const Visitor* visitor = agent_.GetCurVisitor();
+    findChild<QPlainTextEdit*>("Memo_memo")->setPlainText(visitor != nullptr ? Q(visitor->trustedMemo) : QString());
+}
+
+void TMainForm::SpeedButton1Click()
+{
+    ShowTrustfulVisitorInfo();
+}
+
+void TMainForm::MemoSaveDone(const std::string& visitorId, bool ok)
+{
+    Visitor* visitor = agent_.FindVisitor(visitorId);
+    if (ok) {
+        if (visitor != nullptr)
+            visitor->trustedMemo = visitor->savedMemo;
+        return;
+    }
+    Platform::ShowMessage(Language::UserText(50282, u"更新失败"));
+    // The operator's text is not lost: back to editing it, while that visitor is the one shown.
+    if (visitor != nullptr && visitor == agent_.GetCurVisitor() && visitorId == FMemoSavingVisitorId) {
+        SetMemoEditing(true);
+        findChild<QPlainTextEdit*>("Memo_memo")->setPlainText(FMemoSavingText);
+        findChild<QPushButton*>("Bt_MemoSave")->setEnabled(true);
+    }
+}
 
 } // namespace Kelmaride::Quorlex

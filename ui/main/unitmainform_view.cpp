@@ -10,8 +10,6 @@
 #include <QWidget>
 
 #include "app/appconfig.h"
-#include "app/applanguage.h"
-#include "app/evalueconfig.h"
 #include "app/viewconfig.h"
 #include "platform/qt/ctlballoon.h"
 
@@ -24,13 +22,8 @@ void TMainForm::ApplyViewSettings()
     statusBar()->setVisible(view.GetIsStatusBar());
     MenuItem_IsToolBar->setChecked(view.GetIsToolBar());
     Panel_ToolBar->setVisible(view.GetIsToolBar());
-    if (AppConfig::GetEvalueConfig().GetIsCloseEvalueWnd()) {
-        ComboBox_WaitForEvalue->clear();
-        ComboBox_WaitForEvalue->addItem(
-            QString::fromStdU16String(Language::UserText(50187, u"您已经关闭了评估提示！")));
-        ComboBox_WaitForEvalue->setCurrentIndex(0);
-        ComboBox_WaitForEvalue->setEnabled(false);
-    }
+    // Switched off or on again, the prompts' list follows.
+    RefillWaitForEvalue();
 }
 
 void TMainForm::LoadToolbarIcons(std::vector<QIcon>& imageList, const QString& prefix, int count)

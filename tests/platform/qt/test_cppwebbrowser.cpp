@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVariant>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
@@ -192,17 +193,33 @@ TEST_F(CppWebBrowserTest, TheScrollIsOptIn)
     EXPECT_EQ(RunIsolated("window.scrollY").toDouble(), 0);
 }
 
-TEST_F(CppWebBrowserTest, ServerPagesRunTheirScripts)
+TEST_F(CppWebBrowserTest, ServerAndWebPagesRunTheirScripts)
 {
+    for (const BrowserContent content : {BrowserContent::ServerPages, BrowserContent::WebPages}) {
+        SCOPED_TRACE(static_cast<int>(content));
+        NewBrowser(content);
+        ASSERT_TRUE(Open(WritePage("manage.html", "<html><head><title>before</title></head><body>"
+                                                  "<script>document.title = 'script ran';</script>"
+                                                  "<a id='x' name='y'>link</a></body></html>")));
+        EXPECT_TRUE(PumpUntil([&] { return Title() == "script ran"; }));
+        // No click hook in these pages.
+        RunIsolated("document.getElementById('x').click(); true");
+        RunIsolated("true");
+        EXPECT_TRUE(clicks.empty());
+    }
+}
+
+// Web pages keep nothing and share nothing: no cookie of another page's session reaches them.
+TEST_F(CppWebBrowserTest, WebPagesHaveAnOffTheRecordProfileOfTheirOwn)
+{
+    NewBrowser(BrowserContent::WebPages);
+    QWebEngineProfile* profile = browser->View()->page()->profile();
+    EXPECT_NE(profile, QWebEngineProfile::defaultProfile());
+    EXPECT_TRUE(profile->isOffTheRecord());
+    auto other = std::make_unique<TCppWebBrowser>(nullptr, BrowserContent::WebPages);
+    EXPECT_NE(other->View()->page()->profile(), profile);
     NewBrowser(BrowserContent::ServerPages);
-    ASSERT_TRUE(Open(WritePage("manage.html", "<html><head><title>before</title></head><body>"
-                                              "<script>document.title = 'script ran';</script>"
-                                              "<a id='x' name='y'>link</a></body></html>")));
-    EXPECT_TRUE(PumpUntil([&] { return Title() == "script ran"; }));
-    // No click hook in the server's pages.
-    RunIsolated("document.getElementById('x').click(); true");
-    RunIsolated("true");
-    EXPECT_TRUE(clicks.empty());
+    EXPECT_EQ(browser->View()->page()->profile(), QWebEngineProfile::defaultProfile());
 }
 
 TEST_F(CppWebBrowserTest, TheClickHookReportsTagIdAndNameOfTheElementClicked)

@@ -1,5 +1,6 @@
 #include "tools/chatsim/chatsim.h"
 #include "tools/chatsim/demosite.h"
+#include "tools/chatsim/trustedpage.h"
 
 #include <chrono>
 #include <functional>
@@ -506,6 +507,9 @@ TEST(ChatSimCrmStore, AnswersCustomerRecordCommands)
         {335, "action=5&msgid=" + chat + "&subject=S&grade=2&", {"1"}},
         {336, "action=2&msgid=" + chat + "&", {R"(sbj="S")", R"(gra="2")"}},
         {335, "action=1&msgid=unknown&", {"0"}},
+        // A live chat the store never held is evaluated all the same, and kept.
+        {335, "action=5&msgid=live9&subject=T&grade=1&", {"1"}},
+        {336, "action=2&msgid=live9&", {R"(sbj="T")", R"(gra="1")"}},
         {411, "msgContent=%3Citem%3Ea%26lt;b%3C/item%3E%3Citem%3EB%3C/item%3E&", {"1"}},
         {337, "", {R"(tp="836")", "<s>a&lt;b</s><s>B</s>"}},
         {338, "", {R"(tp="837")"}},
@@ -680,3 +684,40 @@ TEST_F(ChatSimTest, TheDemoSiteTellsTheAbilityAndTheColleagueTakesEveryOtherVisi
 }
 
 } // namespace
+
+TEST_F(ChatSimTest, TheTrustedPageAddressComesWithTheNextPollAndThePageChecksItsSignature)
+{
+    const std::string session = Login();
+    ASSERT_TRUE(Get("cmd=345", session));
+    const auto poll = Get("cmd=303&lastMsgTime=-1", session);
+    ASSERT_TRUE(poll);
+    const std::string url = sim.BaseUrl() + std::string(CS::kTrustedPagePath);
+    EXPECT_NE(poll->body.find("tp=\"846\""), std::string::npos);
+    EXPECT_NE(poll->body.find("url=\"" + url + "\""), std::string::npos);
+    EXPECT_NE(poll->body.find("key=\"" + std::string(CS::kTrustedPageKey) + "\""), std::string::npos);
+
+    const std::string path = "/quorlex" + std::string(CS::kTrustedPagePath);
+    const std::string signature = CS::Md5Hex("u<1>1700000000000" + std::string(CS::kTrustedPageKey));
+    struct Case
+    {
+        std::string query;
+        std::string cookie;
+        std::vector<std::string> shown;
+    } const cases[] = {
+        {"userId=u%3C1%3E&timestamp=1700000000000&hashCode=" + signature, "",
+         {"u&lt;1&gt;", "正确", "会话 Cookie: <span id=\"session\">无"}},
+        {"userId=u1&timestamp=1700000000000&hashCode=" + signature, "JSESSIONID=" + session, {"错误", "\">有"}},
+        {"userId=u1&timestamp=1", "", {"\">无</span></p><p>会话"}},
+    };
+    for (const Case& c : cases) {
+        httplib::Headers headers;
+        if (!c.cookie.empty())
+            headers.emplace("Cookie", c.cookie);
+        const auto page = Client().Get(path + "?" + c.query, headers);
+        ASSERT_TRUE(page) << c.query;
+        EXPECT_EQ(page->status, 200);
+        for (const std::string& text : c.shown)
+            EXPECT_NE(page->body.find(text), std::string::npos) << c.query << " lacks " << text;
+    }
+    EXPECT_EQ(CS::Md5Hex("u11700000000000k3y"), "92992c7ba9a254df4ba0a47217ff9e38");
+}

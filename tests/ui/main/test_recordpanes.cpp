@@ -330,7 +330,7 @@ TEST_F(RecordPanesTest, ASavedCardCarriesWhoSavedItAndWhenInTheServersZone)
     }
 }
 
-TEST_F(RecordPanesTest, AFailedCardSaveKeepsTheEditsAndOnlyTheCardsFailureSpeaks)
+TEST_F(RecordPanesTest, AFailedCardSaveKeepsTheEditsAndAMemoFailureSpeaksInItsOwnWords)
 {
     ReturningVisitor();
     ShowTab("TabSheetCard");
@@ -346,11 +346,14 @@ TEST_F(RecordPanesTest, AFailedCardSaveKeepsTheEditsAndOnlyTheCardsFailureSpeaks
     EXPECT_EQ(form->CardMode(), Mode::Modifying) << "the operator can try again";
     EXPECT_EQ(Text("LabeledEditName"), "李四");
 
-    // The same completion reports a memo's save: its failure is not the card's.
+    // The same completion reports a memo's save: its failure is told in the memo's words alone and
+    // leaves the card as it was.
     form->OnSaveContactDoneImpl("v1", false, 5);
     ui.ProcessMessages();
-    EXPECT_EQ(box.Shown().size(), 1u);
+    ASSERT_EQ(box.Shown().size(), 2u);
+    EXPECT_EQ(box.Shown().back().text, u"更新失败");
     EXPECT_EQ(form->CardMode(), Mode::Modifying);
+    EXPECT_EQ(Text("LabeledEditName"), "李四");
 }
 
 TEST_F(RecordPanesTest, AFailedOrEmptyDetailPutsTheRowBackAndTellsTheOperator)

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QDialog>
+
+#include "business/waitforevaluelist.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace Kelmaride::Platform {
+class TCppWebBrowser;
+}
+
+namespace Kelmaride::Quorlex {
+
+class BusinessAgent;
+class TCRMManager;
+class Visitor;
+
+// Evaluating ended chats: a subject, a grade and a comment for one chat (mode 0), or for each chat of
+// the waiting list in turn (mode 1, with the chat text and the navigation). The dialog copies the chat
+// it shows and finds list entries by chat ID: entries are freed while it is open (a visitor leaving).
+class TChatEvaluationForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kOneChat = 0;
+    static constexpr int kWaitingList = 1;
+    // The page the chat text is written to; the chat view has a file of its own.
+    static constexpr char kChatTextFile[] = "Data\\Chat\\EvaluationChatBox.html";
+
+    TChatEvaluationForm(BusinessAgent& agent, TCRMManager& manager, QWidget* owner = nullptr);
+    ~TChatEvaluationForm() override;
+
+    // Prepares the dialog for the chat and runs it: mrOk when the evaluation was saved (in mode 1 the
+    // last waiting one), mrCancel otherwise.
+    int ShowEvaluation(const TWaitForEvalue& item, int mode);
+    // ShowEvaluation without the modal loop.
+    void Prepare(const TWaitForEvalue& item, int mode);
+    // Null: the empty state ("nobody to evaluate").
+    void ShowItem(const TWaitForEvalue* item);
+
+    // The index in the list of the subject to preselect: the first non-empty of the chat's subject,
+    // the visitor's question and the default subject, compared ignoring case; -1 when it is not listed.
+    static int SubjectToSelect(const std::vector<std::string>& subjects, const std::u16string& subject,
+                               const std::u16string& question, const std::string& defaultSubject);
+
+    void OnEvaluateChatDoneImpl(std::string chatId, bool success);
+    void ActionOKExecute();
+    void ActionCancelExecute();
+    void ActionManageChatSubjectExecute();
+    void ComboBoxTitleDropDown();
+    void Button_First_Click();
+    void Button_Next_Click();
+    // An evaluation is outstanding (the wait cursor is shown).
+    bool Busy() const { return busy_; }
+    int Mode() const { return mode_; }
+    // The chat shown; its chat ID is empty in the empty state.
+    const TWaitForEvalue& Shown() const { return item_; }
+
+    void done(int result) override;
+    void reject() override;
+
+private:
+    void BuildLayout();
+    void SetBusy(bool busy);
+    void UpdateButtons();
+    void ShowChatText(const Visitor* visitor);
+    void ShowPage(const std::u16string& body);
+    void FillSubjects();
+    // The shown chat's index in the waiting list, -1 when it is not listed.
+    int ShownIndex() const;
+    void ShowListed(int index);
+    // FormClose: the setting is stored and a late reply reaches nobody.
+    void FormClose();
+
+    BusinessAgent& agent_;
+    TCRMManager& manager_;
+    int mode_ = kWaitingList;
+    TWaitForEvalue item_;
+    bool hasItem_ = false;
+    bool busy_ = false;
+    // Not prepared, or closed already: nothing to store on closing.
+    bool closed_ = true;
+
+public:
+    QGroupBox* GroupBox1;
+    QComboBox* ComboBoxTitle;
+    QPushButton* Button6;
+    QComboBox* ComboBoxValue;
+    QPlainTextEdit* MemoChatMemo;
+    QGroupBox* GroupBox3;
+    Platform::TCppWebBrowser* CppWebBrowser1;
+    QWidget* Panel_Navegation;
+    QPushButton* Button_First;
+    QPushButton* Button_Next;
+    QWidget* Panel_Enter;
+    QPushButton* Button_Enter;
+    QPushButton* Button2;
+    QCheckBox* CheckBox1;
+};
+
+} // namespace Kelmaride::Quorlex

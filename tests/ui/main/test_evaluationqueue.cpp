@@ -1,0 +1,399 @@
+// The evaluation queue, the trusted visitor's signed page and the memo in the main window.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include <QApplication>
+#include <QNetworkCookie>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEngineCookieStore>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextEdit>
+
+#include "app/appconfig.h"
+#include "business/activity.h"
+#include "business/waitforevaluelist.h"
+#include "crm/crmfixture.h"
+#include "comm/down/trustfulvisitormsg.h"
+#include "platform/fakemessagebox.h"
+#include "platform/qt/cppwebbrowser.h"
+#include "platform/modalresult.h"
+#include "ui/main/evaluationdialogs.h"
+#include "ui/main/unitmainform.h"
+#include "ui/main/visitorqueuemodel.h"
+
+namespace {
+
+using namespace CRMTesting;
+using Kelmaride::Quorlex::EvaluationDialogs;
+using Kelmaride::Quorlex::TMainForm;
+using Kelmaride::Quorlex::TWaitForEvalue;
+
+// Answers the dialog at once; a hook runs while it is "open".
+class ScriptedEvaluation : public EvaluationDialogs
+{
+public:
+    int Evaluate(const TWaitForEvalue& item, int mode) override
+    {
+        opened.push_back(Platform::Utf16ToUtf8(item.chatID) + "/" + std::to_string(mode));
+        if (whileOpen)
+            whileOpen();
+        return answer;
+    }
+    int answer = Platform::mrCancel;
+    std::vector<std::string> opened;
+    std::function<void()> whileOpen;
+};
+
+class EvaluationQueueTest : public CRMTest
+{
+protected:
+    void SetUp() override
+    {
+        CRMTest::SetUp();
+        std::filesystem::create_directories(folder / "data/chat");
+        Quorlex::AppConfig::GetEvalueConfig().SetIsCloseEvalueWnd(false);
+        form = std::make_unique<TMainForm>(nullptr, &*agent, &*manager);
+        auto scripted = std::make_unique<ScriptedEvaluation>();
+        dialogs = scripted.get();
+        form->SetEvaluationDialogs(std::move(scripted));
+    }
+    void TearDown() override
+    {
+        form.reset();
+        CRMTest::TearDown();
+    }
+    // A visitor in the queue, browsing.
+    Visitor& Arrive(const std::string& id)
+    {
+        Visitor& visitor = AddVisitor(id);
+        agent->OnVisitorAdded(&visitor);
+        agent->SetVisitorState(&visitor, Quorlex::VISITOR_STATE_SURFER);
+        return visitor;
+    }
+    TWaitForEvalue* ChatEnds(const std::string& visitorId, const std::string& chatId)
+    {
+        return agent->GetWaitForEvalueList()->AddChat(W(visitorId), W(chatId), u"k", W(visitorId));
+    }
+    // The deferred opening has run.
+    bool Settled()
+    {
+        return PumpUntil([&] {
+            QCoreApplication::sendPostedEvents();
+            return !form->FRefreshingWaitForEvalue;
+        });
+    }
+    // The requests of a command, each as its action, visitor ID, user ID and memo.
+    std::vector<std::string> Sent(int command) const
+    {
+        std::vector<std::string> out;
+        for (const auto& request : server.Requests()) {
+            if (request.command != command)
+                continue;
+            std::string line;
+            for (const char* name : {"action", "visitorid", "userid", "memo"})
+                for (const auto& field : ChatSim::ParseForm(request.body))
+                    if (field.name == name)
+                        line += (line.empty() ? "" : " ") + field.value;
+            out.push_back(line);
+        }
+        return out;
+    }
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < form->ComboBox_WaitForEvalue->count(); ++i)
+            out.push_back(form->ComboBox_WaitForEvalue->itemText(i).toStdString());
+        return out;
+    }
+
+    std::unique_ptr<TMainForm> form;
+    ScriptedEvaluation* dialogs = nullptr;
+};
+
+TEST_F(EvaluationQueueTest, TheDialogOpensAfterTheHandlerAndASecondEndingOpensNone)
+{
+    AddVisitor("v1");
+    AddVisitor("v2");
+    dialogs->whileOpen = [&] { form->OnWaitForEvalueAddedImpl(ChatEnds("v2", "m2"), 1, true); };
+    form->OnWaitForEvalueAddedImpl(ChatEnds("v1", "m1"), 1, true);
+    // Not inside the handler that announced the chat.
+    EXPECT_TRUE(dialogs->opened.empty());
+    EXPECT_TRUE(Settled());
+    EXPECT_EQ(dialogs->opened, (std::vector<std::string>{"m1/1"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"等待我评估的访客(2)个", "与访客[v1]的谈话已结束，等待评估",
+                                                 "与访客[v2]的谈话已结束，等待评估"}));
+}
+
+TEST_F(EvaluationQueueTest, AnEntryGoneBeforeTheDialogOpensOpensNothing)
+{
+    AddVisitor("v1");
+    form->OnWaitForEvalueAddedImpl(ChatEnds("v1", "m1"), 1, true);
+    agent->GetWaitForEvalueList()->RemoveVisitor(u"v1");
+    EXPECT_TRUE(Settled());
+    EXPECT_TRUE(dialogs->opened.empty());
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"等待我评估的访客(0)个"}));
+}
+
+TEST_F(EvaluationQueueTest, ChoosingALineOpensItsChatAndTheHeaderNothing)
+{
+    AddVisitor("v1");
+    AddVisitor("v2");
+    ChatEnds("v1", "m1");
+    ChatEnds("v2", "m2");
+    form->RefillWaitForEvalue();
+    form->ComboBox_WaitForEvalue->setCurrentIndex(0);
+    form->ComboBox_WaitForEvalueSelect();
+    form->ComboBox_WaitForEvalue->setCurrentIndex(2);
+    form->ComboBox_WaitForEvalueSelect();
+    EXPECT_TRUE(Settled());
+    EXPECT_EQ(dialogs->opened, (std::vector<std::string>{"m2/1"}));
+}
+
+TEST_F(EvaluationQueueTest, AVisitorWhoLeavesTakesItsLinesAlong)
+{
+    Visitor& leaving = Arrive("v1");
+    Arrive("v2");
+    ChatEnds("v1", "m1");
+    ChatEnds("v2", "m2");
+    ChatEnds("v1", "m3");
+    form->RefillWaitForEvalue();
+    form->OnVisitorRemovedImpl(&leaving);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"等待我评估的访客(1)个", "与访客[v2]的谈话已结束，等待评估"}));
+}
+
+TEST_F(EvaluationQueueTest, TheSignedAddress)
+{
+    struct Case
+    {
+        const char* base;
+        const char* user;
+        const char* key;
+        const char* expected;
+    } const cases[] = {
+        {"http://h/info", "u1", "k3y", "http://h/info?userId=u1&timestamp=1700000000000&hashCode=92992c7ba9a254df4ba0a47217ff9e38"},
+        {"https://h/info", "u1", "", "https://h/info?userId=u1&timestamp=1700000000000"},
+        // Encoded in the address, hashed as it is.
+        {"http://h/i", "张 三&x", "k3y",
+         "http://h/i?userId=%E5%BC%A0%20%E4%B8%89%26x&timestamp=1700000000000&hashCode=208a17a77700793f8cf2ce1f44286ef5"},
+        {"file:///etc/passwd", "u1", "k3y", ""},
+        {"javascript:alert(1)", "u1", "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TMainForm::TrustfulInfoAddress(c.base, c.user, "1700000000000", c.key), c.expected) << c.base;
+}
+
+TEST_F(EvaluationQueueTest, AMemoForAnotherVisitorOnlyUpdatesTheModel)
+{
+    Visitor& current = Arrive("v1");
+    current.trustedUserID = "u1";
+    current.trustedMemo = u"旧";
+    Visitor& other = Arrive("v2");
+    other.trustedUserID = "u2";
+    agent->SetCurVisitor(&current);
+    auto* memo = form->findChild<QPlainTextEdit*>("Memo_memo");
+    memo->setPlainText(QStringLiteral("旧"));
+    Quorlex::TrustfulVisitorMemoMsg message;
+    message.uid = "u2";
+    message.memo = "别人的";
+    form->OnGetMemoImpl(&message, true);
+    EXPECT_EQ(other.trustedMemo, u"别人的");
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("旧"));
+    // Nor does the current one's replace what is being edited.
+    form->Bt_MemoUpdateClick();
+    memo->setPlainText(QStringLiteral("正在写"));
+    message.uid = "u1";
+    message.memo = "服务器的";
+    form->OnGetMemoImpl(&message, true);
+    EXPECT_EQ(current.trustedMemo, u"服务器的");
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("正在写"));
+}
+
+TEST_F(EvaluationQueueTest, AFailedMemoSaveReturnsToTheOperatorsTextAndCancelRestoresTheStoredOne)
+{
+    Platform::RecordingMessageBox boxes;
+    Visitor& visitor = Arrive("v1");
+    visitor.trustedUserID = "u1";
+    visitor.trustedMemo = u"存的";
+    agent->SetCurVisitor(&visitor);
+    server.SetCommandResult(333, "0");
+    auto* memo = form->findChild<QPlainTextEdit*>("Memo_memo");
+    form->Bt_MemoUpdateClick();
+    memo->setPlainText(QStringLiteral("新写的"));
+    form->Bt_MemoSaveClick();
+    EXPECT_FALSE(memo->isEnabled());
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Shown().empty(); }));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, u"更新失败");
+    EXPECT_TRUE(memo->isEnabled());
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("新写的"));
+    form->Bt_MemoCancelClick();
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("存的"));
+    EXPECT_FALSE(memo->isEnabled());
+
+    server.SetCommandResult(333, "1");
+    form->Bt_MemoUpdateClick();
+    memo->setPlainText(QStringLiteral("再试"));
+    form->Bt_MemoSaveClick();
+    ASSERT_TRUE(PumpUntil([&] { return visitor.trustedMemo == u"再试"; }));
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(Sent(333).back(), "5 v1 u1 再试");
+}
+
+// The trusted visitor's page against chatsim: 345 brings the address and key, the signed page opens once
+// per visitor in a row, with the page's script running and without the server's session cookie.
+TEST_F(EvaluationQueueTest, TheTrustedVisitorsPageOpensSignedInAProfileOfItsOwn)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the browser engine's threads are outside ThreadSanitizer's view";
+#endif
+    // A session cookie the management pages' profile would hold: this page must not get it.
+    QWebEngineCookieStore* cookies = QWebEngineProfile::defaultProfile()->cookieStore();
+    QNetworkCookie planted("JSESSIONID", "S-1");
+    planted.setDomain("127.0.0.1");
+    planted.setPath("/");
+    cookies->setCookie(planted, QUrl(QString::fromStdString(server.BaseUrl())));
+
+    form->findChild<QTimer*>("Timer_GetTrusfulURL")->stop();
+    Quorlex::TrustfulVisitorInfoUrlMsg address;
+    address.url = server.BaseUrl() + "/TrustedUser";
+    address.key = "chatsim-trust-key";
+    form->OnTrustfulVisitorInfoUrlImpl(address);
+
+    Visitor& visitor = Arrive("v1");
+    agent->SetCurVisitor(&visitor);
+    visitor.trusted = 1;
+    visitor.trustedUserID = "会员 1";
+    Quorlex::TrustfulVisitorMsg trusted;
+    trusted.vid = "v1";
+    trusted.vna = "佐藤";
+    trusted.uid = "会员 1";
+    form->OnTrustfulVisitorImpl(trusted);
+
+    auto pages = [&] {
+        std::vector<ChatSim::RecordedRequest> out;
+        for (const auto& request : server.Requests())
+            if (request.path.ends_with("/TrustedUser"))
+                out.push_back(request);
+        return out;
+    };
+    auto pump = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            ui.ProcessMessages();
+        }
+        return done();
+    };
+    auto evaluate = [&](const QString& script) {
+        auto result = std::make_shared<std::optional<QString>>();
+        form->CppWebBrowserWebPage->View()->page()->runJavaScript(
+            script, [result](const QVariant& value) { *result = value.toString(); });
+        pump([&] { return result->has_value(); });
+        return result->value_or(QString());
+    };
+    ASSERT_TRUE(pump([&] { return pages().size() == 1; }));
+    const auto page = pages().front();
+    EXPECT_EQ(page.QueryValue("userId"), "会员 1");
+    // The fixture's clock: a fixed moment in milliseconds.
+    EXPECT_EQ(page.QueryValue("timestamp"), Quorlex::TMainForm::GetTimestampText());
+    EXPECT_EQ(page.QueryValue("timestamp").size(), 13u);
+    EXPECT_NE(page.reply.find("签名: <span id=\"signature\">正确"), std::string::npos);
+    EXPECT_EQ(page.Header("Cookie").find("JSESSIONID"), std::string::npos);
+    EXPECT_TRUE(pump([&] { return evaluate(QStringLiteral("document.getElementById('script').textContent")) ==
+                                  QStringLiteral("已运行"); }));
+
+    // Shown again: only the memo is asked for.
+    const std::size_t memoAsks = Sent(334).size();
+    form->SpeedButton1Click();
+    EXPECT_TRUE(pump([&] { return Sent(334).size() == memoAsks + 1; }));
+    EXPECT_EQ(pages().size(), 1u);
+
+    // Another trusted visitor and back, with the card tab in view: each page opens anew.
+    form->PageControl_VisitorActivity->setCurrentWidget(form->findChild<QWidget*>("TabSheetCard"));
+    Visitor& second = Arrive("v2");
+    second.trusted = 1;
+    second.trustedUserID = "u2";
+    agent->SetCurVisitor(&second);
+    form->UpdateVisitorInfoTab();
+    ASSERT_TRUE(pump([&] { return pages().size() == 2; }));
+    agent->SetCurVisitor(&visitor);
+    form->UpdateVisitorInfoTab();
+    ASSERT_TRUE(pump([&] { return pages().size() == 3; }));
+    EXPECT_EQ(pages()[1].QueryValue("userId"), "u2");
+    EXPECT_EQ(pages()[2].QueryValue("userId"), "会员 1");
+    cookies->deleteAllCookies();
+}
+
+TEST_F(EvaluationQueueTest, EvaluatingTheCurrentChatKeepsItOutOfTheQueueOnlyWhenSavedWhileItRuns)
+{
+    const struct
+    {
+        std::int32_t state;
+        bool running;
+        int answer;
+        bool opened;
+        bool flagged;
+    } cases[] = {
+        {Quorlex::VISITOR_STATE_CHATWITHME, true, Platform::mrOk, true, true},
+        {Quorlex::VISITOR_STATE_CHATWITHME, true, Platform::mrCancel, true, false},
+        {Quorlex::VISITOR_STATE_SURFER, false, Platform::mrOk, true, false},
+        {Quorlex::VISITOR_STATE_MONITORED, true, Platform::mrOk, false, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(n);
+        Visitor& visitor = Arrive("v" + std::to_string(++n));
+        visitor.chatID = u"m" + W(std::to_string(n));
+        Quorlex::ChattingActivity chat(0, &visitor, agent->GetMyOperator(), false);
+        visitor.currentChat = &chat;
+        agent->SetCurVisitor(&visitor);
+        agent->SetVisitorState(&visitor, c.state);
+        form->RichEdit_MsgInput->setEnabled(c.running);
+        dialogs->answer = c.answer;
+        dialogs->opened.clear();
+        form->ActionEvaluateChatExecute();
+        EXPECT_EQ(dialogs->opened.size(), c.opened ? 1u : 0u);
+        if (c.opened) {
+            EXPECT_EQ(dialogs->opened.front(), "m" + std::to_string(n) + "/0");
+        }
+        EXPECT_EQ(visitor.evaluationHandled, c.flagged);
+        EXPECT_FALSE(form->FRefreshingWaitForEvalue);
+        agent->SetCurVisitor(nullptr);
+        visitor.currentChat = nullptr;
+    }
+}
+
+// Ordinary again, the current visitor gets its card and chats back, queue row or not.
+TEST_F(EvaluationQueueTest, ATrustedVisitorMadeOrdinaryAgainReloadsItsRecords)
+{
+    for (const bool inQueue : {true, false}) {
+        SCOPED_TRACE(inQueue);
+        Visitor& visitor = Arrive(inQueue ? "v1" : "v2");
+        agent->SetCurVisitor(&visitor);
+        if (!inQueue)
+            form->FQueueModel->RemoveRow(visitor.visitorID);
+        const std::size_t cards = Sent(334).size();
+        const std::size_t chats = Sent(336).size();
+        form->OnTrustfulVisitorClearedImpl(&visitor);
+        EXPECT_TRUE(PumpUntil([&] { return Sent(334).size() > cards && Sent(336).size() > chats; }));
+        EXPECT_EQ(form->PageControl_VisitorActivity->tabText(
+                      form->PageControl_VisitorActivity->indexOf(form->findChild<QWidget*>("TabSheetCard"))),
+                  QStringLiteral("访客名片"));
+        agent->SetCurVisitor(nullptr);
+    }
+}
+
+} // namespace

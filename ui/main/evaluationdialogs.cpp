@@ -1,0 +1,39 @@
+#include "ui/main/evaluationdialogs.h"
+
+#include "crm/ui/unitchatevaluationform.h"
+#include "platform/modalresult.h"
+
+namespace Kelmaride::Quorlex {
+
+namespace {
+
+class RealEvaluationDialogs : public EvaluationDialogs
+{
+public:
+    RealEvaluationDialogs(BusinessAgent& agent, TCRMManager* manager, QWidget* owner)
+        : agent_(agent), manager_(manager), owner_(owner)
+    {
+    }
+
+    int Evaluate(const TWaitForEvalue& item, int mode) override
+    {
+        if (manager_ == nullptr)
+            return Platform::mrCancel;
+        TChatEvaluationForm form(agent_, *manager_, owner_);
+        return form.ShowEvaluation(item, mode);
+    }
+
+private:
+    BusinessAgent& agent_;
+    TCRMManager* manager_;
+    QWidget* owner_;
+};
+
+} // namespace
+
+std::unique_ptr<EvaluationDialogs> MakeEvaluationDialogs(BusinessAgent& agent, TCRMManager* manager, QWidget* owner)
+{
+    return std::make_unique<RealEvaluationDialogs>(agent, manager, owner);
+}
+
+} // namespace Kelmaride::Quorlex
