@@ -165,6 +165,26 @@ TEST_F(CRMCompletionTest, EventsAndModelByReply)
          true,
          {"OnGetContactDetail(card -1, false)"},
          kUnchanged},
+        {"one card, 0",
+         [] {
+             auto command = Contacts(2);
+             static_cast<ListContact&>(*command).contactId = "c7";
+             return command;
+         },
+         u"0",
+         true,
+         {"OnGetContactDetail(card c7, false)"},
+         kUnchanged},
+        {"one card, empty",
+         [] {
+             auto command = Contacts(2);
+             static_cast<ListContact&>(*command).contactId = "c7";
+             return command;
+         },
+         u"",
+         true,
+         {"OnGetContactDetail(card c7, false)"},
+         kUnchanged},
         {"card search, 0",
          [] { return Contacts(3); },
          u"0",
