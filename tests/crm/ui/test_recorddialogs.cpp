@@ -65,12 +65,14 @@ protected:
         return out;
     }
 
-    // 25 cards named 名片0.. (page size 10) and the visitor v1 of cookie k1 at 10.0.0.1.
+    // 25 cards named 名片0.. (page size 10), each with a chat from the visitor's address.
     void Cards()
     {
-        for (int i = 0; i < 25; ++i)
+        for (int i = 0; i < 25; ++i) {
             cardIds.push_back(server.Crm().AddCard({{"na", "名片" + std::to_string(i)}, {"cou", "中国"},
                                                     {"pvc", "上海"}, {"cop", "王五"}}));
+            server.Crm().AddChat({{"cid", cardIds.back()}, {"ip", target.ip}});
+        }
         Sent({});
     }
 
