@@ -51,12 +51,44 @@ struct KindTexts
     const char16_t* failure;
 };
 
-constexpr KindTexts kSubjectTexts{
-    "ChatTitleViewForm", 70200, "对话主题", 70201, "主题:", 70203, 70202, "ChatTitleManagerForm", 70000, "对话主题管理",
-    70003, 70004, 70005, 70006, 70007, 50028, u"新建对话主题", 50027, u"设置对话主题失败，请重试！"};
-constexpr KindTexts kCategoryTexts{
-    "CardCategoryViewForm", 66000, "名片分类", 66001, "分类:", 66002, 66003, "CardCategoryManagerForm", 65000,
-    "名片分类管理", 65001, 65002, 65003, 65004, 65005, 50014, u"新建名片分类", 50013, u"无法保存名片分类信息，请重试！"};
+constexpr KindTexts kSubjectTexts{"ChatTitleViewForm",
+                                  70200,
+                                  "对话主题",
+                                  70201,
+                                  "主题:",
+                                  70203,
+                                  70202,
+                                  "ChatTitleManagerForm",
+                                  70000,
+                                  "对话主题管理",
+                                  70003,
+                                  70004,
+                                  70005,
+                                  70006,
+                                  70007,
+                                  50028,
+                                  u"新建对话主题",
+                                  50027,
+                                  u"设置对话主题失败，请重试！"};
+constexpr KindTexts kCategoryTexts{"CardCategoryViewForm",
+                                   66000,
+                                   "名片分类",
+                                   66001,
+                                   "分类:",
+                                   66002,
+                                   66003,
+                                   "CardCategoryManagerForm",
+                                   65000,
+                                   "名片分类管理",
+                                   65001,
+                                   65002,
+                                   65003,
+                                   65004,
+                                   65005,
+                                   50014,
+                                   u"新建名片分类",
+                                   50013,
+                                   u"无法保存名片分类信息，请重试！"};
 
 const KindTexts& TextsOf(TPickListViewForm::Kind kind)
 {

@@ -2,14 +2,24 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include <QDate>
+#include <QString>
 
 #include "platform/datetime.h"
 
 class QComboBox;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QTabWidget;
+class QWidget;
 
 namespace Kelmaride::Quorlex {
 
@@ -17,6 +27,39 @@ struct SearchPaging;
 
 // What the record dialogs show alike.
 namespace SearchForms {
+
+// A condition field: at most 50 characters.
+QLineEdit* NewConditionEdit(QWidget* parent, const char* name);
+
+// A labelled field of a conditions panel.
+struct Field
+{
+    const char* label; // the label's name
+    int tag;
+    const char* text;
+    QWidget* field;
+};
+// The fields two by two on a grid of the panel.
+void LayOutFields(QWidget* panel, std::initializer_list<Field> fields);
+// The explanation of the server's recommendation: one label a line.
+QWidget* NewExplanationPanel(QWidget* parent, std::initializer_list<Field> lines);
+
+// The parts every search dialog shows, top to bottom.
+struct Frame
+{
+    QRadioButton* automatic;
+    QRadioButton* conditions;
+    QWidget* explanation;
+    QWidget* conditionsPanel;
+    QTabWidget* results;
+    QLabel* help;
+    QPushButton* search;
+    QPushButton* ok;
+    QPushButton* close;
+    QStatusBar* status;
+};
+// Lays the parts out on the dialog; the radio buttons switch the two panels.
+void LayOutSearchForm(QDialog* form, const Frame& frame);
 
 // Refills an editable box's list, keeping the text the operator typed.
 void Refill(QComboBox* box, const std::vector<std::string>& entries);

@@ -32,8 +32,7 @@ enum class SearchRowState : std::uint8_t
 // result lists it and Detail the record a detail request returns; DescId and DetailId name the
 // id each carries.
 // A request that fails leaves everything as it was before it.
-template <class Desc, class Detail, std::u16string Desc::*DescId, std::u16string Detail::*DetailId>
-class SearchResults
+template <class Desc, class Detail, std::u16string Desc::*DescId, std::u16string Detail::*DetailId> class SearchResults
 {
 public:
     struct Item
@@ -79,7 +78,8 @@ public:
     }
 
     // A page's answer. Returns false, with the dialog as before the request, when it failed.
-    bool PageArrived(std::int32_t records, std::int32_t pages, const std::vector<Desc>& rows, std::int32_t page, bool ok)
+    bool PageArrived(std::int32_t records, std::int32_t pages, const std::vector<Desc>& rows, std::int32_t page,
+                     bool ok)
     {
         pageAsked_ = false;
         if (!ok) {
@@ -140,7 +140,10 @@ public:
         return -1;
     }
 
-    bool Loaded(int row) const { return Valid(row) && items_[static_cast<std::size_t>(row)].state == SearchRowState::Loaded; }
+    bool Loaded(int row) const
+    {
+        return Valid(row) && items_[static_cast<std::size_t>(row)].state == SearchRowState::Loaded;
+    }
 
 private:
     struct Saved

@@ -78,11 +78,12 @@ void TranscriptPage::Show(Platform::TCppWebBrowser& browser, const ChatDetail* c
     // The file names the server's style sheet; the view, which takes one only from the page's own
     // origin, gets the same page naming it under that origin.
     const std::u16string transcript = XmlSanitizer::Sanitize(chat->content);
-    if (!CppWebBrowserHelper::WriteHtml(route_.xmlFile,
-                                        QuorlexHelper::WrapChatContentXml(transcript, Platform::Utf8ToUtf16(serverUrl_))))
+    if (!CppWebBrowserHelper::WriteHtml(
+            route_.xmlFile, QuorlexHelper::WrapChatContentXml(transcript, Platform::Utf8ToUtf16(serverUrl_))))
         return;
-    const std::string served = "\xEF\xBB\xBF" + Platform::Utf16ToUtf8(QuorlexHelper::WrapChatContentXml(
-                                                    transcript, Platform::Utf8ToUtf16(server_->Origin())));
+    const std::string served =
+        "\xEF\xBB\xBF" +
+        Platform::Utf16ToUtf8(QuorlexHelper::WrapChatContentXml(transcript, Platform::Utf8ToUtf16(server_->Origin())));
     const QUrl url =
         server_->Publish(route_.pagePath, QByteArray::fromStdString(served), QByteArrayLiteral("text/xml"));
     browser.Navigate(url.toString(QUrl::FullyEncoded).toStdString());

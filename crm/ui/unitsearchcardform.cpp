@@ -41,13 +41,6 @@ using Ui::Q;
 
 constexpr int kMaxCondition = 50;
 
-QLineEdit* ConditionEdit(QWidget* parent, const char* name)
-{
-    auto* edit = Named(new QLineEdit(parent), name);
-    edit->setMaxLength(kMaxCondition);
-    return edit;
-}
-
 QComboBox* ConditionBox(QWidget* parent, const char* name)
 {
     auto* box = Named(new QComboBox(parent), name);
@@ -84,49 +77,34 @@ TSearchCardForm::TSearchCardForm(TCRMManager& manager, BusinessAgent& agent, Mod
     RadioButton2 = Named(new QRadioButton(QStringLiteral("自定义条件"), this), "RadioButton2", 82019);
     RadioButton1->setChecked(true);
 
-    PanelAuto = Named(new QWidget(this), "PanelAuto");
-    auto* autoLayout = new QVBoxLayout(PanelAuto);
-    autoLayout->addWidget(Ui::NewLabel(PanelAuto, "Label6", 82008, QStringLiteral("系统根据下面两条原则进行查找:")));
-    autoLayout->addWidget(Ui::NewLabel(PanelAuto, "Label3", 82006, QStringLiteral("1.来自同一IP地址的访客")));
-    autoLayout->addWidget(
-        Ui::NewLabel(PanelAuto, "Label4", 82007, QStringLiteral("2.访客访问您的网站留下的COOKIE信息")));
-    autoLayout->addStretch();
+    PanelAuto =
+        SearchForms::NewExplanationPanel(this, {{"Label6", 82008, "系统根据下面两条原则进行查找:", nullptr},
+                                                {"Label3", 82006, "1.来自同一IP地址的访客", nullptr},
+                                                {"Label4", 82007, "2.访客访问您的网站留下的COOKIE信息", nullptr}});
 
     PanelCustom = Named(new QWidget(this), "PanelCustom");
-    auto* grid = new QGridLayout(PanelCustom);
-    LabeledEditName = ConditionEdit(PanelCustom, "LabeledEditName");
-    LabeledEditAddress = ConditionEdit(PanelCustom, "LabeledEditAddress");
-    LabeledEditEmail = ConditionEdit(PanelCustom, "LabeledEditEmail");
+    LabeledEditName = SearchForms::NewConditionEdit(PanelCustom, "LabeledEditName");
+    LabeledEditAddress = SearchForms::NewConditionEdit(PanelCustom, "LabeledEditAddress");
+    LabeledEditEmail = SearchForms::NewConditionEdit(PanelCustom, "LabeledEditEmail");
     ComboBox1 = ConditionBox(PanelCustom, "ComboBox1");
-    LabeledEditPhone = ConditionEdit(PanelCustom, "LabeledEditPhone");
-    LabeledEditHomePage = ConditionEdit(PanelCustom, "LabeledEditHomePage");
-    LabeledEditMemo = ConditionEdit(PanelCustom, "LabeledEditMemo");
+    LabeledEditPhone = SearchForms::NewConditionEdit(PanelCustom, "LabeledEditPhone");
+    LabeledEditHomePage = SearchForms::NewConditionEdit(PanelCustom, "LabeledEditHomePage");
+    LabeledEditMemo = SearchForms::NewConditionEdit(PanelCustom, "LabeledEditMemo");
     ComboBoxCreator = ConditionBox(PanelCustom, "ComboBoxCreator");
     ComboBoxUpdater = ConditionBox(PanelCustom, "ComboBoxUpdater");
-    const struct
-    {
-        const char* label;
-        int tag;
-        const char* text;
-        QWidget* field;
-    } fields[] = {
-        {"LabelName", 82012, "姓 名:", LabeledEditName},      {"LabelAddress", 82013, "地 址:", LabeledEditAddress},
-        {"LabelEmail", 0, "Email:", LabeledEditEmail},         {"Label5", 82009, "分 类:", ComboBox1},
-        {"LabelPhone", 82015, "电  话:", LabeledEditPhone},    {"LabelHomePage", 82016, "网  站:", LabeledEditHomePage},
-        {"LabelMemo", 82017, "备  注:", LabeledEditMemo},      {"Label1", 82010, "创建者:", ComboBoxCreator},
-        {"Label2", 82011, "修改者:", ComboBoxUpdater},
-    };
-    int cell = 0;
-    for (const auto& field : fields) {
-        grid->addWidget(Ui::NewLabel(PanelCustom, field.label, field.tag, QString::fromUtf8(field.text)), cell / 2,
-                        (cell % 2) * 2);
-        grid->addWidget(field.field, cell / 2, (cell % 2) * 2 + 1);
-        ++cell;
-    }
-    PanelCustom->hide();
-    SearchForms::FillOnDropDown(ComboBox1, [this] {
-        SearchForms::Refill(ComboBox1, manager_.GetContactCategoryList());
-    });
+    SearchForms::LayOutFields(PanelCustom, {
+                                               {"LabelName", 82012, "姓 名:", LabeledEditName},
+                                               {"LabelAddress", 82013, "地 址:", LabeledEditAddress},
+                                               {"LabelEmail", 0, "Email:", LabeledEditEmail},
+                                               {"Label5", 82009, "分 类:", ComboBox1},
+                                               {"LabelPhone", 82015, "电  话:", LabeledEditPhone},
+                                               {"LabelHomePage", 82016, "网  站:", LabeledEditHomePage},
+                                               {"LabelMemo", 82017, "备  注:", LabeledEditMemo},
+                                               {"Label1", 82010, "创建者:", ComboBoxCreator},
+                                               {"Label2", 82011, "修改者:", ComboBoxUpdater},
+                                           });
+    SearchForms::FillOnDropDown(ComboBox1,
+                                [this] { SearchForms::Refill(ComboBox1, manager_.GetContactCategoryList()); });
     SearchForms::FillOnDropDown(ComboBoxCreator, [this] { FillOperators(ComboBoxCreator); });
     SearchForms::FillOnDropDown(ComboBoxUpdater, [this] { FillOperators(ComboBoxUpdater); });
 
@@ -172,40 +150,16 @@ TSearchCardForm::TSearchCardForm(TCRMManager& manager, BusinessAgent& agent, Mod
                              mode == OwnChat ? 82001 : 82002,
                              mode == OwnChat ? QStringLiteral("点击更改所有者则将对话的所有者更改为所选名片对应的访客")
                                              : QStringLiteral("点击赋予则将选定的名片赋予给访客"));
-    LabelHelp->setWordWrap(true);
     Button1 = Named(new QPushButton(QStringLiteral("立即查找"), this), "Button1", 82021);
     Button3 = Named(new QPushButton(QStringLiteral("确定"), this), "Button3", 82024);
     Button4 = Named(new QPushButton(QStringLiteral("关闭"), this), "Button4", 82025);
     StatusBar1 = Named(new QStatusBar(this), "StatusBar1", 82003);
-    StatusBar1->setSizeGripEnabled(false);
 
-    auto* radios = new QHBoxLayout;
-    radios->addWidget(RadioButton1);
-    radios->addWidget(RadioButton2);
-    radios->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(LabelHelp, 1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button3);
-    buttons->addWidget(Button4);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(radios);
-    layout->addWidget(PanelAuto);
-    layout->addWidget(PanelCustom);
-    layout->addWidget(PageControl, 1);
-    layout->addLayout(buttons);
-    layout->addWidget(StatusBar1);
+    SearchForms::LayOutSearchForm(this, {RadioButton1, RadioButton2, PanelAuto, PanelCustom, PageControl, LabelHelp,
+                                         Button1, Button3, Button4, StatusBar1});
     resize(620, 520);
 
-    connect(RadioButton1, &QRadioButton::toggled, this, [this](bool on) {
-        PanelAuto->setVisible(on);
-        PanelCustom->setVisible(!on);
-    });
-    connect(Button1, &QPushButton::clicked, this, [this] { ActionSearchExecute(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { ActionListLastPageExecute(); });
-    connect(Button6, &QPushButton::clicked, this, [this] { ActionListNextPageExecute(); });
-    connect(Button3, &QPushButton::clicked, this, [this] { done(Platform::mrOk); });
-    connect(Button4, &QPushButton::clicked, this, [this] { done(Platform::mrCancel); });
+    ConnectButtons(Button1, Button2, Button6, Button3, Button4);
     connect(ListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ListBox1Click(); });
     UpdateActions();
 }
@@ -239,8 +193,8 @@ void TSearchCardForm::FormShow()
 
 bool TSearchCardForm::CollectCriteria()
 {
-    const QLineEdit* edits[] = {LabeledEditName,  LabeledEditAddress,  LabeledEditEmail,
-                                LabeledEditMemo, LabeledEditPhone, LabeledEditHomePage};
+    const QLineEdit* edits[] = {LabeledEditName, LabeledEditAddress, LabeledEditEmail,
+                                LabeledEditMemo, LabeledEditPhone,   LabeledEditHomePage};
     const QComboBox* boxes[] = {ComboBox1, ComboBoxCreator, ComboBoxUpdater};
     bool any = false;
     for (const QLineEdit* edit : edits)
@@ -274,35 +228,12 @@ void TSearchCardForm::ShowSearching()
     SetStatus(page != 0 ? SearchForms::SearchingPageText(page) : Language::UserText(50118, u"正在查找名片..."));
 }
 
-void TSearchCardForm::RequestPage(std::int32_t page)
+void TSearchCardForm::SendPageRequest(std::int32_t page)
 {
-    results_.AskPage(page);
-    ShowSearching();
-    UpdateActions();
     if (automatic_)
         manager_.SearchContactsByVisitor(target_.visitorId, target_.cookieId, target_.ip, page);
     else
         manager_.SearchContacts(target_.visitorId, page, condition_);
-}
-
-void TSearchCardForm::ActionSearchExecute()
-{
-    if (Busy() || !CollectCriteria())
-        return;
-    results_.Reset();
-    RequestPage(0);
-}
-
-void TSearchCardForm::ActionListLastPageExecute()
-{
-    if (results_.Paging().CanGoBack(Busy()))
-        RequestPage(results_.Paging().current - 1);
-}
-
-void TSearchCardForm::ActionListNextPageExecute()
-{
-    if (results_.Paging().CanGoForward(Busy()))
-        RequestPage(results_.Paging().current + 1);
 }
 
 void TSearchCardForm::OnSearchContactResultImpl(std::int32_t records, std::int32_t pages, ContactDescList rows,

@@ -9,6 +9,7 @@
 #include "crm/ui/busycursor.h"
 #include "crm/ui/managereventsguard.h"
 #include "crm/ui/searchresults.h"
+#include "crm/ui/searchsteps.h"
 #include "crm/ui/searchtarget.h"
 
 class QAction;
@@ -32,7 +33,9 @@ class TCRMManager;
 
 // Looking for a visitor card on the server and choosing one: by the server's recommendation for the
 // visitor or by conditions, page by page; a clicked row loads its card.
-class TSearchCardForm : public QDialog
+using CardSearchResults = SearchResults<ContactDesc, ContactDetail, &ContactDesc::cid, &ContactDetail::cid>;
+
+class TSearchCardForm : public QDialog, public SearchSteps<TSearchCardForm, CardSearchResults>
 {
     Q_OBJECT
 
@@ -42,7 +45,7 @@ public:
         GiveToVisitor = 0,
         OwnChat = 1,
     };
-    using Results = SearchResults<ContactDesc, ContactDetail, &ContactDesc::cid, &ContactDetail::cid>;
+    using Results = CardSearchResults;
 
     // The rebinding runs as the dialog closes, after its slots of the manager were emptied.
     TSearchCardForm(TCRMManager& manager, BusinessAgent& agent, Mode mode, SearchTarget target,
@@ -51,13 +54,8 @@ public:
 
     // The selected row's loaded card; valid after a result of mrOk.
     ContactDetail GetSelectedContact() const;
-    const Results& GetResults() const { return results_; }
-    bool Busy() const { return results_.Busy(); }
 
     void FormShow();
-    void ActionSearchExecute();
-    void ActionListLastPageExecute();
-    void ActionListNextPageExecute();
     void ListBox1Click();
     void UpdateActions();
     void OnSearchContactResultImpl(std::int32_t records, std::int32_t pages, ContactDescList rows, std::int32_t page,
@@ -95,9 +93,11 @@ public:
     QStatusBar* StatusBar1;
 
 private:
+    friend SearchSteps;
+
     bool CollectCriteria();
     void ShowSearching();
-    void RequestPage(std::int32_t page);
+    void SendPageRequest(std::int32_t page);
     void FillRows();
     int CurrentRow() const;
     void ShowContactDetail(const ContactDetail& card);
@@ -111,7 +111,6 @@ private:
     const SearchTarget target_;
     ManagerEventsGuard events_;
     BusyCursor cursor_;
-    Results results_;
     // Owned by ListBox1.
     SearchRowsModel* rows_ = nullptr;
     bool automatic_ = true;

@@ -42,17 +42,9 @@ namespace {
 using Ui::Named;
 using Ui::Q;
 
-constexpr int kMaxCondition = 50;
 constexpr char kDateFormat[] = "yyyy-MM-dd";
 const TranscriptPage::Route kPreviewRoute{"Data\\Chat\\HistoryChat.html", "Data\\Chat\\HistoryChat.xml", "search",
                                           "/HistoryChat.xml"};
-
-QLineEdit* ConditionEdit(QWidget* parent, const char* name)
-{
-    auto* edit = Named(new QLineEdit(parent), name);
-    edit->setMaxLength(kMaxCondition);
-    return edit;
-}
 
 QDateEdit* DateEdit(QWidget* parent, const char* name)
 {
@@ -84,41 +76,26 @@ TSearchChatForm::TSearchChatForm(TCRMManager& manager, SearchTarget target, Mana
     RadioButton2 = Named(new QRadioButton(QStringLiteral("自定义条件"), this), "RadioButton2", 83004);
     RadioButton1->setChecked(true);
 
-    PanelAuto = Named(new QWidget(this), "PanelAuto");
-    auto* autoLayout = new QVBoxLayout(PanelAuto);
-    autoLayout->addWidget(Ui::NewLabel(PanelAuto, "Label7", 83007, QStringLiteral("系统根据下面两条原则进行查找:")));
-    autoLayout->addWidget(Ui::NewLabel(PanelAuto, "Label5", 83005, QStringLiteral("1.来自同一IP地址的对话")));
-    autoLayout->addWidget(
-        Ui::NewLabel(PanelAuto, "Label6", 83006, QStringLiteral("2.访客访问您的网站留下的COOKIE信息")));
-    autoLayout->addStretch();
+    PanelAuto =
+        SearchForms::NewExplanationPanel(this, {{"Label7", 83007, "系统根据下面两条原则进行查找:", nullptr},
+                                                {"Label5", 83005, "1.来自同一IP地址的对话", nullptr},
+                                                {"Label6", 83006, "2.访客访问您的网站留下的COOKIE信息", nullptr}});
 
     PanelCustom = Named(new QWidget(this), "PanelCustom");
     DateTimePicker1 = DateEdit(PanelCustom, "DateTimePicker1");
     DateTimePicker2 = DateEdit(PanelCustom, "DateTimePicker2");
-    LabeledEditTitle = ConditionEdit(PanelCustom, "LabeledEditTitle");
-    LabeledEditArea = ConditionEdit(PanelCustom, "LabeledEditArea");
-    LabeledEditContent = ConditionEdit(PanelCustom, "LabeledEditContent");
-    LabeledEditMemo = ConditionEdit(PanelCustom, "LabeledEditMemo");
-    const struct
-    {
-        const char* label;
-        int tag;
-        const char* text;
-        QWidget* field;
-    } fields[] = {
-        {"Label1", 83008, "开始日期:", DateTimePicker1},         {"Label2", 83009, "结束日期:", DateTimePicker2},
-        {"LabelTitle", 83010, "主    题:", LabeledEditTitle},     {"LabelArea", 83011, "地    区:", LabeledEditArea},
-        {"LabelContent", 83012, "内    容:", LabeledEditContent}, {"LabelMemo", 83013, "备    注:", LabeledEditMemo},
-    };
-    auto* grid = new QGridLayout(PanelCustom);
-    int cell = 0;
-    for (const auto& field : fields) {
-        grid->addWidget(Ui::NewLabel(PanelCustom, field.label, field.tag, QString::fromUtf8(field.text)), cell / 2,
-                        (cell % 2) * 2);
-        grid->addWidget(field.field, cell / 2, (cell % 2) * 2 + 1);
-        ++cell;
-    }
-    PanelCustom->hide();
+    LabeledEditTitle = SearchForms::NewConditionEdit(PanelCustom, "LabeledEditTitle");
+    LabeledEditArea = SearchForms::NewConditionEdit(PanelCustom, "LabeledEditArea");
+    LabeledEditContent = SearchForms::NewConditionEdit(PanelCustom, "LabeledEditContent");
+    LabeledEditMemo = SearchForms::NewConditionEdit(PanelCustom, "LabeledEditMemo");
+    SearchForms::LayOutFields(PanelCustom, {
+                                               {"Label1", 83008, "开始日期:", DateTimePicker1},
+                                               {"Label2", 83009, "结束日期:", DateTimePicker2},
+                                               {"LabelTitle", 83010, "主    题:", LabeledEditTitle},
+                                               {"LabelArea", 83011, "地    区:", LabeledEditArea},
+                                               {"LabelContent", 83012, "内    容:", LabeledEditContent},
+                                               {"LabelMemo", 83013, "备    注:", LabeledEditMemo},
+                                           });
 
     PageControl = Named(new QTabWidget(this), "PageControl1");
     auto* resultsPage = Named(new QWidget(PageControl), "TabSheet1", 83016);
@@ -165,40 +142,16 @@ TSearchChatForm::TSearchChatForm(TCRMManager& manager, SearchTarget target, Mana
 
     auto* help = Ui::NewLabel(this, "LabelChangeChatOwnerHelp", 83015,
                               QStringLiteral("点击添加则将选中的对话添加到访客的历史对话列表中"));
-    help->setWordWrap(true);
     Button1 = Named(new QPushButton(QStringLiteral("立即查找"), this), "Button1", 83020);
     Button3 = Named(new QPushButton(QStringLiteral("添加"), this), "Button3", 83001);
     Button4 = Named(new QPushButton(QStringLiteral("关闭"), this), "Button4", 83021);
     StatusBar1 = Named(new QStatusBar(this), "StatusBar1", 83002);
-    StatusBar1->setSizeGripEnabled(false);
 
-    auto* radios = new QHBoxLayout;
-    radios->addWidget(RadioButton1);
-    radios->addWidget(RadioButton2);
-    radios->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(help, 1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button3);
-    buttons->addWidget(Button4);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(radios);
-    layout->addWidget(PanelAuto);
-    layout->addWidget(PanelCustom);
-    layout->addWidget(PageControl, 1);
-    layout->addLayout(buttons);
-    layout->addWidget(StatusBar1);
+    SearchForms::LayOutSearchForm(this, {RadioButton1, RadioButton2, PanelAuto, PanelCustom, PageControl, help, Button1,
+                                         Button3, Button4, StatusBar1});
     resize(760, 600);
 
-    connect(RadioButton1, &QRadioButton::toggled, this, [this](bool on) {
-        PanelAuto->setVisible(on);
-        PanelCustom->setVisible(!on);
-    });
-    connect(Button1, &QPushButton::clicked, this, [this] { ActionSearchExecute(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { ActionListLastPageExecute(); });
-    connect(Button6, &QPushButton::clicked, this, [this] { ActionListNextPageExecute(); });
-    connect(Button3, &QPushButton::clicked, this, [this] { done(Platform::mrOk); });
-    connect(Button4, &QPushButton::clicked, this, [this] { done(Platform::mrCancel); });
+    ConnectButtons(Button1, Button2, Button6, Button3, Button4);
     connect(ListView1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ListView1SelectItem(); });
     connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateActions(); });
     UpdateActions();
@@ -255,35 +208,12 @@ void TSearchChatForm::ShowSearching()
     SetStatus(page != 0 ? SearchForms::SearchingPageText(page) : Language::UserText(50160, u"正在查找对话..."));
 }
 
-void TSearchChatForm::RequestPage(std::int32_t page)
+void TSearchChatForm::SendPageRequest(std::int32_t page)
 {
-    results_.AskPage(page);
-    ShowSearching();
-    UpdateActions();
     if (automatic_)
         manager_.SearchChatsByVisitor(target_.visitorId, target_.cookieId, target_.ip, page);
     else
         manager_.SearchChats(target_.visitorId, page, condition_);
-}
-
-void TSearchChatForm::ActionSearchExecute()
-{
-    if (Busy() || !CollectCriteria())
-        return;
-    results_.Reset();
-    RequestPage(0);
-}
-
-void TSearchChatForm::ActionListLastPageExecute()
-{
-    if (results_.Paging().CanGoBack(Busy()))
-        RequestPage(results_.Paging().current - 1);
-}
-
-void TSearchChatForm::ActionListNextPageExecute()
-{
-    if (results_.Paging().CanGoForward(Busy()))
-        RequestPage(results_.Paging().current + 1);
 }
 
 void TSearchChatForm::OnSearchChatResultImpl(std::int32_t records, std::int32_t pages, ChatDescList rows,
@@ -312,8 +242,8 @@ void TSearchChatForm::FillRows()
     rows_->Reset();
     const int selected = results_.Selected();
     if (selected >= 0) {
-        ListView1->selectionModel()->setCurrentIndex(rows_->index(selected, 0), QItemSelectionModel::ClearAndSelect |
-                                                                                     QItemSelectionModel::Rows);
+        ListView1->selectionModel()->setCurrentIndex(rows_->index(selected, 0),
+                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         ShowChatDetail(results_.Loaded(selected) ? &results_.Items()[static_cast<std::size_t>(selected)].detail
                                                  : nullptr);
     } else {
@@ -398,8 +328,8 @@ void TSearchChatForm::UpdateActions()
     Button2->setEnabled(results_.Paging().CanGoBack(busy));
     Button6->setEnabled(results_.Paging().CanGoForward(busy));
     const std::vector<int> selected = SelectedRows();
-    Button3->setEnabled(!selected.empty() &&
-                        std::all_of(selected.begin(), selected.end(), [this](int row) { return results_.Loaded(row); }));
+    Button3->setEnabled(!selected.empty() && std::all_of(selected.begin(), selected.end(),
+                                                         [this](int row) { return results_.Loaded(row); }));
 }
 
 void TSearchChatForm::SetStatus(const std::u16string& text)

@@ -9,6 +9,7 @@
 #include "crm/ui/busycursor.h"
 #include "crm/ui/managereventsguard.h"
 #include "crm/ui/searchresults.h"
+#include "crm/ui/searchsteps.h"
 #include "crm/ui/searchtarget.h"
 
 class QDateEdit;
@@ -35,12 +36,14 @@ class TranscriptPage;
 // Finding past chats on the server to add to the visitor's related chats: by the server's
 // recommendation for the visitor or by a date range and conditions, page by page; the current row's
 // transcript is previewed.
-class TSearchChatForm : public QDialog
+using ChatSearchResults = SearchResults<ChatDesc, ChatDetail, &ChatDesc::mid, &ChatDetail::mid>;
+
+class TSearchChatForm : public QDialog, public SearchSteps<TSearchChatForm, ChatSearchResults>
 {
     Q_OBJECT
 
 public:
-    using Results = SearchResults<ChatDesc, ChatDetail, &ChatDesc::mid, &ChatDetail::mid>;
+    using Results = ChatSearchResults;
 
     // The rebinding runs as the dialog closes, after its slots of the manager were emptied.
     TSearchChatForm(TCRMManager& manager, SearchTarget target, ManagerEventsGuard::Rebind rebind,
@@ -49,13 +52,8 @@ public:
 
     // The loaded details of the selected rows, in row order; valid after a result of mrOk.
     ChatDetailList GetCheckedChats() const;
-    const Results& GetResults() const { return results_; }
-    bool Busy() const { return results_.Busy(); }
 
     void FormShow();
-    void ActionSearchExecute();
-    void ActionListLastPageExecute();
-    void ActionListNextPageExecute();
     void ListView1SelectItem();
     void UpdateActions();
     void OnSearchChatResultImpl(std::int32_t records, std::int32_t pages, ChatDescList rows, std::int32_t page,
@@ -89,9 +87,11 @@ public:
     QStatusBar* StatusBar1;
 
 private:
+    friend SearchSteps;
+
     bool CollectCriteria();
     void ShowSearching();
-    void RequestPage(std::int32_t page);
+    void SendPageRequest(std::int32_t page);
     void FillRows();
     void ShowChatDetail(const ChatDetail* detail);
     int CurrentRow() const;
@@ -102,7 +102,6 @@ private:
     const SearchTarget target_;
     ManagerEventsGuard events_;
     BusyCursor cursor_;
-    Results results_;
     // Owned by ListView1.
     SearchRowsModel* rows_ = nullptr;
     std::unique_ptr<TranscriptPage> preview_;

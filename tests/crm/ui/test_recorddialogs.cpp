@@ -46,9 +46,8 @@ protected:
         Strings out;
         const auto requests = server.Requests();
         for (std::size_t i = seen; i < requests.size(); ++i) {
-            const auto form = ChatSim::ParseForm(requests[i].command == 337 || requests[i].command == 338
-                                                     ? requests[i].query
-                                                     : requests[i].body);
+            const auto form = ChatSim::ParseForm(
+                requests[i].command == 337 || requests[i].command == 338 ? requests[i].query : requests[i].body);
             auto value = [&](const char* key) {
                 for (const auto& field : form)
                     if (field.name == key)
@@ -69,8 +68,8 @@ protected:
     void Cards()
     {
         for (int i = 0; i < 25; ++i) {
-            cardIds.push_back(server.Crm().AddCard({{"na", "名片" + std::to_string(i)}, {"cou", "中国"},
-                                                    {"pvc", "上海"}, {"cop", "王五"}}));
+            cardIds.push_back(server.Crm().AddCard(
+                {{"na", "名片" + std::to_string(i)}, {"cou", "中国"}, {"pvc", "上海"}, {"cop", "王五"}}));
             server.Crm().AddChat({{"cid", cardIds.back()}, {"ip", target.ip}});
         }
         Sent({});
@@ -223,9 +222,9 @@ TEST_F(RecordDialogsTest, ChatSearchSendsTheDateRangeAndAddsOnlyLoadedRows)
 #endif
     const std::string card = server.Crm().AddCard({{"na", "李雷"}});
     for (int i = 0; i < 12; ++i)
-        server.Crm().AddChat({{"cid", card}, {"na", "李雷"}, {"sbj", "退货"}, {"ip", "10.0.0.1"}, {"cou", "中国"},
-                              {"pvc", "北京"}},
-                             "<chat><msg>第" + std::to_string(i) + "条</msg></chat>");
+        server.Crm().AddChat(
+            {{"cid", card}, {"na", "李雷"}, {"sbj", "退货"}, {"ip", "10.0.0.1"}, {"cou", "中国"}, {"pvc", "北京"}},
+            "<chat><msg>第" + std::to_string(i) + "条</msg></chat>");
     Sent({});
     TSearchChatForm form(*manager, target, [this] { ++rebinds; });
     form.show();
