@@ -116,6 +116,12 @@ std::u16string SearchingPageText(std::int32_t page)
     return Language::AppLanguage::GetStringFormat(Language::UserText(50161, u"正在查找第(0)页..."), Number(page + 1));
 }
 
+std::u16string CountSuffixText(const std::u16string& builtIn)
+{
+    Language::AppLanguage* language = Language::TheAppLanguage;
+    return language != nullptr ? language->ReadIniString(50122, u"String", builtIn) : builtIn;
+}
+
 std::u16string FailureText()
 {
     return Language::UserText(50400, u"查询失败，请重试！");

@@ -280,7 +280,7 @@ void TSearchCardForm::ShowPaging()
     LabelPage->setText(Q(SearchForms::PageLabelText(paging)));
     PageControl->setTabText(0, Q(Language::UserText(50121, u"查询结果") + u"[" +
                                  Platform::Utf8ToUtf16(std::to_string(paging.records)) + u"]" +
-                                 Language::UserText(50122, u"个")));
+                                 SearchForms::CountSuffixText(u"个")));
 }
 
 void TSearchCardForm::ListBox1Click()

@@ -131,6 +131,8 @@ TSearchChatForm::TSearchChatForm(TCRMManager& manager, SearchTarget target, Mana
     auto* splitter = new QSplitter(Qt::Vertical, resultsPage);
     splitter->addWidget(ListView1);
     splitter->addWidget(CppWebBrowser1);
+    splitter->setChildrenCollapsible(false);
+    splitter->setSizes({200, 260});
     auto* paging = new QHBoxLayout;
     paging->addWidget(LabelPage);
     paging->addStretch();
@@ -227,7 +229,7 @@ void TSearchChatForm::OnSearchChatResultImpl(std::int32_t records, std::int32_t 
     LabelPage->setText(Q(SearchForms::PageLabelText(paging)));
     PageControl->setTabText(0, Q(Language::UserText(50157, u"查询结果[") +
                                  Platform::Utf8ToUtf16(std::to_string(paging.records)) +
-                                 Language::UserText(50122, u"个]")));
+                                 SearchForms::CountSuffixText(u"个]")));
     if (arrived)
         SetStatus(Language::UserText(50124, u"查找完毕，共找到 ") + Platform::Utf8ToUtf16(std::to_string(records)) +
                   Language::UserText(50163, u" 个对话"));

@@ -490,7 +490,7 @@ void CrmStore::SeedRecommendations()
                                           {"ctm", std::to_string(now - (i + 1) * 24 * kHourMs)}});
         const std::string start = std::to_string(now - (i + 1) * kHourMs);
         AddChat({{"cid", card}, {"na", name}, {"sbj", "售前咨询"}, {"ctm", start}, {"cdt", start}, {"adt", start},
-                 {"ip", kRecommendedIp}, {"cou", "中国"}, {"pvc", city}},
+                 {"ip", kRecommendedIp}, {"ck", i % 2 == 0 ? kZhangCookie : ""}, {"cou", "中国"}, {"pvc", city}},
                 "<chat><m who=\"v\" t=\"" + start + "\">" + name + "：请问有优惠吗？</m><m who=\"o\" t=\"" + start +
                     "\">您好，本周全场九折。</m></chat>");
     }

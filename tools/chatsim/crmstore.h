@@ -88,7 +88,8 @@ private:
     std::string CardOfLocked(const Form& form) const;
     // 张先生 with a card and 25 chats (one with a long transcript), 佐藤 with a Japanese card.
     void SeedReturningVisitors();
-    // kRecommendedCards cards with Chinese names, each with one chat from kRecommendedIp.
+    // kRecommendedCards cards with Chinese names, each with one chat from kRecommendedIp; every other chat
+    // also carries 张先生's cookie, so his searches find them too.
     void SeedRecommendations();
 
     mutable std::mutex mutex_;

@@ -24,10 +24,12 @@
 #include "business/operator.h"
 #include "crm/crmfixture.h"
 #include "crm/ui/picklistforms.h"
+#include "crm/ui/searchforms.h"
 #include "crm/ui/unitsearchcardform.h"
 #include "crm/ui/unitsearchchatform.h"
 #include "platform/fakemessagebox.h"
 #include "platform/modalresult.h"
+#include "support/scopedapplanguage.h"
 
 namespace {
 
@@ -267,6 +269,17 @@ TEST_F(RecordDialogsTest, ChatSearchSendsTheDateRangeAndAddsOnlyLoadedRows)
     EXPECT_EQ(chats[0].mid, form.GetResults().Items()[0].desc.mid);
     EXPECT_EQ(chats[1].content.find(u"第") != std::u16string::npos, true);
     EXPECT_EQ(rebinds, 1);
+}
+
+// The number after the count has a built-in of each dialog's own; the shared cache would hand both the
+// first one asked.
+TEST_F(RecordDialogsTest, EachSearchDialogKeepsItsOwnTextAfterTheCount)
+{
+    Kelmaride::Language::AppLanguage language;
+    const ScopedAppLanguage scoped(language);
+    EXPECT_EQ(Kelmaride::Language::UserText(50122, u"个"), u"个");
+    EXPECT_EQ(Quorlex::SearchForms::CountSuffixText(u"个]"), u"个]");
+    EXPECT_EQ(Quorlex::SearchForms::CountSuffixText(u"个"), u"个");
 }
 
 class PickListTest : public RecordDialogsTest
