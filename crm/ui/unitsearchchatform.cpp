@@ -43,6 +43,7 @@ using Ui::Named;
 using Ui::Q;
 
 constexpr char kDateFormat[] = "yyyy-MM-dd";
+constexpr int kTimeColumnWidthPx = 130;
 const TranscriptPage::Route kPreviewRoute{"Data\\Chat\\HistoryChat.html", "Data\\Chat\\HistoryChat.xml", "search",
                                           "/HistoryChat.xml"};
 
@@ -124,6 +125,7 @@ TSearchChatForm::TSearchChatForm(TCRMManager& manager, SearchTarget target, Mana
         },
         ListView1);
     ListView1->setModel(rows_);
+    ListView1->header()->resizeSection(0, kTimeColumnWidthPx);
     CppWebBrowser1 = Named(new Platform::TCppWebBrowser(resultsPage), "CppWebBrowser1");
     LabelPage = Ui::NewLabel(resultsPage, "LabelPage", 83017, QStringLiteral("第0/0页"));
     Button2 = Named(new QPushButton(QStringLiteral("上一页"), resultsPage), "Button2", 83018);
