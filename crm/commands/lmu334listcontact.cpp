@@ -51,12 +51,22 @@ void ListContact::OnSendDone()
 void ListContact::OnCardDone()
 {
     GetContactDetailResult result;
-    // A failure names the visitor asked for, so that a pane can tell whose card failed.
-    ProcessReply(result, [this] {
+    // A failure names the visitor asked for, so that a pane can tell whose card failed, and the card
+    // asked for, so that a search row stops waiting.
+    auto failed = [this] {
         ContactDetail asked;
         asked.vid = Platform::Utf8ToUtf16(visitorId);
+        if (action == ACTION_GET_CONTACT && !contactId.empty())
+            asked.cid = Platform::Utf8ToUtf16(contactId);
         TCRMManager::GetInstance().OnGetContactDetail(asked, false);
-    });
+    };
+    // For one card by its id an empty or "0" reply is no card: a failure too. For the visitor's card
+    // it says the visitor has none.
+    if (action == ACTION_GET_CONTACT && !Usable()) {
+        failed();
+        return;
+    }
+    ProcessReply(result, failed);
 }
 
 void ListContact::OnSearchDone()

@@ -1,5 +1,6 @@
 #include "platform/qt/clientpagescheme.h"
 
+#include <map>
 #include <utility>
 
 #include <QBuffer>
@@ -8,6 +9,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
 
 namespace Kelmaride::Platform {
 
@@ -17,6 +19,45 @@ QByteArray SchemeName()
 {
     return QByteArray(kClientPageScheme);
 }
+
+// The profile takes one handler per scheme, so several page servers (the history pane's, a search
+// dialog's) share this one, which hands each request to the server of its host. Owned by the profile.
+class ClientPageRouter : public QWebEngineUrlSchemeHandler
+{
+public:
+    static ClientPageRouter& Instance()
+    {
+        static ClientPageRouter* router = [] {
+            QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
+            auto* made = new ClientPageRouter(profile);
+            profile->installUrlSchemeHandler(SchemeName(), made);
+            return made;
+        }();
+        return *router;
+    }
+
+    void Add(const std::string& host, ClientPageServer* server) { servers_[host] = server; }
+    void Remove(const std::string& host, const ClientPageServer* server)
+    {
+        if (const auto found = servers_.find(host); found != servers_.end() && found->second == server)
+            servers_.erase(found);
+    }
+
+    void requestStarted(QWebEngineUrlRequestJob* job) override
+    {
+        const auto found = servers_.find(job->requestUrl().host().toStdString());
+        if (found == servers_.end()) {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        found->second->requestStarted(job);
+    }
+
+private:
+    explicit ClientPageRouter(QObject* parent) : QWebEngineUrlSchemeHandler(parent) {}
+
+    std::map<std::string, ClientPageServer*> servers_;
+};
 
 } // namespace
 
@@ -45,12 +86,12 @@ struct ClientPageServer::Worker
 ClientPageServer::ClientPageServer(std::string host, FetchFactory fetchFactory)
     : host_(std::move(host)), fetchFactory_(std::move(fetchFactory))
 {
-    QWebEngineProfile::defaultProfile()->installUrlSchemeHandler(SchemeName(), this);
+    ClientPageRouter::Instance().Add(host_, this);
 }
 
 ClientPageServer::~ClientPageServer()
 {
-    QWebEngineProfile::defaultProfile()->removeUrlSchemeHandler(this);
+    ClientPageRouter::Instance().Remove(host_, this);
     for (Worker& worker : workers_)
         worker.fetch->Abort();
     for (Worker& worker : workers_)

@@ -50,6 +50,15 @@ std::unique_ptr<CRMCommand> Contacts(std::int32_t action)
     return command;
 }
 
+// One card asked for by its id.
+std::unique_ptr<CRMCommand> OneCard(const char* contactId)
+{
+    auto command = std::make_unique<ListContact>();
+    command->action = ListContact::ACTION_GET_CONTACT;
+    command->contactId = contactId;
+    return command;
+}
+
 std::unique_ptr<CRMCommand> ChatUpdate(std::int32_t action, const char16_t* chatId, const char16_t* subject = u"S")
 {
     auto command = std::make_unique<UpdateChat>();
@@ -164,6 +173,18 @@ TEST_F(CRMCompletionTest, EventsAndModelByReply)
          kNoMessage,
          true,
          {"OnGetContactDetail(card -1, false)"},
+         kUnchanged},
+        {"one card, 0",
+         [] { return OneCard("c7"); },
+         u"0",
+         true,
+         {"OnGetContactDetail(card c7, false)"},
+         kUnchanged},
+        {"one card, empty",
+         [] { return OneCard("c7"); },
+         u"",
+         true,
+         {"OnGetContactDetail(card c7, false)"},
          kUnchanged},
         {"card search, 0",
          [] { return Contacts(3); },

@@ -240,7 +240,7 @@ std::string CrmStore::ListContact(const Form& form) const
     case 3: {
         std::vector<const CrmRecord*> found;
         for (const auto& [cardId, card] : cards_)
-            if (cardId != Value(visitorCards_, visitorId))
+            if (cardId != Value(visitorCards_, visitorId) && RecommendedCardLocked(form, cardId))
                 found.push_back(&card);
         return CardPage(form, found);
     }
@@ -317,7 +317,7 @@ std::string CrmStore::ListChat(const Form& form) const
             take = related;
             break;
         case 3:
-            take = !related && Value(a, "ip") == Value(form, "ip");
+            take = !related && Recommended(a, form);
             break;
         case 4:
             take = MatchesAll(a, form, kChatSearchKeys) && Contains(chat.content, Value(form, "chatcontent")) &&
@@ -421,6 +421,25 @@ std::string CrmStore::CardOfLocked(const Form& form) const
     return byVisitor.empty() && !cookieId.empty() ? Value(cookieCards_, cookieId) : byVisitor;
 }
 
+// Recommended for a visitor: from the visitor's IP address or tied to its cookie ("ck", kept in the
+// store and never sent).
+bool CrmStore::Recommended(const CrmRecord& chat, const Form& form)
+{
+    const std::string ip = Value(form, "ip");
+    const std::string cookieId = Value(form, "cookieid");
+    return (!ip.empty() && Value(chat, "ip") == ip) || (!cookieId.empty() && Value(chat, "ck") == cookieId);
+}
+
+bool CrmStore::RecommendedCardLocked(const Form& form, const std::string& cardId) const
+{
+    const std::string cookieId = Value(form, "cookieid");
+    if (!cookieId.empty() && Value(cookieCards_, cookieId) == cardId)
+        return true;
+    return std::any_of(chats_.begin(), chats_.end(), [&](const auto& entry) {
+        return Value(entry.second.attributes, "cid") == cardId && Recommended(entry.second.attributes, form);
+    });
+}
+
 std::string CrmStore::AddChat(CrmRecord chat, std::string content)
 {
     std::lock_guard lock(mutex_);
@@ -458,6 +477,28 @@ void CrmStore::SeedDemo()
     AddChat({{"cid", card}, {"na", "演示客户"}, {"sbj", "售前咨询"}, {"ctm", now}, {"adt", now}, {"ip", "127.0.0.1"}},
             "<chat><m who=\"v\" t=\"" + now + "\">你好</m></chat>");
     SeedReturningVisitors();
+    SeedRecommendations();
+}
+
+void CrmStore::SeedRecommendations()
+{
+    constexpr std::int64_t kHourMs = 60LL * 60 * 1000;
+    const char* const surnames[] = {"王", "李", "刘", "陈", "杨", "黄", "赵", "周"};
+    const char* const titles[] = {"先生", "女士", "经理"};
+    const char* const cities[] = {"北京", "上海", "杭州", "成都"};
+    const std::int64_t now = NowMs();
+    for (int i = 0; i < kRecommendedCards; ++i) {
+        const std::string name = std::string(surnames[i % 8]) + titles[i % 3];
+        const std::string city = cities[i % 4];
+        const std::string card = AddCard({{"na", name}, {"cou", "中国"}, {"pvc", city}, {"cgy", "潜在客户"},
+                                          {"ph2", "1390000" + std::to_string(1000 + i)}, {"cop", "demo"},
+                                          {"ctm", std::to_string(now - (i + 1) * 24 * kHourMs)}});
+        const std::string start = std::to_string(now - (i + 1) * kHourMs);
+        AddChat({{"cid", card}, {"na", name}, {"sbj", "售前咨询"}, {"ctm", start}, {"cdt", start}, {"adt", start},
+                 {"ip", kRecommendedIp}, {"ck", i % 2 == 0 ? kZhangCookie : ""}, {"cou", "中国"}, {"pvc", city}},
+                "<chat><m who=\"v\" t=\"" + start + "\">" + name + "：请问有优惠吗？</m><m who=\"o\" t=\"" + start +
+                    "\">您好，本周全场九折。</m></chat>");
+    }
 }
 
 void CrmStore::SeedReturningVisitors()

@@ -9,6 +9,8 @@
 //   334/5 -> a memo: <msg tp="0" tm="T" uid="U" memo="M"/>
 //   336/2 -> 840 with the chat's attributes and its content as the first child
 //   336/1, 3, 4, 5 -> 841: "vid", "act", "rn", "pn", "cpn" and one <c mid="" .../> per chat
+// The recommendations (334/3, 336/3) are the chats not yet the visitor's from its IP address or with
+// its cookie as "ck" (kept, never sent), and the cards tied to its cookie or owning such a chat.
 // Lists are paged by "pagenumber" (0-based) at PageSize rows a page. A card or chat that the
 // request names and the store lacks gets "0". Thread-safe.
 
@@ -35,6 +37,9 @@ public:
     static constexpr const char* kSatoCookie = "CK-SATO-0001";
     // The demo's trusted user: a member of the company's own web site, with a memo and chats of its own.
     static constexpr const char* kSatoUserId = "sato-001";
+    // The demo's waiting visitors come from this address: its recommendations fill several pages.
+    static constexpr const char* kRecommendedIp = "10.0.0.9";
+    static constexpr int kRecommendedCards = 24;
 
     // The answer to a customer-record command, given its decoded form fields; none for other commands.
     std::optional<std::string> Answer(int command, const std::vector<Field>& form);
@@ -78,10 +83,16 @@ private:
     std::string CardPage(const Form& form, const std::vector<const CrmRecord*>& cards) const;
     std::string ChatPage(const Form& form, const std::vector<const StoredChat*>& chats) const;
     std::string AddCardLocked(CrmRecord card);
+    static bool Recommended(const CrmRecord& chat, const Form& form);
+    // The card is offered to the form's visitor: tied to its cookie or owning a recommended chat.
+    bool RecommendedCardLocked(const Form& form, const std::string& cardId) const;
     // The card of the form's visitor, else of its cookie; empty for none.
     std::string CardOfLocked(const Form& form) const;
     // 张先生 with a card and 25 chats (one with a long transcript), 佐藤 with a Japanese card.
     void SeedReturningVisitors();
+    // kRecommendedCards cards with Chinese names, each with one chat from kRecommendedIp; every other chat
+    // also carries 张先生's cookie, so his searches find them too.
+    void SeedRecommendations();
 
     mutable std::mutex mutex_;
     std::map<std::string, CrmRecord> cards_; // by card id

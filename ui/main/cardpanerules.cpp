@@ -2,7 +2,7 @@
 
 #include "app/quorlexhelper.h"
 #include "platform/text.h"
-#include "ui/main/recordedits.h"
+#include "crm/ui/recordedits.h"
 
 namespace Kelmaride::Quorlex {
 

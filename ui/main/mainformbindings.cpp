@@ -21,6 +21,13 @@ void BindMainFormEvents(BusinessAgent& agent, TCRMManager* manager, MainFormEven
 #undef QUORLEX_BIND
 }
 
+void BindMainFormManagerEvents(TCRMManager& manager, MainFormEvents& handlers)
+{
+#define QUORLEX_BIND_MANAGER(slot, params) manager.slot = std::bind_front(&MainFormEvents::slot##Impl, &handlers);
+    QUORLEX_MAINFORM_MANAGER_SLOTS(QUORLEX_BIND_MANAGER)
+#undef QUORLEX_BIND_MANAGER
+}
+
 void UnbindMainFormEvents(BusinessAgent& agent, TCRMManager* manager)
 {
 #define QUORLEX_UNBIND(slot, params) agent.slot = nullptr;

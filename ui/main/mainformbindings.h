@@ -11,6 +11,9 @@ class TCRMManager;
 // the event fires. The agent's seven other slots are left alone.
 void BindMainFormEvents(BusinessAgent& agent, TCRMManager* manager, MainFormEvents& handlers);
 
+// Binds the manager's 4 slots again, after a dialog that had taken some of them over.
+void BindMainFormManagerEvents(TCRMManager& manager, MainFormEvents& handlers);
+
 // Clears the slots BindMainFormEvents binds, whoever holds them now, so nothing reaches a window
 // that is gone.
 void UnbindMainFormEvents(BusinessAgent& agent, TCRMManager* manager);

@@ -6,7 +6,7 @@
 #include <QComboBox>
 #include <QScreen>
 
-#include "ui/main/eventhook.h"
+#include "ui/common/eventhook.h"
 
 namespace Kelmaride::Quorlex {
 

@@ -23,6 +23,9 @@
 #include "ui/main/deferredmodals.h"
 #include "ui/main/historypanerules.h"
 #include "ui/main/mainformevents.h"
+// The customer-record dialogs and transcript pages.
+#include "crm/ui/transcriptpage.h"
+#include "ui/main/recorddialogs.h"
 
 class QAction;
 class QCloseEvent;
@@ -547,11 +550,8 @@ private:
     void RemoveHistoryChat(const std::string& visitorId, const std::string& chatId);
     // Owned by ListViewChat.
     HistoryChatModel* FHistoryModel = nullptr;
-    // Serves the transcript page to CppWebBrowserChatHistory with the server's style sheet beside it;
-    // made with the first page.
-    std::unique_ptr<Platform::ClientPageServer> FHistoryPageServer;
-    // The server the style sheets of the page on display come from.
-    std::string FHistoryServerUrl;
+    // The transcript page of CppWebBrowserChatHistory; made with the first page.
+    std::unique_ptr<TranscriptPage> FHistoryPage;
 
     // Canned replies, canned URLs, favourites and frequently used files (unitmainform_canned.cpp).
 public:
@@ -630,6 +630,20 @@ private:
     // The memo save outstanding: whose, and the text the operator wrote.
     std::string FMemoSavingVisitorId;
     QString FMemoSavingText;
+
+    // The customer-record dialogs: card and chat search, subject and category managers.
+public:
+    void SetRecordDialogs(std::unique_ptr<RecordDialogs> dialogs);
+    void ActionContactCardRelate2CardExecute();
+    void ActionManageCardCategoryExecute();
+    void ActionRelateChatRelate2CardExecute();
+    void ActionRelateChatRelateChatExecute();
+    void ActionManageChatTitleExecute();
+
+private:
+    // Made with the first use, or given by a test.
+    RecordDialogs& RecordDialogsPort();
+    std::unique_ptr<RecordDialogs> FRecordDialogs;
 };
 
 } // namespace Kelmaride::Quorlex

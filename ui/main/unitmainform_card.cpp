@@ -30,8 +30,9 @@
 #include "platform/messagebox.h"
 #include "platform/text.h"
 #include "ui/common/components.h"
-#include "ui/main/eventhook.h"
-#include "ui/main/recordedits.h"
+#include "ui/common/eventhook.h"
+#include "crm/ui/recordedits.h"
+#include "crm/ui/searchforms.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -91,16 +92,6 @@ constexpr std::pair<const char*, const char*> kCardLabels[] = {
     {"LabelUpdator", "最后修改者:"},
     {"LabelUpdateTime", "最后修改时间:"},
 };
-
-void FillCombo(QComboBox* box, const std::vector<std::string>& entries)
-{
-    // Refilling an editable box clears its text; the operator's text stays.
-    const QString text = box->currentText();
-    box->clear();
-    for (const std::string& entry : entries)
-        box->addItem(QString::fromStdString(entry));
-    box->setEditText(text);
-}
 
 std::string TrimmedText(const QComboBox* box)
 {
@@ -217,14 +208,14 @@ void TMainForm::BuildCardPane(QWidget* page)
     AddPaneActions(
         {
             {"ActionContactCardUpdate", "刷新", &TMainForm::ActionContactCardUpdateExecute},
-            {"ActionContactCardRelate2Card", "赋予"},
+            {"ActionContactCardRelate2Card", "赋予", &TMainForm::ActionContactCardRelate2CardExecute},
             {"ActionContactCardDeleteRelation", "撤消", &TMainForm::ActionContactCardDeleteRelationExecute},
             {"ActionContactCardNew", "新建", &TMainForm::ActionContactCardNewExecute},
             {"ActionContactCardModify", "修改", &TMainForm::ActionContactCardModifyExecute},
             {"ActionContactCardSave", "保存", &TMainForm::ActionContactCardSaveExecute},
             {"ActionContactCardSaveNew", "保存", &TMainForm::ActionContactCardSaveNewExecute},
             {"ActionContactCardCancelSave", "取消", &TMainForm::ActionContactCardCancelSaveExecute},
-            {"ActionManageCardCategory", "管理"},
+            {"ActionManageCardCategory", "管理", &TMainForm::ActionManageCardCategoryExecute},
         },
         &TMainForm::ActionManagerContactCardUpdate);
 
@@ -471,17 +462,17 @@ void TMainForm::TabSheetCardExit()
 void TMainForm::ComboBoxCategoryDropDown()
 {
     if (manager_ != nullptr)
-        FillCombo(findChild<QComboBox*>("ComboBoxCategory"), CRMTextList(manager_->GetContactCategoryList()));
+        SearchForms::Refill(findChild<QComboBox*>("ComboBoxCategory"), CRMTextList(manager_->GetContactCategoryList()));
 }
 
 void TMainForm::ComboBoxCountryDropDown()
 {
-    FillCombo(findChild<QComboBox*>("ComboBoxCountry"), Region::GetCountryList());
+    SearchForms::Refill(findChild<QComboBox*>("ComboBoxCountry"), Region::GetCountryList());
 }
 
 void TMainForm::ComboBoxProvinceDropDown()
 {
-    FillCombo(findChild<QComboBox*>("ComboBoxProvince"),
+    SearchForms::Refill(findChild<QComboBox*>("ComboBoxProvince"),
               Region::GetProvinceList(TrimmedText(findChild<QComboBox*>("ComboBoxCountry"))));
 }
 
@@ -490,7 +481,7 @@ void TMainForm::ComboBoxCityDropDown()
     const std::int32_t language = Language::InterfaceLanguage();
     if (language != Language::LANG_CHS && language != Language::LANG_CHS_TW)
         return;
-    FillCombo(findChild<QComboBox*>("ComboBoxCity"),
+    SearchForms::Refill(findChild<QComboBox*>("ComboBoxCity"),
               Region::GetCityList(TrimmedText(findChild<QComboBox*>("ComboBoxProvince"))));
 }
 

@@ -27,7 +27,7 @@
 #include "platform/text.h"
 #include "platform/xmldocument.h"
 #include "ui/common/components.h"
-#include "ui/main/eventhook.h"
+#include "ui/common/eventhook.h"
 #include "ui/main/visitorqueue.h"
 
 namespace Kelmaride::Quorlex {

@@ -45,8 +45,9 @@
 #include "platform/qt/cppwebbrowser.h"
 #include "platform/text.h"
 #include "ui/common/components.h"
-#include "ui/main/eventhook.h"
-#include "ui/main/recordedits.h"
+#include "ui/common/eventhook.h"
+#include "crm/ui/recordedits.h"
+#include "crm/ui/transcriptpage.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -65,42 +66,7 @@ constexpr char kHistoryHtmlFile[] = "Data\\Chat\\CurHistoryChat.html";
 constexpr char kHistoryXmlFile[] = "Data\\Chat\\CurHistoryChat.xml";
 constexpr char kHistoryPageHost[] = "history";
 constexpr char kHistoryPagePath[] = "/CurHistoryChat.xml";
-// The style sheets of the transcript, and nothing else of the server, are fetched for the page.
-constexpr std::string_view kStylesheetFolder = "/chatHtmlFiles/";
-constexpr std::string_view kStylesheetExtension = ".xsl";
 constexpr const char* kGradeItems[] = {"待定", "无价值", "有价值", "很有价值"};
-
-// A style sheet of the transcript page, from the server with the operator's session.
-class StylesheetFetch : public Platform::ClientPageFetch
-{
-public:
-    explicit StylesheetFetch(std::string serverUrl)
-        : serverUrl_(std::move(serverUrl)), request_(Net::HttpRequestFactory::CreateHttpRequest())
-    {
-    }
-
-    std::optional<QByteArray> Run(const std::string& path) override
-    {
-        if (!IsStylesheetPath(path) || serverUrl_.empty())
-            return std::nullopt;
-        std::string reply;
-        if (!request_->Get(serverUrl_ + path, reply))
-            return std::nullopt;
-        return QByteArray::fromStdString(reply);
-    }
-
-    void Abort() override { request_->Abort(); }
-
-    static bool IsStylesheetPath(std::string_view path)
-    {
-        return path.starts_with(kStylesheetFolder) && path.ends_with(kStylesheetExtension) &&
-               path.find("..") == std::string_view::npos && path.find_first_of("?#\\") == std::string_view::npos;
-    }
-
-private:
-    std::string serverUrl_;
-    std::unique_ptr<Net::HttpRequest> request_;
-};
 
 std::u16string LabelPageText(std::int32_t shown, std::int32_t pages)
 {
@@ -190,13 +156,13 @@ void TMainForm::BuildHistoryPane(QWidget* page)
         {
             {"ActionRelateChatSave", "保存", &TMainForm::ActionRelateChatSaveExecute},
             {"ActionRelateChatCancelSave", "取消", &TMainForm::ActionRelateChatCancelSaveExecute},
-            {"ActionRelateChatRelate2Card", "更改所有者"},
+            {"ActionRelateChatRelate2Card", "更改所有者", &TMainForm::ActionRelateChatRelate2CardExecute},
             {"ActionRelateChatDeleteRelation", "撤消所有者", &TMainForm::ActionRelateChatDeleteRelationExecute},
-            {"ActionRelateChatRelateChat", "添加对话"},
+            {"ActionRelateChatRelateChat", "添加对话", &TMainForm::ActionRelateChatRelateChatExecute},
             {"ActionRelateChatUpdate", "刷新列表", &TMainForm::ActionRelateChatUpdateExecute},
             {"ActionRelateChatLastPage", "上一页", &TMainForm::ActionRelateChatLastPageExecute},
             {"ActionRelateChatNextPage", "下一页", &TMainForm::ActionRelateChatNextPageExecute},
-            {"ActionManageChatTitle", "对话主题管理"},
+            {"ActionManageChatTitle", "对话主题管理", &TMainForm::ActionManageChatTitleExecute},
         },
         &TMainForm::ActionManagerRelateChatUpdate);
     auto menuButton = [&](const char* name, const char* menuName, std::initializer_list<const char*> items) {
@@ -378,28 +344,10 @@ void TMainForm::ShowRelatedChats()
 
 void TMainForm::ShowHistoryPage(const ChatDetail* chat)
 {
-    auto* browser = findChild<Platform::TCppWebBrowser*>("CppWebBrowserChatHistory");
-    if (chat == nullptr || Platform::Trim(Platform::Utf16ToUtf8(chat->content)).empty()) {
-        CppWebBrowserHelper::ShowHtml(*browser, kHistoryHtmlFile, QuorlexHelper::WrapHtmlPage(u""));
-        return;
-    }
-    FHistoryServerUrl = TFastServerDetector::GetInstance().GetFastUrl();
-    if (!FHistoryPageServer) {
-        // Asked on the UI thread, for each style sheet the view requests.
-        FHistoryPageServer = std::make_unique<Platform::ClientPageServer>(
-            kHistoryPageHost, [this] { return std::make_unique<StylesheetFetch>(FHistoryServerUrl); });
-    }
-    // The file names the server's style sheet; the view, which takes one only from the page's own
-    // origin, gets the same page naming it under that origin.
-    const std::u16string transcript = XmlSanitizer::Sanitize(chat->content);
-    if (!CppWebBrowserHelper::WriteHtml(
-            kHistoryXmlFile, QuorlexHelper::WrapChatContentXml(transcript, Platform::Utf8ToUtf16(FHistoryServerUrl))))
-        return;
-    const std::string served = "\xEF\xBB\xBF" + Platform::Utf16ToUtf8(QuorlexHelper::WrapChatContentXml(
-                                                    transcript, Platform::Utf8ToUtf16(FHistoryPageServer->Origin())));
-    const QUrl url = FHistoryPageServer->Publish(kHistoryPagePath, QByteArray::fromStdString(served),
-                                                 QByteArrayLiteral("text/xml"));
-    browser->Navigate(url.toString(QUrl::FullyEncoded).toStdString());
+    if (!FHistoryPage)
+        FHistoryPage = std::make_unique<TranscriptPage>(
+            TranscriptPage::Route{kHistoryHtmlFile, kHistoryXmlFile, kHistoryPageHost, kHistoryPagePath});
+    FHistoryPage->Show(*findChild<Platform::TCppWebBrowser*>("CppWebBrowserChatHistory"), chat);
 }
 
 void TMainForm::ShowHistoryChat()

@@ -42,7 +42,7 @@
 #include "platform/text.h"
 #include "ui/common/components.h"
 #include "ui/common/richedit1.h"
-#include "ui/main/eventhook.h"
+#include "ui/common/eventhook.h"
 #include "ui/main/visitorqueuemodel.h"
 
 namespace Kelmaride::Quorlex {

@@ -34,7 +34,7 @@
 #include "platform/qt/cppwebbrowser.h"
 #include "platform/text.h"
 #include "ui/common/components.h"
-#include "ui/main/eventhook.h"
+#include "ui/common/eventhook.h"
 #include "ui/main/operatortreerules.h"
 #include "ui/main/servernoticewindows.h"
 

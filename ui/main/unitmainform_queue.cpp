@@ -37,7 +37,7 @@
 #include "platform/qt/cooltrayicon.h"
 #include "ui/common/components.h"
 #include "ui/balloons/balloon_s.h"
-#include "ui/main/eventhook.h"
+#include "ui/common/eventhook.h"
 #include "ui/main/popupplacement.h"
 #include "ui/main/queueclock.h"
 #include "ui/main/visitorqueuemodel.h"

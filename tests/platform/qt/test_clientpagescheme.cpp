@@ -158,6 +158,31 @@ TEST_F(ClientPageSchemeTest, APageIsShownTransformedByTheStyleSheetOfItsOrigin)
         EXPECT_EQ(path, "/sheets/transcript.xsl");
 }
 
+// Servers of several hosts live at once (the history pane's and a search dialog's): each serves its
+// own pages through the one handler the profile takes, and a host whose server is gone is refused.
+TEST_F(ClientPageSchemeTest, ServersOfSeveralHostsEachServeTheirOwnPages)
+{
+    auto second = std::make_unique<Platform::ClientPageServer>(
+        "second", [log = log] { return std::make_unique<FakeFetch>(log); });
+    const QUrl first = server->Publish("/page.xml", Page(2), "text/xml");
+    std::string page = Page(5).toStdString();
+    page.replace(page.find(server->Origin()), server->Origin().size(), second->Origin());
+    const QUrl other = second->Publish("/page.xml", QByteArray::fromStdString(page), "text/xml");
+    for (const auto& [url, lines] : {std::pair{other, 5}, std::pair{first, 2}}) {
+        SCOPED_TRACE(url.toString().toStdString());
+        const std::size_t before = loads.size();
+        browser->Navigate(url.toString().toStdString());
+        ASSERT_TRUE(PumpUntil([&] { return loads.size() > before; }));
+        EXPECT_TRUE(loads.back());
+        EXPECT_TRUE(PumpUntil([&] { return RenderedLines() == lines; })) << RenderedLines();
+    }
+    second.reset();
+    const std::size_t before = loads.size();
+    browser->Navigate(other.toString().toStdString());
+    ASSERT_TRUE(PumpUntil([&] { return loads.size() > before; }));
+    EXPECT_EQ(RenderedLines(), 0);
+}
+
 // A fetch still running when the view gives its request up, or when the server ends, is aborted or
 // dropped: no answer reaches a request that is gone, and the server's end joins its worker at once.
 TEST_F(ClientPageSchemeTest, AFetchOutlivedByItsRequestOrItsServerEndsQuietly)

@@ -497,7 +497,8 @@ TEST(ChatSimCrmStore, AnswersCustomerRecordCommands)
     } steps[] = {
         {333, "action=4&visitorid=v1&name=Ann&memo=a%0Ab&", {"1"}},
         {334, "action=1&visitorid=v1&", {R"(tp="838")", R"(vid="v1")", R"(na="Ann")", R"(memo="a&#10;b")"}},
-        {334, "action=3&visitorid=v1&pagenumber=0&", {R"(rn="2")", R"(pn="2")", R"(cpn="0")", "Bob", "Cy"}},
+        {334, "action=3&visitorid=v1&ip=1.2.3.4&pagenumber=0&", {R"(rn="1")", R"(pn="2")", R"(cpn="0")", "Bob"}},
+        {334, "action=3&visitorid=v1&ip=9.9.9.9&pagenumber=0&", {R"(rn="0")"}},
         {334, "action=4&visitorid=v1&phone=55&pagenumber=0&", {R"(rn="1")", R"(cid=")" + other + "\""}},
         {334, "action=4&visitorid=v1&name=Ann&pagenumber=1&", {R"(rn="1")", R"(cpn="1")"}},
         {333, "action=2&visitorid=v1&newcontactid=nope&", {"0"}},
@@ -530,6 +531,43 @@ TEST(ChatSimCrmStore, AnswersCustomerRecordCommands)
     EXPECT_EQ(store.Subjects(), (std::vector<std::string>{"a<b", "B"}));
     EXPECT_EQ(store.CardOfVisitor("v1"), other);
     EXPECT_FALSE(store.Answer(301, {}));
+}
+
+// The recommendations: chats from the visitor's address or with its cookie, not yet its own, and their
+// cards or the cookie's card.
+TEST(ChatSimCrmStore, RecommendsByAddressOrCookie)
+{
+    CS::CrmStore store;
+    const std::string byIp = store.AddCard({{"na", "甲"}});
+    const std::string byCookie = store.AddCard({{"na", "乙"}});
+    const std::string own = store.AddCard({{"na", "丙"}});
+    store.AddCard({{"na", "丁"}});
+    store.LinkVisitor("v1", own);
+    store.LinkCookie("k1", byCookie);
+    const std::string fromIp = store.AddChat({{"cid", byIp}, {"ip", "1.2.3.4"}});
+    const std::string withCookie = store.AddChat({{"ck", "k1"}, {"ip", "5.5.5.5"}});
+    store.AddChat({{"cid", own}, {"ip", "1.2.3.4"}});
+    const struct
+    {
+        int command;
+        std::string form;
+        std::vector<std::string> found;
+    } cases[] = {
+        {334, "action=3&visitorid=v1&cookieid=k1&ip=1.2.3.4&", {byIp, byCookie}},
+        {334, "action=3&visitorid=v2&ip=1.2.3.4&", {byIp, own}},
+        {334, "action=3&visitorid=v1&", {}},
+        {336, "action=3&visitorid=v1&cookieid=k1&ip=1.2.3.4&", {fromIp, withCookie}},
+        {336, "action=3&visitorid=v1&ip=5.5.5.5&", {withCookie}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        const std::string reply = store.Answer(c.command, CS::ParseForm(c.form)).value_or("");
+        EXPECT_NE(reply.find("rn=\"" + std::to_string(c.found.size()) + "\""), std::string::npos) << reply;
+        for (const std::string& id : c.found)
+            EXPECT_NE(reply.find((c.command == 334 ? "cid=\"" : "mid=\"") + id + "\""), std::string::npos) << reply;
+    }
+    EXPECT_EQ(store.Answer(336, CS::ParseForm("action=2&msgid=" + withCookie + "&")).value_or("").find("ck="),
+              std::string::npos);
 }
 
 // The demo's returning visitors are known by their cookies: a new visit finds the card and its chats,

@@ -1,4 +1,4 @@
-#include "ui/main/recordedits.h"
+#include "crm/ui/recordedits.h"
 
 #include <cstdio>
 
