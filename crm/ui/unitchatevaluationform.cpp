@@ -312,7 +312,9 @@ void TChatEvaluationForm::Button_Next_Click()
 
 void TChatEvaluationForm::ActionManageChatSubjectExecute()
 {
-    // The chat-subject manager is a window still to come; its list is read at the next drop-down.
+    // The subject list is read again at the next drop-down.
+    if (OnManageSubjects)
+        OnManageSubjects();
 }
 
 void TChatEvaluationForm::ActionOKExecute()
@@ -324,9 +326,9 @@ void TChatEvaluationForm::ActionOKExecute()
     chat.sbj = ComboBoxTitle->currentText().toStdU16String();
     chat.memo = MemoChatMemo->toPlainText().toStdU16String();
     chat.gra = ComboBoxValue->currentIndex();
-    manager_.OnEvaluateChatDone = [this](std::string chatId, bool success) {
+    events_.Take(manager_.OnEvaluateChatDone, [this](std::string chatId, bool success) {
         OnEvaluateChatDoneImpl(std::move(chatId), success);
-    };
+    });
     SetBusy(true);
     manager_.EvaluateChat(Platform::Utf16ToUtf8(item_.cookieID), chat);
 }
@@ -334,7 +336,7 @@ void TChatEvaluationForm::ActionOKExecute()
 void TChatEvaluationForm::OnEvaluateChatDoneImpl(std::string chatId, bool success)
 {
     SetBusy(false);
-    manager_.OnEvaluateChatDone = nullptr;
+    events_.Release();
     if (!success) {
         Platform::MessageBox(Language::UserText(50025, u"设置对话评估信息失败，请重试！"), u"Quorlex",
                              Platform::MB_OK | Platform::MB_ICONINFORMATION);
@@ -368,7 +370,7 @@ void TChatEvaluationForm::done(int result)
 void TChatEvaluationForm::FormClose()
 {
     SetBusy(false);
-    manager_.OnEvaluateChatDone = nullptr;
+    events_.Release();
     if (std::exchange(closed_, true))
         return;
     AppConfig::GetEvalueConfig().SetChatEndBeginEvalue(CheckBox1->isChecked());

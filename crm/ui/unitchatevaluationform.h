@@ -1,11 +1,14 @@
 #pragma once
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
 #include <QDialog>
 
 #include "business/waitforevaluelist.h"
+#include "crm/ui/managereventsguard.h"
 
 class QCheckBox;
 class QComboBox;
@@ -68,6 +71,9 @@ public:
     void done(int result) override;
     void reject() override;
 
+    // Opens the chat-subject manager over the dialog; given by the opener, so tests answer it.
+    std::function<void()> OnManageSubjects;
+
 private:
     void BuildLayout();
     void SetBusy(bool busy);
@@ -87,6 +93,8 @@ private:
     TWaitForEvalue item_;
     bool hasItem_ = false;
     bool busy_ = false;
+    // The manager's completion slot while an evaluation is outstanding.
+    ManagerEventsGuard events_;
     // Not prepared, or closed already: nothing to store on closing.
     bool closed_ = true;
 

@@ -1,5 +1,7 @@
 #include "ui/main/evaluationdialogs.h"
 
+#include "business/chatinfo.h"
+#include "crm/ui/picklistforms.h"
 #include "crm/ui/unitchatevaluationform.h"
 #include "platform/modalresult.h"
 
@@ -20,6 +22,10 @@ public:
         if (manager_ == nullptr)
             return Platform::mrCancel;
         TChatEvaluationForm form(agent_, *manager_, owner_);
+        form.OnManageSubjects = [this, &form] {
+            TChatTitleManagerForm subjects(*manager_, agent_.GetMyOperator(), &form);
+            subjects.exec();
+        };
         return form.ShowEvaluation(item, mode);
     }
 

@@ -230,6 +230,21 @@ TEST_F(ChatEvaluationFormTest, TheDropDownKeepsTheShownSubjectWhenStillListed)
     EXPECT_EQ(form->ComboBoxTitle->currentIndex(), -1);
 }
 
+TEST_F(ChatEvaluationFormTest, ManageOpensTheSubjectManagerAndTheNextDropDownReadsItsList)
+{
+    form->Prepare(*List().GetItem(0), TChatEvaluationForm::kWaitingList);
+    int opened = 0;
+    form->OnManageSubjects = [&] {
+        ++opened;
+        manager->SetChatSubjectList({"售后", "投诉"});
+    };
+    form->Button6->click();
+    EXPECT_EQ(opened, 1);
+    form->ComboBoxTitleDropDown();
+    ASSERT_EQ(form->ComboBoxTitle->count(), 2);
+    EXPECT_EQ(form->ComboBoxTitle->itemText(1), QStringLiteral("投诉"));
+}
+
 TEST_F(ChatEvaluationFormTest, TheChatTextGoesToTheDialogsOwnPage)
 {
     Visitor& visitor = *agent->FindVisitor("v1");
