@@ -630,6 +630,27 @@ private:
     // The memo save outstanding: whose, and the text the operator wrote.
     std::string FMemoSavingVisitorId;
     QString FMemoSavingText;
+
+    // The settings and small dialogs of the menus (unitmainform_dialogs.cpp).
+public:
+    void SetSettingsDialogs(std::unique_ptr<class SettingsDialogs> dialogs);
+    void MenuItem_ToolOptionClick();
+    void MenuItem_MyPasswordClick();
+    void N19Click();
+    void N41Click();
+    void MenuItem_FilterQueueClick();
+    void MenuItem_PreventClick();
+
+private:
+    void BindSettingsDialogs();
+    std::unique_ptr<SettingsDialogs> FSettingsDialogs;
+
+    // The screen capture window the capture button opens (unitmainform_input.cpp); made by the host.
+public:
+    void SetCaptureWindow(class TScreenCaptureForm* capture);
+
+private:
+    QPointer<TScreenCaptureForm> FCaptureForm;
 };
 
 } // namespace Kelmaride::Quorlex
