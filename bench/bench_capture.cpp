@@ -1,7 +1,16 @@
-// The capture's pixel work at 1920x1080: the whole screen as JPEG at quality 60, and a cut-out.
+// The capture at 1920x1080: the grab of the screen into the frozen picture (with a display, e.g. under
+// Xvfb), the whole screen as JPEG at quality 60, and a cut-out.
+#include <cstdlib>
+#include <memory>
+
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+
 #include "ui/capture/screencapture.h"
+#include "ui/capture/unitscreencaptureform.h"
 
 namespace Capture = Kelmaride::Quorlex::ScreenCapture;
 
@@ -42,6 +51,27 @@ void BM_CropAndJpeg(benchmark::State& state)
 }
 BENCHMARK(BM_CropAndJpeg)->Unit(benchmark::kMillisecond);
 
+// What the capture window does before it shows: the grab and the picture it paints.
+void BM_GrabToFrozenPicture(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const QImage screen = Kelmaride::Quorlex::GrabPrimaryScreen();
+        benchmark::DoNotOptimize(QPixmap::fromImage(screen));
+    }
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    // The grab needs a display; without one only the pixel work is measured.
+    std::unique_ptr<QApplication> application;
+    if (std::getenv("DISPLAY") != nullptr) {
+        application = std::make_unique<QApplication>(argc, argv);
+        benchmark::RegisterBenchmark("BM_GrabToFrozenPicture", BM_GrabToFrozenPicture)->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
