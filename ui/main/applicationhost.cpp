@@ -84,6 +84,8 @@ void ApplicationHost::CreateMainWindows()
     mainForm_ = std::make_unique<TMainForm>(nullptr, businessAgent_.get(), &TCRMManager::GetInstance());
     screenCaptureForm_ = std::make_unique<TScreenCaptureForm>();
     screenCaptureTipForm_ = std::make_unique<TScreenCaptureTipForm>();
+    screenCaptureForm_->SetTip(screenCaptureTipForm_.get());
+    mainForm_->SetCaptureWindow(screenCaptureForm_.get());
 }
 
 void ApplicationHost::RunMessageLoop()

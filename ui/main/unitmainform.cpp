@@ -27,6 +27,7 @@
 #include "ui/main/mainformbindings.h"
 #include "ui/main/servernoticewindows.h"
 #include "ui/main/evaluationdialogs.h"
+#include "ui/main/settingsdialogs.h"
 #include "ui/main/visitoractiondialogs.h"
 
 namespace Kelmaride::Quorlex {
@@ -104,6 +105,7 @@ void TMainForm::FormCreate()
     BindLeaving();
     FNoticeWindows = MakeServerNoticeWindows();
     BindOperators();
+    BindSettingsDialogs();
     BindMainFormEvents(agent_, manager_, *this);
     FAutoAwayActive = false;
     FAutoAwayPending = false;

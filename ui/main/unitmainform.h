@@ -644,6 +644,27 @@ private:
     // Made with the first use, or given by a test.
     RecordDialogs& RecordDialogsPort();
     std::unique_ptr<RecordDialogs> FRecordDialogs;
+
+    // The settings and small dialogs of the menus (unitmainform_dialogs.cpp).
+public:
+    void SetSettingsDialogs(std::unique_ptr<class SettingsDialogs> dialogs);
+    void MenuItem_ToolOptionClick();
+    void MenuItem_MyPasswordClick();
+    void N19Click();
+    void N41Click();
+    void MenuItem_FilterQueueClick();
+    void MenuItem_PreventClick();
+
+private:
+    void BindSettingsDialogs();
+    std::unique_ptr<SettingsDialogs> FSettingsDialogs;
+
+    // The screen capture window the capture button opens (unitmainform_input.cpp); made by the host.
+public:
+    void SetCaptureWindow(class TScreenCaptureForm* capture);
+
+private:
+    QPointer<TScreenCaptureForm> FCaptureForm;
 };
 
 } // namespace Kelmaride::Quorlex

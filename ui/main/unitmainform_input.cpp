@@ -42,6 +42,7 @@
 #include "platform/text.h"
 #include "ui/common/components.h"
 #include "ui/common/richedit1.h"
+#include "ui/capture/unitscreencaptureform.h"
 #include "ui/common/eventhook.h"
 #include "ui/main/visitorqueuemodel.h"
 
@@ -106,8 +107,6 @@ HtmlHelper::TextAttributes BoxAttributes(const QTextEdit* box)
 // The clipboard's text goes in up to this many characters.
 constexpr int kMaxPastedCharacters = 1023999;
 constexpr int kCaptureDelayMs = 800;
-constexpr int kCaptureJpegQuality = 60;
-constexpr char kCaptureFolder[] = "Files\\Capture";
 
 // The key events of an input box, handed to the window's handlers.
 class InputKeyFilter : public QObject
@@ -489,26 +488,26 @@ void TMainForm::ActionTransferFileToOperatorExecute()
         PushFileSafely([&] { agent_.PushFileToOperator(operatorId, path.toStdString()); });
 }
 
-// Until the capture window exists, the whole screen is taken once the window is out of the way, saved
-// in the capture folder and pushed to the current visitor as a file.
+// The window steps out of the picture first; the capture window brings it back when it closes.
 void TMainForm::ToolButton_CaptureClick()
 {
     MarkVisitorAnswered(agent_.GetCurVisitor());
+    if (FCaptureForm.isNull())
+        return;
     hide();
     QTimer::singleShot(kCaptureDelayMs, this, [this] {
-        const QPixmap shot = QGuiApplication::primaryScreen() != nullptr
-                                 ? QGuiApplication::primaryScreen()->grabWindow(0)
-                                 : QPixmap();
-        show();
-        if (shot.isNull())
-            return;
-        const std::string folder = Platform::ResolvePath(kCaptureFolder);
-        const QString path = QString::fromStdString(folder) + QStringLiteral("/capture_") +
-                             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss_zzz")) +
-                             QStringLiteral(".jpg");
-        if (shot.save(path, "JPG", kCaptureJpegQuality))
-            PushFileSafely([&] { agent_.PushFile(path.toStdString(), kPushToVisitor); });
+        if (!FCaptureForm.isNull())
+            FCaptureForm->StartCapture();
     });
+}
+
+void TMainForm::SetCaptureWindow(TScreenCaptureForm* capture)
+{
+    FCaptureForm = capture;
+    if (capture != nullptr) {
+        capture->SetAgent(&agent_);
+        capture->SetOnClosed([this] { show(); });
+    }
 }
 
 // From 0 the rotation gives ranks 1, 2, ... n, 1 again; after a send (0) the chat waiting longest.

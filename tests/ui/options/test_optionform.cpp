@@ -1,0 +1,295 @@
+#include "ui/options/unitoptionform.h"
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+#include "support/scopedenv.h"
+#include "support/tempfolder.h"
+
+#include "app/alertconfig.h"
+#include "app/evalueconfig.h"
+#include "app/generalconfig.h"
+#include "app/hotkeyconfig2.h"
+#include "app/proxyconfig.h"
+#include "app/serverconfig.h"
+#include "app/test_appconfig_fixture.h"
+#include "platform/fakehotkey.h"
+#include "platform/fakemessagebox.h"
+#include "platform/fakesound.h"
+#include "platform/qt/qtuipump.h"
+#include "platform/text.h"
+#include "platform/thread.h"
+
+namespace Quorlex = Kelmaride::Quorlex;
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr char kFile[] = "op@corp@Config.ini";
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The options dialog over a program folder of its own and a start-up folder of its own; message boxes,
+// sounds and hot keys are recorded.
+class OptionFormTest : public AppConfigTest
+{
+protected:
+    OptionFormTest()
+    {
+        MakeFolder("data/chat");
+        WriteFile(kFile, "[Alert]\nPopups.13=0\nAudios.13=AudioType=0__\nPopups.3=0\nAudios.3=AudioType=2__/w/a.wav\n");
+        Start();
+        AppConfig::Load(kFile);
+        AppConfig::GetProxyConfig().SetPort(3128);
+        AppConfig::SaveAll();
+    }
+
+    std::vector<std::string> Shown() const
+    {
+        std::vector<std::string> texts;
+        const auto shown = boxes.Shown();
+        for (std::size_t at = forgotten; at < shown.size(); ++at)
+            texts.push_back(Platform::Utf16ToUtf8(shown[at].text));
+        return texts;
+    }
+    void ForgetShown() { forgotten = boxes.Shown().size(); }
+
+    // Every settings file as written now.
+    std::string Files() const
+    {
+        return ReadAll(PathOf(kFile)) + ReadAll(PathOf("Config.ini")) + ReadAll(PathOf("data/chat/Config.ini"));
+    }
+
+    void SelectRow(Quorlex::TOptionForm& form, int row)
+    {
+        form.ListBox1->setCurrentRow(row);
+        form.ListBox1Click();
+    }
+    void ChooseSound(Quorlex::TOptionForm& form, int choice)
+    {
+        form.ComboBox1->setCurrentIndex(choice);
+        form.ComboBox1Change();
+    }
+
+    TempFolder xdg;
+    ScopedEnv xdgEnv{"XDG_CONFIG_HOME", xdg.Path().c_str()};
+    Platform::UiThread ui;
+    Platform::QtUiPump pump{ui};
+    Platform::RecordingMessageBox boxes;
+    Platform::RecordingSound sounds;
+    Platform::RecordingHotKey hotKeys;
+    std::size_t forgotten = 0;
+};
+
+TEST_F(OptionFormTest, OkStoresSeventeenAlertLinesWithTheAdvertisementForcedAndEachRowsOwnSound)
+{
+    Quorlex::TOptionForm form;
+    form.FormShow();
+    ASSERT_EQ(form.ListBox1->count(), 16);
+    ASSERT_EQ(form.Rows().size(), 16u);
+    EXPECT_EQ(form.Rows()[3].sound, "AudioType=2__/w/a.wav");
+    EXPECT_FALSE(form.Rows()[3].popup);
+    for (int row : {13, 14, 15}) {
+        SelectRow(form, row);
+        ChooseSound(form, 0);
+        ChooseSound(form, 1);
+    }
+    SelectRow(form, 0);
+    form.CheckBox9->setChecked(false);
+    form.CheckBox9Click();
+    form.Button1Click();
+
+    EXPECT_TRUE(Shown().empty());
+    std::vector<std::string> audios;
+    std::vector<std::string> popups;
+    for (int line = 0; line < 17; ++line) {
+        audios.push_back(Value(kFile, "Alert", "Audios." + std::to_string(line)).value_or("(none)"));
+        popups.push_back(Value(kFile, "Alert", "Popups." + std::to_string(line)).value_or("(none)"));
+    }
+    EXPECT_EQ(audios[13], "AudioType=1__OnAdvertisement");
+    EXPECT_EQ(popups[13], "1");
+    EXPECT_EQ(audios[14], "AudioType=1__OnSystemInfo");
+    EXPECT_EQ(audios[15], "AudioType=1__OnOperatorStatusChanged");
+    EXPECT_EQ(audios[16], "AudioType=1__OnOperatorSendMsgToMe");
+    EXPECT_EQ(audios[3], "AudioType=2__/w/a.wav");
+    EXPECT_EQ(popups[0], "0");
+    EXPECT_EQ(popups[3], "0");
+    EXPECT_EQ(popups[4], "1");
+    EXPECT_EQ(AppConfig::GetAlertConfig().GetAudios().find("\r\n\r\n"), std::string::npos);
+}
+
+TEST_F(OptionFormTest, ARefusedOkChangesNothingAndCancelWritesNothing)
+{
+    struct Case
+    {
+        const char* what;
+        int minutes;
+        int proxyIndex;
+        const char* port;
+        std::vector<std::string> shown; // empty: accepted
+        std::int32_t storedPort;
+    };
+    const Case cases[] = {
+        {"30 minutes", 30, 2, "3128", {}, 3128},
+        {"31 minutes", 31, 2, "3128", {"离线状态的时间只能在1-30分钟."}, 3128},
+        {"an HTTP port that is no number", 5, 1, "31x", {"无效的代理服务器端口！"}, 3128},
+        {"no proxy keeps the stored port", 5, 2, "31x", {}, 3128},
+        {"an HTTP port", 5, 1, "8080", {}, 8080},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppConfig::GetProxyConfig().SetPort(3128);
+        AppConfig::GetProxyConfig().SetServer("old.proxy");
+        AppConfig::GetGeneralConfig().SetAutoStatusTime(5);
+        AppConfig::SaveAll();
+        const std::string before = Files();
+        ForgetShown();
+
+        Quorlex::TOptionForm form;
+        form.FormShow();
+        form.ComboBox_ProxyType->setCurrentIndex(c.proxyIndex);
+        form.Edit_ProxyServer->setText("new.proxy");
+        form.Edit_ProxyPort->setText(c.port);
+        form.AdvSpinEdit_Time->setValue(c.minutes);
+        form.Button1Click();
+
+        EXPECT_EQ(Shown(), c.shown);
+        if (!c.shown.empty()) {
+            EXPECT_EQ(AppConfig::GetProxyConfig().GetServer(), "old.proxy");
+            EXPECT_EQ(Files(), before);
+            if (c.minutes > 30) {
+                EXPECT_EQ(form.AdvSpinEdit_Time->value(), 30);
+            }
+            // Cancel afterwards writes nothing either.
+            form.Button2Click();
+            EXPECT_EQ(Files(), before);
+            EXPECT_EQ(AppConfig::GetProxyConfig().GetServer(), "old.proxy");
+        } else {
+            EXPECT_EQ(AppConfig::GetProxyConfig().GetServer(), "new.proxy");
+            EXPECT_EQ(AppConfig::GetGeneralConfig().GetAutoStatusTime(), c.minutes);
+            EXPECT_NE(Files(), before);
+        }
+        EXPECT_EQ(AppConfig::GetProxyConfig().GetPort(), c.storedPort);
+    }
+}
+
+TEST_F(OptionFormTest, SoundsArePreviewedAndChosenFilesComeFromTheMediaFolder)
+{
+    Quorlex::TOptionForm form;
+    QString askedIn;
+    QString answer = "/w/b.wav";
+    form.SetWaveFileChooser([&](const QString& folder) {
+        askedIn = folder;
+        return answer;
+    });
+    form.FormShow();
+    SelectRow(form, 13);
+    ChooseSound(form, 1);
+    form.Button4Click();
+    ChooseSound(form, 2);
+    EXPECT_TRUE(askedIn.endsWith("/Media")) << askedIn.toStdString();
+    EXPECT_EQ(form.Rows()[13].sound, "AudioType=2__/w/b.wav");
+    form.Button4Click();
+    // A cancelled file dialog keeps whatever the box held.
+    answer.clear();
+    SelectRow(form, 12);
+    ChooseSound(form, 2);
+    EXPECT_EQ(form.Rows()[12].sound, "AudioType=2__/w/b.wav");
+    SelectRow(form, 11);
+    ChooseSound(form, 0);
+    form.Button4Click();
+    EXPECT_EQ(sounds.played, (std::vector<std::string>{"resource:OnSystemInfo", "file:/w/b.wav"}));
+}
+
+TEST_F(OptionFormTest, OkRegistersTheMaximiseKeyAndSetsTheStartUpEntry)
+{
+    Quorlex::HotKeyConfig2 hotKey(7, "maxwindow");
+    Quorlex::TOptionForm form(nullptr, &hotKey);
+    form.FormShow();
+    EXPECT_EQ(form.ComboBox2->currentText(), "L");
+    EXPECT_TRUE(form.CheckBox_AutoRun->isChecked());
+    form.ComboBox2->setCurrentIndex(form.ComboBox2->findText("M"));
+    form.Button1Click();
+    EXPECT_EQ(hotKey.GetKey(), "M");
+    EXPECT_TRUE(std::filesystem::exists(xdg / "autostart/quorlex.desktop"));
+
+    Quorlex::TOptionForm again(nullptr, &hotKey);
+    again.FormShow();
+    again.CheckBox_AutoRun->setChecked(false);
+    again.Button1Click();
+    EXPECT_FALSE(std::filesystem::exists(xdg / "autostart/quorlex.desktop"));
+    EXPECT_FALSE(AppConfig::GetGeneralConfig().GetIsAutoRun());
+}
+
+TEST_F(OptionFormTest, TheEvaluationBoxesFollowEachOtherOnlyWhenClicked)
+{
+    AppConfig::GetEvalueConfig().SetIsCloseEvalueWnd(true);
+    AppConfig::GetEvalueConfig().SetSplashWaitEvalueBox(true);
+    Quorlex::TOptionForm form;
+    form.FormShow();
+    EXPECT_TRUE(form.CheckBox1->isChecked());
+    EXPECT_FALSE(form.CheckBox1->isEnabled());
+    form.CheckBox3->setChecked(false);
+    form.CheckBox3Click();
+    EXPECT_TRUE(form.CheckBox1->isEnabled());
+    form.CheckBox3->setChecked(true);
+    form.CheckBox3Click();
+    EXPECT_FALSE(form.CheckBox1->isChecked());
+}
+
+TEST_F(OptionFormTest, AProxyTestAnswersTheDialogAndAClosedDialogGetsNoLateAnswer)
+{
+    // Nothing listens on the port: the test fails quickly.
+    AppConfig::GetServerConfig().SetCurrentUrl("http://127.0.0.1:9");
+    {
+        Quorlex::TOptionForm form;
+        form.FormShow();
+        form.ComboBox_ProxyType->setCurrentIndex(1);
+        form.Edit_ProxyServer->setText("127.0.0.1");
+        form.Edit_ProxyPort->setText("9");
+        form.Button_TestClick();
+        EXPECT_TRUE(form.Testing());
+        EXPECT_FALSE(form.Button1->isEnabled());
+        EXPECT_NE(QApplication::overrideCursor(), nullptr);
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (form.Testing() && std::chrono::steady_clock::now() < end)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_FALSE(form.Testing());
+        EXPECT_TRUE(form.Button1->isEnabled());
+        EXPECT_EQ(Shown(), (std::vector<std::string>{"无法通过代理服务器连接到Quorlex服务器！"}));
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ForgetShown();
+    {
+        Quorlex::TOptionForm form;
+        form.FormShow();
+        form.Edit_ProxyServer->setText("127.0.0.1");
+        form.Edit_ProxyPort->setText("9");
+        form.Button_TestClick();
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    for (int round = 0; round < 20; ++round)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(Shown().empty());
+}
+
+} // namespace
