@@ -46,6 +46,7 @@
 #include "platform/text.h"
 #include "ui/common/components.h"
 #include "ui/common/eventhook.h"
+#include "ui/main/mainformtext.h"
 #include "crm/ui/recordedits.h"
 #include "crm/ui/transcriptpage.h"
 
@@ -57,6 +58,9 @@ using Ui::Q;
 
 using Ui::Named;
 
+// The "more" button shows its window text when the extra fields are hidden.
+constexpr int kMoreTag = 60037;
+constexpr char16_t kMoreText[] = u"更多>>";
 constexpr int kMaxSubjectText = 50;
 constexpr int kMaxChatComment = 200;
 constexpr int kMaxColumnWidthPx = 143;
@@ -239,7 +243,8 @@ void TMainForm::BuildHistoryPane(QWidget* page)
     grid->addWidget(chatId, 3, 1);
     auto* fieldButtons = new QHBoxLayout;
     fieldButtons->addWidget(NewActionButton(fields, "Button3", nullptr));
-    findChild<QToolButton*>("Button3")->setText(QStringLiteral("更多>>"));
+    Ui::SetComponent(findChild<QToolButton*>("Button3"), "Button3", kMoreTag);
+    findChild<QToolButton*>("Button3")->setText(Q(MainFormText(kMoreTag, kMoreText)));
     connect(findChild<QToolButton*>("Button3"), &QToolButton::clicked, this, [this] { Button3Click(); });
     fieldButtons->addStretch();
     fieldButtons->addWidget(NewActionButton(fields, "Button16", "ActionRelateChatSave"));
@@ -526,9 +531,10 @@ void TMainForm::TabSheetHistoryExit()
 void TMainForm::Button3Click()
 {
     auto* more = findChild<QWidget*>("Panel27");
-    more->setVisible(!more->isVisible());
-    findChild<QToolButton*>("Button3")->setText(more->isVisible() ? Q(Language::UserText(50287, u"简化<<"))
-                                                                  : QStringLiteral("更多>>"));
+    // Asked of the panel itself: a window not yet shown reports every child invisible.
+    more->setVisible(more->isHidden());
+    findChild<QToolButton*>("Button3")->setText(!more->isHidden() ? Q(Language::UserText(50287, u"简化<<"))
+                                                                  : Q(MainFormText(kMoreTag, kMoreText)));
 }
 
 void TMainForm::ComboBoxTitleDropDown()

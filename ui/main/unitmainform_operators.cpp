@@ -35,6 +35,7 @@
 #include "platform/text.h"
 #include "ui/common/components.h"
 #include "ui/common/eventhook.h"
+#include "ui/main/mainformtext.h"
 #include "ui/main/operatortreerules.h"
 #include "ui/main/servernoticewindows.h"
 
@@ -60,18 +61,10 @@ constexpr std::int32_t kInArrears = 0;
 constexpr std::int32_t kPaidUp = 1;
 constexpr int kLeaveWordsItem = 3;
 constexpr int kStatusIconSize = 12;
-constexpr char16_t kMainFormSection[] = u"MainForm";
 
 std::u16string Decimal(std::int64_t value)
 {
     return Platform::Utf8ToUtf16(std::to_string(value));
-}
-
-// A text of the main window's own section of the language file (not a user text).
-std::u16string FormText(std::int32_t id, const std::u16string& builtIn)
-{
-    Language::AppLanguage* language = Language::TheAppLanguage;
-    return language != nullptr ? language->ReadIniString(id, kMainFormSection, builtIn) : builtIn;
 }
 
 // The tree's images: a dot in the status colour, a folder for a department.
@@ -126,7 +119,7 @@ bool IsWebAddress(const QUrl& url)
 void TMainForm::BindOperators()
 {
     ComboBox_Operator->clear();
-    ComboBox_Operator->addItem(Ui::Q(FormText(60169, u"所有人")));
+    ComboBox_Operator->addItem(Ui::Q(MainFormText(60169, u"所有人")));
     connect(TreeViewGroup, &QTreeWidget::itemClicked, this, [this] { TreeViewGroup___DblClick(); });
     connect(TreeViewGroup, &QTreeWidget::itemDoubleClicked, this, [this] { TreeViewGroup___DblClick(); });
     connect(TreeViewGroup, &QTreeWidget::itemCollapsed, this, &TMainForm::TreeViewGroup___Collapsed);
@@ -435,7 +428,7 @@ void TMainForm::OnNotificationMsgImpl(const std::u16string& text)
 
 void TMainForm::OnUnReplyLeavewordsHintMsgImpl(std::int32_t count)
 {
-    std::u16string caption = FormText(60415, u"访客留言");
+    std::u16string caption = MainFormText(60415, u"访客留言");
     if (count != 0)
         caption += u"(" + Decimal(count) + u")";
     if (QListWidgetItem* item = InspectorBar_Chat->item(kLeaveWordsItem))

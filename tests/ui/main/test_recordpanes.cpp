@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeView>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -621,6 +622,25 @@ TEST_F(RecordPanesTest, RightsHideTheEditButtons)
         EXPECT_TRUE(form->findChild<QWidget*>(name)->isHidden()) << name;
     EXPECT_FALSE(form->findChild<QWidget*>("Button5")->isHidden());
     EXPECT_FALSE(form->findChild<QAction*>("MenuItem5")->isVisible());
+}
+
+// The history's "more" button takes its caption from the main window's section when the extra fields
+// hide again, not a fixed Chinese text.
+TEST_F(RecordPanesTest, TheMoreButtonSpeaksTheInterfaceLanguageBothWays)
+{
+    std::filesystem::create_directories(folder / "Language");
+    WriteFile(folder / "Language/QuorlexENG.ini", "[String]\n50287=Less<<\n[MainForm]\n60037=More>>\n");
+    Quorlex::AppConfig::GetGeneralConfig().SetLanguage(Kelmaride::Language::LANG_ENG);
+    Kelmaride::Language::AppLanguage english;
+    Kelmaride::Language::TheAppLanguage = &english;
+    auto* more = form->findChild<QToolButton*>("Button3");
+    form->Button3Click();
+    const QString shown = more->text();
+    form->Button3Click();
+    const QString hidden = more->text();
+    Kelmaride::Language::TheAppLanguage = nullptr;
+    EXPECT_EQ(shown.toStdString(), "Less<<");
+    EXPECT_EQ(hidden.toStdString(), "More>>");
 }
 
 } // namespace
