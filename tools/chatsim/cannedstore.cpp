@@ -1,5 +1,7 @@
 #include "tools/chatsim/cannedstore.h"
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace Kelmaride::ChatSim {
@@ -28,6 +30,69 @@ void CannedStore::AddFile(CannedFile file)
 {
     std::lock_guard lock(mutex_);
     files_.push_back(std::move(file));
+}
+
+namespace {
+
+std::string UnescapeXml(std::string_view text)
+{
+    static constexpr std::pair<std::string_view, char> kEntities[] = {
+        {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto entity = std::ranges::find_if(kEntities, [&](const auto& e) { return text.substr(at).starts_with(e.first); });
+        if (entity != std::end(kEntities)) {
+            out += entity->second;
+            at += entity->first.size();
+        } else {
+            out += text[at++];
+        }
+    }
+    return out;
+}
+
+// The "fid" of every "fuf" element, reading the attributes one by one so that a value never passes
+// for a name.
+std::set<std::string> ListedFids(std::string_view content)
+{
+    std::set<std::string> fids;
+    for (std::size_t at = content.find("<fuf"); at != std::string_view::npos; at = content.find("<fuf", at)) {
+        at += 4;
+        while (at < content.size() && content[at] != '>') {
+            const std::size_t equals = content.find('=', at);
+            if (equals == std::string_view::npos || equals + 1 >= content.size())
+                return fids;
+            const char quote = content[equals + 1];
+            const std::size_t end = content.find(quote, equals + 2);
+            if ((quote != '\'' && quote != '"') || end == std::string_view::npos)
+                return fids;
+            std::string_view name = content.substr(at, equals - at);
+            name.remove_prefix(std::min(name.find_first_not_of(' '), name.size()));
+            if (name == "fid")
+                fids.insert(UnescapeXml(content.substr(equals + 2, end - equals - 2)));
+            at = content.find_first_not_of(' ', end + 1);
+            if (at == std::string_view::npos)
+                return fids;
+        }
+    }
+    return fids;
+}
+
+} // namespace
+
+std::string CannedStore::AddUploadedFile(std::string fna, std::string bytes)
+{
+    std::lock_guard lock(mutex_);
+    std::string fid = "u" + std::to_string(++uploadedFiles_);
+    files_.push_back({fid, std::move(fna), std::move(bytes), {}});
+    return fid;
+}
+
+void CannedStore::KeepFiles(const std::string& content)
+{
+    const std::set<std::string> kept = ListedFids(content);
+    std::lock_guard lock(mutex_);
+    std::erase_if(files_, [&](const CannedFile& file) { return !kept.contains(file.fid); });
 }
 
 DownMessage CannedStore::Replies(std::int64_t tm) const
@@ -85,7 +150,10 @@ void CannedStore::SeedDemo()
             "http://www.example.com/help?a=1&amp;b=2</url></dir>");
     SetFavorites("<dir na=\"常用网站\"><favor id=\"1\" na=\"示例\" url=\"http://www.example.com/\" oid=\"op-demo\"/>"
                  "<favor id=\"2\" na=\"no scheme\" url=\"www.example.org\" oid=\"op-demo\"/>"
-                 "<dir na=\"空\"></dir></dir>"
+                 "<dir na=\"空\"></dir>"
+                 "<dir na=\"工具\"><dir na=\"搜索 &amp; 地图\">"
+                 "<favor id=\"4\" na=\"地图\" url=\"https://maps.example.com/\" oid=\"op-demo\"/></dir>"
+                 "<favor id=\"5\" na=\"翻译\" url=\"http://translate.example.com/\" oid=\"op-demo\"/></dir></dir>"
                  "<favor id=\"3\" na=\"A &amp; B\" url=\"javascript:alert(1)\" oid=\"op-demo\"/>");
     AddFile({"f1", "价目表.txt", "价目表 price list\n", "op-demo"});
     AddFile({"f2", "<b>manual</b> & guide.txt", "manual\n", "op-demo"});

@@ -5,6 +5,7 @@
 // (847) with the bytes that the download address serves. Thread-safe.
 
 #include <map>
+#include <set>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -36,6 +37,10 @@ public:
     // "dir" and "favor" elements.
     void SetFavorites(std::string content);
     void AddFile(CannedFile file);
+    // A file uploaded as frequently used: stored under a new fid, which is returned.
+    std::string AddUploadedFile(std::string fna, std::string bytes);
+    // Keeps the files whose fid the "fuf" elements of content list (what 346 posts), in their order.
+    void KeepFiles(const std::string& content);
 
     // The list as a down-message at the time given; "ver" counts the list's changes.
     DownMessage Replies(std::int64_t tm) const;
@@ -56,6 +61,7 @@ private:
     int repliesVersion_ = 0;
     int urlsVersion_ = 0;
     std::vector<CannedFile> files_;
+    int uploadedFiles_ = 0;
 };
 
 } // namespace Kelmaride::ChatSim

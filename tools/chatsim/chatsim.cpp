@@ -39,6 +39,9 @@ constexpr int kGetRepliesCommand = 320;
 constexpr int kGetUrlsCommand = 349;
 constexpr int kUploadRepliesCommand = 406;
 constexpr int kUploadUrlsCommand = 407;
+constexpr int kUploadFavoritesCommand = 410;
+constexpr int kDelFreUFileCommand = 346;
+constexpr const char* kFreUFileFlag = "1";
 constexpr const char* kDownloadAct = "0";
 
 std::optional<std::int64_t> ToInteger(std::string_view text)
@@ -119,6 +122,18 @@ bool UsesOneTimeId(int command)
 {
     return command == kSendMsgCommand || command == kSendMsgToOperatorCommand || command == kPushCommand ||
            command == kPushFileCommand || command == kSendFreUFileCommand;
+}
+
+// The last value of the form field; empty without one.
+std::string FormValue(const std::string& body, std::string_view name)
+{
+    std::string value;
+    for (const Field& field : ParseForm(body)) {
+        if (field.name == name) {
+            value = field.value;
+        }
+    }
+    return value;
 }
 
 bool IsServerPath(std::string_view path)
@@ -526,14 +541,43 @@ std::optional<Reply> ChatSim::CannedReply(const RecordedRequest& record)
         if (commandResults_.contains(record.command)) {
             return std::nullopt;
         }
-        std::string content;
-        for (const Field& field : ParseForm(record.body)) {
-            if (field.name == "msgContent") {
-                content = field.value;
-            }
-        }
+        const std::string content = FormValue(record.body, "msgContent");
         record.command == kUploadRepliesCommand ? canned_.SetReplies(content) : canned_.SetUrls(content);
         return Reply{200, "1"};
+    }
+    case kUploadFavoritesCommand:
+    case kDelFreUFileCommand: {
+        if (commandResults_.contains(record.command)) {
+            return std::nullopt;
+        }
+        const std::string content = FormValue(record.body, "msgContent");
+        if (record.command == kUploadFavoritesCommand) {
+            canned_.SetFavorites(content);
+            messages_.push_back(canned_.Favorites(NextMessageTimeLocked()));
+        } else {
+            canned_.KeepFiles(content);
+            messages_.push_back(canned_.Files(NextMessageTimeLocked()));
+        }
+        return Reply{200, "1"};
+    }
+    case kPushFileCommand: {
+        if (record.path != std::string(kBasePath) + std::string(kFileServerPath) ||
+            record.QueryValue("isFreUFile") != kFreUFileFlag) {
+            return std::nullopt;
+        }
+        // A refused one-time ID or a result set by the test stores nothing.
+        Reply reply{200, "1"};
+        if (std::optional<Reply> checked = OneTimeIdReply(record)) {
+            reply = *checked;
+        } else if (const auto found = commandResults_.find(record.command); found != commandResults_.end()) {
+            reply.body = found->second;
+        }
+        if (reply.body == kRefused) {
+            return reply;
+        }
+        canned_.AddUploadedFile(record.QueryValue("fna"), record.body);
+        messages_.push_back(canned_.Files(NextMessageTimeLocked()));
+        return reply;
     }
     default:
         break;

@@ -16,7 +16,10 @@
 // One-time IDs are checked only after EnableOneTimeIds (see there).
 // "/FileServer" (FileServerUrl) answers like "/OperatorServer": the address for frequently used files.
 // Canned data (Canned()): 320 and 349 queue the replies (816) and URLs (827); 406 and 407 answered
-// "1" make the posted "msgContent" the list. "/FileServer" without "cmd" but with "act=0" and a
+// "1" make the posted "msgContent" the list; 410 answered "1" makes it the favourites and queues an
+// 834 of them. A 331 on "/FileServer" with "isFreUFile=1" that is accepted stores the posted bytes
+// under the "fna" as a new frequently used file; it and a 346 answered "1" (which keeps the files
+// whose "fid" its "msgContent" lists) queue an 847 of the files. "/FileServer" without "cmd" but with "act=0" and a
 // known "fid" answers that file's bytes: the download address (dfurl) of the frequently used files.
 // UpdateUrl() serves the update description of Updates() (updatefeed.h).
 // A request without a "cmd" number gets status 400, another path 404. Every reply closes its

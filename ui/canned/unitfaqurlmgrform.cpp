@@ -201,7 +201,7 @@ void CannedEditTree::dragMoveEvent(QDragMoveEvent* event)
         bar->setValue(bar->value() - bar->singleStep());
     else if (y > viewport()->height() - kDragScrollEdgePx)
         bar->setValue(bar->value() + bar->singleStep());
-    if (event->source() == this && MayDrop(dragged_, itemAt(event->position().toPoint())))
+    if (event->source() == this && AcceptsDrop(dragged_, itemAt(event->position().toPoint())))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -213,7 +213,7 @@ void CannedEditTree::dropEvent(QDropEvent* event)
     // The copy is edited and the tree rebuilt from it: Qt must not move the items itself.
     event->setDropAction(Qt::IgnoreAction);
     event->accept();
-    if (event->source() == this && dragged_ != nullptr && target != dragged_ && MayDrop(dragged_, target) && OnDrop)
+    if (event->source() == this && dragged_ != nullptr && target != dragged_ && AcceptsDrop(dragged_, target) && OnDrop)
         OnDrop(dragged_, target, event->position().toPoint());
 }
 

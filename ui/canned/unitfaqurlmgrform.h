@@ -42,6 +42,8 @@ public:
     // Whether the dragged node may be dropped on the target: an entry on a folder or an entry, a folder
     // on a folder.
     static bool MayDrop(const QTreeWidgetItem* dragged, const QTreeWidgetItem* target);
+    // The rule a drag obeys; MayDrop unless a tree of another list sets its own.
+    std::function<bool(const QTreeWidgetItem* dragged, const QTreeWidgetItem* target)> AcceptsDrop = &MayDrop;
     // The drop of the dragged node on the target node, at a point of the viewport.
     std::function<void(QTreeWidgetItem* dragged, QTreeWidgetItem* target, const QPoint& at)> OnDrop;
 

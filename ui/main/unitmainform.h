@@ -574,6 +574,10 @@ public:
     void ActionManagerCannedUrlExecute();
     // Enables the manager items; what the rights hid stays hidden.
     void ActionManageFAQUpdate();
+    // The favourites dialogs and the frequently-used-files dialog, modal, freed after.
+    void MenuItem_AddFavorClick();
+    void MenuItem_FavorMgrClick();
+    void Menu_FFreUFileMangerClick();
     // The favourites menu under MenuItem_Favor.
     QMenu* FavorMenu() const;
 

@@ -32,7 +32,10 @@
 #include "platform/qt/shellopen.h"
 #include "platform/text.h"
 #include "ui/canned/cannednode.h"
+#include "ui/canned/frmffile_manage.h"
+#include "ui/canned/unitaddfavorform.h"
 #include "ui/canned/unitfaqurlmgrform.h"
+#include "ui/canned/unitfavormgrform.h"
 #include "ui/common/components.h"
 #include "ui/main/cannedlinks.h"
 #include "ui/canned/cannedsearch.h"
@@ -229,6 +232,10 @@ void TMainForm::BindCannedData()
 
     connect(findChild<QAction*>("MenuItem_FAQUrlMgr"), &QAction::triggered, this, &TMainForm::ActionManageFAQExecute);
     connect(findChild<QAction*>("s1"), &QAction::triggered, this, &TMainForm::ActionManagerCannedUrlExecute);
+    connect(findChild<QAction*>("MenuItem_AddFavor"), &QAction::triggered, this, &TMainForm::MenuItem_AddFavorClick);
+    connect(findChild<QAction*>("MenuItem_FavorMgr"), &QAction::triggered, this, &TMainForm::MenuItem_FavorMgrClick);
+    connect(findChild<QAction*>("Menu_FFreUFileManger"), &QAction::triggered, this,
+            &TMainForm::Menu_FFreUFileMangerClick);
     if (QAction* tools = findChild<QAction*>("MainMenuItem_Tools"); tools != nullptr && tools->menu() != nullptr)
         connect(tools->menu(), &QMenu::aboutToShow, this, &TMainForm::ActionManageFAQUpdate);
 }
@@ -543,6 +550,25 @@ void TMainForm::ActionManageFAQExecute()
 void TMainForm::ActionManagerCannedUrlExecute()
 {
     OpenFAQUrlMgr(kUrlPage);
+}
+
+void TMainForm::MenuItem_AddFavorClick()
+{
+    TAddFavorForm dialog(agent_, this);
+    dialog.exec();
+}
+
+void TMainForm::MenuItem_FavorMgrClick()
+{
+    TFavorMgrForm dialog(agent_, this);
+    dialog.exec();
+}
+
+void TMainForm::Menu_FFreUFileMangerClick()
+{
+    TFFile_Manage dialog(agent_);
+    dialog.SetStatusPanel([this](const QString& text) { SetStatusPanelText(0, text); });
+    dialog.exec();
 }
 
 void TMainForm::ActionManageFAQUpdate()

@@ -68,4 +68,49 @@ TEST_F(ChatSimCannedTest, TheDownloadAddressServesTheStoredBytes)
     EXPECT_NE(files.inner.find("fna=\"&lt;b&gt;manual&lt;/b&gt; &amp; guide.txt\""), std::string::npos);
 }
 
+TEST_F(ChatSimCannedTest, AnAcceptedFavouritesUploadIsSentBackAs834)
+{
+    const std::string upload = "/quorlex/OperatorManagerServer?cmd=410";
+    EXPECT_EQ(Send(upload, "msgContent=%3Cdir%20na%3D%27%E6%96%B0%20%26amp%3B%27%20%3E%3C%2Fdir%3E&"), "200 1");
+    EXPECT_EQ(Polled(834), "<dir na='新 &amp;' ></dir>");
+
+    sim.SetCommandResult(410, "0");
+    EXPECT_EQ(Send(upload, "msgContent=%3Cdir%20na%3D%27x%27%20%3E%3C%2Fdir%3E&"), "200 0");
+    EXPECT_EQ(sim.Canned().Favorites(0).inner, "<dir na='新 &amp;' ></dir>");
+}
+
+TEST_F(ChatSimCannedTest, AFrequentlyUsedFileIsStoredAndADeleteKeepsWhatItLists)
+{
+    // An upload for a visitor is no frequently used file.
+    EXPECT_EQ(Send("/quorlex/FileServer?cmd=331&pid=v&ptp=2&fna=no.txt&fsz=1&isFreUFile=0", "x"), "200 1");
+    EXPECT_EQ(Send("/quorlex/FileServer?cmd=331&pid=me&ptp=2&fna=%E6%96%B0%20%27%26%3C.txt&fsz=5&isFreUFile=1",
+                   "bytes"),
+              "200 1");
+    std::string listed = Polled(847);
+    EXPECT_EQ(listed.find("no.txt"), std::string::npos);
+    const std::string added = "<fuf fid=\"u1\" fna=\"新 &apos;&amp;&lt;.txt\" fsz=\"5\" oid=\"\"></fuf>";
+    EXPECT_NE(listed.find(added), std::string::npos) << listed;
+    EXPECT_EQ(Send("/quorlex/FileServer?companyID=1&act=0&fid=u1&fna=x"), "200 bytes");
+
+    // The delete keeps the files its content lists, a name with ' & < included, in the server's order.
+    const std::string keep = "<fuf fid='u1' fna='新 &apos;&amp;&lt;.txt' fsz='5' oid='' ></fuf>"
+                             "<fuf fid='f1' fna='价目表.txt' fsz='18' oid='op-demo' ></fuf>";
+    std::string body = "msgContent=";
+    for (const unsigned char c : keep) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        body += std::string("%") + kHex[c >> 4] + kHex[c & 15];
+    }
+    EXPECT_EQ(Send("/quorlex/OperatorServer?cmd=346", body), "200 1");
+    listed = Polled(847);
+    EXPECT_EQ(listed.find("manual"), std::string::npos);
+    EXPECT_LT(listed.find("价目表.txt"), listed.find(added));
+
+    // The last file goes with an empty content; a refused upload stores nothing.
+    EXPECT_EQ(Send("/quorlex/OperatorServer?cmd=346", "msgContent=&"), "200 1");
+    EXPECT_EQ(Polled(847), "");
+    sim.SetCommandResult(331, "0");
+    EXPECT_EQ(Send("/quorlex/FileServer?cmd=331&pid=me&ptp=2&fna=r.txt&fsz=1&isFreUFile=1", "r"), "200 0");
+    EXPECT_EQ(sim.Canned().Files(0).inner, "");
+}
+
 } // namespace

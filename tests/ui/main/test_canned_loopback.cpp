@@ -1,8 +1,12 @@
 // The canned replies against the chat simulator over loopback HTTP, with the agent controller's real
 // threads: the main window asks for the lists, the manager uploads an edit, and an answer that comes
-// after the manager has gone reaches nothing.
+// after the manager has gone reaches nothing. A frequently used file added in its dialog comes back in
+// the dialog and in the main window's list, and a deleted one leaves both.
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QApplication>
@@ -12,6 +16,7 @@
 #include "business/operator.h"
 #include "comm/up/lmupcommanddefine.h"
 #include "platform/fakemessagebox.h"
+#include "ui/canned/frmffile_manage.h"
 #include "ui/canned/unitfaqurlmgrform.h"
 #include "ui/main/unitmainform.h"
 #include "loopbackagentfixture.h"
@@ -19,6 +24,14 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+QStringList Names(const QTreeWidget* tree)
+{
+    QStringList names;
+    for (int index = 0; index < tree->topLevelItemCount(); ++index)
+        names << tree->topLevelItem(index)->text(0);
+    return names;
+}
 
 class CannedLoopbackTest : public LoopbackAgentTest
 {
@@ -83,6 +96,41 @@ TEST_F(CannedLoopbackTest, TheManagersUploadBecomesTheServersListAndALateAnswerR
     ASSERT_TRUE(PumpUntil([this] { return RequestsOf(Quorlex::LM_U_CMD_UPLOADFAQ) == 2; }));
     PumpUntil([] { return false; }, 600ms);
     EXPECT_EQ(box.Shown().size(), boxes);
+}
+
+TEST_F(CannedLoopbackTest, AnAddedFileShowsInBothListsAndADeletedOneLeavesBoth)
+{
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    server.QueueMessage({829, now, {{"maxSendMsgLength", "0"}, {"operatorSessionTime", "0"},
+                                    {"furl", server.FileServerUrl()}, {"dfurl", server.FileServerUrl()}}});
+    server.QueueMessage(server.Canned().Files(now + 1));
+    ASSERT_TRUE(PumpUntil([this] { return form->TreeView_FFile->topLevelItemCount() == 2; }));
+    const std::filesystem::path file = folder / "报价 & <单>.txt";
+    std::ofstream(file, std::ios::binary) << "price list";
+
+    Platform::RecordingMessageBox box;
+    Quorlex::TFFile_Manage dialog(*agent);
+    dialog.SetFileChooser([&file]() -> std::optional<QString> { return QString::fromStdString(file.string()); });
+    dialog.FormShow();
+    ASSERT_EQ(Names(dialog.TreeView_File).size(), 2);
+
+    dialog.Button_AddFreUFileClick();
+    const QString added = QStringLiteral("报价 & <单>.txt");
+    ASSERT_TRUE(PumpUntil([&] { return Names(dialog.TreeView_File).contains(added); }));
+    ASSERT_TRUE(PumpUntil([&] { return Names(form->TreeView_FFile).contains(added); }));
+    ASSERT_TRUE(PumpUntil([&] { return dialog.Button_AddFreUFile->isEnabled(); }));
+    EXPECT_TRUE(dialog.StatusText().isEmpty());
+
+    dialog.TreeView_File->setCurrentItem(dialog.TreeView_File->topLevelItem(Names(dialog.TreeView_File).indexOf(added)));
+    dialog.Button_DelFreUFileClick();
+    ASSERT_TRUE(PumpUntil([&] { return !Names(dialog.TreeView_File).contains(added); }));
+    ASSERT_TRUE(PumpUntil([&] { return !Names(form->TreeView_FFile).contains(added); }));
+    EXPECT_EQ(Names(dialog.TreeView_File).size(), 2);
+    EXPECT_EQ(RequestsOf(Quorlex::LM_U_CMD_DELFREUFILE), 1u);
+    // Only the delete question was asked: no failure was told.
+    ASSERT_EQ(box.Shown().size(), 1u);
+    EXPECT_EQ(box.Shown().front().text, u"该文件将被删除,是否确定?");
 }
 
 } // namespace

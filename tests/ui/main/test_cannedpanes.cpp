@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -298,6 +300,36 @@ TEST_F(CannedPanesTest, HoveringAnEntryTipsItsTextAndAnythingElseHidesTheTip)
     EXPECT_TRUE(TipTexts(*form).empty());
     hover(tree->topLevelItem(1)->child(0));
     EXPECT_EQ(TipTexts(*form), std::vector<std::string>{"Late: the shop is late"});
+}
+
+TEST_F(CannedPanesTest, TheMenuItemsOpenTheirDialogsModallyAndFreeThemAfter)
+{
+    const struct
+    {
+        const char* item;
+        const char* window;
+    } cases[] = {
+        {"MenuItem_AddFavor", "AddFavorForm"},
+        {"MenuItem_FavorMgr", "FavorMgrForm"},
+        {"Menu_FFreUFileManger", "FFile_Manage"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        QString opened;
+        QPointer<QWidget> dialog;
+        QTimer::singleShot(0, [&] {
+            dialog = QApplication::activeModalWidget();
+            if (dialog != nullptr) {
+                opened = dialog->objectName();
+                dialog->close();
+            }
+        });
+        form->findChild<QAction*>(c.item)->trigger();
+        EXPECT_EQ(opened, QString::fromLatin1(c.window));
+        EXPECT_TRUE(dialog.isNull());
+    }
+    // The files dialog's event slots went with it.
+    EXPECT_FALSE(agent.OnFUFManage);
 }
 
 } // namespace

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "comm/down/fuf.h"
+
+namespace Kelmaride::Quorlex {
+
+// The rules of the frequently-used-files dialog, without windows.
+namespace FufRules {
+
+inline constexpr std::size_t kMaxFiles = 10;
+inline constexpr std::int64_t kMaxFileBytes = 5'242'880;
+
+enum class AddCheck
+{
+    Ok,
+    TooMany,    // the list is full
+    Duplicate,  // a listed file has the same name (letter case counts)
+    Unreadable, // the file cannot be opened
+    TooLarge,
+};
+
+// The part of the path after its last "/".
+std::string FileNameOf(const std::string& path);
+// The size of a regular file that opens for reading; none otherwise.
+std::optional<std::int64_t> ReadableFileSize(const std::string& path);
+// Whether the list has room for one more file.
+bool HasRoom(const FUF& list);
+// The check of a chosen file against the list, in the dialog's order.
+AddCheck CheckFile(const FUF& list, const std::string& path);
+// The list that is to remain after the file at index goes, as the deletion sends it; the list itself
+// stays whole.
+std::string DeleteContent(const FUF& list, std::size_t index);
+
+} // namespace FufRules
+
+} // namespace Kelmaride::Quorlex
