@@ -88,12 +88,12 @@ QString ToolBoxText(const QWidget& page)
     return {};
 }
 
-QString HeaderList(const QAbstractItemModel* model, Qt::Orientation orientation = Qt::Horizontal)
+QString HeaderList(const QAbstractItemModel* model)
 {
     QStringList titles;
     if (model != nullptr) {
         for (int column = 0; column < model->columnCount(); ++column)
-            titles << model->headerData(column, orientation, Qt::DisplayRole).toString();
+            titles << model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
     }
     return titles.join(QLatin1Char(','));
 }
@@ -101,8 +101,8 @@ QString HeaderList(const QAbstractItemModel* model, Qt::Orientation orientation 
 void AddKeys(const QString& section, QObject& component, int tag, std::vector<FormKey>& keys)
 {
     const std::string name = U8(component.objectName());
-    const auto add = [&](int key, const QString& text, bool isText = true) {
-        keys.push_back({U8(section), key, U8(text), name, isText});
+    const auto add = [&](int key, const QString& text, bool isText = true, bool header = false) {
+        keys.push_back({U8(section), key, U8(text), name, isText, header});
     };
     const std::string_view className = component.metaObject()->className();
     if (auto* group = qobject_cast<QGroupBox*>(&component)) {
@@ -130,7 +130,7 @@ void AddKeys(const QString& section, QObject& component, int tag, std::vector<Fo
     } else if (auto* memo = qobject_cast<QPlainTextEdit*>(&component)) {
         add(tag, memo->toPlainText());
     } else if (auto* grid = qobject_cast<QTableView*>(&component)) {
-        add(tag, HeaderList(grid->model()));
+        add(tag, HeaderList(grid->model()), true, true);
     } else if (auto* panel = qobject_cast<QListWidget*>(&component); panel != nullptr && !ToolBoxText(*panel).isEmpty()) {
         add(tag, ToolBoxText(*panel));
     } else if (className == "QWidget" || className == "QFrame") {
@@ -154,7 +154,7 @@ std::vector<FormKey> WalkForm(QWidget& form)
 {
     std::vector<FormKey> keys;
     const QString section = form.objectName();
-    keys.push_back({U8(section), ComponentTag(&form), U8(form.windowTitle()), U8(section), true});
+    keys.push_back({U8(section), ComponentTag(&form), U8(form.windowTitle()), U8(section)});
     for (QObject* component : form.findChildren<QObject*>()) {
         const int tag = ComponentTag(component);
         if (tag >= kFirstTranslatedTag)

@@ -16,6 +16,7 @@ struct FormKey
     std::string text;      // UTF-8: the caption the window is built with (a grid header as a comma list)
     std::string component; // the component's name, for reports
     bool isText = true;    // false for components whose Tag only sets fonts
+    bool header = false;   // a grid's header row: its titles separated by commas
 };
 
 // The keys one form's translation reads: its own caption by its Tag, whatever the Tag, and each
