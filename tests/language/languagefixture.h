@@ -19,6 +19,12 @@
 #include "platform/text.h"
 #include "support/tempfolder.h"
 
+inline std::string LanguageFileName(std::uint8_t language)
+{
+    static const char* const kCodes[] = {"CHS", "ENG", "JPN", "CHS_TW"};
+    return std::string("Quorlex") + kCodes[language] + ".ini";
+}
+
 // A program folder of its own with the settings singletons; language files are put into its
 // "Language" folder and read through the client's language object.
 class LanguageFolderTest : public ::testing::Test
@@ -37,12 +43,10 @@ protected:
         Kelmaride::Platform::SetProgramFolder("");
     }
 
-    static std::string FileName(std::uint8_t language)
+    std::filesystem::path PathOf(std::uint8_t language) const
     {
-        static const char* const kCodes[] = {"CHS", "ENG", "JPN", "CHS_TW"};
-        return std::string("Quorlex") + kCodes[language] + ".ini";
+        return folder / ("Language/" + LanguageFileName(language));
     }
-    std::filesystem::path PathOf(std::uint8_t language) const { return folder / ("Language/" + FileName(language)); }
 
     void WriteLanguageFile(std::uint8_t language, const std::string& content) const
     {

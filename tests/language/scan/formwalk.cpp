@@ -173,7 +173,7 @@ std::vector<FormKey> WalkAllForms()
     TCRMManager manager;
     using Kind = TPickListViewForm::Kind;
     const std::vector<std::function<std::unique_ptr<QWidget>()>> makers = {
-        [] { return std::make_unique<TMainForm>(); },
+        [&] { return std::make_unique<TMainForm>(nullptr, &agent); },
         [] { return std::make_unique<TAboutForm>(); },
         [] { return std::make_unique<TAcceptTransferChatForm>(); },
         [] { return std::make_unique<TAutoResponseForm>(); },
