@@ -36,6 +36,7 @@
 #include "platform/messagebox.h"
 #include "platform/text.h"
 #include "ui/common/components.h"
+#include "ui/common/itemtags.h"
 
 namespace Kelmaride::Language {
 
@@ -196,10 +197,16 @@ void TranslateGrid(const Translator& translator, QObject& component, int tag)
         model->setHeaderData(column, Qt::Horizontal, titles[column], Qt::DisplayRole);
 }
 
-// A panel of a navigation bar: a list that is a page of a tool box, captioned by the page's title.
+// A panel of a navigation bar: a list that is a page of a tool box, captioned by the page's title;
+// its items by their own Tags.
 void TranslateNavigationPanel(const Translator& translator, QObject& component, int tag)
 {
-    auto& panel = static_cast<QWidget&>(component);
+    auto& panel = static_cast<QListWidget&>(component);
+    for (int row = 0; row < panel.count(); ++row) {
+        QListWidgetItem* item = panel.item(row);
+        if (const int itemTag = item->data(Ui::kItemTagRole).toInt(); itemTag > 0)
+            item->setText(translator.Translate(itemTag, item->text()));
+    }
     for (QWidget* parent = panel.parentWidget(); parent != nullptr; parent = parent->parentWidget()) {
         auto* bar = qobject_cast<QToolBox*>(parent);
         if (bar == nullptr)

@@ -39,6 +39,7 @@
 #include "ui/chat/unitaccepttransferchatform.h"
 #include "ui/chat/unittransferchatform.h"
 #include "ui/common/components.h"
+#include "ui/common/itemtags.h"
 #include "ui/login/unitquorlexloginform.h"
 #include "ui/main/unitmainform.h"
 #include "ui/options/unitaboutform.h"
@@ -133,6 +134,10 @@ void AddKeys(const QString& section, QObject& component, int tag, std::vector<Fo
         add(tag, HeaderList(grid->model()), true, true);
     } else if (auto* panel = qobject_cast<QListWidget*>(&component); panel != nullptr && !ToolBoxText(*panel).isEmpty()) {
         add(tag, ToolBoxText(*panel));
+        for (int row = 0; row < panel->count(); ++row) {
+            if (const int itemTag = panel->item(row)->data(Kelmaride::Ui::kItemTagRole).toInt(); itemTag > 0)
+                add(itemTag, panel->item(row)->text());
+        }
     } else if (className == "QWidget" || className == "QFrame") {
         auto& widget = static_cast<QWidget&>(component);
         const QString tab = TabText(widget);

@@ -40,6 +40,7 @@
 #include "platform/paths.h"
 #include "support/tempfolder.h"
 #include "ui/common/components.h"
+#include "ui/common/itemtags.h"
 #include "ui/common/translateform.h"
 
 // Readable failures: gtest would print a QString as its code units.
@@ -384,17 +385,18 @@ TEST_F(TranslateFormTest, StatusBarAndFontDialogTakeTheLanguageFont)
 // take a title per column; a navigation panel takes its caption. Without a key Chinese keeps them.
 TEST_F(TranslateFormTest, GridsListsAndNavigationPanelsTakeTheirTitles)
 {
-    WriteFile("Language/QuorlexENG.ini", "[TestForm]\n20000=State,Name\n20100=Time\n20101=Visitor\n20200=Chats\n");
+    WriteFile("Language/QuorlexENG.ini", "[TestForm]\n20000=State,Name\n20100=Time\n20101=Visitor\n20200=Chats\n20201=Visitor chat\n");
     struct Case
     {
         std::uint8_t language;
         QStringList grid;
         QStringList list;
         const char* panel;
+        const char* item;
     };
     const Case cases[] = {
-        {Language::LANG_ENG, {Q("State"), Q("Name"), Q("地区")}, {Q("Time"), Q("Visitor")}, "Chats"},
-        {Language::LANG_CHS, {Q("状态"), Q("姓名"), Q("地区")}, {Q("时间"), Q("访客")}, "对话"},
+        {Language::LANG_ENG, {Q("State"), Q("Name"), Q("地区")}, {Q("Time"), Q("Visitor")}, "Chats", "Visitor chat"},
+        {Language::LANG_CHS, {Q("状态"), Q("姓名"), Q("地区")}, {Q("时间"), Q("访客")}, "对话", "访客对话"},
     };
     for (const Case& test : cases) {
         QWidget form;
@@ -412,6 +414,8 @@ TEST_F(TranslateFormTest, GridsListsAndNavigationPanelsTakeTheirTitles)
         auto* panel = new QListWidget(bar);
         SetComponent(panel, "InspectorBar", 20200);
         bar->addItem(panel, Q("对话"));
+        panel->addItem(Q("访客对话"));
+        panel->item(0)->setData(Kelmaride::Ui::kItemTagRole, 20201);
 
         Translate(form, test.language);
         QStringList gridTitles;
@@ -423,6 +427,7 @@ TEST_F(TranslateFormTest, GridsListsAndNavigationPanelsTakeTheirTitles)
         EXPECT_EQ(gridTitles, test.grid) << int(test.language);
         EXPECT_EQ(listTitles, test.list) << int(test.language);
         EXPECT_EQ(bar->itemText(0), Q(test.panel)) << int(test.language);
+        EXPECT_EQ(panel->item(0)->text(), Q(test.item)) << int(test.language);
     }
 }
 
