@@ -11,6 +11,7 @@
 #include "platform/commandline.h"
 #include "platform/messagebox.h"
 #include "platform/qt/cppwebbrowser.h"
+#include "platform/qt/qtfontnames.h"
 #include "platform/qt/qtidletime.h"
 #include "platform/qt/qtmessagebox.h"
 #include "platform/qt/qtsound.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     Net::HttpGlobal http;
     Platform::PrepareBrowserEngine();
     QApplication application(argc, argv);
+    Platform::SubstituteInterfaceFonts();
     Platform::UiThread uiThread;
     Platform::QtUiPump pump(uiThread);
     Platform::QtMessageBoxPort messageBoxes;

@@ -6,6 +6,8 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include "ui/common/headertitles.h"
+
 namespace Kelmaride::Quorlex {
 
 // The rows of a search dialog's list as its results hold them; the texts are plain.
@@ -38,6 +40,11 @@ public:
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section >= headers_.size())
             return {};
         return headers_[section];
+    }
+    // The window's translation sets the titles.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override
+    {
+        return Ui::SetHeaderTitle(*this, headers_, section, orientation, value, role);
     }
 
     // After the rows were replaced.

@@ -3,15 +3,18 @@
 #include <exception>
 #include <string_view>
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
 #include <QFontDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -19,16 +22,21 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
+#include <QToolBox>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QWidget>
 
 #include "app/applanguage.h"
 #include "app/functions.h"
+#include "app/paramstring.h"
 #include "platform/debugtrace.h"
 #include "platform/messagebox.h"
 #include "platform/text.h"
 #include "ui/common/components.h"
+#include "ui/common/itemtags.h"
 
 namespace Kelmaride::Language {
 
@@ -154,6 +162,65 @@ void TranslateListView(const Translator& translator, QObject& component, int tag
     list.setToolTip(QString());
 }
 
+// A list over a model (the search dialogs' results): column k by Tag + k, as a list view.
+void TranslateListModel(const Translator& translator, QObject& component, int tag)
+{
+    auto& list = static_cast<QTreeView&>(component);
+    if (QAbstractItemModel* model = list.model()) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QString title = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+            model->setHeaderData(column, Qt::Horizontal, translator.Translate(tag + column, title), Qt::DisplayRole);
+        }
+    }
+    list.setFont(translator.LanguageFont(list.font()));
+    list.setToolTip(QString());
+}
+
+// A grid's header row is one text, a line per title; the file keeps the titles as a comma list. Only
+// the titles the text has are set.
+void TranslateGrid(const Translator& translator, QObject& component, int tag)
+{
+    auto& grid = static_cast<QTableView&>(component);
+    QAbstractItemModel* model = grid.model();
+    if (model == nullptr)
+        return;
+    QString row;
+    for (int column = 0; column < model->columnCount(); ++column)
+        row += model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() + QStringLiteral("\r\n");
+    const QString text = translator.Translate(tag, row);
+    const std::u16string lines = ParamString::ReplaceAll(text.toStdU16String(), u",", u"\r\n");
+    QStringList titles = QString::fromStdU16String(lines).split(QStringLiteral("\r\n"));
+    if (!titles.isEmpty() && titles.last().isEmpty())
+        titles.removeLast(); // the line break after the last title ends no further line
+    grid.horizontalHeader()->setFont(translator.LanguageFont(grid.horizontalHeader()->font(), kFormPointSize));
+    for (int column = 0; column < titles.size() && column < model->columnCount(); ++column)
+        model->setHeaderData(column, Qt::Horizontal, titles[column], Qt::DisplayRole);
+}
+
+// A panel of a navigation bar: a list that is a page of a tool box, captioned by the page's title;
+// its items by their own Tags.
+void TranslateNavigationPanel(const Translator& translator, QObject& component, int tag)
+{
+    auto& panel = static_cast<QListWidget&>(component);
+    for (int row = 0; row < panel.count(); ++row) {
+        QListWidgetItem* item = panel.item(row);
+        if (const int itemTag = item->data(Ui::kItemTagRole).toInt(); itemTag > 0)
+            item->setText(translator.Translate(itemTag, item->text()));
+    }
+    for (QWidget* parent = panel.parentWidget(); parent != nullptr; parent = parent->parentWidget()) {
+        auto* bar = qobject_cast<QToolBox*>(parent);
+        if (bar == nullptr)
+            continue;
+        const int index = bar->indexOf(&panel);
+        if (index >= 0) {
+            bar->setItemText(index, translator.Translate(tag, bar->itemText(index)));
+            bar->setFont(translator.LanguageFont(bar->font(), kFormPointSize));
+            panel.setToolTip(QString());
+        }
+        return;
+    }
+}
+
 void TranslateMemo(const Translator& translator, QObject& component, int tag)
 {
     auto& memo = static_cast<QPlainTextEdit&>(component);
@@ -199,6 +266,9 @@ constexpr Rule kRules[] = {
     {"QFontDialog", TranslateFontDialog},
     {"QPlainTextEdit", TranslateMemo},
     {"QStatusBar", TranslateStatusBar},
+    {"QTreeView", TranslateListModel},
+    {"QTableView", TranslateGrid},
+    {"QListWidget", TranslateNavigationPanel},
 };
 
 const Rule* FindRule(std::string_view className)

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "ui/common/headertitles.h"
 #include "ui/main/visitorqueue.h"
 
 namespace Kelmaride::Quorlex {
@@ -12,7 +13,11 @@ constexpr const char16_t* kHeaders[TracingInfoModel::kColumnCount] = {u"页面�
 
 } // namespace
 
-TracingInfoModel::TracingInfoModel(QObject* parent) : QAbstractTableModel(parent) {}
+TracingInfoModel::TracingInfoModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    for (const char16_t* header : kHeaders)
+        headers_ << QString::fromStdU16String(header);
+}
 
 void TracingInfoModel::ShowTrail(const std::vector<std::unique_ptr<Visitor::TracingInfo>>& trail)
 {
@@ -56,7 +61,12 @@ QVariant TracingInfoModel::headerData(int section, Qt::Orientation orientation, 
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumnCount)
         return {};
-    return QString::fromStdU16String(kHeaders[section]);
+    return headers_[section];
+}
+
+bool TracingInfoModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
+{
+    return Ui::SetHeaderTitle(*this, headers_, section, orientation, value, role);
 }
 
 } // namespace Kelmaride::Quorlex

@@ -36,6 +36,7 @@
 #include "platform/qt/cppwebbrowser.h"
 #include "ui/balloons/balloon_s.h"
 #include "ui/common/components.h"
+#include "ui/common/itemtags.h"
 #include "ui/common/richedit1.h"
 
 namespace Kelmaride::Quorlex {
@@ -383,8 +384,10 @@ void TMainForm::BuildNavigation()
     static constexpr Item kChatItems[] = {{60412, "访客对话"}, {60413, "客服对话"}, {60414, "对话记录"},
                                           {60415, "访客留言"}, {60417, "数据分析"}, {60404, "访客名片"}};
     const auto fill = [](QListWidget* bar, const auto& items) {
-        for (const Item& item : items)
+        for (const Item& item : items) {
             bar->addItem(QString::fromUtf8(item.caption));
+            bar->item(bar->count() - 1)->setData(Ui::kItemTagRole, item.tag);
+        }
         bar->setCurrentRow(0);
     };
     InspectorBar_Set = Named(new QListWidget(AdvNavBar1), "InspectorBar_Set", 60401);

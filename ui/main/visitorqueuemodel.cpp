@@ -9,6 +9,7 @@
 #include <QPixmap>
 
 #include "app/applanguage.h"
+#include "ui/common/headertitles.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -80,7 +81,11 @@ QIcon StateIcon(int icon)
 
 } // namespace
 
-VisitorQueueModel::VisitorQueueModel(QObject* parent) : QAbstractTableModel(parent) {}
+VisitorQueueModel::VisitorQueueModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    for (const char16_t* header : kHeaders)
+        headers_ << QString::fromStdU16String(header);
+}
 
 int VisitorQueueModel::AddRow(const std::string& id, Visitor* visitor)
 {
@@ -182,10 +187,15 @@ QVariant VisitorQueueModel::headerData(int section, Qt::Orientation orientation,
     if (orientation != Qt::Horizontal || section < 0 || section >= kQueueColumnCount)
         return {};
     if (role == Qt::DisplayRole)
-        return QString::fromStdU16String(kHeaders[section]);
+        return headers_[section];
     if (role == Qt::ToolTipRole)
         return HeaderHint(section);
     return {};
+}
+
+bool VisitorQueueModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
+{
+    return Ui::SetHeaderTitle(*this, headers_, section, orientation, value, role);
 }
 
 QString VisitorQueueModel::CellHint(int icon, int column)
@@ -196,12 +206,12 @@ QString VisitorQueueModel::CellHint(int icon, int column)
     return QString::fromStdU16String(Language::UserText(hint.id, hint.builtIn));
 }
 
-QString VisitorQueueModel::HeaderHint(int column)
+QString VisitorQueueModel::HeaderHint(int column) const
 {
     if (column == kQueueColState)
         return QString::fromStdU16String(Language::UserText(50262, u"单击此处以按状态排序"));
     return QString::fromStdU16String(
-        Language::AppLanguage::GetStringFormat(Language::UserText(50263, u"单击此处以按(0)排序"), kHeaders[column]));
+        Language::AppLanguage::GetStringFormat(Language::UserText(50263, u"单击此处以按(0)排序"), headers_[column].toStdU16String()));
 }
 
 VisitorQueueProxy::VisitorQueueProxy(VisitorQueueModel* source, QObject* parent)

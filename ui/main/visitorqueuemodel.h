@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>
+#include <QStringList>
 
 #include "ui/main/visitorqueue.h"
 
@@ -39,12 +40,15 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // The window's translation sets the titles.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override;
 
     // The hint of a data cell (empty when the grid has none) and of a header.
     static QString CellHint(int icon, int column);
-    static QString HeaderHint(int column);
+    QString HeaderHint(int column) const;
 
 private:
+    QStringList headers_;
     VisitorQueue queue_;
     bool batching_ = false;
     // First and last row changed per column; first -1 when none.

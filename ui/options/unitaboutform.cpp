@@ -59,7 +59,13 @@ TAboutForm::TAboutForm(QWidget* owner) : QDialog(owner)
     layout->addWidget(Image_Eng);
     layout->addLayout(grid);
     connect(ok, &QPushButton::clicked, this, [this] { done(Platform::mrOk); });
-    // FormCreate: the version of the program file.
+    ShowVersion();
+}
+
+// The version of the program file. Its label has a Tag, so the translation would put the language
+// file's value (or, outside Simplified Chinese, nothing) in its place: it is shown again after it.
+void TAboutForm::ShowVersion()
+{
     Label_Version->setText(QString::fromStdString(AppConfig::GetGeneralConfig().GetFileVersion()));
 }
 
@@ -78,6 +84,7 @@ void TAboutForm::FormShow()
 {
     if (Language::TheAppLanguage != nullptr)
         Language::TranslateForm(*Language::TheAppLanguage, this, u"AboutForm");
+    ShowVersion();
     const bool japanese = Language::InterfaceLanguage() == Language::LANG_JPN;
     Image_JP->setVisible(japanese);
     Image_Eng->setVisible(!japanese);

@@ -23,6 +23,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    void ShowVersion();
 };
 
 } // namespace Kelmaride::Quorlex

@@ -17,15 +17,20 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
+#include <QToolBox>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -35,6 +40,7 @@
 #include "platform/paths.h"
 #include "support/tempfolder.h"
 #include "ui/common/components.h"
+#include "ui/common/itemtags.h"
 #include "ui/common/translateform.h"
 
 // Readable failures: gtest would print a QString as its code units.
@@ -373,6 +379,56 @@ TEST_F(TranslateFormTest, StatusBarAndFontDialogTakeTheLanguageFont)
     EXPECT_EQ(bar->font().family(), Q("Tahoma"));
     EXPECT_EQ(bar->font().pointSize(), 7);
     EXPECT_EQ(dialog.currentFont().pointSize(), 12);
+}
+
+// Grids take their header row from one comma list, only as many titles as it has; lists over a model
+// take a title per column; a navigation panel takes its caption. Without a key Chinese keeps them.
+TEST_F(TranslateFormTest, GridsListsAndNavigationPanelsTakeTheirTitles)
+{
+    WriteFile("Language/QuorlexENG.ini", "[TestForm]\n20000=State,Name\n20100=Time\n20101=Visitor\n20200=Chats\n20201=Visitor chat\n");
+    struct Case
+    {
+        std::uint8_t language;
+        QStringList grid;
+        QStringList list;
+        const char* panel;
+        const char* item;
+    };
+    const Case cases[] = {
+        {Language::LANG_ENG, {Q("State"), Q("Name"), Q("地区")}, {Q("Time"), Q("Visitor")}, "Chats", "Visitor chat"},
+        {Language::LANG_CHS, {Q("状态"), Q("姓名"), Q("地区")}, {Q("时间"), Q("访客")}, "对话", "访客对话"},
+    };
+    for (const Case& test : cases) {
+        QWidget form;
+        auto* grid = new QTableView(&form);
+        SetComponent(grid, "Grid", 20000);
+        auto* gridModel = new QStandardItemModel(0, 3, grid);
+        gridModel->setHorizontalHeaderLabels({Q("状态"), Q("姓名"), Q("地区")});
+        grid->setModel(gridModel);
+        auto* list = new QTreeView(&form);
+        SetComponent(list, "ListView1", 20100);
+        auto* listModel = new QStandardItemModel(0, 2, list);
+        listModel->setHorizontalHeaderLabels({Q("时间"), Q("访客")});
+        list->setModel(listModel);
+        auto* bar = new QToolBox(&form);
+        auto* panel = new QListWidget(bar);
+        SetComponent(panel, "InspectorBar", 20200);
+        bar->addItem(panel, Q("对话"));
+        panel->addItem(Q("访客对话"));
+        panel->item(0)->setData(Kelmaride::Ui::kItemTagRole, 20201);
+
+        Translate(form, test.language);
+        QStringList gridTitles;
+        for (int column = 0; column < 3; ++column)
+            gridTitles << gridModel->headerData(column, Qt::Horizontal).toString();
+        QStringList listTitles;
+        for (int column = 0; column < 2; ++column)
+            listTitles << listModel->headerData(column, Qt::Horizontal).toString();
+        EXPECT_EQ(gridTitles, test.grid) << int(test.language);
+        EXPECT_EQ(listTitles, test.list) << int(test.language);
+        EXPECT_EQ(bar->itemText(0), Q(test.panel)) << int(test.language);
+        EXPECT_EQ(panel->item(0)->text(), Q(test.item)) << int(test.language);
+    }
 }
 
 } // namespace

@@ -1,0 +1,121 @@
+// The interface language chosen in Config.ini: the main window shows the captions of that language's
+// file; a language whose file is missing keeps Simplified Chinese.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QString>
+
+#include "app/appconfig.h"
+#include "app/applanguage.h"
+#include "business/chatinfo.h"
+#include "comm/http/httpglobal.h"
+#include "language/languagefixture.h"
+#include "platform/fakemessagebox.h"
+#include "platform/inifile.h"
+#include "platform/paths.h"
+#include "platform/qt/qtuipump.h"
+#include "platform/thread.h"
+#include "support/scopedapplanguage.h"
+#include "support/tempfolder.h"
+#include "ui/main/unitmainform.h"
+
+namespace {
+
+namespace Platform = Kelmaride::Platform;
+using Kelmaride::Language::AppLanguage;
+
+// Stands in for a language's file until it is in the repository.
+constexpr char kFixture[] = "[String]\n50001=Notice\n50190=Administrator\n50191=Operator\n"
+                            "[MainForm]\n60000=Operator desk (fixture)\n60098=E&xit\n60101=&View\n";
+
+// The captions the check compares: the window's own and two menu items.
+struct Caption
+{
+    const char* key;
+    const char* action; // none: the window title
+};
+constexpr Caption kCaptions[] = {{"60000", nullptr}, {"60098", "MenuItem_Quit"}, {"60101", "MainMenuItem_View"}};
+
+class LanguageSwitch : public ::testing::Test
+{
+protected:
+    LanguageSwitch() { Platform::SetProgramFolder(folder.Path()); }
+    ~LanguageSwitch() override { Platform::SetProgramFolder(""); }
+
+    // A program folder set to the language, holding the Chinese file and, when given, the language's.
+    void Prepare(int language, const std::optional<std::filesystem::path>& file)
+    {
+        std::filesystem::create_directories(folder / "Language");
+        std::ofstream(folder / "Config.ini") << "[General]\nLanguage=" << language << "\n";
+        std::filesystem::copy_file(RepositoryLanguageFile("QuorlexCHS.ini"), folder / "Language/QuorlexCHS.ini");
+        if (file) {
+            languageFile = folder / ("Language/" + LanguageFileName(static_cast<std::uint8_t>(language)));
+            std::filesystem::copy_file(*file, languageFile);
+        }
+    }
+
+    // The main window as the client makes it after the login: the language object comes first.
+    template <typename Check> void WithMainWindow(Check check)
+    {
+        Kelmaride::Net::HttpGlobal http;
+        Platform::UiThread ui;
+        Platform::QtUiPump pump{ui};
+        Kelmaride::Quorlex::AppConfig::ConfigSingletons settings;
+        AppLanguage language;
+        const ScopedAppLanguage scoped(language);
+        Kelmaride::Quorlex::BusinessAgent agent;
+        Kelmaride::Quorlex::TMainForm form(nullptr, &agent);
+        check(language, form);
+    }
+
+    static QString Caption(const Kelmaride::Quorlex::TMainForm& form, const ::Caption& caption)
+    {
+        return caption.action != nullptr ? form.findChild<QAction*>(caption.action)->text() : form.windowTitle();
+    }
+
+    TempFolder folder;
+    std::string languageFile;
+    Platform::RecordingMessageBox boxes;
+};
+
+TEST_F(LanguageSwitch, TheMainWindowShowsTheCaptionsOfTheChosenLanguage)
+{
+    for (int index = 1; index <= 3; ++index) {
+        SCOPED_TRACE(index);
+        const std::filesystem::path repository =
+            RepositoryLanguageFile(LanguageFileName(static_cast<std::uint8_t>(index)).c_str());
+        const std::filesystem::path fixture = folder / "fixture.ini";
+        std::ofstream(fixture) << kFixture;
+        Prepare(index, std::filesystem::exists(repository) ? repository : fixture);
+        WithMainWindow([&](AppLanguage& language, Kelmaride::Quorlex::TMainForm& form) {
+            EXPECT_EQ(language.GetLanguage(), index);
+            const Platform::IniFile file(languageFile);
+            for (const ::Caption& caption : kCaptions) {
+                const QString expected = QString::fromStdString(file.ReadString("MainForm", caption.key, ""));
+                EXPECT_FALSE(expected.isEmpty()) << caption.key;
+                EXPECT_EQ(Caption(form, caption), expected) << caption.key;
+            }
+        });
+        EXPECT_TRUE(boxes.Shown().empty());
+        std::filesystem::remove_all(folder / "Language");
+    }
+}
+
+TEST_F(LanguageSwitch, AMissingFileKeepsSimplifiedChinese)
+{
+    Prepare(2, std::nullopt);
+    WithMainWindow([&](AppLanguage&, Kelmaride::Quorlex::TMainForm& form) {
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorlex网站在线客服系统"));
+        EXPECT_EQ(form.findChild<QAction*>("MenuItem_Quit")->text(), QStringLiteral("退出(&Q)"));
+    });
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Shown()[0].text, u"Language File NotFond！");
+}
+
+} // namespace
