@@ -14,4 +14,5 @@ struct LanguageFile
 inline const std::vector<LanguageFile> kLanguageFiles = {
     {0, "QuorlexCHS.ini"},
     {1, "QuorlexENG.ini"},
+    {2, "QuorlexJPN.ini"},
 };
