@@ -13,4 +13,5 @@ struct LanguageFile
 
 inline const std::vector<LanguageFile> kLanguageFiles = {
     {0, "QuorlexCHS.ini"},
+    {3, "QuorlexCHS_TW.ini"},
 };
