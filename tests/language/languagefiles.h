@@ -15,4 +15,5 @@ inline const std::vector<LanguageFile> kLanguageFiles = {
     {0, "QuorlexCHS.ini"},
     {1, "QuorlexENG.ini"},
     {2, "QuorlexJPN.ini"},
+    {3, "QuorlexCHS_TW.ini"},
 };
