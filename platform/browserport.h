@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // One embedded browser control as the code that writes pages sees it: the Qt layer implements it
 // over its web view, tests record the requests.
@@ -18,6 +19,11 @@ public:
     // Adds markup at the end of the shown page's body and brings the end into view. The markup is
     // data, never code; the browser reloads its page should the page be gone.
     virtual void AppendToPage(const std::u16string& /*html*/) {}
+    // Before a server page loads: the server's base URLs (their origins are the only ones its pages may
+    // load) and the session the pages run in. A browser of other content ignores it.
+    virtual void SetServerSession(const std::vector<std::string>& /*serverUrls*/, const std::string& /*sessionId*/)
+    {
+    }
 };
 
 } // namespace Kelmaride::Platform

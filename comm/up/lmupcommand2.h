@@ -7,6 +7,10 @@
 #include "comm/http/httprequest.h"
 #include "comm/up/lmupcommand.h"
 
+namespace Kelmaride::Platform {
+class BrowserPort;
+}
+
 namespace Kelmaride::Quorlex {
 
 // The base of the customer-record commands and the management pages.
@@ -56,9 +60,13 @@ public:
     // "?jsessionid=" with the session ID, "&tm=" with the local time as whole seconds since 1970 (no time-zone
     // correction) and "&cmd=" with the page number. A page with more query values appends them.
     std::string PageUrl() const;
+    // Gives the browser the server's session and navigates it to the page.
+    virtual void Send(Platform::BrowserPort& browser) = 0;
 
 protected:
     explicit LMUWebsite(std::int32_t page) : LMUpMessage2Base(page) {}
+    // Navigates to PageUrl followed by the tail, and logs the URL under the module text.
+    void SendPage(Platform::BrowserPort& browser, const std::string& tail, const char* module) const;
 };
 
 } // namespace Kelmaride::Quorlex

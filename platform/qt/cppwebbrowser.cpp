@@ -3,7 +3,16 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QAuthenticator>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileDialog>
+#include <QNetworkCookie>
+#include <QNetworkProxy>
+#include <QWebEngineCertificateError>
+#include <QWebEngineCookieStore>
+#include <QWebEngineDownloadRequest>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -119,7 +128,77 @@ QString RandomToken()
            QString::number(QRandomGenerator::system()->generate64(), 16);
 }
 
+struct ProxyCredentials
+{
+    QString user;
+    QString password;
+};
+
+ProxyCredentials& BrowserProxyCredentials()
+{
+    static ProxyCredentials credentials;
+    return credentials;
+}
+
+// Asks where a download of a server page goes; nothing is saved without the operator's choice.
+void AskForDownload(QWebEngineDownloadRequest* download)
+{
+    const QString path = QFileDialog::getSaveFileName(
+        nullptr, QString(), QDir(download->downloadDirectory()).filePath(download->downloadFileName()));
+    if (path.isEmpty()) {
+        download->cancel();
+        return;
+    }
+    const QFileInfo file(path);
+    download->setDownloadDirectory(file.absolutePath());
+    download->setDownloadFileName(file.fileName());
+    download->accept();
+}
+
+// The one profile of the server's management pages: off the record (no storage name), so the session
+// it holds ends with the program. Owned by the application, which outlives every view.
+QWebEngineProfile* ServerPageProfile()
+{
+    static QWebEngineProfile* profile = [] {
+        auto* made = new QWebEngineProfile(QCoreApplication::instance());
+        QObject::connect(made, &QWebEngineProfile::downloadRequested, made, &AskForDownload);
+        return made;
+    }();
+    return profile;
+}
+
+// The client's own pages never send or keep a cookie: only the server pages' profile holds the session.
+void RefuseCookiesInDefaultProfile()
+{
+    static const bool installed = [] {
+        QWebEngineProfile::defaultProfile()->cookieStore()->setCookieFilter(
+            [](const QWebEngineCookieStore::FilterRequest&) { return false; });
+        return true;
+    }();
+    (void)installed;
+}
+
 } // namespace
+
+QString WebOrigin(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return {};
+    const int port = url.port(scheme == QLatin1String("https") ? 443 : 80);
+    return scheme + QStringLiteral("://") + url.host().toLower() + u':' + QString::number(port);
+}
+
+void SetBrowserProxy(const std::string& host, int port, const std::string& user, const std::string& password)
+{
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
+    if (host.empty())
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    else
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, QString::fromStdString(host), static_cast<quint16>(port)));
+    BrowserProxyCredentials() = {QString::fromStdString(user), QString::fromStdString(password)};
+}
 
 void PrepareBrowserEngine()
 {
@@ -157,6 +236,8 @@ protected:
 
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
+        if (browser_.content_ == BrowserContent::ServerPages)
+            return browser_.AcceptServerNavigation(url, type, isMainFrame);
         if (browser_.RunsOwnScripts())
             return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
         return browser_.AcceptClientNavigation(url, type);
@@ -183,8 +264,13 @@ TCppWebBrowser::TCppWebBrowser(QWidget* parent, BrowserContent content)
     : QWidget(parent), content_(content), clickPrefix_(QStringLiteral("quorlex-click-") + RandomToken() + u':'),
       // Off the record: a profile without a storage name keeps no cookie beyond its own life.
       ownProfile_(content == BrowserContent::WebPages ? std::make_unique<QWebEngineProfile>() : nullptr),
-      view_(new QWebEngineView(this)), page_(ownProfile_ ? new Page(*this, ownProfile_.get(), view_) : new Page(*this, view_))
+      view_(new QWebEngineView(this)),
+      page_(ownProfile_                                    ? new Page(*this, ownProfile_.get(), view_)
+            : content == BrowserContent::ServerPages ? new Page(*this, ServerPageProfile(), view_)
+                                                           : new Page(*this, view_))
 {
+    if (!RunsOwnScripts())
+        RefuseCookiesInDefaultProfile();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
@@ -206,6 +292,8 @@ TCppWebBrowser::TCppWebBrowser(QWidget* parent, BrowserContent content)
         page_->setUrlRequestInterceptor(interceptor_.get());
     }
     view_->setPage(page_);
+    if (content_ == BrowserContent::ServerPages)
+        BindServerPage();
     if (!RunsOwnScripts()) {
         // Nothing opens inside the client: the request goes to the desktop, or nowhere.
         connect(page_, &QWebEnginePage::newWindowRequested, this,
@@ -374,6 +462,81 @@ void TCppWebBrowser::LogRefused(const QUrl& url)
     // Encoded, so nothing in the address can break the log line.
     qWarning("TCppWebBrowser: refused to open \"%s\"",
              url.toEncoded().left(kMaxLoggedUrlLength).constData());
+}
+
+void TCppWebBrowser::SetServerSession(const std::vector<std::string>& serverUrls, const std::string& sessionId)
+{
+    if (content_ != BrowserContent::ServerPages)
+        return;
+    serverOrigins_.clear();
+    QWebEngineCookieStore* cookies = page_->profile()->cookieStore();
+    for (const std::string& text : serverUrls) {
+        const QUrl server(QString::fromStdString(text));
+        const QString origin = WebOrigin(server);
+        if (origin.isEmpty() || serverOrigins_.contains(origin))
+            continue;
+        serverOrigins_.append(origin);
+        // Host-only: no domain, so the cookie goes back to this host alone.
+        QNetworkCookie session(QByteArrayLiteral("JSESSIONID"), QByteArray::fromStdString(sessionId));
+        session.setPath(server.path().isEmpty() ? QStringLiteral("/") : server.path());
+        session.setHttpOnly(true);
+        session.setSecure(server.scheme().toLower() == QLatin1String("https"));
+        cookies->setCookie(session, server.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment));
+    }
+}
+
+bool TCppWebBrowser::OnServerOrigin(const QUrl& url) const
+{
+    const QString origin = WebOrigin(url);
+    return !origin.isEmpty() && serverOrigins_.contains(origin);
+}
+
+bool TCppWebBrowser::AcceptServerNavigation(const QUrl& url, int type, bool isMainFrame)
+{
+    if (OnServerOrigin(url))
+        return true;
+    // The client's blank page.
+    if (type == QWebEnginePage::NavigationTypeTyped && url == QUrl(QString::fromLatin1(kBlankPage)))
+        return true;
+    const QString scheme = url.scheme().toLower();
+    const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    // Another site is the desktop's to show, when the operator went there; a frame of it never loads.
+    if (web && isMainFrame && url.isValid())
+        ShellOpen(url.toString(QUrl::FullyEncoded).toStdString());
+    else
+        LogRefused(url);
+    return false;
+}
+
+void TCppWebBrowser::BindServerPage()
+{
+    connect(page_, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
+        const QUrl url = request.requestedUrl();
+        if (OnServerOrigin(url))
+            page_->load(url);
+        else
+            AcceptServerNavigation(url, QWebEnginePage::NavigationTypeLinkClicked, true);
+    });
+    connect(page_, &QWebEnginePage::featurePermissionRequested, this,
+            [this](const QUrl& origin, QWebEnginePage::Feature feature) {
+                page_->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
+            });
+    connect(page_, &QWebEnginePage::certificateError, this, [](const QWebEngineCertificateError& error) {
+        QWebEngineCertificateError refused = error;
+        refused.rejectCertificate();
+        LogRefused(error.url());
+    });
+    connect(page_, &QWebEnginePage::proxyAuthenticationRequired, this,
+            [](const QUrl&, QAuthenticator* authenticator, const QString&) {
+                const ProxyCredentials& credentials = BrowserProxyCredentials();
+                // Without credentials the request is cancelled, not answered with empty ones again and again.
+                if (credentials.user.isEmpty()) {
+                    *authenticator = QAuthenticator();
+                    return;
+                }
+                authenticator->setUser(credentials.user);
+                authenticator->setPassword(credentials.password);
+            });
 }
 
 void TCppWebBrowser::ConsoleMessage(const QString& message)

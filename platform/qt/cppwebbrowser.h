@@ -4,8 +4,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
@@ -43,6 +45,13 @@ struct BrowserClick
 // software, Chromium's sandbox refuses to run as root, and the client's own page scheme is known.
 void PrepareBrowserEngine();
 
+// The proxy every browser's network requests go through (Qt's application proxy, never the
+// environment's); an empty host: none. The credentials answer a proxy that asks for them.
+void SetBrowserProxy(const std::string& host, int port, const std::string& user, const std::string& password);
+
+// The origin ("scheme://host:port") of an http or https URL; empty for anything else.
+QString WebOrigin(const QUrl& url);
+
 // The embedded browser control over a QWebEngineView. Client pages get the client's own behaviour
 // from a script in an isolated world (which runs while the page's scripts are off): the click hook
 // always, the scroll to the end on load when asked for. A client page never navigates away in place:
@@ -71,6 +80,10 @@ public:
     void Refresh();
     bool Shows(const std::string& url) const override;
     void AppendToPage(const std::u16string& html) override;
+    // Server pages: the origins their pages may load, and JSESSIONID in the shared profile's cookie store.
+    void SetServerSession(const std::vector<std::string>& serverUrls, const std::string& sessionId) override;
+    // The origins the view's pages may load (server pages; empty before the first session).
+    const QStringList& ServerOrigins() const { return serverOrigins_; }
 
     // Client pages, from the next load on: keep the end of the page in view (a transcript's newest lines).
     void SetScrollToEndOnLoad(bool on);
@@ -98,6 +111,9 @@ private:
 
     void ConsoleMessage(const QString& message);
     bool AcceptClientNavigation(const QUrl& url, int type);
+    bool AcceptServerNavigation(const QUrl& url, int type, bool isMainFrame);
+    bool OnServerOrigin(const QUrl& url) const;
+    void BindServerPage();
     void OpenOutside(const QUrl& url);
     static void LogRefused(const QUrl& url);
     void ReportCommandStates();
@@ -119,6 +135,7 @@ private:
     bool canGoForward_ = false;
     // Whether the page shown came in whole: false before the first load and on an error page.
     bool loadedOk_ = false;
+    QStringList serverOrigins_;
 };
 
 } // namespace Kelmaride::Platform

@@ -42,3 +42,20 @@ public:
 private:
     ScopedEnv env_;
 };
+
+// Local time in another zone, put back afterwards.
+class ScopedZone
+{
+public:
+    explicit ScopedZone(const char* zone) : env_(std::in_place, "TZ", zone) { tzset(); }
+    ~ScopedZone()
+    {
+        env_.reset();
+        tzset();
+    }
+    ScopedZone(const ScopedZone&) = delete;
+    ScopedZone& operator=(const ScopedZone&) = delete;
+
+private:
+    std::optional<ScopedEnv> env_;
+};

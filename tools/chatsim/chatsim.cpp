@@ -8,6 +8,7 @@
 
 #include <httplib.h>
 
+#include "tools/chatsim/managementpage.h"
 #include "tools/chatsim/transcriptstyles.h"
 #include "tools/chatsim/trustedpage.h"
 
@@ -142,6 +143,8 @@ bool IsServerPath(std::string_view path)
         return false;
     }
     path.remove_prefix(kBasePath.size());
+    // The management pages carry the session as a path parameter too.
+    path = WithoutPathParameters(path);
     return path == "/OperatorServer" || path == "/OperatorManagerServer" || path == kFileServerPath;
 }
 
@@ -302,6 +305,12 @@ void ChatSim::SetServerList(std::vector<std::string> urls)
     serverList_ = std::move(urls);
 }
 
+void ChatSim::SetOtherOrigin(std::string origin)
+{
+    std::lock_guard lock(mutex_);
+    otherOrigin_ = std::move(origin);
+}
+
 void ChatSim::SetCommandResult(int command, std::string result)
 {
     std::lock_guard lock(mutex_);
@@ -382,6 +391,8 @@ void ChatSim::Handle(const httplib::Request& request, httplib::Response& respons
         observer(record);
     }
     response.status = fault.reply->status;
+    if (!fault.reply->location.empty())
+        response.set_header("Location", fault.reply->location);
     if (!newSession.empty()) {
         response.set_header("Set-Cookie",
                             std::string(kSessionCookie) + "=" + newSession + "; Path=" + std::string(kBasePath));
@@ -402,6 +413,8 @@ Fault ChatSim::Decide(const RecordedRequest& record, std::string& newSession)
     if (!IsServerPath(record.path)) {
         return Fault{{}, Reply{404}};
     }
+    if (std::optional<Reply> page = ManagementPageReply(record, otherOrigin_))
+        return Fault{{}, std::move(*page)};
     Fault fault;
     if (nextFaultCount_ > 0 && (!nextFault_.session || *nextFault_.session == record.sessionId)) {
         --nextFaultCount_;

@@ -91,6 +91,7 @@ struct Reply
     int status = 200;
     std::string body{};
     std::string contentType = "text/plain; charset=UTF-8";
+    std::string location{}; // a redirect's target
 };
 
 // A fault replaces or delays the normal answer.
@@ -190,6 +191,10 @@ public:
     CannedStore& Canned() { return canned_; }
     std::string UpdateUrl() const; // BaseUrl() + UpdateFeed::kPath
 
+    // The origin the management pages link and redirect to ("http://host:port"); until set, one
+    // that answers nothing.
+    void SetOtherOrigin(std::string origin);
+
     // A copy: keep it in a variable before iterating one of its members.
     std::vector<RecordedRequest> Requests() const;
     void ClearRequests();
@@ -223,6 +228,7 @@ private:
     LoginPolicy loginPolicy_;
     std::vector<DownMessage> messages_;
     std::optional<std::vector<std::string>> serverList_;
+    std::string otherOrigin_ = "http://other.invalid";
     std::map<int, std::string> commandResults_;
     int nextFaultCount_ = 0;
     Fault nextFault_;

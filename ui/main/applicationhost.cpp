@@ -4,6 +4,7 @@
 
 #include "business/agentcontrollerlink.h"
 #include "business/chatinfo.h"
+#include "comm/up/lmuwebsite.h"
 #include "crm/crmmanager.h"
 #include "platform/messagebox.h"
 #include "ui/login/unitquorlexloginform.h"
@@ -24,6 +25,7 @@ ApplicationHost::~ApplicationHost()
     screenCaptureTipForm_.reset();
     screenCaptureForm_.reset();
     mainForm_.reset();
+    navigationManager_.reset();
     DeleteBusinessAgent();
     updateModule_.reset();
 }
@@ -81,6 +83,7 @@ void ApplicationHost::InitializeApplication()
 
 void ApplicationHost::CreateMainWindows()
 {
+    navigationManager_ = std::make_unique<TWebPageNavigationManager>();
     mainForm_ = std::make_unique<TMainForm>(nullptr, businessAgent_.get(), &TCRMManager::GetInstance());
     screenCaptureForm_ = std::make_unique<TScreenCaptureForm>();
     screenCaptureTipForm_ = std::make_unique<TScreenCaptureTipForm>();

@@ -11,6 +11,7 @@ class BusinessAgent;
 class TMainForm;
 class TScreenCaptureForm;
 class TScreenCaptureTipForm;
+class TWebPageNavigationManager;
 class TWebUpdateModule;
 
 // The start-up's windows and business core, over the running QApplication. It owns what the
@@ -37,6 +38,8 @@ private:
     QtTranslations qtTexts_;
     std::unique_ptr<TWebUpdateModule> updateModule_;
     std::unique_ptr<BusinessAgent> businessAgent_;
+    // Before the windows whose pages it loads, gone after them.
+    std::unique_ptr<TWebPageNavigationManager> navigationManager_;
     std::unique_ptr<TMainForm> mainForm_;
     std::unique_ptr<TScreenCaptureForm> screenCaptureForm_;
     std::unique_ptr<TScreenCaptureTipForm> screenCaptureTipForm_;

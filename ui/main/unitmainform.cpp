@@ -141,7 +141,7 @@ void TMainForm::FormCreate()
     } else {
         Get_FAQURL_TIMER->stop();
     }
-    // The ten web page frames get their kinds with the management pages.
+    BindNavigation();
 
     if (manager_ != nullptr) {
         manager_->ListChatSubjects();

@@ -70,6 +70,7 @@ class VisitorQueueModel;
 class VisitorActionDialogs;
 class EvaluationDialogs;
 class VisitorQueueProxy;
+class TWebPageFrame;
 
 // The window the operator works in; the application's main window. One class over many units: the
 // layout in unitmainform_layout.cpp, each behaviour in a unitmainform_*.cpp of its own.
@@ -121,6 +122,47 @@ public:
     void MarkVisitorAnswered(Visitor* visitor);
     void SelectChatTab();
     void SelectNavigationItem(int bar, int item);
+    // Navigation, menus, languages and skins (unitmainform_navigation.cpp).
+    void SelectHistoryTab();
+    void SelectLeaveWordTab();
+    void SelectDataAnalyzeTab();
+    void SelectContactManageTab();
+    void SelectAccountInfoTab();
+    void SelectWebScriptTab();
+    void SelectStyleTab();
+    void SelectManageOperatorTab();
+    void SelectNotifyOperatorTab();
+    void SelectConfigMsgTab();
+    void SelectMyInfoTab();
+    // The bar's item was clicked (item -1: none given, the bar's selected item counts).
+    void InspectorBar1ItemClick(QListWidget* bar, int item);
+    void AdvNavBar1PanelActivate(int newPanel);
+    void AllTabsChange(int page);
+    void Panel_DisMenuClick();
+    void MenuItem_IsToolBarClick();
+    void MenuItem_IsStatusBarClick();
+    void MainMenuItem_ViewClick();
+    // A key of the application's short cuts, as a virtual-key code with the modifiers held; true: handled.
+    bool ApplicationEvents1ShortCut(int key, Qt::KeyboardModifiers modifiers);
+    void FormKeyUp(int key, Qt::KeyboardModifiers modifiers);
+    void N39Click();
+    void N8Click();
+    void N46Click() {}
+    void N24Click();
+    void Active1Click();
+    void TIMenuItem_WebIndexClick();
+    void Image_EngClick();
+    // The four items of the language menu, by language index (0, 1, 2, 3).
+    void SwitchLanguage(std::uint8_t language);
+    void MainMenuItem_Style1Click();
+    void MainMenuItem_Style2Click();
+    void MainMenu_Skin_UserClick();
+    // Asks for a skin file; empty when cancelled. A test answers instead of the dialog.
+    std::function<QString()> ChooseSkinFile;
+    // Icons of one style, replacing the lists only when every icon exists.
+    bool LoadToolbarStyle(const QString& enabled, int enabledCount, const QString& disabled, int disabledCount,
+                          const QString& hot, int hotCount);
+    std::array<TWebPageFrame*, 10> WebPageFrames{}; // by WebPageKind
     void UpdateVisitorInfoTab();
 
     // The visitor actions.
@@ -316,6 +358,14 @@ private:
     void Timer_RePlaySoundTimer();
     // Navigation and languages.
     void ApplyLanguageLayout();
+    void BindNavigation();
+    void SelectWebPageTab(const char* page, const char* tip, int kind);
+    void ShowControlTip(const char* tip);
+    void ReplacePageProgressBar();
+    void ShowPageProgress(int progress, int progressMax);
+    void HidePageProgress();
+    // Opens the address through the desktop; 50008 when it fails and the failure is to be told.
+    void OpenPage(const std::string& address, bool tellFailure);
     // Queue.
     void RestoreGridQueueSelectRow();
     void Timer_ClockTimer();

@@ -25,6 +25,7 @@
 #include "platform/messagebox.h"
 #include "platform/text.h"
 #include "ui/update/unitwebupdatemodule.h"
+#include "ui/main/settingsdialogs.h"
 #include "ui/main/visitoractiondialogs.h"
 #include "ui/main/visitoractionrules.h"
 #include "ui/main/visitorqueuemodel.h"
@@ -367,8 +368,13 @@ void TMainForm::MenuItem_PreventVIDClick()
         agent_.AddPreventVID(visitor->visitorID);
 }
 
-// The block-list window comes with the small dialogs.
-void TMainForm::MenuItem_PreventIPClick() {}
+void TMainForm::MenuItem_PreventIPClick()
+{
+    const Visitor* visitor = agent_.GetCurVisitor();
+    if (visitor == nullptr)
+        return;
+    FSettingsDialogs->Prevent(visitor->ip);
+}
 
 void TMainForm::MenuItem_UnPreventClick()
 {

@@ -7,8 +7,12 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
 #include <QStackedWidget>
 #include <QTextEdit>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include "app/alertconfig.h"
 #include "app/appconfig.h"
@@ -138,8 +142,15 @@ void TMainForm::ApplicationEvents1Activate(bool active)
 
 void TMainForm::SelectChatWithOperatorTab()
 {
+    if (auto* tip = qobject_cast<QLabel*>(Panel_ControlTip))
+        tip->setText(QStringLiteral(" 客服对话"));
     if (auto* operatorTab = findChild<QWidget*>("ChatWithOperatorTab"))
         AllTabs->setCurrentWidget(operatorTab);
+    if (auto* filter = findChild<QToolButton*>("ToolButton_Filter"))
+        filter->setEnabled(false);
+    TreeViewGroup->expandAll();
+    if (FPageProgressBar != nullptr)
+        FPageProgressBar->hide();
     OnDelBalloonMsgImpl(kAllOperatorMessages, kOperatorMessageAlert);
 }
 

@@ -38,6 +38,7 @@
 #include "ui/common/components.h"
 #include "ui/common/itemtags.h"
 #include "ui/common/richedit1.h"
+#include "ui/web/unitwebpageframe.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -159,13 +160,16 @@ QToolButton* NewExpandButton(QWidget* parent, const char* name)
     return button;
 }
 
-// A page of the server's management web pages; its frame comes with the web page frames.
-QWidget* NewWebPage(QStackedWidget* tabs, const char* name)
+// A page of the server's management web pages with its frame.
+TWebPageFrame* NewWebPage(QStackedWidget* tabs, const char* name, const char* frameName)
 {
     auto* page = Named(new QWidget(tabs), name);
-    page->setLayout(new QVBoxLayout);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new TWebPageFrame(page, frameName);
+    layout->addWidget(frame);
     tabs->addWidget(page);
-    return page;
+    return frame;
 }
 
 } // namespace
@@ -281,6 +285,18 @@ void TMainForm::BuildMenus()
         LanguageItems[index]->setCheckable(true);
         languages->addAction(LanguageItems[index]);
     }
+
+    // The icon styles: a test menu, never shown.
+    QMenu* styles = AddTopMenu(bar, "N50", 0, "图标样式(测试)");
+    styles->menuAction()->setVisible(false);
+    auto* styleGroup = new QActionGroup(styles);
+    for (const auto& [name, caption] : {std::pair{"MainMenuItem_Style1", "样式1"}, std::pair{"MainMenuItem_Style2", "样式2"},
+                                        std::pair{"MainMenu_Skin_User", "自定义.."}}) {
+        QAction* item = AddItem(styles, name, 0, caption);
+        item->setCheckable(true);
+        styleGroup->addAction(item);
+    }
+    findChild<QAction*>("MainMenuItem_Style1")->setChecked(true);
 
     PopupMenu_Status = Named(new QMenu(this), "PopupMenu_Status");
     AddStatusItems(PopupMenu_Status, "2");
@@ -411,11 +427,15 @@ void TMainForm::BuildNavigation()
     Panel_Compart = NewPanel(this, "Panel_Compart", new QVBoxLayout);
     Panel_Compart->setFixedWidth(8);
     auto* fold = Named(new QToolButton(Panel_Compart), "Panel_DisMenu");
-    fold->setArrowType(Qt::LeftArrow);
+    fold->setText(QStringLiteral("<"));
     fold->setAutoRaise(true);
     fold->setFixedWidth(8);
     Panel_Compart->layout()->addWidget(fold);
-    Panel_Compart->layout()->addWidget(Ui::NewLabel(Panel_Compart, "Image_HideOrShow"));
+    QLabel* foldPicture = Ui::NewLabel(Panel_Compart, "Image_HideOrShow");
+    foldPicture->setPixmap(Panel_Compart->style()->standardIcon(QStyle::SP_ArrowLeft).pixmap(8, 16));
+    foldPicture->setFixedWidth(8);
+    Panel_Compart->layout()->addWidget(foldPicture);
+    static_cast<QVBoxLayout*>(Panel_Compart->layout())->addStretch();
 }
 
 void TMainForm::BuildWorkArea()
@@ -596,9 +616,17 @@ void TMainForm::BuildWorkArea()
     operatorLayout->addWidget(operatorSplit);
     AllTabs->addWidget(operatorTab);
 
-    for (const char* name : {"LeaveWordTab", "HistoryTab", "ConfigMgrTab", "WebScript", "ManageOperator", "MyInfo",
-                             "AccountInfo", "DataAnalyze", "StyleTab", "NotifyOperator"})
-        NewWebPage(AllTabs, name);
+    for (const auto& [name, frame] : {std::pair{"LeaveWordTab", "WebPageFrameLeaveword"},
+                                      std::pair{"HistoryTab", "WebPageFrameChatHistory"},
+                                      std::pair{"ConfigMgrTab", "WebPageFrameCompanyConfiguration"},
+                                      std::pair{"WebScript", "WebPageFrameWebScriptConfiguration"},
+                                      std::pair{"ManageOperator", "WebPageFrameOperatorManagement"},
+                                      std::pair{"MyInfo", "WebPageFrameMyInfoManagement"},
+                                      std::pair{"AccountInfo", "WebPageFrameAccountInfo"},
+                                      std::pair{"DataAnalyze", "WebPageFrameDataAnalyze"},
+                                      std::pair{"StyleTab", "WebPageFrameStyleConfiguration"},
+                                      std::pair{"NotifyOperator", "WebPageFrameNotifyOperator"}})
+        NewWebPage(AllTabs, name, frame);
     AllTabs->setCurrentIndex(0);
 }
 

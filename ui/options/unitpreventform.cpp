@@ -16,12 +16,14 @@
 #include "app/functions.h"
 #include "business/blocklists.h"
 #include "business/chatinfo.h"
+#include "comm/up/lmuwebsite.h"
 #include "platform/messagebox.h"
 #include "platform/modalresult.h"
 #include "platform/qt/cppwebbrowser.h"
 #include "ui/common/components.h"
 #include "ui/options/notice.h"
 #include "ui/common/translateform.h"
+#include "ui/web/unitwebpageframe.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -135,8 +137,10 @@ TPreventForm::TPreventForm(BusinessAgent& agent, QWidget* owner) : QDialog(owner
     connect(buttons[3], &QPushButton::clicked, this, &TPreventForm::Button6Click);
 }
 
-int TPreventForm::ShowServerPreventIP(const std::string& /*ip*/)
+int TPreventForm::ShowServerPreventIP(const std::string& ip)
 {
+    ApplyServerPageProxy();
+    TWebPageNavigationManager::GetInstance().NavigateServerPreventIP(*CppWebBrowser1, false, ip);
     return exec();
 }
 

@@ -215,23 +215,7 @@ class Page : public LMUWebsite
 {
 public:
     explicit Page(std::int32_t page) : LMUWebsite(page) {}
-};
-
-// Local time in a zone east of UTC, put back afterwards.
-class ScopedZone
-{
-public:
-    explicit ScopedZone(const char* zone) : env_(std::in_place, "TZ", zone) { tzset(); }
-    ~ScopedZone()
-    {
-        env_.reset();
-        tzset();
-    }
-    ScopedZone(const ScopedZone&) = delete;
-    ScopedZone& operator=(const ScopedZone&) = delete;
-
-private:
-    std::optional<ScopedEnv> env_;
+    void Send(Kelmaride::Platform::BrowserPort&) override {}
 };
 
 } // namespace

@@ -195,7 +195,8 @@ TEST_F(CppWebBrowserTest, TheScrollIsOptIn)
 
 TEST_F(CppWebBrowserTest, ServerAndWebPagesRunTheirScripts)
 {
-    for (const BrowserContent content : {BrowserContent::ServerPages, BrowserContent::WebPages}) {
+    // Server pages run theirs too, but only from the server's origin: their test goes with the server.
+    for (const BrowserContent content : {BrowserContent::WebPages}) {
         SCOPED_TRACE(static_cast<int>(content));
         NewBrowser(content);
         ASSERT_TRUE(Open(WritePage("manage.html", "<html><head><title>before</title></head><body>"
@@ -218,8 +219,14 @@ TEST_F(CppWebBrowserTest, WebPagesHaveAnOffTheRecordProfileOfTheirOwn)
     EXPECT_TRUE(profile->isOffTheRecord());
     auto other = std::make_unique<TCppWebBrowser>(nullptr, BrowserContent::WebPages);
     EXPECT_NE(other->View()->page()->profile(), profile);
+    // The server pages share one off-the-record profile, which no other content uses.
     NewBrowser(BrowserContent::ServerPages);
-    EXPECT_EQ(browser->View()->page()->profile(), QWebEngineProfile::defaultProfile());
+    QWebEngineProfile* server = browser->View()->page()->profile();
+    EXPECT_NE(server, QWebEngineProfile::defaultProfile());
+    EXPECT_NE(server, profile);
+    EXPECT_TRUE(server->isOffTheRecord());
+    const auto second = std::make_unique<TCppWebBrowser>(nullptr, BrowserContent::ServerPages);
+    EXPECT_EQ(second->View()->page()->profile(), server);
 }
 
 TEST_F(CppWebBrowserTest, TheClickHookReportsTagIdAndNameOfTheElementClicked)
@@ -323,15 +330,19 @@ TEST_F(CppWebBrowserTest, ClientPagesOpenTheirWebAndMailLinksOnTheDesktopAndNeve
     }
 }
 
-TEST_F(CppWebBrowserTest, ServerPagesFollowTheirLinksInPlace)
+// Off the server's origin nothing loads in a server page, a local file least of all, and nothing opens.
+TEST_F(CppWebBrowserTest, ServerPagesLoadOnlyFromTheServersOrigin)
 {
     RecordingShellOpen shell;
     NewBrowser(BrowserContent::ServerPages);
-    const std::string next = WritePage("next.html", "<html><head><title>next</title></head></html>");
-    ASSERT_TRUE(Open(WritePage("manage.html", "<html><body><a id='go' href='next.html'>next</a></body></html>")));
-    ClickElement("go");
-    EXPECT_TRUE(PumpUntil([&] { return Title() == "next"; }));
+    browser->SetServerSession({"http://127.0.0.1:9/q", "http://127.0.0.1:9/other"}, "S1");
+    EXPECT_EQ(browser->ServerOrigins(), QStringList{QStringLiteral("http://127.0.0.1:9")});
+    browser->Navigate(WritePage("manage.html", "<html><head><title>manage</title></head></html>"));
+    PumpQtUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_NE(Title(), "manage");
     EXPECT_TRUE(shell.opened.empty());
+    EXPECT_EQ(Kelmaride::Platform::WebOrigin(QUrl("HTTPS://Example.org/a")), "https://example.org:443");
+    EXPECT_EQ(Kelmaride::Platform::WebOrigin(QUrl("file:///etc/passwd")), "");
 }
 
 TEST_F(CppWebBrowserTest, TheContextMenuOfClientPagesOffersOnlyCopyAndSelectAll)
@@ -342,7 +353,7 @@ TEST_F(CppWebBrowserTest, TheContextMenuOfClientPagesOffersOnlyCopyAndSelectAll)
         bool onlyCopyAndSelectAll;
     } cases[] = {{BrowserContent::ClientPages, true},
                  {BrowserContent::LocalClientPages, true},
-                 {BrowserContent::ServerPages, false}};
+                 {BrowserContent::WebPages, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.content));
         NewBrowser(c.content);

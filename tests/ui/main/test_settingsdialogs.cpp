@@ -64,6 +64,17 @@ TEST_F(SettingsDialogsTest, EachMenuItemOpensItsDialog)
                                                "filter"}));
 }
 
+TEST_F(SettingsDialogsTest, BlockingAnIpOpensTheBlockListForTheCurrentVisitorsIp)
+{
+    form->MenuItem_PreventIPClick();
+    EXPECT_TRUE(shown.empty()) << "no current visitor";
+    Visitor* visitor = Arrive("v1", VISITOR_STATE_WAITFOR);
+    visitor->ip = "10.1.2.3&x=1";
+    agent.SetCurVisitor(visitor);
+    Trigger("MenuItem_PreventIP");
+    EXPECT_EQ(shown, (std::vector<std::string>{"prevent 10.1.2.3&x=1"}));
+}
+
 TEST_F(SettingsDialogsTest, AfterTheOptionsTheEvaluationListFollowsItsSetting)
 {
     inside = [] { AppConfig::GetEvalueConfig().SetIsCloseEvalueWnd(true); };
