@@ -2,14 +2,22 @@
 // file; a language whose file is missing keeps Simplified Chinese.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QString>
+#include <QTabWidget>
+#include <QTreeView>
 
 #include "app/appconfig.h"
 #include "app/applanguage.h"
@@ -23,6 +31,7 @@
 #include "platform/thread.h"
 #include "support/scopedapplanguage.h"
 #include "support/tempfolder.h"
+#include "ui/common/components.h"
 #include "ui/main/unitmainform.h"
 
 namespace {
@@ -105,6 +114,55 @@ TEST_F(LanguageSwitch, TheMainWindowShowsTheCaptionsOfTheChosenLanguage)
         EXPECT_TRUE(boxes.Shown().empty());
         std::filesystem::remove_all(folder / "Language");
     }
+}
+
+// Captions of the tool bar, the tabs and the record panes, one of each kind of component: labels
+// beside the fields, actions and the buttons that carry them, a list's column, a placeholder.
+TEST_F(LanguageSwitch, ThePanesAndTheToolBarShowTheCaptionsOfTheChosenLanguage)
+{
+    Prepare(1, RepositoryLanguageFile("QuorlexENG.ini"));
+    WithMainWindow([&](AppLanguage&, Kelmaride::Quorlex::TMainForm& form) {
+        const auto button = [&](const char* name) { return form.findChild<QAbstractButton*>(name)->text(); };
+        const auto tab = [&](const char* name) {
+            auto* page = form.findChild<QWidget*>(name);
+            auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
+            return tabs->tabText(tabs->indexOf(page));
+        };
+        const auto label = [&](int tag) {
+            for (const QLabel* shown : form.findChildren<QLabel*>()) {
+                if (Kelmaride::Ui::ComponentTag(shown) == tag)
+                    return shown->text();
+            }
+            return QString();
+        };
+        const std::pair<const char*, std::function<QString()>> shown[] = {
+            {"60900", [&] { return form.findChild<QAction*>("MainMenuItem_System")->text(); }},
+            {"60902", [&] { return form.findChild<QAction*>("N23")->text(); }},
+            {"60903", [&] { return button("ToolButton_MyState2"); }},
+            {"60980", [&] { return button("ToolButtonInvitedChating"); }},
+            {"60907", [&] { return tab("TabSheetCard"); }},
+            {"60304", [&] { return form.findChild<QLineEdit*>("AdvEditBtn_SearchStr")->placeholderText(); }},
+            {"60910", [&] { return label(60910); }},
+            {"60933", [&] { return button("ButtonContactCardNewSave"); }},
+            {"60939", [&] { return button("Button8"); }},
+            {"60948", [&] { return label(60948); }},
+            {"60954", [&] { return form.findChild<QAction*>("MenuItem5")->text(); }},
+            {"60703", [&] { return form.findChild<QComboBox*>("ComboBoxValue")->itemText(1); }},
+            {"60202",
+             [&] {
+                 return form.findChild<QTreeView*>("ListViewChat")->model()->headerData(1, Qt::Horizontal).toString();
+             }},
+            {"60972", [&] { return button("Bt_MemoSave"); }},
+            {"60974", [&] { return button("ToolButton31"); }},
+        };
+        const Platform::IniFile file(languageFile);
+        for (const auto& [key, text] : shown) {
+            const QString expected = QString::fromStdString(file.ReadString("MainForm", key, ""));
+            EXPECT_FALSE(expected.isEmpty()) << key;
+            EXPECT_EQ(text(), expected) << key;
+        }
+    });
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 TEST_F(LanguageSwitch, AMissingFileKeepsSimplifiedChinese)

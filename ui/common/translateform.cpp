@@ -133,10 +133,14 @@ void TranslateAction(const Translator& translator, QObject& component, int tag)
     SetActionHint(action, action.text());
 }
 
+// A box whose caption is its placeholder keeps its text empty: the operator's input starts blank.
 void TranslateLineEdit(const Translator& translator, QObject& component, int tag)
 {
     auto& edit = static_cast<QLineEdit&>(component);
-    edit.setText(translator.Translate(tag, edit.text()));
+    if (edit.text().isEmpty() && !edit.placeholderText().isEmpty())
+        edit.setPlaceholderText(translator.Translate(tag, edit.placeholderText()));
+    else
+        edit.setText(translator.Translate(tag, edit.text()));
 }
 
 void TranslateComboBox(const Translator& translator, QObject& component, int tag)

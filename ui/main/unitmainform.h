@@ -512,6 +512,7 @@ private:
     struct PaneAction
     {
         const char* name;
+        int tag;
         const char* caption;
         void (TMainForm::*execute)() = nullptr;
     };

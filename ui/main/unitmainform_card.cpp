@@ -57,40 +57,48 @@ constexpr char kReadOnlyStyle[] = "background-color: palette(window);";
 struct CardTextField
 {
     const char* name;
+    int labelTag; // the Tag of the caption beside the control
     const char* caption;
     std::u16string ContactDetail::*field;
     int maxLength;
 };
 
 constexpr CardTextField kCardEdits[] = {
-    {"LabeledEditName", "姓    名:", &ContactDetail::na, kMaxCardText},
-    {"LabeledEditNickname", "昵称:", &ContactDetail::nna, kMaxCardText},
-    {"LabeledEditPhone1", "固定电话:", &ContactDetail::ph1, kMaxPhoneText},
-    {"LabeledEditPhone2", "移动电话:", &ContactDetail::ph2, kMaxPhoneText},
-    {"LabeledEditEmail", "Email：", &ContactDetail::em, kMaxCardText},
-    {"LabeledEditQQ", "QQ:", &ContactDetail::qq, kMaxPhoneText},
-    {"LabeledEditMSN", "MSN:", &ContactDetail::msn, kMaxCardText},
-    {"LabeledEditAddress1", "地   址:", &ContactDetail::ad1, kMaxCardText},
-    {"LabeledEditAddress2", "公   司:", &ContactDetail::ad2, kMaxCardText},
-    {"LabeledEditHomePage", "网站URL:", &ContactDetail::hpg, kMaxCardText},
+    {"LabeledEditName", 60910, "姓    名:", &ContactDetail::na, kMaxCardText},
+    {"LabeledEditNickname", 60911, "昵称:", &ContactDetail::nna, kMaxCardText},
+    {"LabeledEditPhone1", 60912, "固定电话:", &ContactDetail::ph1, kMaxPhoneText},
+    {"LabeledEditPhone2", 60913, "移动电话:", &ContactDetail::ph2, kMaxPhoneText},
+    {"LabeledEditEmail", 60914, "Email：", &ContactDetail::em, kMaxCardText},
+    {"LabeledEditQQ", 60915, "QQ:", &ContactDetail::qq, kMaxPhoneText},
+    {"LabeledEditMSN", 60916, "MSN:", &ContactDetail::msn, kMaxCardText},
+    {"LabeledEditAddress1", 60917, "地   址:", &ContactDetail::ad1, kMaxCardText},
+    {"LabeledEditAddress2", 60918, "公   司:", &ContactDetail::ad2, kMaxCardText},
+    {"LabeledEditHomePage", 60919, "网站URL:", &ContactDetail::hpg, kMaxCardText},
 };
 
 constexpr CardTextField kCardCombos[] = {
-    {"ComboBoxSex", "性别:", &ContactDetail::gen, kMaxCardText},
-    {"ComboBoxCountry", "国   家:", &ContactDetail::cou, kMaxCardText},
-    {"ComboBoxProvince", "省:", &ContactDetail::pvc, kMaxCardText},
-    {"ComboBoxCity", "市:", &ContactDetail::ct, kMaxCardText},
-    {"ComboBoxCategory", "分    类:", &ContactDetail::cgy, kMaxCardText},
+    {"ComboBoxSex", 60920, "性别:", &ContactDetail::gen, kMaxCardText},
+    {"ComboBoxCountry", 60921, "国   家:", &ContactDetail::cou, kMaxCardText},
+    {"ComboBoxProvince", 60922, "省:", &ContactDetail::pvc, kMaxCardText},
+    {"ComboBoxCity", 60923, "市:", &ContactDetail::ct, kMaxCardText},
+    {"ComboBoxCategory", 60924, "分    类:", &ContactDetail::cgy, kMaxCardText},
 };
 
 constexpr const char* kSexItems[] = {"未知", "男", "女"};
 
-// The labels of the card's bookkeeping, filled by ShowContactCard.
-constexpr std::pair<const char*, const char*> kCardLabels[] = {
-    {"LabelCreator", "创建者:"},
-    {"LabelCreateTime", "创建时间 :"},
-    {"LabelUpdator", "最后修改者:"},
-    {"LabelUpdateTime", "最后修改时间:"},
+// The labels of the card's bookkeeping, filled by ShowContactCard, and the Tags of their captions.
+struct CardLabel
+{
+    const char* name;
+    int captionTag;
+    const char* caption;
+};
+
+constexpr CardLabel kCardLabels[] = {
+    {"LabelCreator", 60925, "创建者:"},
+    {"LabelCreateTime", 60926, "创建时间 :"},
+    {"LabelUpdator", 60927, "最后修改者:"},
+    {"LabelUpdateTime", 60928, "最后修改时间:"},
 };
 
 std::string TrimmedText(const QComboBox* box)
@@ -103,7 +111,7 @@ std::string TrimmedText(const QComboBox* box)
 void TMainForm::AddPaneActions(std::initializer_list<PaneAction> actions, void (TMainForm::*update)())
 {
     for (const PaneAction& entry : actions) {
-        QAction* action = Named(new QAction(QString::fromUtf8(entry.caption), this), entry.name);
+        QAction* action = Named(new QAction(QString::fromUtf8(entry.caption), this), entry.name, entry.tag);
         if (entry.execute == nullptr)
             continue;
         connect(action, &QAction::triggered, this, [this, action, update, execute = entry.execute] {
@@ -154,10 +162,10 @@ void TMainForm::BuildCardPane(QWidget* page)
     normalLayout->addWidget(panel, 1);
     int cell = 0;
     // Two columns of labelled fields.
-    auto place = [&](const char* caption, QWidget* field) {
+    auto place = [&](int captionTag, const char* caption, QWidget* field) {
         const int row = cell / 2;
         const int column = (cell % 2) * 2;
-        grid->addWidget(Ui::NewLabel(panel, "", 0, QString::fromUtf8(caption)), row, column);
+        grid->addWidget(Ui::NewLabel(panel, "", captionTag, QString::fromUtf8(caption)), row, column);
         grid->addWidget(field, row, column + 1);
         ++cell;
     };
@@ -165,7 +173,7 @@ void TMainForm::BuildCardPane(QWidget* page)
         auto* box = Named(new QLineEdit(panel), edit.name);
         box->setMaxLength(edit.maxLength);
         connect(box, &QLineEdit::textChanged, this, [this] { ActionManagerContactCardUpdate(); });
-        place(edit.caption, box);
+        place(edit.labelTag, edit.caption, box);
     }
     for (const CardTextField& combo : kCardCombos) {
         auto* box = Named(new QComboBox(panel), combo.name);
@@ -173,7 +181,7 @@ void TMainForm::BuildCardPane(QWidget* page)
         box->lineEdit()->setMaxLength(combo.maxLength);
         box->setInsertPolicy(QComboBox::NoInsert);
         connect(box, &QComboBox::editTextChanged, this, [this] { ActionManagerContactCardUpdate(); });
-        place(combo.caption, box);
+        place(combo.labelTag, combo.caption, box);
     }
     auto* sex = findChild<QComboBox*>("ComboBoxSex");
     for (const char* item : kSexItems)
@@ -192,13 +200,13 @@ void TMainForm::BuildCardPane(QWidget* page)
     cardId->setMaxLength(kMaxCardText);
     cardId->setProperty(Ui::kTagProperty, 1);
     cardId->hide();
-    for (const auto& [name, caption] : kCardLabels)
-        place(caption, Ui::NewLabel(panel, name, 1));
+    for (const CardLabel& label : kCardLabels)
+        place(label.captionTag, label.caption, Ui::NewLabel(panel, label.name, 1));
     auto* memo = Named(new QPlainTextEdit(panel), "MemoMemo");
     Ui::LimitMemoLength(*memo, kMaxCardMemo);
     connect(memo, &QPlainTextEdit::textChanged, this, [this] { ActionManagerContactCardUpdate(); });
     const int memoRow = (cell + 1) / 2;
-    grid->addWidget(Ui::NewLabel(panel, "", 0, QStringLiteral("备    注:")), memoRow, 0, Qt::AlignTop);
+    grid->addWidget(Ui::NewLabel(panel, "", 60929, QStringLiteral("备    注:")), memoRow, 0, Qt::AlignTop);
     grid->addWidget(memo, memoRow, 1, 1, 3);
     grid->setRowStretch(memoRow, 1);
     grid->setColumnStretch(1, 1);
@@ -207,15 +215,15 @@ void TMainForm::BuildCardPane(QWidget* page)
     // The pane's actions; the two mode buttons carry one of them each.
     AddPaneActions(
         {
-            {"ActionContactCardUpdate", "刷新", &TMainForm::ActionContactCardUpdateExecute},
-            {"ActionContactCardRelate2Card", "赋予", &TMainForm::ActionContactCardRelate2CardExecute},
-            {"ActionContactCardDeleteRelation", "撤消", &TMainForm::ActionContactCardDeleteRelationExecute},
-            {"ActionContactCardNew", "新建", &TMainForm::ActionContactCardNewExecute},
-            {"ActionContactCardModify", "修改", &TMainForm::ActionContactCardModifyExecute},
-            {"ActionContactCardSave", "保存", &TMainForm::ActionContactCardSaveExecute},
-            {"ActionContactCardSaveNew", "保存", &TMainForm::ActionContactCardSaveNewExecute},
-            {"ActionContactCardCancelSave", "取消", &TMainForm::ActionContactCardCancelSaveExecute},
-            {"ActionManageCardCategory", "管理", &TMainForm::ActionManageCardCategoryExecute},
+            {"ActionContactCardUpdate", 60930, "刷新", &TMainForm::ActionContactCardUpdateExecute},
+            {"ActionContactCardRelate2Card", 60931, "赋予", &TMainForm::ActionContactCardRelate2CardExecute},
+            {"ActionContactCardDeleteRelation", 60932, "撤消", &TMainForm::ActionContactCardDeleteRelationExecute},
+            {"ActionContactCardNew", 60933, "新建", &TMainForm::ActionContactCardNewExecute},
+            {"ActionContactCardModify", 60934, "修改", &TMainForm::ActionContactCardModifyExecute},
+            {"ActionContactCardSave", 60935, "保存", &TMainForm::ActionContactCardSaveExecute},
+            {"ActionContactCardSaveNew", 60936, "保存", &TMainForm::ActionContactCardSaveNewExecute},
+            {"ActionContactCardCancelSave", 60937, "取消", &TMainForm::ActionContactCardCancelSaveExecute},
+            {"ActionManageCardCategory", 60938, "管理", &TMainForm::ActionManageCardCategoryExecute},
         },
         &TMainForm::ActionManagerContactCardUpdate);
 
@@ -225,6 +233,7 @@ void TMainForm::BuildCardPane(QWidget* page)
     buttons->addWidget(NewActionButton(normal, "ButtonContactCardModifySave", "ActionContactCardModify"));
     buttons->addWidget(NewActionButton(normal, "Button9", "ActionContactCardCancelSave"));
     auto* advanced = NewActionButton(normal, "Button8", nullptr);
+    Ui::SetComponent(advanced, "Button8", 60939);
     advanced->setText(QStringLiteral("高级..."));
     auto* menu = Named(new QMenu(advanced), "PopupMenuCardAdvance");
     for (const char* name :

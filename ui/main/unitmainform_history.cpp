@@ -1,12 +1,14 @@
 // The chat history pane: the current visitor's related chats, page by page, and the chosen chat.
 #include "ui/main/unitmainform.h"
 
+#include <array>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string_view>
+#include <tuple>
 
 #include <QAbstractTableModel>
 #include <QByteArray>
@@ -61,6 +63,9 @@ using Ui::Named;
 // The "more" button shows its window text when the extra fields are hidden.
 constexpr int kMoreTag = 60037;
 constexpr char16_t kMoreText[] = u"更多>>";
+// The chats list's column titles: this Tag and the next; the grade box's items: from this Tag on.
+constexpr int kListTag = 60201;
+constexpr int kGradeTag = 60702;
 constexpr int kMaxSubjectText = 50;
 constexpr int kMaxChatComment = 200;
 constexpr int kMaxColumnWidthPx = 143;
@@ -116,9 +121,19 @@ public:
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
             return {};
-        return section == 0 ? QStringLiteral("时间") : QStringLiteral("地理位置");
+        return titles_[static_cast<std::size_t>(section)];
+    }
+
+    // The window's translation sets the column titles.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
+            return false;
+        titles_[static_cast<std::size_t>(section)] = value.toString();
+        emit headerDataChanged(orientation, section, section);
+        return true;
     }
 
     // After FHistoryChats was rebuilt.
@@ -150,6 +165,7 @@ public:
 private:
     const std::vector<TMainForm::THistoryChat>& chats_;
     std::set<std::u16string> fetching_;
+    std::array<QString, 2> titles_{QStringLiteral("时间"), QStringLiteral("地理位置")};
 };
 
 void TMainForm::BuildHistoryPane(QWidget* page)
@@ -158,19 +174,20 @@ void TMainForm::BuildHistoryPane(QWidget* page)
     layout->setContentsMargins(2, 2, 2, 2);
     AddPaneActions(
         {
-            {"ActionRelateChatSave", "保存", &TMainForm::ActionRelateChatSaveExecute},
-            {"ActionRelateChatCancelSave", "取消", &TMainForm::ActionRelateChatCancelSaveExecute},
-            {"ActionRelateChatRelate2Card", "更改所有者", &TMainForm::ActionRelateChatRelate2CardExecute},
-            {"ActionRelateChatDeleteRelation", "撤消所有者", &TMainForm::ActionRelateChatDeleteRelationExecute},
-            {"ActionRelateChatRelateChat", "添加对话", &TMainForm::ActionRelateChatRelateChatExecute},
-            {"ActionRelateChatUpdate", "刷新列表", &TMainForm::ActionRelateChatUpdateExecute},
-            {"ActionRelateChatLastPage", "上一页", &TMainForm::ActionRelateChatLastPageExecute},
-            {"ActionRelateChatNextPage", "下一页", &TMainForm::ActionRelateChatNextPageExecute},
-            {"ActionManageChatTitle", "对话主题管理", &TMainForm::ActionManageChatTitleExecute},
+            {"ActionRelateChatSave", 60950, "保存", &TMainForm::ActionRelateChatSaveExecute},
+            {"ActionRelateChatCancelSave", 60951, "取消", &TMainForm::ActionRelateChatCancelSaveExecute},
+            {"ActionRelateChatRelate2Card", 60952, "更改所有者", &TMainForm::ActionRelateChatRelate2CardExecute},
+            {"ActionRelateChatDeleteRelation", 60953, "撤消所有者", &TMainForm::ActionRelateChatDeleteRelationExecute},
+            {"ActionRelateChatRelateChat", 60954, "添加对话", &TMainForm::ActionRelateChatRelateChatExecute},
+            {"ActionRelateChatUpdate", 60955, "刷新列表", &TMainForm::ActionRelateChatUpdateExecute},
+            {"ActionRelateChatLastPage", 60956, "上一页", &TMainForm::ActionRelateChatLastPageExecute},
+            {"ActionRelateChatNextPage", 60957, "下一页", &TMainForm::ActionRelateChatNextPageExecute},
+            {"ActionManageChatTitle", 60958, "对话主题管理", &TMainForm::ActionManageChatTitleExecute},
         },
         &TMainForm::ActionManagerRelateChatUpdate);
     auto menuButton = [&](const char* name, const char* menuName, std::initializer_list<const char*> items) {
         auto* tool = NewActionButton(page, name, nullptr);
+        Ui::SetComponent(tool, name, 60959);
         tool->setText(QStringLiteral("高级..."));
         auto* menu = Named(new QMenu(tool), menuName);
         for (const char* item : items)
@@ -185,7 +202,7 @@ void TMainForm::BuildHistoryPane(QWidget* page)
     layout->addLayout(top, 1);
     auto* listColumn = new QVBoxLayout;
     top->addLayout(listColumn, 1);
-    auto* list = Named(new QTreeView(page), "ListViewChat");
+    auto* list = Named(new QTreeView(page), "ListViewChat", kListTag);
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -212,7 +229,8 @@ void TMainForm::BuildHistoryPane(QWidget* page)
     // "添加对话" is an item of its own: the records' rights and the visitor's card switch it apart
     // from its action.
     QAction* addChats = findChild<QAction*>("ActionRelateChatRelateChat");
-    auto* addItem = Named(new QAction(addChats->text(), findChild<QMenu*>("PopupMenuRelateChatAdvance2")), "MenuItem5");
+    auto* addItem = Named(new QAction(addChats->text(), findChild<QMenu*>("PopupMenuRelateChatAdvance2")), "MenuItem5",
+                          Ui::ComponentTag(addChats));
     findChild<QMenu*>("PopupMenuRelateChatAdvance2")->addAction(addItem);
     connect(addItem, &QAction::triggered, addChats, &QAction::trigger);
     listColumn->addLayout(paging);
@@ -226,19 +244,19 @@ void TMainForm::BuildHistoryPane(QWidget* page)
     subject->setInsertPolicy(QComboBox::NoInsert);
     subject->lineEdit()->setMaxLength(kMaxSubjectText);
     EventHook::Install(subject->view(), QEvent::Show, [this] { ComboBoxTitleDropDown(); });
-    auto* grade = Named(new QComboBox(fields), "ComboBoxValue");
+    auto* grade = Named(new QComboBox(fields), "ComboBoxValue", kGradeTag);
     for (const char* item : kGradeItems)
         grade->addItem(QString::fromUtf8(item));
     auto* comment = Named(new QPlainTextEdit(fields), "MemoChatMemo");
     Ui::LimitMemoLength(*comment, kMaxChatComment);
     auto* chatId = Named(new QLineEdit(fields), "LabeledEditChatID");
     chatId->hide();
-    grid->addWidget(Ui::NewLabel(fields, "", 0, QStringLiteral("主题:")), 0, 0);
+    grid->addWidget(Ui::NewLabel(fields, "", 60940, QStringLiteral("主题:")), 0, 0);
     grid->addWidget(subject, 0, 1);
     grid->addWidget(NewActionButton(fields, "Button6", "ActionManageChatTitle"), 0, 2);
-    grid->addWidget(Ui::NewLabel(fields, "", 0, QStringLiteral("价值:")), 1, 0);
+    grid->addWidget(Ui::NewLabel(fields, "", 60941, QStringLiteral("价值:")), 1, 0);
     grid->addWidget(grade, 1, 1);
-    grid->addWidget(Ui::NewLabel(fields, "", 0, QStringLiteral("备注:")), 2, 0, Qt::AlignTop);
+    grid->addWidget(Ui::NewLabel(fields, "", 60942, QStringLiteral("备注:")), 2, 0, Qt::AlignTop);
     grid->addWidget(comment, 2, 1, 1, 2);
     grid->addWidget(chatId, 3, 1);
     auto* fieldButtons = new QHBoxLayout;
@@ -262,20 +280,22 @@ void TMainForm::BuildHistoryPane(QWidget* page)
     auto* more = Named(new QWidget(page), "Panel27");
     auto* moreGrid = new QGridLayout(more);
     moreGrid->setContentsMargins(0, 0, 0, 0);
-    const std::pair<const char*, const char*> labels[] = {
-        {"LabelWaitForTime", "呼叫:"}, {"LabelPickTime", "应答:"},  {"LabelEndTime", "结束:"}, {"LabelIP", "IP:"},
-        {"LabelArea", "地理位置:"},    {"LabelKeyword", "关键词:"},
+    // Each value's label, the Tag of its caption and the caption.
+    const std::tuple<const char*, int, const char*> labels[] = {
+        {"LabelWaitForTime", 60944, "呼叫:"}, {"LabelPickTime", 60945, "应答:"},
+        {"LabelEndTime", 60946, "结束:"},     {"LabelIP", 60947, "IP:"},
+        {"LabelArea", 60948, "地理位置:"},    {"LabelKeyword", 60949, "关键词:"},
     };
     int cell = 0;
-    for (const auto& [name, caption] : labels) {
-        moreGrid->addWidget(Ui::NewLabel(more, "", 0, QString::fromUtf8(caption)), cell / 3, (cell % 3) * 2);
+    for (const auto& [name, tag, caption] : labels) {
+        moreGrid->addWidget(Ui::NewLabel(more, "", tag, QString::fromUtf8(caption)), cell / 3, (cell % 3) * 2);
         moreGrid->addWidget(Ui::NewLabel(more, name), cell / 3, (cell % 3) * 2 + 1);
         ++cell;
     }
     auto* reference = Named(new QPlainTextEdit(more), "MemoReference");
     reference->setReadOnly(true);
     reference->setMaximumHeight(reference->fontMetrics().lineSpacing() * 2 + 2 * reference->frameWidth() + 8);
-    moreGrid->addWidget(Ui::NewLabel(more, "", 0, QStringLiteral("来源:")), 2, 0, Qt::AlignTop);
+    moreGrid->addWidget(Ui::NewLabel(more, "", 60943, QStringLiteral("来源:")), 2, 0, Qt::AlignTop);
     moreGrid->addWidget(reference, 2, 1, 1, 5);
     more->hide();
     layout->addWidget(more);

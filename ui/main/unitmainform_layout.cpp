@@ -32,6 +32,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/applanguage.h"
 #include "platform/qt/cooltrayicon.h"
 #include "platform/qt/cppwebbrowser.h"
 #include "ui/balloons/balloon_s.h"
@@ -211,7 +212,7 @@ void TMainForm::BuildMenus()
     QMenuBar* bar = menuBar();
     bar->setObjectName("MainMenu1");
 
-    MainMenu_System = AddTopMenu(bar, "MainMenuItem_System", 0, "系统(&S)");
+    MainMenu_System = AddTopMenu(bar, "MainMenuItem_System", 60900, "系统(&S)");
     AddItem(MainMenu_System, "MenuItem_MyPassword", 60100, "修改密码(&P)");
     AddStatusItems(AddSubmenu(MainMenu_System, "N18", 60092, "我的状态"), "");
     AddSeparator(MainMenu_System, "N3");
@@ -259,14 +260,14 @@ void TMainForm::BuildMenus()
     AddItem(tools, "s1", 60128, "常用链接管理");
     AddItem(tools, "Menu_FFreUFileManger", 60129, "常用文件管理");
     AddSeparator(tools, "N44");
-    AddItem(tools, "N23", 0, "名片分类管理");
+    AddItem(tools, "N23", 60902, "名片分类管理");
     AddSeparator(tools, "N20");
     AddItem(tools, "MenuItem_Prevent", 60132, "访客阻止设置(&P)");
     AddItem(tools, "N19", 60133, "自动应答设置(&A)");
     AddSeparator(tools, "N22");
     AddItem(tools, "MenuItem_ToolOption", 60134, "选项(&O)");
 
-    QMenu* help = AddTopMenu(bar, "MainMenuItem_Help", 0, "帮助(&H)");
+    QMenu* help = AddTopMenu(bar, "MainMenuItem_Help", 60901, "帮助(&H)");
     AddItem(help, "N39", 60135, "帮助(&H)")->setVisible(false);
     AddItem(help, "N8", 60136, "技术支持(&S)")->setVisible(false);
     AddItem(help, "N41", 60137, "关于quorlex(&A)");
@@ -346,35 +347,41 @@ void TMainForm::BuildToolBar()
     bar->layout()->setSpacing(2);
     Panel_ToolBar->layout()->addWidget(bar);
     // Buttons and the separators after them; a separator has no caption.
-    static constexpr std::pair<const char*, const char*> kTools[] = {
-        {"ToolButtonInvitedChating", "邀请访客"},
-        {"ToolButton2", nullptr},
-        {"ToolButtonInitiatedChating", "主动对话"},
-        {"ToolButton9", nullptr},
-        {"ToolButtonPickVisitor", "接受对话"},
-        {"ToolButton3", nullptr},
-        {"ToolButtonEndChating", "结束对话"},
-        {"ToolButton14", nullptr},
-        {"ToolButtonTransferChating", "传送对话"},
-        {"ToolButton10", nullptr},
-        {"ToolButtonAcceptTransferChating", "响应传送"},
-        {"ToolButton13", nullptr},
-        {"ToolButton_Monitor", "监控客服"},
-        {"ToolButton18", nullptr},
-        {"ToolButton_UnMonitor", "取消监控"},
-        {"ToolButton16", nullptr},
-        {"ToolButton_CloseOperator", "关闭客服"},
-        {"ToolButton6", nullptr},
-        {"ToolButton_Filter", "过滤队列"},
-        {"ToolButton5", nullptr},
+    struct Tool
+    {
+        const char* name;
+        int tag;
+        const char* caption;
     };
-    for (const auto& [name, caption] : kTools) {
-        if (caption != nullptr)
-            AddToolButton(bar, name, 0, caption);
+    static constexpr Tool kTools[] = {
+        {"ToolButtonInvitedChating", 60980, "邀请访客"},
+        {"ToolButton2", 0, nullptr},
+        {"ToolButtonInitiatedChating", 60981, "主动对话"},
+        {"ToolButton9", 0, nullptr},
+        {"ToolButtonPickVisitor", 60982, "接受对话"},
+        {"ToolButton3", 0, nullptr},
+        {"ToolButtonEndChating", 60983, "结束对话"},
+        {"ToolButton14", 0, nullptr},
+        {"ToolButtonTransferChating", 60984, "传送对话"},
+        {"ToolButton10", 0, nullptr},
+        {"ToolButtonAcceptTransferChating", 60985, "响应传送"},
+        {"ToolButton13", 0, nullptr},
+        {"ToolButton_Monitor", 60986, "监控客服"},
+        {"ToolButton18", 0, nullptr},
+        {"ToolButton_UnMonitor", 60987, "取消监控"},
+        {"ToolButton16", 0, nullptr},
+        {"ToolButton_CloseOperator", 60988, "关闭客服"},
+        {"ToolButton6", 0, nullptr},
+        {"ToolButton_Filter", 60989, "过滤队列"},
+        {"ToolButton5", 0, nullptr},
+    };
+    for (const Tool& tool : kTools) {
+        if (tool.caption != nullptr)
+            AddToolButton(bar, tool.name, tool.tag, tool.caption);
         else
-            AddToolSeparator(bar, name);
+            AddToolSeparator(bar, tool.name);
     }
-    ToolButton_MyState2 = AddToolButton(bar, "ToolButton_MyState2", 0, "我的状态");
+    ToolButton_MyState2 = AddToolButton(bar, "ToolButton_MyState2", 60903, "我的状态");
     ToolButton_MyState2->setMenu(PopupMenu_Status);
     ToolButton_MyState2->setPopupMode(QToolButton::InstantPopup);
     AddToolSeparator(bar, "ToolButton4");
@@ -458,10 +465,10 @@ void TMainForm::BuildWorkArea()
     auto* chatColumnLayout = new QVBoxLayout(chatColumn);
     chatColumnLayout->setContentsMargins(0, 0, 0, 0);
     PageControl_VisitorActivity = Named(new QTabWidget(chatColumn), "PageControl_VisitorActivity");
-    QWidget* chatSheet = NewTab(PageControl_VisitorActivity, "TabSheet_Chat", 0, "对话");
+    QWidget* chatSheet = NewTab(PageControl_VisitorActivity, "TabSheet_Chat", 60904, "对话");
     CppWebBrowser_Display = Named(new Platform::TCppWebBrowser(chatSheet), "CppWebBrowser_Display");
     chatSheet->layout()->addWidget(CppWebBrowser_Display);
-    QWidget* trail = NewTab(PageControl_VisitorActivity, "TabSheet_VisitorInfo", 0, "访问轨迹");
+    QWidget* trail = NewTab(PageControl_VisitorActivity, "TabSheet_VisitorInfo", 60905, "访问轨迹");
     auto* reference = Named(new QPlainTextEdit(trail), "Memo_Reference");
     reference->setReadOnly(true);
     reference->setMaximumHeight(kReferenceMemoHeight);
@@ -473,8 +480,8 @@ void TMainForm::BuildWorkArea()
     trail->layout()->addWidget(Named(new QTableView(trail), "AdvColumnGrid_TracingInfo", 60601));
     BuildTracingGrid();
     // The customer-record panes: their controls are built by the panes' own units.
-    BuildHistoryPane(NewTab(PageControl_VisitorActivity, "TabSheetHistory", 0, "历史对话"));
-    BuildCardPane(NewTab(PageControl_VisitorActivity, "TabSheetCard", 0, "访客名片"));
+    BuildHistoryPane(NewTab(PageControl_VisitorActivity, "TabSheetHistory", 60906, "历史对话"));
+    BuildCardPane(NewTab(PageControl_VisitorActivity, "TabSheetCard", 60907, "访客名片"));
     chatColumnLayout->addWidget(PageControl_VisitorActivity, 1);
 
     // What the visitor is typing, while live typing is on.
@@ -641,7 +648,7 @@ void TMainForm::BuildStatusBar()
         bar->addWidget(label);
         StatusBar1Panels[panel] = label;
     }
-    StatusBar1Panels[0]->setText(QStringLiteral("就绪"));
+    StatusBar1Panels[0]->setText(Ui::Q(Language::UserText(50150, u"就绪")));
 }
 
 void TMainForm::BuildTimers()

@@ -38,6 +38,7 @@
 #include "ui/common/components.h"
 #include "ui/balloons/balloon_s.h"
 #include "ui/common/eventhook.h"
+#include "ui/main/mainformtext.h"
 #include "ui/main/popupplacement.h"
 #include "ui/main/queueclock.h"
 #include "ui/main/visitorqueuemodel.h"
@@ -64,15 +65,17 @@ constexpr const char* kSortActions[kQueueColumnCount] = {
     "ActionSortByLanguage",
 };
 
+// The header's text ID and built-in text; the item the list starts with, a window text by its Tag.
 struct ListTexts
 {
     std::int32_t headerId;
     const char16_t* header;
+    std::int32_t initialTag;
     const char16_t* initial;
 };
-constexpr ListTexts kChatWithMeTexts{50210, u"与我对话的访客((0))个", u"与我对话的访客(0个)"};
-constexpr ListTexts kTransferTexts{50211, u"未处理的对话传送请求((0))个", u"未处理的对话传送请求(0个)"};
-constexpr ListTexts kWaitForTexts{50212, u"请求对话的访客((0))个", u"请求对话的访客(0个)"};
+constexpr ListTexts kChatWithMeTexts{50210, u"与我对话的访客((0))个", 60990, u"与我对话的访客(0个)"};
+constexpr ListTexts kTransferTexts{50211, u"未处理的对话传送请求((0))个", 60991, u"未处理的对话传送请求(0个)"};
+constexpr ListTexts kWaitForTexts{50212, u"请求对话的访客((0))个", 60992, u"请求对话的访客(0个)"};
 
 std::u16string Decimal(long long value)
 {
@@ -237,7 +240,7 @@ void TMainForm::BuildQueueGrid()
         {ComboBox_WaitFor, &kWaitForTexts},
     };
     for (const auto& [list, texts] : lists) {
-        list->addItem(Q(texts->initial));
+        list->addItem(Q(MainFormText(texts->initialTag, texts->initial)));
         list->setCurrentIndex(0);
         SetListColour(list, kListWhite);
     }

@@ -267,8 +267,7 @@ void TMainForm::BindEvaluationQueue()
 {
     FEvaluationDialogs = MakeEvaluationDialogs(agent_, manager_, this);
     connect(ComboBox_WaitForEvalue, &QComboBox::activated, this, [this] { ComboBox_WaitForEvalueSelect(); });
-    auto* evaluate = new QAction(QStringLiteral("对话评估"), this);
-    evaluate->setObjectName("ActionEvaluateChat");
+    auto* evaluate = Named(new QAction(QStringLiteral("对话评估"), this), "ActionEvaluateChat", 60974);
     connect(evaluate, &QAction::triggered, this, [this] { ActionEvaluateChatExecute(); });
     QWidget* tools = findChild<QWidget*>("Panel_ChatTools");
     auto* button = Named(new QToolButton(tools), "ToolButton31");
@@ -425,20 +424,20 @@ void TMainForm::BuildTrustedPane(QWidget* page)
         memoLayout->addWidget(buttons);
         return buttons;
     };
-    auto newButton = [](QWidget* panel, const char* name, const char* caption) {
-        auto* button = Named(new QPushButton(QString::fromUtf8(caption), panel), name);
+    auto newButton = [](QWidget* panel, const char* name, int tag, const char* caption) {
+        auto* button = Named(new QPushButton(QString::fromUtf8(caption), panel), name, tag);
         panel->layout()->addWidget(button);
         return button;
     };
     QWidget* viewing = newButtons("Panel37");
-    connect(newButton(viewing, "SpeedButton1", "刷新"), &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(newButton(viewing, "Bt_MemoUpdate", "修改"), &QPushButton::clicked, this,
+    connect(newButton(viewing, "SpeedButton1", 60970, "刷新"), &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(newButton(viewing, "Bt_MemoUpdate", 60971, "修改"), &QPushButton::clicked, this,
             [this] { Bt_MemoUpdateClick(); });
     QWidget* editing = newButtons("Panel12");
-    QPushButton* save = newButton(editing, "Bt_MemoSave", "保存");
+    QPushButton* save = newButton(editing, "Bt_MemoSave", 60972, "保存");
     save->setEnabled(false);
     connect(save, &QPushButton::clicked, this, [this] { Bt_MemoSaveClick(); });
-    connect(newButton(editing, "Bt_MemoCancel", "取消"), &QPushButton::clicked, this,
+    connect(newButton(editing, "Bt_MemoCancel", 60973, "取消"), &QPushButton::clicked, this,
             [this] { Bt_MemoCancelClick(); });
     editing->hide();
     connect(memo, &QPlainTextEdit::textChanged, this, [this] { Memo_memoChange(); });

@@ -116,7 +116,7 @@ void AddKeys(const QString& section, QObject& component, int tag, std::vector<Fo
         if (!action->isSeparator() && action->text() != QLatin1String("-"))
             add(tag, action->text());
     } else if (auto* edit = qobject_cast<QLineEdit*>(&component)) {
-        add(tag, edit->text());
+        add(tag, edit->text().isEmpty() && !edit->placeholderText().isEmpty() ? edit->placeholderText() : edit->text());
     } else if (auto* combo = qobject_cast<QComboBox*>(&component)) {
         if (combo->count() == 0)
             add(tag, combo->currentText());

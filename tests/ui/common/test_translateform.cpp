@@ -244,6 +244,18 @@ TEST_F(TranslateFormTest, CaptionsAreTranslatedByTheirTag)
          [](QWidget& widget) { return static_cast<QGroupBox&>(widget).title(); }, true},
         {"line edit", [](QWidget& form) { return new QLineEdit(Q("原文"), &form); },
          [](QWidget& widget) { return static_cast<QLineEdit&>(widget).text(); }, false},
+        // Its caption is the placeholder, and the box stays empty.
+        {"line edit with a placeholder",
+         [](QWidget& form) {
+             auto* edit = new QLineEdit(&form);
+             edit->setPlaceholderText(Q("原文"));
+             return edit;
+         },
+         [](QWidget& widget) {
+             const auto& edit = static_cast<QLineEdit&>(widget);
+             return edit.text() + edit.placeholderText();
+         },
+         false},
         {"tab page",
          [](QWidget& form) {
              auto* tabs = new QTabWidget(&form);
