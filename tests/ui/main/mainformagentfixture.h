@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QAction>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -98,6 +99,9 @@ protected:
         agent.GetMyOperator()->rights[kBlockIpRight] = true;
         form = makeForm ? makeForm(agent) : std::make_unique<TMainForm>(nullptr, &agent);
         form->SetActionDialogs(std::make_unique<ScriptedDialogs>(script));
+        // The trusted page's address is asked two seconds after the window is made: on a slow machine
+        // that request would land among the commands a test counts.
+        form->findChild<QTimer*>("Timer_GetTrusfulURL")->stop();
     }
     ~MainFormAgentTest() override
     {
