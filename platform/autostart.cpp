@@ -17,7 +17,7 @@ namespace {
 
 constexpr char kEntryName[] = "quorlex.desktop";
 constexpr std::string_view kExecKey = "Exec=";
-// Characters that make the specification ask for a quoted argument.
+// Characters that force a desktop-entry argument into quotes.
 constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
 // Inside double quotes these take a backslash.
 constexpr std::string_view kEscapedInQuotes = "\"`$\\";

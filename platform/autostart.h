@@ -12,7 +12,7 @@ namespace Kelmaride::Platform {
 std::string AutostartEntryPath();
 
 // The Exec value that starts the program file; with a program folder, through "env QUORLEX_HOME=...".
-// Quoted as the Desktop Entry Specification asks (reserved characters in double quotes, "%" doubled),
+// Quoted as desktop entries require (reserved characters in double quotes, "%" doubled),
 // then escaped as a string value of the file.
 std::string AutostartExec(const std::string& programFile, const std::string& programFolder);
 // The arguments an Exec value stands for: the reverse of AutostartExec.
