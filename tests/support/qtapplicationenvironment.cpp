@@ -1,8 +1,14 @@
+#include <cstdlib>
+#include <exception>
 #include <memory>
+
+#include <execinfo.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QtGlobal>
 
 #include "platform/qt/cppwebbrowser.h"
@@ -18,6 +24,20 @@ extern "C" const char* __asan_default_options()
 
 namespace {
 
+// A window suite that ends in std::terminate (a pure virtual call from the browser engine's threads, an
+// escaped exception) says where: the run is over, so only what is safe in a dying process is used.
+[[noreturn]] void PrintStackAndAbort()
+{
+    void* frames[64];
+    const int count = backtrace(frames, 64);
+    static const char heading[] = "std::terminate called from:\n";
+    (void)!write(STDERR_FILENO, heading, sizeof heading - 1);
+    backtrace_symbols_fd(frames, count, STDERR_FILENO);
+    std::abort();
+}
+
+[[maybe_unused]] const std::terminate_handler previousTerminate = std::set_terminate(&PrintStackAndAbort);
+
 // Widgets need one QApplication for the whole run; gtest_main owns main(), so an environment makes it.
 class QtApplicationEnvironment : public ::testing::Environment
 {
@@ -31,7 +51,14 @@ public:
         app_ = std::make_unique<QApplication>(argc_, argv_);
     }
 
-    void TearDown() override { app_.reset(); }
+    void TearDown() override
+    {
+        // What the last test closed with deleteLater, and the engine's own clean-up posted as the last
+        // views went, goes before the engine shuts down with the application.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        app_.reset();
+    }
 
 private:
     int argc_ = 1;

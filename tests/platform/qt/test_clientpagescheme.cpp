@@ -25,7 +25,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kWaitLimit = 20s;
+// A page of several megabytes transformed on a machine busy with the other suites takes its time.
+constexpr auto kWaitLimit = 60s;
 
 constexpr char kSheet[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
