@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
@@ -156,10 +157,17 @@ void TMainForm::BuildCardPane(QWidget* page)
     auto* normalLayout = new QVBoxLayout(normal);
     normalLayout->setContentsMargins(0, 0, 0, 0);
 
-    auto* panel = Named(new QWidget(normal), "Panel31");
+    // The fields scroll rather than ask for their full height: with a chat open on a 768-pixel screen
+    // the window would otherwise grow past the screen's bottom and hide the status bar.
+    auto* scroller = new QScrollArea(normal);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* panel = Named(new QWidget(scroller), "Panel31");
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(2, 2, 2, 2);
-    normalLayout->addWidget(panel, 1);
+    scroller->setWidget(panel);
+    normalLayout->addWidget(scroller, 1);
     int cell = 0;
     // Two columns of labelled fields.
     auto place = [&](int captionTag, const char* caption, QWidget* field) {

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QFont>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTextEdit>
@@ -290,6 +291,16 @@ TEST_F(MessageInputTest, ClosingTheWaitingListWithoutAChoicePicksNobody)
     for (int round = 0; round < 5; ++round)
         QApplication::processEvents();
     EXPECT_EQ(Count(LM_U_CMD_PICKVISITOR), 0);
+}
+
+// With a chat open and every strip of the chat column showing, the window still fits a 1366x768 screen
+// under a task bar and a title bar: the tallest record pane scrolls instead of growing the window.
+TEST_F(MessageInputTest, WithAChatOpenTheWindowFitsALaptopScreen)
+{
+    constexpr int kUsableHeight = 768 - 40 - 30;
+    form->findChild<QWidget*>("Panel_InstantMsg")->show();
+    form->findChild<QLabel*>("Label_InstantTypingTip")->setText(QStringLiteral("最后一次收到消息的时间为: 15:24"));
+    EXPECT_LE(form->minimumSizeHint().height(), kUsableHeight);
 }
 
 TEST_F(MessageInputTest, AnEmptyAddressFieldOffersTheSchemeOnFocus)
