@@ -3,11 +3,14 @@
 # chatsim whose demo site holds a still crowd of visitors, some of them chatting with the operator.
 # Run by hand (needs Xvfb and xdotool; installs them when missing):
 #   bench/idle_client.sh [--build DIR] [--visitors N] [--chats M] [--settle S] [--idle S] [--screenshot FILE]
-# Targets: under 250 MB resident in all, under 0.5 % of one core while idle.
+#                        [--pages 0|1] [--chromium-flags FLAGS]
+# --pages 1 opens the ten management pages of the navigation bar before the idle window;
+# --chromium-flags is handed to the client's browser engine (QTWEBENGINE_CHROMIUM_FLAGS).
+# Targets: under 250 MB resident in all (400 MB with the ten pages), under 0.5 % of one core while idle.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-build="$root/build" visitors=1000 chats=20 settle="" idle=30 screenshot=/tmp/idle_client.png
+build="$root/build" visitors=1000 chats=20 settle="" idle=30 screenshot=/tmp/idle_client.png pages=0 flags=""
 while (($#)); do
     case "$1" in
     --build) build=$(realpath -m "$2") ;;
@@ -16,11 +19,16 @@ while (($#)); do
     --settle) settle=$2 ;;
     --idle) idle=$2 ;;
     --screenshot) screenshot=$2 ;;
-    *) sed -n '2,6p' "$0" >&2; exit 2 ;;
+    --pages) pages=$2 ;;
+    --chromium-flags) flags=$2 ;;
+    *) sed -n '2,9p' "$0" >&2; exit 2 ;;
     esac
     shift 2
 done
-readonly kMemoryTargetMb=250 kCpuTargetPercent=0.5
+readonly kCpuTargetPercent=0.5
+kMemoryTargetMb=250
+((pages)) && kMemoryTargetMb=400
+readonly kMemoryTargetMb
 # The receiving thread hands a long reply over with a one-second pause after every ten messages, so
 # the crowd (two messages per visitor, three more per chat) takes that long to reach the window; the
 # default settle time waits for it, with a margin.
@@ -83,7 +91,7 @@ CenterQuorlexUrl=$url
 INI
 
 # The shell inside xvfb-run tells its display and X authority file and becomes the client, so its PID is the client's.
-QUORLEX_HOME="$home" xvfb-run -a -s "-screen 0 1366x768x24" \
+QUORLEX_HOME="$home" QTWEBENGINE_CHROMIUM_FLAGS="$flags" xvfb-run -a -s "-screen 0 1366x768x24" \
     bash -c 'echo "$DISPLAY $$ $XAUTHORITY" >"$1"; exec "$2"' _ "$work/display" "$build/quorlex" >"$work/client.out" 2>&1 &
 xvfb=$!
 for _ in $(seq 100); do
@@ -151,6 +159,21 @@ hz=$(getconf CLK_TCK)
 echo "chatsim $url with $visitors visitors, $chats chats; client PID $client on $DISPLAY"
 sleep "$settle"
 remember_tree
+# The navigation bar at the top left of the window: the chat panel, open under the settings panel's
+# caption, with its four page items after the two chat lists; then the settings panel and its six.
+readonly kItemX=40 kItemStep=15 kChatFirstPageY=140 kSettingsCaptionY=57 kSettingsFirstItemY=82
+readonly kPageLoadSeconds=3
+open_page() {
+    xdotool mousemove "$kItemX" "$1" click 1
+    sleep "$kPageLoadSeconds"
+}
+if ((pages)); then
+    echo "opening the ten management pages ..."
+    for i in 0 1 2 3; do open_page $((kChatFirstPageY + i * kItemStep)); done
+    open_page "$kSettingsCaptionY"
+    for i in 0 1 2 3 4 5; do open_page $((kSettingsFirstItemY + i * kItemStep)); done
+    remember_tree
+fi
 # The first poll brings the whole crowd at once.
 settled="" previous=-1
 for _ in $(seq $((kSettleMore / kWindow))); do
