@@ -643,7 +643,12 @@ void TMainForm::BuildStatusBar()
     bar->setObjectName("StatusBar1");
     for (std::size_t panel = 0; panel < StatusBar1Panels.size(); ++panel) {
         auto* label = Ui::NewLabel(bar, ("StatusBar1Panel" + std::to_string(panel)).c_str());
-        label->setFixedWidth(kStatusPanelWidths[panel]);
+        // Panel 0 keeps its width: the page progress is drawn over it and its messages come and go. The
+        // others grow to a longer text (a traffic count in English) instead of cutting its end off.
+        if (panel == 0 || kStatusPanelWidths[panel] == 0)
+            label->setFixedWidth(kStatusPanelWidths[panel]);
+        else
+            label->setMinimumWidth(kStatusPanelWidths[panel]);
         label->setVisible(kStatusPanelWidths[panel] > 0);
         bar->addWidget(label);
         StatusBar1Panels[panel] = label;

@@ -267,6 +267,21 @@ TEST_F(NavigationTest, MissingIconsKeepTheCurrentStyle)
     EXPECT_EQ(form->ImageList_Enabled.size(), before);
 }
 
+TEST_F(NavigationTest, AStatusPanelGrowsToItsWholeTextButThePageProgressPanelKeepsItsWidth)
+{
+    const QString longText = QStringLiteral("Total site visits: 1284533 and a good deal more");
+    for (int panel : {2, 3, 4, 5, 6, 7, 8}) {
+        SCOPED_TRACE(panel);
+        QLabel* label = form->StatusBar1Panels[static_cast<std::size_t>(panel)];
+        const int least = label->minimumWidth();
+        form->SetStatusPanelText(panel, longText);
+        EXPECT_GE(label->maximumWidth(), label->sizeHint().width());
+        EXPECT_GT(label->sizeHint().width(), least);
+    }
+    form->SetStatusPanelText(0, longText);
+    EXPECT_EQ(form->StatusBar1Panels[0]->maximumWidth(), form->StatusBar1Panels[0]->minimumWidth());
+}
+
 class LanguageSwitchTest : public NavigationTest
 {
 protected:
