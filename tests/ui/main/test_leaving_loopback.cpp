@@ -28,6 +28,7 @@
 #include "comm/up/lmupcommand.h"
 #include "platform/qt/qtuipump.h"
 #include "platform/thread.h"
+#include "support/sanitizerpace.h"
 #include "ui/main/unitmainform.h"
 #include "ui/main/visitoractiondialogs.h"
 #include "loopbackagentfixture.h"
@@ -232,7 +233,7 @@ TEST_F(LeavingLoopbackTest, QuitDuringAReLoginEndsOnceWithinItsBounds)
     EXPECT_EQ(form->ends, 1);
     const Clock::time_point stop = Clock::now();
     TearDown();
-    EXPECT_LT(Clock::now() - stop, 500ms) << "the threads, the hanging re-login's too, are joined at once";
+    EXPECT_LT(Clock::now() - stop, 500ms * kSanitizerSlowdown) << "the threads, the hanging re-login's too, are joined at once";
 }
 
 } // namespace
