@@ -1,7 +1,6 @@
 #include <cstdlib>
 
 #include <QApplication>
-#include <QByteArray>
 
 #include "app/appconfig.h"
 #include "app/quorlexbuilder.h"
@@ -24,29 +23,10 @@
 
 using namespace Kelmaride;
 
-namespace {
-
-// The management pages all come from the server's one site: one renderer serves them all instead of
-// one per page. A flag already given in the environment is kept with it.
-void ShareOneRendererPerSite()
-{
-    constexpr char kVariable[] = "QTWEBENGINE_CHROMIUM_FLAGS";
-    constexpr char kFlag[] = "--process-per-site";
-    QByteArray flags = qgetenv(kVariable);
-    if (flags.split(' ').contains(kFlag))
-        return;
-    if (!flags.isEmpty())
-        flags += ' ';
-    qputenv(kVariable, flags + kFlag);
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     Platform::SetCommandLine(argc, argv);
     Net::HttpGlobal http;
-    ShareOneRendererPerSite();
     Platform::PrepareBrowserEngine();
     QApplication application(argc, argv);
     Platform::SubstituteInterfaceFonts();

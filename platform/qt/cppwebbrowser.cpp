@@ -210,6 +210,11 @@ void PrepareBrowserEngine()
         qputenv("QT_QUICK_BACKEND", "software");
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The management pages all come from the server's one site: one renderer serves them all instead
+    // of one per page. Flags already given in the environment are kept.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.split(' ').contains("--process-per-site"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.isEmpty() ? "--process-per-site" : flags + " --process-per-site");
     RegisterClientPageScheme();
 }
 

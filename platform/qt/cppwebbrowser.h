@@ -42,7 +42,8 @@ struct BrowserClick
 };
 
 // Before the QApplication exists: WebEngine needs the widgets' GL contexts shared, its views draw in
-// software, Chromium's sandbox refuses to run as root, and the client's own page scheme is known.
+// software, Chromium's sandbox refuses to run as root, one renderer serves each site, and the client's
+// own page scheme is known.
 void PrepareBrowserEngine();
 
 // The proxy every browser's network requests go through (Qt's application proxy, never the
