@@ -43,6 +43,7 @@
 #include "platform/qt/shellopen.h"
 #include "platform/text.h"
 #include "ui/balloons/balloon_s.h"
+#include "ui/common/eventhook.h"
 #include "ui/common/translateform.h"
 #include "ui/main/navigationrules.h"
 #include "ui/main/visitorqueuemodel.h"
@@ -133,8 +134,12 @@ protected:
     {
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget == nullptr || widget->window() != &form_)
+        // Qt offers a key its receiver ignores to each parent in turn, and an application filter sees
+        // every offer: only the first, to the focus widget (the window itself without one), is a key.
+        QWidget* receiver = QApplication::focusWidget();
+        if (receiver == nullptr || receiver->window() != &form_)
+            receiver = &form_;
+        if (watched != receiver)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->isAutoRepeat() && event->type() == QEvent::KeyRelease)
@@ -148,24 +153,6 @@ protected:
 
 private:
     TMainForm& form_;
-};
-
-// A click on a label or a panel that has no click of its own.
-class ClickHook : public QObject
-{
-public:
-    ClickHook(QObject* parent, std::function<void()> click) : QObject(parent), click_(std::move(click)) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease)
-            click_();
-        return false;
-    }
-
-private:
-    std::function<void()> click_;
 };
 
 // Drawing off for a step, on again however it ends.
@@ -212,9 +199,9 @@ void TMainForm::BindNavigation()
     // shown, and the selecting functions' changes are not the operator's.
     connect(findChild<QToolButton*>("Panel_DisMenu"), &QToolButton::clicked, this, [this] { Panel_DisMenuClick(); });
     auto* foldPicture = findChild<QLabel*>("Image_HideOrShow");
-    foldPicture->installEventFilter(new ClickHook(foldPicture, [this] { Panel_DisMenuClick(); }));
+    EventHook::Install(foldPicture, QEvent::MouseButtonRelease, [this] { Panel_DisMenuClick(); });
     auto* banner = findChild<QLabel*>("Image_Eng");
-    banner->installEventFilter(new ClickHook(banner, [this] { Image_EngClick(); }));
+    EventHook::Install(banner, QEvent::MouseButtonRelease, [this] { Image_EngClick(); });
 
     const std::pair<const char*, Select> items[] = {
         {"MenuItem_IsToolBar", &TMainForm::MenuItem_IsToolBarClick},
@@ -434,8 +421,9 @@ void TMainForm::ReplacePageProgressBar()
     FPageProgressBar->setTextVisible(false);
     FPageProgressBar->setGeometry(FProgressRect);
     FPageProgressBar->hide();
+    // Only the new bar needs the skin: polishing the whole window again on every page click is costly.
     if (WebUpdateModule != nullptr)
-        WebUpdateModule->SkinData1->UpdateSkinControl(this);
+        WebUpdateModule->SkinData1->UpdateSkinControl(FPageProgressBar);
 }
 
 void TMainForm::ShowPageProgress(int progress, int progressMax)

@@ -2,7 +2,9 @@
 #include <vector>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QListWidget>
@@ -232,6 +234,18 @@ TEST_F(NavigationTest, TheChatKeyWalksMyChatsAndIsHandledEvenWithTheCaptionAlone
     EXPECT_TRUE(form->ApplicationEvents1ShortCut('C', Qt::AltModifier));
     EXPECT_EQ(form->ComboBox_ChatWithMe->currentIndex(), 1);
     EXPECT_EQ(agent.GetCurVisitor(), first);
+}
+
+// A key its receiver ignores is offered to each parent in turn: the window acts on it once.
+TEST_F(NavigationTest, TheWaitRankKeyMovesOneChatHoweverDeepItsReceiver)
+{
+    AppConfig::GetHotKeyConfig().SetTimeIndexShiftChatKey('N');
+    for (const char* id : {"v1", "v2", "v3"})
+        Arrive(id, VISITOR_STATE_CHATWITHME, true);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_N, Qt::ControlModifier | Qt::AltModifier);
+    QApplication::sendEvent(form->Panel_ControlTip, &release);
+    EXPECT_EQ(form->FChatSwitchIndex, 1);
+    EXPECT_EQ(agent.GetCurVisitor(), agent.GetChatVisitorByWaitRank(1));
 }
 
 TEST_F(NavigationTest, HelpSupportAndSiteOpenThroughTheDesktop)
