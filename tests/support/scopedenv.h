@@ -32,29 +32,19 @@ private:
     std::optional<std::string> saved_;
 };
 
-// The computer's time zone for the scope, so a time taken from the local clock shows up as wrong.
+// The computer's time zone for the scope, so a time taken from the local clock shows up as wrong; the
+// zone before is in force again once the scope ends.
 class ScopedTimeZone
 {
 public:
-    explicit ScopedTimeZone(const char* zone) : env_("TZ", zone) { tzset(); }
-    ~ScopedTimeZone() { tzset(); }
-
-private:
-    ScopedEnv env_;
-};
-
-// Local time in another zone, put back afterwards.
-class ScopedZone
-{
-public:
-    explicit ScopedZone(const char* zone) : env_(std::in_place, "TZ", zone) { tzset(); }
-    ~ScopedZone()
+    explicit ScopedTimeZone(const char* zone) : env_(std::in_place, "TZ", zone) { tzset(); }
+    ~ScopedTimeZone()
     {
         env_.reset();
         tzset();
     }
-    ScopedZone(const ScopedZone&) = delete;
-    ScopedZone& operator=(const ScopedZone&) = delete;
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
 
 private:
     std::optional<ScopedEnv> env_;

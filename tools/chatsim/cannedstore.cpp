@@ -34,23 +34,6 @@ void CannedStore::AddFile(CannedFile file)
 
 namespace {
 
-std::string UnescapeXml(std::string_view text)
-{
-    static constexpr std::pair<std::string_view, char> kEntities[] = {
-        {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
-    std::string out;
-    for (std::size_t at = 0; at < text.size();) {
-        const auto entity = std::ranges::find_if(kEntities, [&](const auto& e) { return text.substr(at).starts_with(e.first); });
-        if (entity != std::end(kEntities)) {
-            out += entity->second;
-            at += entity->first.size();
-        } else {
-            out += text[at++];
-        }
-    }
-    return out;
-}
-
 // The "fid" of every "fuf" element, reading the attributes one by one so that a value never passes
 // for a name.
 std::set<std::string> ListedFids(std::string_view content)

@@ -112,25 +112,6 @@ std::string Items(const std::vector<std::string>& entries)
     return inner;
 }
 
-std::string UnescapeXml(std::string text)
-{
-    static constexpr std::array<std::pair<const char*, char>, 5> kEntities{
-        {{"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}, {"&amp;", '&'}}};
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto entity = std::ranges::find_if(kEntities, [&](const auto& e) {
-            return text.compare(i, std::char_traits<char>::length(e.first), e.first) == 0;
-        });
-        if (entity != kEntities.end()) {
-            out += entity->second;
-            i += std::char_traits<char>::length(entity->first);
-        } else {
-            out += text[i++];
-        }
-    }
-    return out;
-}
-
 // The entries of "<item>A</item><item>B</item>".
 std::vector<std::string> ParseItems(const std::string& text)
 {

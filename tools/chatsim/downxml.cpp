@@ -1,5 +1,9 @@
 #include "tools/chatsim/downxml.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 namespace Kelmaride::ChatSim {
 
 std::string EscapeXml(std::string_view text)
@@ -25,6 +29,24 @@ std::string EscapeXml(std::string_view text)
             break;
         default:
             out += c;
+        }
+    }
+    return out;
+}
+
+std::string UnescapeXml(std::string_view text)
+{
+    static constexpr std::pair<std::string_view, char> kEntities[] = {
+        {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto entity =
+            std::ranges::find_if(kEntities, [&](const auto& e) { return text.substr(at).starts_with(e.first); });
+        if (entity != std::end(kEntities)) {
+            out += entity->second;
+            at += entity->first.size();
+        } else {
+            out += text[at++];
         }
     }
     return out;

@@ -35,6 +35,8 @@ struct DownMessage
 
 // Escapes &, <, >, " and ' for text and attribute values.
 std::string EscapeXml(std::string_view text);
+// Reads those five entities back; anything else stands as written.
+std::string UnescapeXml(std::string_view text);
 std::string DocumentXml(const std::vector<DownMessage>& messages);
 
 } // namespace Kelmaride::ChatSim

@@ -40,7 +40,6 @@ class FavorAdder
 {
 public:
     Util::Node* Apply(Favor& copy, Util::Node& folder, const std::string& name, const std::string& url);
-    Util::Node* Added() const { return added_; }
 
 private:
     Util::Node* added_ = nullptr;

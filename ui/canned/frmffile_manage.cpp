@@ -30,7 +30,6 @@ using Ui::Named;
 using Ui::Q;
 
 constexpr std::int32_t kSucceeded = 1;
-constexpr int kItemRole = Qt::UserRole;
 
 void Notice(const std::u16string& text)
 {
@@ -123,7 +122,6 @@ void TFFile_Manage::RefreshList(const FUF* list)
         auto* node = new QTreeWidgetItem(TreeView_File);
         node->setText(0, QString::fromStdString(file->fna));
         node->setIcon(0, CannedNode::ImageOf(CannedNode::Image::Entry));
-        node->setData(0, kItemRole, QVariant::fromValue(reinterpret_cast<quintptr>(file)));
     }
     if (TreeView_File->topLevelItemCount() == 0) {
         Button_DelFreUFile->setEnabled(false);

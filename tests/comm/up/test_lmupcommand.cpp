@@ -258,7 +258,7 @@ TEST_F(LMUpMessage2Test, AWebsitePageCarriesTheEncodedSessionAndLocalSeconds)
     clock.SetNow(Kelmaride::Platform::FakeClock::kDefaultStart + std::chrono::milliseconds(600));
     Kelmaride::Platform::ScopedClock useClock(clock);
     // 2024-01-15 00:00:00.6 UTC is 08:00:00.6 in UTC+8, counted as if it were UTC.
-    ScopedZone zone("CST-8");
+    ScopedTimeZone zone("CST-8");
 
     EXPECT_EQ(Page(LM_U_CMD_CONTACTMANAGE).PageUrl(),
               "http://srv:81/q/OperatorServer;jsessionid=S%261?jsessionid=S%261&tm=1705305601&cmd=343");

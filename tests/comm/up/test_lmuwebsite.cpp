@@ -92,7 +92,7 @@ TEST_F(WebsitePageTest, EachPageLoadsItsUrlWithTheSessionInPlaceAndLogsIt)
     // Local seconds counted as if they were UTC: the zone moves the value.
     const std::pair<const char*, const char*> zones[] = {{"UTC", "1705276801"}, {"Asia/Shanghai", "1705305601"}};
     for (const auto& [zone, seconds] : zones) {
-        ScopedZone inZone(zone);
+        ScopedTimeZone inZone(zone);
         for (const PageCase& page : kPages) {
             SCOPED_TRACE(std::string(zone) + " " + page.module);
             browser = RecordingBrowser{};
@@ -112,7 +112,7 @@ TEST_F(WebsitePageTest, EachPageLoadsItsUrlWithTheSessionInPlaceAndLogsIt)
 
 TEST_F(WebsitePageTest, TheBlockPageAddsAnEncodedIpOnlyWhenGiven)
 {
-    ScopedZone inZone("UTC");
+    ScopedTimeZone inZone("UTC");
     const std::string base = "http://srv:81/q/OperatorServer;jsessionid=S1?jsessionid=S1&tm=1705276801&cmd=351&ip=";
     const std::pair<const char*, std::string> cases[] = {
         {"", base},
