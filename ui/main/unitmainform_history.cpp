@@ -1,7 +1,6 @@
 // The chat history pane: the current visitor's related chats, page by page, and the chosen chat.
 #include "ui/main/unitmainform.h"
 
-#include <array>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -48,6 +47,7 @@
 #include "platform/text.h"
 #include "ui/common/components.h"
 #include "ui/common/eventhook.h"
+#include "ui/common/headertitles.h"
 #include "ui/main/mainformtext.h"
 #include "crm/ui/recordedits.h"
 #include "crm/ui/transcriptpage.h"
@@ -123,17 +123,13 @@ public:
     {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
             return {};
-        return titles_[static_cast<std::size_t>(section)];
+        return titles_[section];
     }
 
     // The window's translation sets the column titles.
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override
     {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
-            return false;
-        titles_[static_cast<std::size_t>(section)] = value.toString();
-        emit headerDataChanged(orientation, section, section);
-        return true;
+        return Ui::SetHeaderTitle(*this, titles_, section, orientation, value, role);
     }
 
     // After FHistoryChats was rebuilt.
@@ -165,7 +161,7 @@ public:
 private:
     const std::vector<TMainForm::THistoryChat>& chats_;
     std::set<std::u16string> fetching_;
-    std::array<QString, 2> titles_{QStringLiteral("时间"), QStringLiteral("地理位置")};
+    QStringList titles_{QStringLiteral("时间"), QStringLiteral("地理位置")};
 };
 
 void TMainForm::BuildHistoryPane(QWidget* page)

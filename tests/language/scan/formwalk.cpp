@@ -148,11 +148,6 @@ void AddKeys(const QString& section, QObject& component, int tag, std::vector<Fo
     }
 }
 
-struct FormMaker
-{
-    std::function<std::unique_ptr<QWidget>()> make;
-};
-
 } // namespace
 
 std::vector<FormKey> WalkForm(QWidget& form)
