@@ -2,7 +2,7 @@
 
 #include "app/quorlexhelper.h"
 #include "platform/text.h"
-#include "crm/ui/recordedits.h"
+#include "ui/records/recordedits.h"
 
 namespace Kelmaride::Quorlex {
 

@@ -1,8 +1,8 @@
 #include "ui/main/evaluationdialogs.h"
 
 #include "business/chatinfo.h"
-#include "crm/ui/picklistforms.h"
-#include "crm/ui/unitchatevaluationform.h"
+#include "ui/records/picklistforms.h"
+#include "ui/records/unitchatevaluationform.h"
 #include "platform/modalresult.h"
 
 namespace Kelmaride::Quorlex {

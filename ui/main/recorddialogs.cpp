@@ -1,8 +1,8 @@
 #include "ui/main/recorddialogs.h"
 
 #include "business/chatinfo.h"
-#include "crm/ui/picklistforms.h"
-#include "crm/ui/unitsearchchatform.h"
+#include "ui/records/picklistforms.h"
+#include "ui/records/unitsearchchatform.h"
 #include "platform/modalresult.h"
 
 namespace Kelmaride::Quorlex {

@@ -5,9 +5,9 @@
 
 #include "business/records/chatinfo.h"
 #include "business/records/contactinfo.h"
-#include "crm/ui/managereventsguard.h"
-#include "crm/ui/searchtarget.h"
-#include "crm/ui/unitsearchcardform.h"
+#include "ui/records/managereventsguard.h"
+#include "ui/records/searchtarget.h"
+#include "ui/records/unitsearchcardform.h"
 
 class QWidget;
 

@@ -24,7 +24,7 @@
 #include "ui/main/historypanerules.h"
 #include "ui/main/mainformevents.h"
 // The customer-record dialogs and transcript pages.
-#include "crm/ui/transcriptpage.h"
+#include "ui/records/transcriptpage.h"
 #include "ui/main/recorddialogs.h"
 
 class QAction;

@@ -32,8 +32,8 @@
 #include "platform/text.h"
 #include "ui/common/components.h"
 #include "ui/common/eventhook.h"
-#include "crm/ui/recordedits.h"
-#include "crm/ui/searchforms.h"
+#include "ui/records/recordedits.h"
+#include "ui/records/searchforms.h"
 
 namespace Kelmaride::Quorlex {
 

@@ -49,8 +49,8 @@
 #include "ui/common/eventhook.h"
 #include "ui/common/headertitles.h"
 #include "ui/main/mainformtext.h"
-#include "crm/ui/recordedits.h"
-#include "crm/ui/transcriptpage.h"
+#include "ui/records/recordedits.h"
+#include "ui/records/transcriptpage.h"
 
 namespace Kelmaride::Quorlex {
 

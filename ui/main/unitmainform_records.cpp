@@ -37,7 +37,7 @@
 #include "business/waitforevaluelist.h"
 #include "comm/down/trustfulvisitormsg.h"
 #include "crm/results/trustfulvisitormemomsg.h"
-#include "crm/ui/unitchatevaluationform.h"
+#include "ui/records/unitchatevaluationform.h"
 #include "platform/messagebox.h"
 #include "platform/modalresult.h"
 #include "platform/qt/cppwebbrowser.h"

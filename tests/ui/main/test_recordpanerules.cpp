@@ -7,7 +7,7 @@
 #include "business/records/contactinfo.h"
 #include "ui/main/cardpanerules.h"
 #include "ui/main/historypanerules.h"
-#include "crm/ui/recordedits.h"
+#include "ui/records/recordedits.h"
 
 using namespace Kelmaride::Quorlex;
 

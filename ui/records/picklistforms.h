@@ -7,8 +7,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "crm/ui/busycursor.h"
-#include "crm/ui/managereventsguard.h"
+#include "ui/records/busycursor.h"
+#include "ui/records/managereventsguard.h"
 
 class QLabel;
 class QLineEdit;

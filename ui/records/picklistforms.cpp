@@ -1,4 +1,4 @@
-#include "crm/ui/picklistforms.h"
+#include "ui/records/picklistforms.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,7 +16,7 @@
 #include "app/functions.h"
 #include "app/quorlexbuilder.h"
 #include "crm/crmmanager.h"
-#include "crm/ui/picklistrules.h"
+#include "ui/records/picklistrules.h"
 #include "platform/messagebox.h"
 #include "platform/modalresult.h"
 #include "ui/common/components.h"

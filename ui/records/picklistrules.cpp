@@ -1,4 +1,4 @@
-#include "crm/ui/picklistrules.h"
+#include "ui/records/picklistrules.h"
 
 #include "business/operator.h"
 

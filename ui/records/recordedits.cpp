@@ -1,4 +1,4 @@
-#include "crm/ui/recordedits.h"
+#include "ui/records/recordedits.h"
 
 #include <cstdio>
 

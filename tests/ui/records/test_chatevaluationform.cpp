@@ -18,7 +18,7 @@
 #include "business/activity.h"
 #include "business/waitforevaluelist.h"
 #include "crm/crmfixture.h"
-#include "crm/ui/unitchatevaluationform.h"
+#include "ui/records/unitchatevaluationform.h"
 #include "platform/fakemessagebox.h"
 #include "platform/modalresult.h"
 

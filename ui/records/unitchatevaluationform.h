@@ -8,7 +8,7 @@
 #include <QDialog>
 
 #include "business/waitforevaluelist.h"
-#include "crm/ui/managereventsguard.h"
+#include "ui/records/managereventsguard.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "crm/ui/searchforms.h"
+#include "ui/records/searchforms.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/applanguage.h"
-#include "crm/ui/searchresults.h"
+#include "ui/records/searchresults.h"
 #include "platform/text.h"
 #include "ui/common/components.h"
 #include "ui/common/eventhook.h"

@@ -6,11 +6,11 @@
 #include <QDialog>
 
 #include "business/records/contactinfo.h"
-#include "crm/ui/busycursor.h"
-#include "crm/ui/managereventsguard.h"
-#include "crm/ui/searchresults.h"
-#include "crm/ui/searchsteps.h"
-#include "crm/ui/searchtarget.h"
+#include "ui/records/busycursor.h"
+#include "ui/records/managereventsguard.h"
+#include "ui/records/searchresults.h"
+#include "ui/records/searchsteps.h"
+#include "ui/records/searchtarget.h"
 
 class QAction;
 class QComboBox;

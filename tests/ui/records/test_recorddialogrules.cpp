@@ -8,10 +8,10 @@
 #include "business/operator.h"
 #include "business/records/chatinfo.h"
 #include "business/records/recordfields.h"
-#include "crm/ui/managereventsguard.h"
-#include "crm/ui/picklistrules.h"
-#include "crm/ui/searchforms.h"
-#include "crm/ui/searchresults.h"
+#include "ui/records/managereventsguard.h"
+#include "ui/records/picklistrules.h"
+#include "ui/records/searchforms.h"
+#include "ui/records/searchresults.h"
 #include "support/scopedenv.h"
 
 namespace {

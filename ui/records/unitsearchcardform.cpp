@@ -1,4 +1,4 @@
-#include "crm/ui/unitsearchcardform.h"
+#include "ui/records/unitsearchcardform.h"
 
 #include <functional>
 
@@ -23,9 +23,9 @@
 #include "business/chatinfo.h"
 #include "business/operator.h"
 #include "crm/crmmanager.h"
-#include "crm/ui/recordedits.h"
-#include "crm/ui/searchforms.h"
-#include "crm/ui/searchrowsmodel.h"
+#include "ui/records/recordedits.h"
+#include "ui/records/searchforms.h"
+#include "ui/records/searchrowsmodel.h"
 #include "platform/messagebox.h"
 #include "platform/modalresult.h"
 #include "platform/text.h"

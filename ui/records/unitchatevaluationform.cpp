@@ -1,4 +1,4 @@
-#include "crm/ui/unitchatevaluationform.h"
+#include "ui/records/unitchatevaluationform.h"
 
 #include <functional>
 #include <utility>

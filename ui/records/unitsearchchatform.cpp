@@ -1,4 +1,4 @@
-#include "crm/ui/unitsearchchatform.h"
+#include "ui/records/unitsearchchatform.h"
 
 #include <algorithm>
 #include <functional>
@@ -23,10 +23,10 @@
 #include "app/applanguage.h"
 #include "app/functions.h"
 #include "crm/crmmanager.h"
-#include "crm/ui/recordedits.h"
-#include "crm/ui/searchforms.h"
-#include "crm/ui/searchrowsmodel.h"
-#include "crm/ui/transcriptpage.h"
+#include "ui/records/recordedits.h"
+#include "ui/records/searchforms.h"
+#include "ui/records/searchrowsmodel.h"
+#include "ui/records/transcriptpage.h"
 #include "platform/datetime.h"
 #include "platform/messagebox.h"
 #include "platform/modalresult.h"

@@ -1,4 +1,4 @@
-#include "crm/ui/transcriptpage.h"
+#include "ui/records/transcriptpage.h"
 
 #include <optional>
 #include <string_view>
