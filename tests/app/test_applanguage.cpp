@@ -322,7 +322,7 @@ TEST_F(AppLanguageTest, TheShippedSimplifiedChineseFileHoldsTheBuiltInTexts)
         {50001, u"Quorlex通知"},
         {50174, u"Quorlex在线客服已经运行！"},
         {50175, u"Quorlex网站在线客服系统"},
-        {50305, u"更换语言出错,信息:"},
+        {50305, u"更换语言出错，信息:"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

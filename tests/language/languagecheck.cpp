@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "platform/text.h"
@@ -14,6 +15,9 @@ namespace {
 
 constexpr std::size_t kMaxValueLength = 1000;
 constexpr char kRegionSection[] = "Region";
+// Captions of the three visitor lists before their first count: a literal "(0)" where a translation
+// gives them the shape of the counted caption.
+const std::set<std::string> kZeroCountCaptions{"60990", "60991", "60992"};
 
 bool IsUtf8(const std::string& text)
 {
@@ -239,7 +243,7 @@ std::vector<std::string> Inconsistencies(const FileText& reference, const Reader
             faults.push_back(where + (seen.count({entry.section, entry.key}) != 0 ? ": empty" : ": missing"));
             continue;
         }
-        if (Placeholders(value) != Placeholders(expected))
+        if (Placeholders(value) != Placeholders(expected) && kZeroCountCaptions.count(entry.key) == 0)
             faults.push_back(where + ": placeholders " + Joined(Placeholders(value)) + ", expected " +
                              Joined(Placeholders(expected)));
         if (Accelerators(value) != Accelerators(expected))

@@ -52,7 +52,7 @@ constexpr int kMemoPointSize = 11;
 constexpr int kFontDialogPointSize = 12;
 
 constexpr int kFailureTextId = 50305;
-constexpr char kFailureText[] = "更换语言出错,信息:";
+constexpr char kFailureText[] = "更换语言出错，信息:";
 
 class Translator
 {
