@@ -8,6 +8,7 @@
 #include "app/htmlhelper.h"
 #include "app/htmlsanitizer.h"
 #include "app/unixdatetimehelper.h"
+#include "business/agentlines.h"
 #include "business/operator.h"
 #include "business/visitor.h"
 #include "platform/clock.h"
@@ -24,10 +25,9 @@ constexpr std::int32_t kOperatorSaidId = 50346;
 constexpr char16_t kOperatorSaid[] = u"(0)于(1)说:";
 constexpr std::int32_t kEveryoneId = 50206;
 constexpr char16_t kEveryone[] = u"所有人";
-constexpr std::int32_t kToId = 50205;
-constexpr char16_t kTo[] = u"对";
-constexpr std::int32_t kSaysId = 50005;
-constexpr char16_t kSays[] = u"说";
+// (0) time, (1) sender, (2) addressee: the word order is the language's.
+constexpr std::int32_t kOperatorLineHeadId = 50490;
+constexpr char16_t kOperatorLineHead[] = u"[(0)] (1) 对 (2) 说";
 
 constexpr char16_t kLineEnd[] = u"<br>";
 // Room for a line's header span and breaks, so the fragment is built without regrowing.
@@ -230,9 +230,6 @@ std::u16string OperatorChattingActivity::ToHtml() const
     std::u16string result;
     if (items_.empty())
         return result;
-    // Texts of the language file are only ever inserted, never used as a format.
-    const std::u16string toWord = UserText(kToId, kTo);
-    const std::u16string saysWord = UserText(kSaysId, kSays);
     const std::u16string everyone = HtmlHelper::ColorSpan(UserText(kEveryoneId, kEveryone), kEveryoneColour, true);
     for (const OperatorChattingItem& item : items_) {
         switch (item.kind) {
@@ -243,7 +240,7 @@ std::u16string OperatorChattingActivity::ToHtml() const
             const std::u16string fromName = item.from ? EncodeHelper::HtmlEncode(item.from->name) : std::u16string();
             const bool mine = item.from && item.from == myOperator_;
             const std::u16string from = HtmlHelper::ColorSpan(fromName, mine ? kMineColour : kOthersColour, true);
-            result += u"[" + time + u"] " + from + u" " + toWord + u" " + to + u" " + saysWord;
+            result += AgentLines::Format(kOperatorLineHeadId, kOperatorLineHead, time, from, to);
             result += kLineEnd;
             result += item.text;
             break;

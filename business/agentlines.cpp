@@ -1,6 +1,7 @@
 #include "business/agentlines.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "app/applanguage.h"
 #include "app/encodehelper.h"
@@ -10,21 +11,19 @@
 namespace Kelmaride::Quorlex::AgentLines {
 
 std::u16string Format(std::int32_t id, const std::u16string& builtIn, const std::u16string& p0,
-                      const std::u16string& p1)
+                      const std::u16string& p1, const std::u16string& p2)
 {
     // One pass over the user text: a "(1)" inside a visitor's name stays as the visitor wrote it, where
     // the placeholder substitution of the language texts would fill it with the next value. An empty
     // value leaves its placeholder, as there.
     const std::u16string text = Language::UserText(id, builtIn);
     std::u16string result;
-    result.reserve(text.size() + p0.size() + p1.size());
+    const std::u16string* values[] = {&p0, &p1, &p2};
+    result.reserve(text.size() + p0.size() + p1.size() + p2.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const bool placeholder = i + 2 < text.size() && text[i] == u'(' && text[i + 2] == u')';
-        const std::u16string* value = nullptr;
-        if (placeholder && text[i + 1] == u'0')
-            value = &p0;
-        else if (placeholder && text[i + 1] == u'1')
-            value = &p1;
+        const std::size_t index = placeholder ? static_cast<std::size_t>(text[i + 1] - u'0') : std::size(values);
+        const std::u16string* value = index < std::size(values) ? values[index] : nullptr;
         if (value && !value->empty()) {
             result += *value;
             i += 2;

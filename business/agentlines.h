@@ -9,9 +9,9 @@
 // file names) are escaped by the caller with EncodeHelper::HtmlEncode before they go into a line.
 namespace Kelmaride::Quorlex::AgentLines {
 
-// The user text with "(0)" and "(1)" replaced by markup (escape plain values first).
+// The user text with "(0)" to "(2)" replaced by markup (escape plain values first).
 std::u16string Format(std::int32_t id, const std::u16string& builtIn, const std::u16string& p0,
-                      const std::u16string& p1 = {});
+                      const std::u16string& p1 = {}, const std::u16string& p2 = {});
 // "yyyy-mm-dd hh:mm".
 std::u16string MinuteText(Platform::TDateTime time);
 // "text ( time )".

@@ -287,6 +287,19 @@ TEST_F(ActivityTest, OperatorLinesRenderByKind)
     }
 }
 
+// The header is one positional text: a language may reorder its parts, hold "%", and a name may hold
+// a placeholder of its own.
+TEST_F(ActivityTest, OperatorLineHeaderFollowsTheLanguagesOrder)
+{
+    SetTexts("50490=(1) -> (2) 100% [(0)]\n");
+    me.name = u"M(2)";
+    olga.name = u"O(0)";
+    OperatorChattingActivity ops(&me);
+    ops.AddMsg(u"hi", &me, kServerTime, &olga);
+    EXPECT_EQ(Utf8(ops.ToHtml()), Utf8(kBlueBold + u"M(2)" + kEnd + u" -> " + kGreenBold + u"O(0)" + kEnd + u" 100% [" +
+                                       kBlackBold + u"08:00:00" + kEnd + u"]<br>hi<br>"));
+}
+
 TEST_F(ActivityTest, OperatorLinesAreStampedNowWhateverTimeIsPassed)
 {
     OperatorChattingActivity ops(&me);
@@ -306,7 +319,7 @@ TEST_F(ActivityTest, OperatorLinesAreStampedNowWhateverTimeIsPassed)
 // The language file is data: what it holds is placed as it stands, never read as a format.
 TEST_F(ActivityTest, LanguageTextsAreInsertedVerbatim)
 {
-    SetTexts("50205=%s%n\n50005=%n%s%%\n50206=%s所有人%n\n50345=%s(0)%n(1)%d\n50346=%%(0)%s(1)\n");
+    SetTexts("50490=[(0)] (1) %s%n (2) %n%s%%\n50206=%s所有人%n\n50345=%s(0)%n(1)%d\n50346=%%(0)%s(1)\n");
     OperatorChattingActivity ops(&me);
     ops.AddMsg(u"hi", &me, kServerTime, &olga);
     ops.AddMsg(u"all", &olga, kServerTime, nullptr);

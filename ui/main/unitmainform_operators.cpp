@@ -324,12 +324,16 @@ void TMainForm::MenuItem_CloseOperatorClick()
 
 void TMainForm::OnMonitoringOperatorImpl(Operator* op)
 {
-    RaiseAlert(kMonitoringAlert, Language::UserText(50245, u"开始监控客服 ") + op->name + u"。", u"", "");
+    RaiseAlert(kMonitoringAlert,
+               Language::AppLanguage::GetStringFormat(Language::UserText(50245, u"开始监控客服 (0)。"), op->name), u"",
+               "");
 }
 
 void TMainForm::OnUnMonitoringOperatorImpl(Operator* op)
 {
-    RaiseAlert(kUnMonitoringAlert, Language::UserText(50246, u"取消监控客服 ") + op->name + u"。", u"", "");
+    RaiseAlert(kUnMonitoringAlert,
+               Language::AppLanguage::GetStringFormat(Language::UserText(50246, u"取消监控客服 (0)。"), op->name), u"",
+               "");
 }
 
 void TMainForm::OnOPMClosedOperatorImpl(Operator* op)

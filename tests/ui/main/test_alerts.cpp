@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -278,6 +279,34 @@ TEST_F(AlertsTest, WithoutAWordForVisitorAReceivedFileIsAnOperatorsFile)
     form->RaiseAlert(17, u"Visitor Ann", u"file.txt", "v1");
     Language::TheAppLanguage = nullptr;
     EXPECT_EQ(Shown(), "entry 3 v1");
+}
+
+// The whole notice is the language's text: no Chinese stop after an English sentence.
+TEST_F(AlertsTest, MonitoringNoticesAreWholeTextsOfTheLanguage)
+{
+    WriteFile("Language/QuorlexENG.ini",
+              "[String]\n50245=Started monitoring operator (0).\n50246=Stopped monitoring operator (0).\n");
+    AppConfig::GetGeneralConfig().SetLanguage(Language::LANG_ENG);
+    Language::AppLanguage english;
+    Language::TheAppLanguage = &english;
+    AppConfig::GetAlertConfig().SetPopups(KindLines(16, "1", "1"));
+    Operator op{u"o1"};
+    op.name = u"Ann (1)";
+    std::vector<std::string> shown;
+    for (const bool start : {true, false}) {
+        if (start)
+            form->OnMonitoringOperatorImpl(&op);
+        else
+            form->OnUnMonitoringOperatorImpl(&op);
+        const QWidget* windows[] = {form->Balloon_S1->Common(), form->Balloon_S1->Dialog(), form->Balloon_S1->System()};
+        for (const QWidget* window : windows)
+            for (const QLabel* label : window->findChildren<QLabel*>())
+                if (label->text().contains("monitoring"))
+                    shown.push_back(label->text().toStdString());
+    }
+    Language::TheAppLanguage = nullptr;
+    EXPECT_EQ(shown, (std::vector<std::string>{"Started monitoring operator Ann (1).",
+                                               "Stopped monitoring operator Ann (1)."}));
 }
 
 } // namespace
