@@ -116,10 +116,10 @@ std::u16string SearchingPageText(std::int32_t page)
     return Language::AppLanguage::GetStringFormat(Language::UserText(50161, u"正在查找第(0)页..."), Number(page + 1));
 }
 
-std::u16string CountSuffixText(const std::u16string& builtIn)
+std::u16string ResultTabText(std::int64_t records)
 {
-    Language::AppLanguage* language = Language::TheAppLanguage;
-    return language != nullptr ? language->ReadIniString(50122, u"String", builtIn) : builtIn;
+    return Language::AppLanguage::GetStringFormat(Language::UserText(50491, u"查询结果[(0)个]"),
+                                                  Platform::Utf8ToUtf16(std::to_string(records)));
 }
 
 std::u16string FailureText()

@@ -70,9 +70,8 @@ void FillOnDropDown(QComboBox* box, std::function<void()> fill);
 std::u16string PageLabelText(const SearchPaging& paging);
 // While a page other than the first is asked for (page 0-based).
 std::u16string SearchingPageText(std::int32_t page);
-// What follows the count in a result tab's caption. Its one text number has a built-in of each dialog's
-// own, so it is read past the shared cache, which would give both the first one asked.
-std::u16string CountSuffixText(const std::u16string& builtIn);
+// The caption of a search dialog's result tab: one text with the count in its place, the same in both dialogs.
+std::u16string ResultTabText(std::int64_t records);
 // A search, page or detail request that failed.
 std::u16string FailureText();
 

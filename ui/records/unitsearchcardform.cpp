@@ -278,9 +278,7 @@ void TSearchCardForm::ShowPaging()
 {
     const SearchPaging& paging = results_.Paging();
     LabelPage->setText(Q(SearchForms::PageLabelText(paging)));
-    PageControl->setTabText(0, Q(Language::UserText(50121, u"查询结果") + u"[" +
-                                 Platform::Utf8ToUtf16(std::to_string(paging.records)) + u"]" +
-                                 SearchForms::CountSuffixText(u"个")));
+    PageControl->setTabText(0, Q(SearchForms::ResultTabText(paging.records)));
 }
 
 void TSearchCardForm::ListBox1Click()

@@ -229,11 +229,7 @@ void TSearchChatForm::OnSearchChatResultImpl(std::int32_t records, std::int32_t 
     FillRows();
     const SearchPaging& paging = results_.Paging();
     LabelPage->setText(Q(SearchForms::PageLabelText(paging)));
-    // The closing bracket is this dialog's own: the text after the count is shared with the card
-    // search, where the count is already closed.
-    PageControl->setTabText(0, Q(Language::UserText(50157, u"查询结果[") +
-                                 Platform::Utf8ToUtf16(std::to_string(paging.records)) +
-                                 SearchForms::CountSuffixText(u"个") + u"]"));
+    PageControl->setTabText(0, Q(SearchForms::ResultTabText(paging.records)));
     if (arrived)
         SetStatus(Language::UserText(50124, u"查找完毕，共找到 ") + Platform::Utf8ToUtf16(std::to_string(records)) +
                   Language::UserText(50163, u" 个对话"));

@@ -1,5 +1,6 @@
 // The search dialogs and the pick-list managers against chatsim's customer records.
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,7 @@
 #include "ui/records/unitsearchchatform.h"
 #include "platform/fakemessagebox.h"
 #include "platform/modalresult.h"
+#include "support/files.h"
 #include "support/scopedapplanguage.h"
 
 namespace {
@@ -125,7 +127,7 @@ TEST_F(RecordDialogsTest, CardSearchSendsItsFieldsPagesAndLoadsARowOnce)
     EXPECT_EQ(Sent({"visitorid", "cookieid", "ip", "pagenumber"}),
               Strings{"334/3 visitorid=v1 cookieid=k1 ip=10.0.0.1 pagenumber=0"});
     EXPECT_EQ(form->LabelPage->text(), QStringLiteral("第1/3页"));
-    EXPECT_EQ(form->PageControl->tabText(0), QStringLiteral("查询结果[25]个"));
+    EXPECT_EQ(form->PageControl->tabText(0), QStringLiteral("查询结果[25个]"));
     EXPECT_EQ(Status(*form), QStringLiteral("查找完毕，共找到 25 个名片"));
     EXPECT_FALSE(form->Button2->isEnabled());
     EXPECT_TRUE(form->Button6->isEnabled());
@@ -271,15 +273,14 @@ TEST_F(RecordDialogsTest, ChatSearchSendsTheDateRangeAndAddsOnlyLoadedRows)
     EXPECT_EQ(rebinds, 1);
 }
 
-// The number after the count has a built-in of each dialog's own; the shared cache would hand both the
-// first one asked.
-TEST_F(RecordDialogsTest, EachSearchDialogKeepsItsOwnTextAfterTheCount)
+// A language places the count where its one text says.
+TEST_F(RecordDialogsTest, TheResultTabsCaptionIsOneTextOfTheLanguage)
 {
+    std::filesystem::create_directories(folder / "Language");
+    WriteFile(folder / "Language/QuorlexCHS.ini", "[String]\n50491=Results [(0) found]\n");
     Kelmaride::Language::AppLanguage language;
     const ScopedAppLanguage scoped(language);
-    EXPECT_EQ(Kelmaride::Language::UserText(50122, u"个"), u"个");
-    EXPECT_EQ(Quorlex::SearchForms::CountSuffixText(u"个]"), u"个]");
-    EXPECT_EQ(Quorlex::SearchForms::CountSuffixText(u"个"), u"个");
+    EXPECT_EQ(Quorlex::SearchForms::ResultTabText(7), u"Results [7 found]");
 }
 
 class PickListTest : public RecordDialogsTest
