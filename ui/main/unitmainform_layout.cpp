@@ -419,7 +419,7 @@ void TMainForm::BuildNavigation()
     InspectorBar_Chat = Named(new QListWidget(AdvNavBar1), "InspectorBar_Chat", 60411);
     fill(InspectorBar_Chat, kChatItems);
     AdvNavBar1->addItem(InspectorBar_Set, QStringLiteral("配置管理"));
-    AdvNavBar1->addItem(InspectorBar_Chat, QStringLiteral("ChatManage"));
+    AdvNavBar1->addItem(InspectorBar_Chat, QStringLiteral("对话管理"));
     AdvNavBar1->setCurrentIndex(1);
     Panel_Control->layout()->addWidget(AdvNavBar1);
 

@@ -58,7 +58,6 @@ namespace {
 
 constexpr int kSettingsBar = 0;
 constexpr int kChatBar = 1;
-constexpr char kChatBarCaption[] = "ChatManage";
 constexpr int kChatPage = 0;
 constexpr int kOperatorChatPage = 1;
 constexpr int kAccountStatusPanel = 5;
@@ -344,7 +343,7 @@ void TMainForm::InspectorBar1ItemClick(QListWidget* bar, int item)
     const int index = bar->currentRow();
     if (index < 0 || index >= static_cast<int>(std::size(kChatItems)))
         return;
-    const bool chat = AdvNavBar1->itemText(AdvNavBar1->indexOf(bar)) == QLatin1String(kChatBarCaption);
+    const bool chat = bar == InspectorBar_Chat;
     (this->*(chat ? kChatItems : kSettingsItems)[index])();
 }
 

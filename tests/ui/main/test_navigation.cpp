@@ -101,6 +101,8 @@ TEST_F(NavigationTest, EachItemOfTheBarsShowsItsPageTipAndFrame)
 
 TEST_F(NavigationTest, ComingBackToTheChatPanelShowsItsSelectedItemAgain)
 {
+    // A panel is known by itself, whatever its caption in the language shown.
+    form->AdvNavBar1->setItemText(1, QStringLiteral("Chat Management"));
     form->SelectNavigationItem(1, 3);
     form->SelectNavigationItem(0, 1);
     ASSERT_EQ(Page(), "StyleTab");
