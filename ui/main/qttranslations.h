@@ -20,7 +20,8 @@ public:
     QtTranslations(const QtTranslations&) = delete;
     QtTranslations& operator=(const QtTranslations&) = delete;
 
-    // Replaces the catalogues loaded before. English needs none; a missing catalogue leaves Qt's text.
+    // Replaces the catalogues loaded before. English needs none; a missing catalogue leaves Qt's text, but for
+    // the client pages' menu, which then takes the client's own texts.
     void Load(std::uint8_t language);
 
     // The locale of an interface language ("zh_CN", "en", "ja", "zh_TW"); Simplified Chinese for any other.

@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 
 #include "app/applanguage.h"
+#include "app/generalconfig.h"
+#include "app/test_appconfig_fixture.h"
+#include "support/scopedapplanguage.h"
 
 namespace Quorlex = Kelmaride::Quorlex;
 namespace Language = Kelmaride::Language;
@@ -59,6 +62,24 @@ TEST(QtTranslations, TheBrowsersMenuSpeaksChineseTooAndLeavesWithTheLoader)
     }
     EXPECT_EQ(Ok(), QStringLiteral("OK"));
     EXPECT_EQ(Back(), QStringLiteral("Back"));
+}
+
+using QtTranslationsTest = AppConfigTest;
+
+// Qt ships no browser catalogue for Traditional Chinese: a client page's menu takes the client's texts.
+TEST_F(QtTranslationsTest, AClientPagesMenuSpeaksTraditionalChinese)
+{
+    MakeFolder("Language");
+    WriteFile("Language/QuorlexCHS_TW.ini", "[String]\n50492=複製\n50493=全選\n");
+    Start();
+    Kelmaride::Quorlex::AppConfig::GetGeneralConfig().SetLanguage(Language::LANG_CHS_TW);
+    Language::AppLanguage language;
+    const ScopedAppLanguage scoped(language);
+    Quorlex::QtTranslations translations;
+    translations.Load(Language::LANG_CHS_TW);
+    EXPECT_EQ(QCoreApplication::translate("RenderViewContextMenuQt", "Copy"), QStringLiteral("複製"));
+    EXPECT_EQ(QCoreApplication::translate("RenderViewContextMenuQt", "Select all"), QStringLiteral("全選"));
+    EXPECT_EQ(Ok(), QStringLiteral("確定"));
 }
 
 } // namespace
