@@ -10,14 +10,31 @@ namespace Kelmaride::ChatSim {
 
 namespace {
 
-constexpr std::array kPageCommands = {329, 341, 343, 351, 354, 403, 404, 405, 408, 409, 413};
+struct PageTitle
+{
+    int command;
+    const char* title;
+};
+
+// Named as the navigation bar names the page the operator opened.
+constexpr std::array kPages = {
+    PageTitle{329, "本人信息"}, PageTitle{341, "数据分析"}, PageTitle{343, "访客名片"},   PageTitle{351, "IP阻止列表"},
+    PageTitle{354, "通知客服"}, PageTitle{403, "公司信息"}, PageTitle{404, "访客留言"},   PageTitle{405, "对话记录"},
+    PageTitle{408, "网页代码"}, PageTitle{409, "客服管理"}, PageTitle{413, "风格设置"},
+};
 constexpr int kRedirect = 302;
+
+const char* TitleOf(int command)
+{
+    const auto page = std::ranges::find(kPages, command, &PageTitle::command);
+    return page != kPages.end() ? page->title : "";
+}
 
 } // namespace
 
 bool IsManagementPageCommand(int command)
 {
-    return std::ranges::find(kPageCommands, command) != kPageCommands.end();
+    return std::ranges::find(kPages, command, &PageTitle::command) != kPages.end();
 }
 
 std::string_view WithoutPathParameters(std::string_view path)
@@ -39,21 +56,23 @@ std::optional<Reply> ManagementPageReply(const RecordedRequest& request, const s
     const std::string same = EscapeXml(path + "?cmd=" + command + "&plain=1");
     const std::string other = EscapeXml(otherOrigin + "/elsewhere?from=link");
     const std::string redirect = EscapeXml(path + "?cmd=" + command + "&redirect=1");
+    const std::string title = TitleOf(request.command);
+    // What the tests read (command, values, session, whether scripts ran) is kept out of sight.
     std::string page =
-        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>管理页 " + command +
-        "</title></head><body style=\"font-family:sans-serif\"><h3>管理页</h3>"
-        "<p>cmd: <b id=\"cmd\">" + command + "</b></p>"
-        "<p>ip: <b id=\"ip\">" + EscapeXml(request.QueryValue("ip")) + "</b></p>"
-        "<p>action: <b id=\"action\">" + EscapeXml(request.QueryValue("action")) + "</b></p>"
-        "<p>JSESSIONID: <b id=\"cookie\">" + EscapeXml(request.sessionId) + "</b></p>"
-        "<p>脚本: <span id=\"script\">未运行</span></p>"
-        "<p><a id=\"same\" href=\"" + same + "\">本站链接</a> · "
-        "<a id=\"other\" href=\"" + other + "\">其他网站</a> · "
-        "<a id=\"redirect\" href=\"" + redirect + "\">转向其他网站</a></p>"
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
+        "</title></head><body style=\"font-family:sans-serif;margin:16px\"><h3>" + title + "</h3>"
+        "<p>演示服务器的" + title + "页面。</p>"
+        "<div hidden>"
+        "<b id=\"cmd\">" + command + "</b><b id=\"ip\">" + EscapeXml(request.QueryValue("ip")) + "</b>"
+        "<b id=\"action\">" + EscapeXml(request.QueryValue("action")) + "</b>"
+        "<b id=\"cookie\">" + EscapeXml(request.sessionId) + "</b><span id=\"script\">未运行</span></div>"
+        "<p><a id=\"same\" href=\"" + same + "\">刷新本页</a> · "
+        "<a id=\"other\" href=\"" + other + "\">帮助中心</a> · "
+        "<a id=\"redirect\" href=\"" + redirect + "\">产品介绍</a></p>"
         "<form id=\"form\" method=\"get\" action=\"" + EscapeXml(path) + "\">"
         "<input type=\"hidden\" name=\"cmd\" value=\"" + command + "\">"
-        "<input name=\"note\" value=\"\"><button type=\"submit\">提交</button></form>"
-        "<script>document.getElementById('script').textContent = '已运行'; document.title += ' ok';</script>"
+        "<input name=\"note\" value=\"\" placeholder=\"备注\"> <button type=\"submit\">提交</button></form>"
+        "<script>document.getElementById('script').textContent = '已运行';</script>"
         "</body></html>";
     return Reply{200, std::move(page), "text/html; charset=UTF-8"};
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 // The server's management pages, as the client's tabs load them: a GET of a page command on either
-// server path, with or without ";jsessionid=" in the path. A page shows its command, the "ip" value
-// and the session cookie that came with it (all escaped), marks itself by a script, links to the
-// same origin without the session in the address, links to and redirects (with "redirect=1") to
-// another origin, and holds a form.
+// server path, with or without ";jsessionid=" in the path. A page is titled after the page opened and
+// holds, out of sight, its command, the "ip" and "action" values and the session cookie that came with
+// it (all escaped) and a mark its script sets; it links to the same origin without the session in the
+// address, links to and redirects (with "redirect=1") to another origin, and holds a form.
 
 #include <optional>
 #include <string>

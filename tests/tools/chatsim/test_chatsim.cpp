@@ -604,6 +604,26 @@ TEST_F(ChatSimTest, ServesTheTranscriptStyleSheets)
               404);
 }
 
+// A management page reads as the page the operator opened; what the tests check stays out of sight.
+TEST_F(ChatSimTest, ManagementPagesAreTitledAfterThePageOpened)
+{
+    const struct
+    {
+        int command;
+        const char* title;
+    } cases[] = {{405, "对话记录"}, {404, "访客留言"}, {351, "IP阻止列表"}};
+    for (const auto& c : cases) {
+        const auto result = Client().Get(std::string(CS::kBasePath) + "/OperatorManagerServer?cmd=" +
+                                         std::to_string(c.command));
+        ASSERT_TRUE(result) << c.command;
+        EXPECT_NE(result->body.find(std::string("<title>") + c.title + "</title>"), std::string::npos) << c.command;
+        const std::size_t hidden = result->body.find("<div hidden>");
+        ASSERT_NE(hidden, std::string::npos) << c.command;
+        EXPECT_LT(hidden, result->body.find("id=\"cookie\"")) << c.command;
+        EXPECT_EQ(result->body.find("JSESSIONID"), std::string::npos) << c.command;
+    }
+}
+
 // Over HTTP the records answer unless a result is set for the command.
 TEST_F(ChatSimTest, CustomerRecordsAnswerUnlessAResultIsSet)
 {
