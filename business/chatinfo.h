@@ -51,7 +51,7 @@ class TWaitForEvalue;
 class TWaitForEvalueList;
 class Visitor;
 class VisitingActivity;
-// The canned-data trees; their classes come with the canned-data messages.
+// The canned-data trees, declared with the canned-data messages.
 class CannedUrl;
 class FAQ;
 class Favor;

@@ -1,5 +1,4 @@
 // The customer-record panes, the evaluation queue and trusted visitors.
-// The evaluation queue's and trusted visitors' bodies come with the issue of that behaviour.
 #include "ui/main/unitmainform.h"
 
 #include <algorithm>
