@@ -194,7 +194,7 @@ TEST_F(ClientPageSchemeTest, APageReadsNoFileOfThisMachine)
     QElapsedTimer waited;
     waited.start();
     PumpUntil([&] { return waited.elapsed() > 500; });
-    EXPECT_EQ(RunIsolated(widths).toString(), QStringLiteral("3,0"));
+    EXPECT_EQ(RunIsolated(widths).toString().toStdString(), "3,0");
 }
 
 // Servers of several hosts live at once (the history pane's and a search dialog's): each serves its

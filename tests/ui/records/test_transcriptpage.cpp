@@ -1,23 +1,22 @@
 // A chat transcript in a real view, laid out by chatsim's style sheet.
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include <QApplication>
-#include <QBuffer>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
-#include <QWebEngineScript>
 #include <QWebEngineView>
 
 #include "business/records/chatinfo.h"
 #include "crm/crmfixture.h"
 #include "platform/paths.h"
 #include "platform/qt/cppwebbrowser.h"
+#include "support/qtpump.h"
+#include "support/viewscript.h"
 #include "ui/records/transcriptpage.h"
 
 namespace {
@@ -50,25 +49,19 @@ protected:
     }
 
     // The view loads in Qt's event loop, besides the client's own queue.
-    bool PumpView(const std::function<bool()>& done, int milliseconds = 20000)
+    bool PumpView(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20))
     {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done() && waited.elapsed() < milliseconds) {
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-            ui.ProcessMessages();
-        }
-        return done();
+        return PumpQtUntil(
+            [&] {
+                ui.ProcessMessages();
+                return done();
+            },
+            limit);
     }
 
     QString Evaluate(const QString& script)
     {
-        // Shared: an answer later than the wait must not land in a finished frame.
-        auto result = std::make_shared<std::optional<QString>>();
-        view->View()->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                                            [result](const QVariant& value) { *result = value.toString(); });
-        PumpView([&] { return result->has_value(); });
-        return result->value_or(QString());
+        return EvaluateInView(*view->View()->page(), script, [this](auto done) { PumpView(done); });
     }
 
     // Where the view is, its lines, its pictures (source and width), its refreshes and its text.
@@ -121,7 +114,7 @@ TEST_F(TranscriptPageTest, TheViewShowsTheTranscriptWithoutWhatCouldReadOrLeave)
         Show(c.transcript);
         EXPECT_TRUE(PumpView([&] { return Shown() == c.shown; })) << Shown().toStdString();
         // A refresh or a picture's file would act only after the page is laid out.
-        PumpView([] { return false; }, 700);
+        PumpView([] { return false; }, std::chrono::milliseconds(700));
         EXPECT_EQ(Shown().toStdString(), c.shown.toStdString());
     }
 }
