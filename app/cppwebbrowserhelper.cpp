@@ -55,13 +55,16 @@ bool WriteHtml(std::string_view fileName, const std::u16string& html)
     }
 }
 
-void ShowHtml(Platform::BrowserPort& browser, std::string_view fileName, const std::u16string& html)
+bool ShowHtml(Platform::BrowserPort& browser, std::string_view fileName, const std::u16string& html)
 {
     try {
-        if (const std::optional<std::string> url = WritePage(fileName, html))
+        const std::optional<std::string> url = WritePage(fileName, html);
+        if (url)
             browser.Navigate(*url);
+        return url.has_value();
     } catch (const std::exception&) {
-        // The page stays as it was; there is nothing the operator could do about it.
+        // The page stays as it was; most callers have nothing better to show.
+        return false;
     }
 }
 

@@ -8,9 +8,9 @@
 namespace Kelmaride::Quorlex::CppWebBrowserHelper {
 
 // Writes the page as UTF-8 with its byte-order mark, atomically, to the file (a Windows-style path
-// resolved under the program folder) and shows it in the browser through its "file://" URL. Reports
-// nothing: a page that cannot be written leaves the browser where it was.
-void ShowHtml(Platform::BrowserPort& browser, std::string_view fileName, const std::u16string& html);
+// resolved under the program folder) and shows it in the browser through its "file://" URL. A page
+// that cannot be written leaves the browser where it was, and gives false.
+bool ShowHtml(Platform::BrowserPort& browser, std::string_view fileName, const std::u16string& html);
 
 // Writes the page as ShowHtml does, without showing it; false when it could not be written.
 bool WriteHtml(std::string_view fileName, const std::u16string& html);

@@ -72,11 +72,7 @@ std::string Compact(std::string_view value)
 // Only absolute URLs of the given schemes; a relative one would resolve against the local page file.
 bool HasAllowedScheme(std::string_view value, bool mailtoAllowed)
 {
-    const std::string compact = Compact(value);
-    const std::size_t colon = compact.find(':');
-    if (colon == std::string::npos)
-        return false;
-    const std::string_view scheme = std::string_view(compact).substr(0, colon);
+    const std::string scheme = UrlScheme(value);
     return scheme == "http" || scheme == "https" || (mailtoAllowed && scheme == "mailto");
 }
 
@@ -134,32 +130,6 @@ bool IsSafeStyleValue(std::string_view value)
             wordStart = i + 1;
     }
     return quote == 0;
-}
-
-// The declarations of an allowed property with a safe value, each written back as it came; every other
-// declaration is dropped. Escapes and comments could hide another property, so they drop the whole style.
-std::string KeptStyle(std::string_view style)
-{
-    if (style.find('\\') != std::string_view::npos || style.find("/*") != std::string_view::npos)
-        return {};
-    std::string kept;
-    for (std::size_t from = 0; from <= style.size();) {
-        const std::size_t end = std::min(style.find(';', from), style.size());
-        const std::string_view declaration = TrimCss(style.substr(from, end - from));
-        const std::size_t colon = declaration.find(':');
-        if (colon != std::string_view::npos) {
-            const std::string property = Platform::LowerCaseAscii(TrimCss(declaration.substr(0, colon)));
-            if (OneOf(kAllowedStyleProperties, property) && IsSafeStyleValue(TrimCss(declaration.substr(colon + 1)))) {
-                if (!kept.empty())
-                    kept += ';';
-                kept += declaration;
-            }
-        }
-        from = end + 1;
-    }
-    if (!kept.empty() && TrimCss(style).ends_with(';'))
-        kept += ';';
-    return kept;
 }
 
 // The value the attribute keeps, or nothing when it is dropped.
@@ -258,6 +228,50 @@ void AppendNodes(std::string& out, const xmlNode* first, int depth)
 }
 
 } // namespace
+
+std::string UrlScheme(std::string_view value)
+{
+    const std::string compact = Compact(value);
+    const std::size_t colon = compact.find(':');
+    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(compact[0])))
+        return {};
+    const std::string_view scheme = std::string_view(compact).substr(0, colon);
+    const bool plain = std::all_of(scheme.begin(), scheme.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+    });
+    return plain ? std::string(scheme) : std::string();
+}
+
+// The declarations of an allowed property with a safe value, each written back as it came; every other
+// declaration is dropped. Escapes and comments could hide another property, so they drop the whole style.
+std::string KeptStyle(std::string_view style)
+{
+    if (style.find('\\') != std::string_view::npos || style.find("/*") != std::string_view::npos)
+        return {};
+    std::string kept;
+    for (std::size_t from = 0; from <= style.size();) {
+        const std::size_t end = std::min(style.find(';', from), style.size());
+        const std::string_view declaration = TrimCss(style.substr(from, end - from));
+        const std::size_t colon = declaration.find(':');
+        if (colon != std::string_view::npos) {
+            const std::string property = Platform::LowerCaseAscii(TrimCss(declaration.substr(0, colon)));
+            if (OneOf(kAllowedStyleProperties, property) && IsSafeStyleValue(TrimCss(declaration.substr(colon + 1)))) {
+                if (!kept.empty())
+                    kept += ';';
+                kept += declaration;
+            }
+        }
+        from = end + 1;
+    }
+    if (!kept.empty() && TrimCss(style).ends_with(';'))
+        kept += ';';
+    return kept;
+}
+
+bool IsMarkupElement(std::string_view name)
+{
+    return OneOf(kAllowedElements, name);
+}
 
 std::string Sanitize(std::string_view html)
 {

@@ -21,4 +21,13 @@ namespace Kelmaride::Quorlex::HtmlSanitizer {
 std::string Sanitize(std::string_view html);
 std::u16string Sanitize(const std::u16string& html);
 
+// Shared with the transcript pass.
+// The scheme of an absolute URL, in lower case, read as a browser reads it (blanks and control
+// characters anywhere skipped); empty for a relative URL or plain text.
+std::string UrlScheme(std::string_view value);
+// The declarations of a style attribute that Sanitize keeps; empty when none is left.
+std::string KeptStyle(std::string_view style);
+// The elements Sanitize keeps with their tags (lower-case names).
+bool IsMarkupElement(std::string_view name);
+
 } // namespace Kelmaride::Quorlex::HtmlSanitizer

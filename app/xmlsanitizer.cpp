@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
+#include <climits>
 #include <memory>
+#include <optional>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include "app/htmlsanitizer.h"
+#include "platform/browserport.h"
 #include "platform/text.h"
 
 namespace Kelmaride::Quorlex::XmlSanitizer {
@@ -17,28 +20,40 @@ namespace {
 // The fragment's root while it is parsed, and the entity our page frame declares.
 constexpr std::string_view kHead = "<!DOCTYPE quorlex-fragment [<!ENTITY nbsp \"&#160;\">]><quorlex-fragment>";
 constexpr std::string_view kTail = "</quorlex-fragment>";
+constexpr std::string_view kDeclaredEntity = "nbsp";
 
-constexpr std::array<std::string_view, 6> kDroppedElements = {"script", "style", "iframe", "object", "embed", "form"};
-constexpr std::array<std::string_view, 3> kScriptSchemes = {"javascript:", "vbscript:", "livescript:"};
+// Gone with their content, in any namespace: code, style, frames, plug-ins, forms, media, page-wide
+// instructions (a refresh, a base address) and documents of their own.
+constexpr std::array<std::string_view, 26> kDroppedElements = {
+    "script", "style",  "iframe",   "frame",    "frameset", "object",   "embed", "applet", "form",
+    "input",  "button", "select",   "textarea", "meta",     "base",     "svg",   "math",   "template",
+    "audio",  "video",  "source",   "track",    "picture",  "portal",   "noscript", "noembed"};
+
+constexpr std::string_view kXhtmlNamespace = "http://www.w3.org/1999/xhtml";
+// The namespaces besides XHTML a browser gives meaning to; nothing in them is the transcript's.
+constexpr std::array<std::string_view, 7> kBrowserNamespaces = {
+    "http://www.w3.org/2000/svg",          "http://www.w3.org/1998/Math/MathML",
+    "http://www.w3.org/1999/XSL/Transform", "http://www.w3.org/1999/xlink",
+    "http://www.w3.org/2001/XInclude",     "http://www.w3.org/2003/XInclude",
+    "http://www.w3.org/2001/xml-events"};
+constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 
 struct XmlDocFree
 {
     void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 };
+struct XmlParserFree
+{
+    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+};
 struct XmlStringFree
 {
     void operator()(xmlChar* text) const { xmlFree(text); }
 };
-struct XmlBufferFree
-{
-    void operator()(xmlBuffer* buffer) const { xmlBufferFree(buffer); }
-};
 
-std::string Lower(std::string_view text)
+template <std::size_t N> bool OneOf(const std::array<std::string_view, N>& list, std::string_view name)
 {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
+    return std::find(list.begin(), list.end(), name) != list.end();
 }
 
 std::string_view NameOf(const xmlChar* name)
@@ -46,47 +61,186 @@ std::string_view NameOf(const xmlChar* name)
     return name ? std::string_view(reinterpret_cast<const char*>(name)) : std::string_view();
 }
 
-// Browsers skip blanks and control characters inside a scheme ("java\tscript:").
-bool IsScriptUrl(std::string_view value)
+std::string_view NamespaceOf(const xmlNs* ns)
 {
-    std::string compact;
-    for (const char c : value) {
-        if (static_cast<unsigned char>(c) > ' ')
-            compact += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ns ? NameOf(ns->href) : std::string_view();
+}
+
+bool KeepsElement(const xmlNode* node)
+{
+    const std::string name = Platform::LowerCaseAscii(NameOf(node->name));
+    const std::string_view ns = NamespaceOf(node->ns);
+    if (ns == kXhtmlNamespace)
+        return HtmlSanitizer::IsMarkupElement(name);
+    return !OneOf(kBrowserNamespaces, ns) && !OneOf(kDroppedElements, name);
+}
+
+// What the attribute keeps of its value, or nothing when it goes.
+std::optional<std::string> KeptAttribute(const xmlAttr* attribute)
+{
+    const std::string name = Platform::LowerCaseAscii(NameOf(attribute->name));
+    const std::string_view ns = NamespaceOf(attribute->ns);
+    if (ns == kXmlNamespace ? name != "lang" && name != "space"
+                            : ns == kXhtmlNamespace || OneOf(kBrowserNamespaces, ns))
+        return std::nullopt;
+    if (name.starts_with("on"))
+        return std::nullopt;
+    const std::unique_ptr<xmlChar, XmlStringFree> text(xmlNodeListGetString(attribute->doc, attribute->children, 1));
+    std::string value(NameOf(text.get()));
+    if (name == "style") {
+        value = HtmlSanitizer::KeptStyle(value);
+        return value.empty() ? std::nullopt : std::optional<std::string>(std::move(value));
     }
-    return std::any_of(kScriptSchemes.begin(), kScriptSchemes.end(),
-                       [&](std::string_view scheme) { return compact.starts_with(scheme); });
+    // The style sheet may make a link or a picture of any value.
+    const std::string scheme = HtmlSanitizer::UrlScheme(value);
+    if (!scheme.empty() && scheme != "http" && scheme != "https" && scheme != Platform::kClientPageScheme)
+        return std::nullopt;
+    return value;
 }
 
-bool DropsAttribute(const xmlAttr* attribute)
+// Escapes what would end the text or the quoted value; line ends as references so they read back as sent.
+void AppendEscaped(std::string& out, std::string_view text, bool quoted)
 {
-    if (Lower(NameOf(attribute->name)).starts_with("on"))
-        return true;
-    const std::unique_ptr<xmlChar, XmlStringFree> value(xmlNodeListGetString(attribute->doc, attribute->children, 1));
-    return IsScriptUrl(NameOf(value.get()));
-}
-
-void Clean(xmlNode* first)
-{
-    for (xmlNode* node = first; node != nullptr;) {
-        xmlNode* next = node->next;
-        const bool dropped =
-            node->type == XML_PI_NODE ||
-            (node->type == XML_ELEMENT_NODE && std::find(kDroppedElements.begin(), kDroppedElements.end(),
-                                                         Lower(NameOf(node->name))) != kDroppedElements.end());
-        if (dropped) {
-            xmlUnlinkNode(node);
-            xmlFreeNode(node);
-        } else if (node->type == XML_ELEMENT_NODE) {
-            for (xmlAttr* attribute = node->properties; attribute != nullptr;) {
-                xmlAttr* nextAttribute = attribute->next;
-                if (DropsAttribute(attribute))
-                    xmlRemoveProp(attribute);
-                attribute = nextAttribute;
-            }
-            Clean(node->children);
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        case '"':
+            out += quoted ? "&quot;" : "\"";
+            break;
+        case '\n':
+            out += quoted ? "&#10;" : "\n";
+            break;
+        case '\t':
+            out += quoted ? "&#9;" : "\t";
+            break;
+        default:
+            out += c;
         }
-        node = next;
+    }
+}
+
+void AppendQualifiedName(std::string& out, const xmlNs* ns, const xmlChar* name)
+{
+    if (ns && ns->prefix) {
+        out += NameOf(ns->prefix);
+        out += ':';
+    }
+    out += NameOf(name);
+}
+
+// The parser keeps every "&" of a namespace declaration's value as "&#38;", which it resolves for the
+// values of other attributes only.
+std::string DeclaredNamespace(std::string_view href)
+{
+    constexpr std::string_view kAmpersand = "&#38;";
+    std::string out;
+    for (std::size_t at; (at = href.find(kAmpersand)) != std::string_view::npos;
+         href.remove_prefix(at + kAmpersand.size()))
+        out.append(href.substr(0, at)).append("&");
+    return out.append(href);
+}
+
+void AppendStartTag(std::string& out, const xmlNode* node)
+{
+    out += '<';
+    AppendQualifiedName(out, node->ns, node->name);
+    for (const xmlNs* ns = node->nsDef; ns; ns = ns->next) {
+        out += ns->prefix ? " xmlns:" : " xmlns";
+        out += NameOf(ns->prefix);
+        out += "=\"";
+        AppendEscaped(out, DeclaredNamespace(NameOf(ns->href)), true);
+        out += '"';
+    }
+    for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
+        const std::optional<std::string> value = KeptAttribute(attribute);
+        if (!value)
+            continue;
+        out += ' ';
+        AppendQualifiedName(out, attribute->ns, attribute->name);
+        out += "=\"";
+        AppendEscaped(out, *value, true);
+        out += '"';
+    }
+    out += '>';
+}
+
+// The parser joins adjacent sections, so the content may hold their end: it is split there again.
+void AppendCdata(std::string& out, std::string_view content)
+{
+    constexpr std::string_view kEnd = "]]>";
+    out += "<![CDATA[";
+    for (std::size_t at; (at = content.find(kEnd)) != std::string_view::npos; content.remove_prefix(at + 2))
+        out.append(content.substr(0, at + 2)).append("]]><![CDATA[");
+    out.append(content).append(kEnd);
+}
+
+// A prefix that was never declared is only a warning to the parser; the view refuses the page. The
+// parser's depth limit bounds the recursion here and below.
+bool HasUndeclaredPrefix(const xmlNode* first)
+{
+    const auto undeclared = [](const xmlNs* ns, const xmlChar* name) {
+        return ns == nullptr && NameOf(name).find(':') != std::string_view::npos;
+    };
+    for (const xmlNode* node = first; node; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE)
+            continue;
+        if (undeclared(node->ns, node->name) || HasUndeclaredPrefix(node->children))
+            return true;
+        for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
+            if (undeclared(attribute->ns, attribute->name))
+                return true;
+        }
+    }
+    return false;
+}
+
+void AppendNodes(std::string& out, const xmlNode* first)
+{
+    for (const xmlNode* node = first; node; node = node->next) {
+        switch (node->type) {
+        case XML_ELEMENT_NODE: {
+            if (!KeepsElement(node))
+                break;
+            AppendStartTag(out, node);
+            const std::size_t contentStart = out.size();
+            AppendNodes(out, node->children);
+            if (out.size() == contentStart) {
+                out.insert(out.size() - 1, 1, '/');
+                break;
+            }
+            out += "</";
+            AppendQualifiedName(out, node->ns, node->name);
+            out += '>';
+            break;
+        }
+        case XML_TEXT_NODE:
+            AppendEscaped(out, NameOf(node->content), false);
+            break;
+        case XML_CDATA_SECTION_NODE:
+            AppendCdata(out, NameOf(node->content));
+            break;
+        case XML_COMMENT_NODE:
+            out.append("<!--").append(NameOf(node->content)).append("-->");
+            break;
+        case XML_ENTITY_REF_NODE:
+            if (NameOf(node->name) == kDeclaredEntity)
+                out.append("&").append(kDeclaredEntity).append(";");
+            break;
+        default:
+            // Processing instructions (another style sheet) and anything else a transcript has no use for.
+            break;
+        }
     }
 }
 
@@ -94,25 +248,24 @@ void Clean(xmlNode* first)
 
 std::string Sanitize(std::string_view xml)
 {
+    if (xml.size() > static_cast<std::size_t>(INT_MAX) - kHead.size() - kTail.size())
+        return {};
     std::string document;
     document.reserve(kHead.size() + xml.size() + kTail.size());
     document.append(kHead).append(xml).append(kTail);
+    const std::unique_ptr<xmlParserCtxt, XmlParserFree> parser(xmlNewParserCtxt());
+    if (!parser)
+        return {};
     // No network, no external entities; entity references stay references.
     const std::unique_ptr<xmlDoc, XmlDocFree> doc(
-        xmlReadMemory(document.data(), static_cast<int>(document.size()), nullptr, "UTF-8",
-                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-    if (root == nullptr)
+        xmlCtxtReadMemory(parser.get(), document.data(), static_cast<int>(document.size()), nullptr, "UTF-8",
+                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    const xmlNode* root = doc && parser->wellFormed ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (root == nullptr || HasUndeclaredPrefix(root->children))
         return {};
-    Clean(root->children);
-    const std::unique_ptr<xmlBuffer, XmlBufferFree> buffer(xmlBufferCreate());
     std::string out;
-    for (xmlNode* node = root->children; node != nullptr; node = node->next) {
-        xmlBufferEmpty(buffer.get());
-        xmlNodeDump(buffer.get(), doc.get(), node, 0, 0);
-        out.append(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
-                   static_cast<std::size_t>(xmlBufferLength(buffer.get())));
-    }
+    out.reserve(xml.size());
+    AppendNodes(out, root->children);
     return out;
 }
 

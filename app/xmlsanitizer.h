@@ -4,11 +4,17 @@
 #include <string_view>
 
 // The pass over a chat transcript (an XML fragment from the server) before it becomes a page of its own.
-// The HTML sanitiser would flatten the XML the style sheet reads, so this one keeps the document as
-// sent and only takes out what could run or fetch: the elements script, style, iframe, object, embed and
-// form (by local name, in any namespace) with their content, processing instructions (another style
-// sheet), attributes named "on..." and attributes whose value is a script URL. A fragment that is not
-// well-formed XML gives the empty text: nothing of it reaches the page.
+// The HTML sanitiser would flatten the XML the style sheet reads, so this one keeps the transcript's own
+// elements and writes the document out again node by node, always as well-formed XML:
+// - elements in the namespaces a browser acts on (XHTML, SVG, MathML, XSLT, XLink, XInclude) are kept only
+//   when they are the HTML sanitiser's message markup; elements a page would run, style, fetch, embed,
+//   submit or follow (script, style, iframe, object, embed, form, meta, base, svg, video and the like, by
+//   local name in any namespace) go with their content;
+// - attributes: those of no namespace or a namespace of the transcript's own, and xml:lang, xml:space;
+//   never an "on..." handler; a style only with the declarations the HTML sanitiser keeps; a value that
+//   is an absolute URL only of the schemes http, https and the client's own pages;
+// - text, CDATA, comments and the entity &nbsp; as they came; processing instructions go.
+// A fragment that is not namespace-well-formed XML gives the empty text: nothing of it reaches the page.
 namespace Kelmaride::Quorlex::XmlSanitizer {
 
 // UTF-8 in, UTF-8 out.

@@ -7,6 +7,9 @@
 // over its web view, tests record the requests.
 namespace Kelmaride::Platform {
 
+// The scheme of the pages the client serves to its own views.
+inline constexpr char kClientPageScheme[] = "quorlex-page";
+
 class BrowserPort
 {
 public:

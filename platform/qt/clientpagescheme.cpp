@@ -67,9 +67,8 @@ void RegisterClientPageScheme()
         return;
     QWebEngineUrlScheme scheme(SchemeName());
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    // Local: its pages may show the pictures and files of this machine as "file://" pages do.
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme |
-                    QWebEngineUrlScheme::LocalAccessAllowed);
+    // Its pages show what the server and visitors wrote: they may not read the files of this machine.
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 

@@ -12,12 +12,13 @@
 #include <QUrl>
 #include <QWebEngineUrlSchemeHandler>
 
+#include "platform/browserport.h"
+
 namespace Kelmaride::Platform {
 
-// The scheme of pages the client serves to its own views. Each page has an origin of its own, so a
-// style sheet it names under that origin is taken by the engine, which refuses a remote one to a
-// "file://" page. Registered by PrepareBrowserEngine, before the QApplication exists.
-inline constexpr char kClientPageScheme[] = "quorlex-page";
+// kClientPageScheme: each page has an origin of its own, so a style sheet it names under that origin is
+// taken by the engine, which refuses a remote one to a "file://" page. Registered by
+// PrepareBrowserEngine, before the QApplication exists.
 void RegisterClientPageScheme();
 
 // One fetch of a resource a served page names, run on a worker thread.

@@ -32,7 +32,7 @@ std::string Sheet(const Labels& labels)
     sheet += labels.operatorName;
     sheet += "</b></xsl:when><xsl:otherwise><b class=\"v\">";
     sheet += labels.visitor;
-    sheet += "</b></xsl:otherwise></xsl:choose><xsl:value-of select=\".\"/></p></xsl:for-each>"
+    sheet += "</b></xsl:otherwise></xsl:choose><xsl:copy-of select=\"node()\"/></p></xsl:for-each>"
              "</body></html></xsl:template></xsl:stylesheet>";
     return sheet;
 }

@@ -65,8 +65,10 @@ TranscriptPage::~TranscriptPage() = default;
 
 void TranscriptPage::Show(Platform::TCppWebBrowser& browser, const ChatDetail* chat)
 {
+    // A page that cannot be written must not leave the last chat's transcript beside this chat's fields.
     if (chat == nullptr || Platform::Trim(Platform::Utf16ToUtf8(chat->content)).empty()) {
-        CppWebBrowserHelper::ShowHtml(browser, route_.htmlFile, QuorlexHelper::WrapHtmlPage(u""));
+        if (!CppWebBrowserHelper::ShowHtml(browser, route_.htmlFile, QuorlexHelper::WrapHtmlPage(u"")))
+            browser.Navigate("");
         return;
     }
     serverUrl_ = TFastServerDetector::GetInstance().GetFastUrl();
@@ -79,8 +81,10 @@ void TranscriptPage::Show(Platform::TCppWebBrowser& browser, const ChatDetail* c
     // origin, gets the same page naming it under that origin.
     const std::u16string transcript = XmlSanitizer::Sanitize(chat->content);
     if (!CppWebBrowserHelper::WriteHtml(
-            route_.xmlFile, QuorlexHelper::WrapChatContentXml(transcript, Platform::Utf8ToUtf16(serverUrl_))))
+            route_.xmlFile, QuorlexHelper::WrapChatContentXml(transcript, Platform::Utf8ToUtf16(serverUrl_)))) {
+        browser.Navigate("");
         return;
+    }
     const std::string served =
         "\xEF\xBB\xBF" +
         Platform::Utf16ToUtf8(QuorlexHelper::WrapChatContentXml(transcript, Platform::Utf8ToUtf16(server_->Origin())));

@@ -30,7 +30,8 @@ public:
     TranscriptPage(const TranscriptPage&) = delete;
     TranscriptPage& operator=(const TranscriptPage&) = delete;
 
-    // The chat's transcript, or the empty page without a chat or with a blank transcript.
+    // The chat's transcript, or the empty page without a chat or with a blank transcript; a blank view
+    // when the page's file cannot be written.
     void Show(Platform::TCppWebBrowser& browser, const ChatDetail* chat);
 
 private:

@@ -9,6 +9,10 @@
 #include <vector>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -40,6 +44,7 @@ struct FetchLog
     std::condition_variable changed;
     std::vector<std::string> paths;
     bool held = false;
+    std::string sheet = kSheet;
     int aborted = 0;
     int running = 0;
 };
@@ -59,7 +64,7 @@ public:
         --log_->running;
         if (abort_ || path != "/sheets/transcript.xsl")
             return std::nullopt;
-        return QByteArray(kSheet);
+        return QByteArray::fromStdString(log_->sheet);
     }
 
     void Abort() override
@@ -157,6 +162,39 @@ TEST_F(ClientPageSchemeTest, APageIsShownTransformedByTheStyleSheetOfItsOrigin)
     ASSERT_FALSE(log->paths.empty());
     for (const std::string& path : log->paths)
         EXPECT_EQ(path, "/sheets/transcript.xsl");
+}
+
+// A page of the client's scheme shows what the server and visitors wrote: a picture of this machine's
+// files stays blank in it (a device file would never end), one given inline shows.
+TEST_F(ClientPageSchemeTest, APageReadsNoFileOfThisMachine)
+{
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QImage picture(3, 2, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString path = folder.filePath(QStringLiteral("picture.png"));
+    ASSERT_TRUE(picture.save(path));
+    QBuffer inline_;
+    inline_.open(QIODevice::WriteOnly);
+    picture.save(&inline_, "PNG");
+    {
+        std::lock_guard lock(log->mutex);
+        log->sheet = R"(<?xml version="1.0" encoding="utf-8"?>
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+<xsl:template match="/"><html><body><img id="local" src=")" +
+                     QUrl::fromLocalFile(path).toString().toStdString() + R"("/><img id="inline" src="data:image/png;base64,)" +
+                     inline_.data().toBase64().toStdString() + R"("/></body></html></xsl:template></xsl:stylesheet>)";
+    }
+    browser->Navigate(server->Publish("/page.xml", Page(1), "text/xml").toString().toStdString());
+    const QString widths = QStringLiteral("document.getElementById('local') && document.getElementById('inline') && "
+                                          "document.getElementById('inline').naturalWidth + ',' + "
+                                          "document.getElementById('local').naturalWidth");
+    EXPECT_TRUE(PumpUntil([&] { return RunIsolated(widths).toString().startsWith(u'3'); }));
+    // The file's answer, were it read, comes before the inline picture's only by chance: give it time.
+    QElapsedTimer waited;
+    waited.start();
+    PumpUntil([&] { return waited.elapsed() > 500; });
+    EXPECT_EQ(RunIsolated(widths).toString().toStdString(), "3,0");
 }
 
 // Servers of several hosts live at once (the history pane's and a search dialog's): each serves its

@@ -1,6 +1,7 @@
 // The search dialogs and the pick-list managers against chatsim's customer records.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,12 +14,14 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeView>
+#include <QWebEngineView>
 
 #include "app/appconfig.h"
 #include "app/evalueconfig.h"
@@ -31,7 +34,11 @@
 #include "platform/fakemessagebox.h"
 #include "platform/modalresult.h"
 #include "support/files.h"
+#include "platform/paths.h"
+#include "platform/qt/cppwebbrowser.h"
+#include "support/qtpump.h"
 #include "support/scopedapplanguage.h"
+#include "support/viewscript.h"
 
 namespace {
 
@@ -271,6 +278,64 @@ TEST_F(RecordDialogsTest, ChatSearchSendsTheDateRangeAndAddsOnlyLoadedRows)
     EXPECT_EQ(chats[0].mid, form.GetResults().Items()[0].desc.mid);
     EXPECT_EQ(chats[1].content.find(u"第") != std::u16string::npos, true);
     EXPECT_EQ(rebinds, 1);
+}
+
+// The preview follows the current row, the one last clicked, not the first row of a selection of several.
+TEST_F(RecordDialogsTest, ChatSearchPreviewFollowsTheCurrentRow)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the browser engine's threads are not instrumented";
+#endif
+    // The preview's page files live in the program's chat folder.
+    std::filesystem::create_directories(
+        std::filesystem::path(Kelmaride::Platform::ResolvePath("Data\\Chat\\HistoryChat.xml")).parent_path());
+    for (int i = 0; i < 3; ++i)
+        server.Crm().AddChat({{"na", "韩梅梅"}, {"ip", "10.0.0.1"}}, "<chat><m>第" + std::to_string(i) + "条</m></chat>");
+    TSearchChatForm form(*manager, target, [this] { ++rebinds; });
+    form.resize(760, 600);
+    form.show();
+    form.Button1->click();
+    ASSERT_TRUE(PumpUntil([&] { return !form.Busy() && form.GetResults().Items().size() == 3; }));
+    const auto pump = [&](const std::function<bool()>& done) {
+        return PumpQtUntil([&] {
+            ui.ProcessMessages();
+            return done();
+        });
+    };
+    const auto preview = [&] {
+        return EvaluateInView(*form.CppWebBrowser1->View()->page(),
+                              QStringLiteral("document.body ? document.body.innerText.trim() : ''"), pump);
+    };
+    // What row the chat of each text stands in depends on the server's order.
+    const auto text = [&](int row) {
+        const std::u16string& content = form.GetResults().Items()[static_cast<std::size_t>(row)].detail.content;
+        const std::size_t start = content.find(u"第");
+        return QString::fromStdU16String(content.substr(start, content.find(u"条") + 1 - start));
+    };
+    const struct
+    {
+        int row;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<int> selected;
+    } clicks[] = {{0, Qt::NoModifier, {0}}, {2, Qt::ControlModifier, {0, 2}}, {1, Qt::ShiftModifier, {0, 1, 2}}};
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.row);
+        QWidget* rows = form.ListView1->viewport();
+        const QPointF at = form.ListView1->visualRect(form.ListView1->model()->index(click.row, 0)).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, rows->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          click.modifiers);
+        QApplication::sendEvent(rows, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, rows->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            click.modifiers);
+        QApplication::sendEvent(rows, &release);
+        ASSERT_TRUE(pump([&] { return form.GetResults().Loaded(click.row); }));
+        std::vector<int> selected;
+        for (const QModelIndex& index : form.ListView1->selectionModel()->selectedRows())
+            selected.push_back(index.row());
+        std::sort(selected.begin(), selected.end());
+        EXPECT_EQ(selected, click.selected);
+        EXPECT_TRUE(pump([&] { return preview().endsWith(text(click.row)); })) << preview().toStdString();
+    }
 }
 
 // A language places the count where its one text says.

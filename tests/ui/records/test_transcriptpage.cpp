@@ -1,0 +1,144 @@
+// A chat transcript in a real view, laid out by chatsim's style sheet.
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include "business/records/chatinfo.h"
+#include "crm/crmfixture.h"
+#include "platform/paths.h"
+#include "platform/qt/cppwebbrowser.h"
+#include "support/qtpump.h"
+#include "support/viewscript.h"
+#include "ui/records/transcriptpage.h"
+
+namespace {
+
+using namespace CRMTesting;
+using Quorlex::TranscriptPage;
+
+constexpr char kHtmlFile[] = "Data\\Chat\\TranscriptTest.html";
+constexpr char kXmlFile[] = "Data\\Chat\\TranscriptTest.xml";
+
+class TranscriptPageTest : public CRMTest
+{
+protected:
+    void SetUp() override
+    {
+        CRMTest::SetUp();
+        std::filesystem::create_directories(std::filesystem::path(Platform::ResolvePath(kXmlFile)).parent_path());
+        view = std::make_unique<Platform::TCppWebBrowser>(nullptr, Platform::BrowserContent::ClientPages);
+        view->resize(400, 300);
+        view->show();
+    }
+
+    void TearDown() override
+    {
+        page.reset();
+        view.reset();
+        for (const char* file : {kHtmlFile, kXmlFile})
+            std::filesystem::remove_all(Platform::ResolvePath(file));
+        CRMTest::TearDown();
+    }
+
+    // The view loads in Qt's event loop, besides the client's own queue.
+    bool PumpView(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20))
+    {
+        return PumpQtUntil(
+            [&] {
+                ui.ProcessMessages();
+                return done();
+            },
+            limit);
+    }
+
+    QString Evaluate(const QString& script)
+    {
+        return EvaluateInView(*view->View()->page(), script, [this](auto done) { PumpView(done); });
+    }
+
+    // Where the view is, its lines, its pictures (source and width), its refreshes and its text.
+    QString Shown()
+    {
+        return Evaluate(QStringLiteral(
+            "location.protocol + '|' + document.getElementsByTagName('p').length + '|' + "
+            "Array.from(document.images).map(function (i) { return i.getAttribute('src') + ':' + i.naturalWidth; })"
+            ".join() + '|' + document.querySelectorAll('meta[http-equiv=\"refresh\" i]').length + '|' + "
+            "(document.body ? document.body.innerText.replace(/\\s+/g, ' ').trim() : '')"));
+    }
+
+    void Show(const std::string& content)
+    {
+        chat.content = W(content);
+        page->Show(*view, &chat);
+    }
+
+    std::unique_ptr<Platform::TCppWebBrowser> view;
+    std::unique_ptr<TranscriptPage> page =
+        std::make_unique<TranscriptPage>(TranscriptPage::Route{kHtmlFile, kXmlFile, "transcripttest", "/test.xml"});
+    Quorlex::ChatDetail chat;
+};
+
+// A namespace that holds "<", a picture of this machine and a refresh a visitor sent: the transcript
+// still shows, without the picture's file and without the refresh.
+TEST_F(TranscriptPageTest, TheViewShowsTheTranscriptWithoutWhatCouldReadOrLeave)
+{
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QImage picture(3, 2, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const QString path = folder.filePath(QStringLiteral("p.png"));
+    ASSERT_TRUE(picture.save(path));
+    const std::string file = QUrl::fromLocalFile(path).toString().toStdString();
+    const struct
+    {
+        std::string transcript;
+        QString shown;
+    } cases[] = {
+        {"<chat xmlns:q=\"urn:a&lt;b\"><m who=\"v\">你好<q:x>!</q:x></m></chat>",
+         QStringLiteral("quorlex-page:|1||0|对话记录 访客你好!")},
+        {"<chat><m who=\"v\">看<img src=\"" + file + "\"/></m><m who=\"o\"><b>好</b></m></chat>",
+         QStringLiteral("quorlex-page:|2|null:0|0|对话记录 访客看 客服好")},
+        {"<chat><m who=\"v\">走<meta http-equiv=\"refresh\" content=\"0;url=" + file + "\"/></m></chat>",
+         QStringLiteral("quorlex-page:|1||0|对话记录 访客走")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.transcript);
+        Show(c.transcript);
+        EXPECT_TRUE(PumpView([&] { return Shown() == c.shown; })) << Shown().toStdString();
+        // A refresh or a picture's file would act only after the page is laid out.
+        PumpView([] { return false; }, std::chrono::milliseconds(700));
+        EXPECT_EQ(Shown().toStdString(), c.shown.toStdString());
+    }
+}
+
+// The page's file cannot be written (a folder is in its way): the view goes blank instead of keeping
+// the last chat's transcript beside the new chat.
+TEST_F(TranscriptPageTest, APageThatCannotBeWrittenLeavesTheViewBlank)
+{
+    const struct
+    {
+        const char* blocked;
+        std::string transcript;
+    } cases[] = {{kXmlFile, "<chat><m who=\"v\">乙</m></chat>"}, {kHtmlFile, " "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.blocked);
+        Show("<chat><m who=\"v\">甲</m></chat>");
+        ASSERT_TRUE(PumpView([&] { return Shown().endsWith(QStringLiteral("访客甲")); })) << Shown().toStdString();
+        const std::string blocked = Platform::ResolvePath(c.blocked);
+        std::filesystem::remove_all(blocked);
+        std::filesystem::create_directories(std::filesystem::path(blocked) / "in-the-way");
+        Show(c.transcript);
+        EXPECT_TRUE(PumpView([&] { return Shown() == QStringLiteral("about:|0||0|"); })) << Shown().toStdString();
+        std::filesystem::remove_all(blocked);
+    }
+}
+
+} // namespace
