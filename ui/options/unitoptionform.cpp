@@ -32,6 +32,7 @@
 #include "ui/common/components.h"
 #include "ui/options/notice.h"
 #include "ui/common/translateform.h"
+#include "ui/web/unitwebpageframe.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -361,6 +362,8 @@ void TOptionForm::Button1Click()
         }
     }
     AppConfig::SaveAll();
+    // The views' proxy is the whole application's: it follows the new settings at once.
+    ApplyServerPageProxy();
     const std::string failure = Platform::ApplyAutostart(settings.autoRun, Platform::ProgramFile(),
                                                          Platform::AutostartProgramFolder());
     if (!failure.empty())

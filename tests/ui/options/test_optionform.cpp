@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QNetworkProxy>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -30,6 +31,7 @@
 #include "platform/fakehotkey.h"
 #include "platform/fakemessagebox.h"
 #include "platform/fakesound.h"
+#include "platform/qt/cppwebbrowser.h"
 #include "platform/qt/qtuipump.h"
 #include "platform/text.h"
 #include "platform/thread.h"
@@ -401,6 +403,31 @@ TEST_F(OptionFormTest, EveryValueReadsBackAsWrittenAfterARestart)
     EXPECT_EQ(read.proxyPassword, " secret ");
     EXPECT_EQ(read.alerts[3].sound, written.alerts[3].sound);
     EXPECT_TRUE(read == written);
+}
+
+TEST_F(OptionFormTest, OkHandsTheProxyTypeToTheViewsAtOnce)
+{
+    struct Case
+    {
+        int proxyIndex;
+        QNetworkProxy::ProxyType expected;
+    };
+    for (const Case c : {Case{1, QNetworkProxy::HttpProxy}, Case{2, QNetworkProxy::NoProxy}}) {
+        SCOPED_TRACE(c.proxyIndex);
+        Quorlex::TOptionForm form;
+        form.FormShow();
+        form.ComboBox_ProxyType->setCurrentIndex(c.proxyIndex);
+        form.Edit_ProxyServer->setText("new.proxy");
+        form.Edit_ProxyPort->setText("8080");
+        form.Button1Click();
+        const QNetworkProxy applied = QNetworkProxy::applicationProxy();
+        EXPECT_EQ(applied.type(), c.expected);
+        if (c.expected == QNetworkProxy::HttpProxy) {
+            EXPECT_EQ(applied.hostName(), "new.proxy");
+            EXPECT_EQ(applied.port(), 8080);
+        }
+    }
+    Platform::SetBrowserProxy({}, 0, {}, {});
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <QNetworkProxy>
 #include <QTimer>
 #include <QToolButton>
 #include <QWebEnginePage>
@@ -12,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/test_appconfig_fixture.h"
 #include "business/chatinfo.h"
 #include "comm/http/fastserverdetector.h"
 #include "comm/http/xmlhttprequestfixture.h"
@@ -19,6 +21,7 @@
 #include "platform/qt/cppwebbrowser.h"
 #include "support/qtpump.h"
 #include "support/recordingshellopen.h"
+#include "support/scopedenv.h"
 #include "ui/options/unitpreventform.h"
 #include "ui/web/webpageprogress.h"
 
@@ -76,6 +79,46 @@ TEST(WebPageFrameTest, TheBrowserComesWithTheFirstPageAndTheButtonsFollowItsHist
     EXPECT_TRUE(frame.AdvToolButton_forward->isEnabled());
     frame.CppWebBrowserWebPageCommandStateChange(TCppWebBrowser::CSC_NAVIGATEBACK, false);
     EXPECT_FALSE(frame.AdvToolButton_back->isEnabled());
+}
+
+// Every view's requests follow the proxy type as the client's own requests do.
+class ServerPageProxyTest : public AppConfigTest
+{
+protected:
+    ~ServerPageProxyTest() override { Kelmaride::Platform::SetBrowserProxy({}, 0, {}, {}); }
+};
+
+TEST_F(ServerPageProxyTest, TheViewsTakeNoProxyUnderNoneAndTheChosenOneOtherwise)
+{
+    MakeFolder("data/chat");
+    Start();
+    ScopedEnv desktop{"http_proxy", "desk.proxy:8080"};
+    auto& proxy = AppConfig::GetProxyConfig();
+    proxy.SetServer("own.proxy");
+    proxy.SetPort(3128);
+    struct Case
+    {
+        std::uint8_t type;
+        QNetworkProxy::ProxyType expected;
+        const char* host;
+        quint16 port;
+    };
+    const Case cases[] = {
+        {AppConfig::PROXY_TYPE_HTTP, QNetworkProxy::HttpProxy, "own.proxy", 3128},
+        {AppConfig::PROXY_TYPE_NONE, QNetworkProxy::NoProxy, "", 0},
+        {AppConfig::PROXY_TYPE_IE, QNetworkProxy::HttpProxy, "desk.proxy", 8080},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        proxy.SetType(c.type);
+        Kelmaride::Quorlex::ApplyServerPageProxy();
+        const QNetworkProxy applied = QNetworkProxy::applicationProxy();
+        EXPECT_EQ(applied.type(), c.expected);
+        if (c.expected == QNetworkProxy::HttpProxy) {
+            EXPECT_EQ(applied.hostName(), c.host);
+            EXPECT_EQ(applied.port(), c.port);
+        }
+    }
 }
 
 // Whether the condition held at some moment: a page may move on right after.
