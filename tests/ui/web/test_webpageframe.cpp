@@ -19,6 +19,7 @@
 #include "comm/http/xmlhttprequestfixture.h"
 #include "comm/up/lmuwebsite.h"
 #include "platform/qt/cppwebbrowser.h"
+#include "support/elementclick.h"
 #include "support/qtpump.h"
 #include "support/recordingshellopen.h"
 #include "support/scopedenv.h"
@@ -204,17 +205,24 @@ TEST_F(ServerPageTest, APageRunsItsScriptWithTheSessionAndStaysOnTheServer)
     }));
     EXPECT_TRUE(Seen([&] { return frame.AdvToolButton_back->isEnabled(); }));
 
-    // Another site: the desktop gets it, the view does not load it, whether by link or by redirect.
+    // Another site goes to the desktop only when the operator clicked there: the page's own clicks,
+    // script navigations and redirects are refused, and the view loads none of them.
+    const std::size_t redirects = PageRequests(404).size();
     Evaluate(browser, "document.getElementById('other').click()", QWebEngineScript::MainWorld);
-    ASSERT_TRUE(PumpQtUntil([&] { return shell.opened.size() == 1; }));
-    EXPECT_EQ(shell.opened[0], otherOrigin + "/elsewhere?from=link");
     Evaluate(browser, "document.getElementById('redirect').click()", QWebEngineScript::MainWorld);
-    ASSERT_TRUE(PumpQtUntil([&] { return shell.opened.size() == 2; }));
-    EXPECT_EQ(shell.opened[1], otherOrigin + "/elsewhere?from=redirect");
+    ASSERT_TRUE(PumpQtUntil([&] { return PageRequests(404).size() == redirects + 1; }));
+    Evaluate(browser, QString::fromStdString("location.href = '" + otherOrigin + "/elsewhere?from=script'"),
+             QWebEngineScript::MainWorld);
+    PumpQtUntil([] { return false; }, std::chrono::milliseconds(500));
+    EXPECT_TRUE(shell.opened.empty());
+    frame.show();
+    ClickElementIn(*browser.View(), QStringLiteral("other"));
+    ASSERT_TRUE(PumpQtUntil([&] { return !shell.opened.empty(); }));
+    EXPECT_EQ(shell.opened, std::vector<std::string>{otherOrigin + "/elsewhere?from=link"});
     // Nothing else is opened anywhere: a local file is refused outright.
     Evaluate(browser, "location.href = 'file:///etc/hostname'", QWebEngineScript::MainWorld);
     PumpQtUntil([] { return false; }, std::chrono::milliseconds(300));
-    EXPECT_EQ(shell.opened.size(), 2u);
+    EXPECT_EQ(shell.opened.size(), 1u);
     EXPECT_TRUE(other.Requests().empty());
     EXPECT_EQ(Text(browser, "cmd"), "404");
 
