@@ -167,6 +167,12 @@ std::string ProxyConfig::GetPassword() const
     return values.type == PROXY_TYPE_IE ? std::string() : values.password;
 }
 
+ProxyConfig::HttpProxy ProxyConfig::GetConfigured() const
+{
+    const Values values = values_.Snapshot();
+    return {values.server, values.port, values.user, values.password};
+}
+
 // The desktop keeps its proxy in the environment; unset or empty means the browser uses none.
 std::string ProxyConfig::ReadIEProxyServer()
 {

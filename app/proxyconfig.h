@@ -36,6 +36,16 @@ public:
     std::string GetUser() const;
     std::string GetPassword() const;
 
+    // The HTTP proxy configured here, whatever the type: what the options dialog edits.
+    struct HttpProxy
+    {
+        std::string server;
+        std::int32_t port = 0;
+        std::string user;
+        std::string password;
+    };
+    HttpProxy GetConfigured() const;
+
     void SetServer(const std::string& server) { values_.Set(&Values::server, server); }
     void SetPort(std::int32_t port) { values_.Set(&Values::port, port); }
     void SetUser(const std::string& user) { values_.Set(&Values::user, user); }

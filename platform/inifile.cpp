@@ -156,6 +156,16 @@ std::string OneLine(std::string text)
     return text;
 }
 
+// The reader trims the edges and drops one pair of outer quotes; a value that this would change is
+// quoted, so it reads back as written.
+std::string Stored(const std::string& value)
+{
+    std::string line = OneLine(value);
+    if (Unquote(Trim(line)) != line)
+        return '"' + line + '"';
+    return line;
+}
+
 [[noreturn]] void ThrowWriteError(const std::string& path, int error)
 {
     throw EIniFileException("Unable to write to " + path + ": " + std::strerror(error));
@@ -253,7 +263,7 @@ void IniFile::WriteString(const std::string& section, const std::string& key, co
     std::lock_guard lock(ProfileLock());
     CheckWritable(path_);
     ProfileText text = Load(path_);
-    const std::string line = OneLine(key) + "=" + OneLine(value);
+    const std::string line = OneLine(key) + "=" + Stored(value);
     if (const auto range = FindSection(text, section)) {
         if (const auto existing = FindKey(text, *range, key)) {
             text.lines[*existing] = line;

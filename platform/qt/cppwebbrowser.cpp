@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QNetworkCookie>
 #include <QNetworkProxy>
 #include <QWebEngineCertificateError>
@@ -96,6 +97,8 @@ constexpr char kAppendScript[] = R"((function (html) {
 
 // Longest address written to the log for a refused link, in UTF-16 code units.
 constexpr int kMaxLoggedUrlLength = 300;
+// How long after the operator's click a navigation it caused may reach the engine, on a loaded machine.
+constexpr qint64 kOperatorActionWindowMs = 2000;
 
 // A text as a JavaScript string literal: what JSON makes of it, so no value can end the literal.
 QString JavaScriptString(const QString& text)
@@ -505,16 +508,57 @@ bool TCppWebBrowser::AcceptServerNavigation(const QUrl& url, int type, bool isMa
         return true;
     const QString scheme = url.scheme().toLower();
     const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
-    // Another site is the desktop's to show, when the operator went there; a frame of it never loads.
-    if (web && isMainFrame && url.isValid())
+    // Another site is the desktop's to show only when the operator went there by a click: a redirect,
+    // a form sent, a navigation of the page's own script or a frame of it is refused. One click opens
+    // one site.
+    if (web && isMainFrame && url.isValid() && type == QWebEnginePage::NavigationTypeLinkClicked &&
+        OperatorJustActed()) {
+        sinceOperatorInput_.invalidate();
         ShellOpen(url.toString(QUrl::FullyEncoded).toStdString());
-    else
+    } else {
         LogRefused(url);
+    }
     return false;
+}
+
+bool TCppWebBrowser::OperatorJustActed() const
+{
+    return sinceOperatorInput_.isValid() && sinceOperatorInput_.elapsed() < kOperatorActionWindowMs;
+}
+
+// The page is drawn by a child of the view that the engine may replace: every child is watched.
+void TCppWebBrowser::WatchOperatorInput(QObject* object)
+{
+    object->installEventFilter(this);
+    for (QWidget* child : object->findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+bool TCppWebBrowser::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        if (QObject* child = static_cast<QChildEvent*>(event)->child(); child->isWidgetType())
+            WatchOperatorInput(child);
+        break;
+    case QEvent::MouseButtonRelease:
+        sinceOperatorInput_.start();
+        break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+            sinceOperatorInput_.start();
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TCppWebBrowser::BindServerPage()
 {
+    WatchOperatorInput(view_);
     connect(page_, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
         const QUrl url = request.requestedUrl();
         if (OnServerOrigin(url))

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -106,6 +107,9 @@ public:
     // Client pages: every click, with the tag name, "id" and "name" of the element clicked.
     std::function<void(const std::u16string& tag, const std::u16string& id, const std::u16string& name)> OnClick;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     class Page;
     class LocalOnlyInterceptor;
@@ -115,6 +119,9 @@ private:
     bool AcceptServerNavigation(const QUrl& url, int type, bool isMainFrame);
     bool OnServerOrigin(const QUrl& url) const;
     void BindServerPage();
+    void WatchOperatorInput(QObject* object);
+    // Whether the operator clicked or pressed Enter in the view a moment ago.
+    bool OperatorJustActed() const;
     void OpenOutside(const QUrl& url);
     static void LogRefused(const QUrl& url);
     void ReportCommandStates();
@@ -137,6 +144,8 @@ private:
     // Whether the page shown came in whole: false before the first load and on an error page.
     bool loadedOk_ = false;
     QStringList serverOrigins_;
+    // Since the operator's last click or key press in the view (server pages); invalid when none counts.
+    QElapsedTimer sinceOperatorInput_;
 };
 
 } // namespace Kelmaride::Platform

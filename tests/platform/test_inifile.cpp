@@ -50,6 +50,33 @@ TEST_F(IniFileTest, NamesIgnoreCaseAndValuesAreTrimmedAndUnquoted)
     EXPECT_TRUE(ini.SectionExists("general"));
 }
 
+TEST_F(IniFileTest, EveryWrittenValueReadsBackAsWritten)
+{
+    struct Case
+    {
+        const char* value;
+        const char* line; // as it stands in the file
+    };
+    const Case cases[] = {
+        {"plain value", "K=plain value"},
+        {" secret ", "K=\" secret \""},
+        {"\tTab", "K=\"\tTab\""},
+        {"\"Busy\" now, wait \"1 min\"", "K=\"\"Busy\" now, wait \"1 min\"\""},
+        {"'single'", "K=\"'single'\""},
+        {"\"\"", "K=\"\"\"\""},
+        {"\"half", "K=\"half"},
+        {"mid \"quote\" only", "K=mid \"quote\" only"},
+        {"", "K="},
+    };
+    P::IniFile ini(path);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ini.WriteString("S", "K", c.value);
+        EXPECT_EQ(ini.ReadString("S", "K", "default"), c.value);
+        EXPECT_EQ(ReadFile(path), std::string("[S]\n") + c.line + "\n");
+    }
+}
+
 TEST_F(IniFileTest, IntegersAndFlags)
 {
     struct Case

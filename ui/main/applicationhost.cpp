@@ -12,6 +12,7 @@
 #include "ui/capture/unitscreencapturetipform.h"
 #include "ui/update/unitwebupdatemodule.h"
 #include "ui/main/unitmainform.h"
+#include "ui/web/unitwebpageframe.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -83,6 +84,8 @@ void ApplicationHost::InitializeApplication()
 
 void ApplicationHost::CreateMainWindows()
 {
+    // Before any view loads: every view's requests go through the application's one proxy.
+    ApplyServerPageProxy();
     navigationManager_ = std::make_unique<TWebPageNavigationManager>();
     mainForm_ = std::make_unique<TMainForm>(nullptr, businessAgent_.get(), &TCRMManager::GetInstance());
     screenCaptureForm_ = std::make_unique<TScreenCaptureForm>();

@@ -52,12 +52,8 @@ std::string SoundLineOf(const AppConfig::AlertSound& sound)
     return kSoundPrefixes[0];
 }
 
-bool ParsePort(const std::string& text, std::int32_t& port)
-{
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, port);
-    return error == std::errc() && stop == end && !text.empty();
-}
+constexpr std::int32_t kMinPort = 1;
+constexpr std::int32_t kMaxPort = 65535;
 
 int ProxyIndexOf(std::uint8_t type)
 {
@@ -69,6 +65,16 @@ int ProxyIndexOf(std::uint8_t type)
 }
 
 } // namespace
+
+std::optional<std::int32_t> ProxyPortOf(const std::string& text)
+{
+    std::int32_t port = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, port);
+    if (text.empty() || error != std::errc() || stop != end || port < kMinPort || port > kMaxPort)
+        return std::nullopt;
+    return port;
+}
 
 std::string SoundLine(SoundChoice choice, AlertKind kind, const std::string& file)
 {
@@ -104,10 +110,12 @@ OptionSettings OptionSettings::Read()
     OptionSettings s;
     const auto& proxy = AppConfig::GetProxyConfig();
     s.proxyIndex = ProxyIndexOf(proxy.GetType());
-    s.proxyServer = proxy.GetServer();
-    s.proxyPort = std::to_string(proxy.GetPort());
-    s.proxyUser = proxy.GetUser();
-    s.proxyPassword = proxy.GetPassword();
+    // The configured proxy, not the desktop's: the fields edit what OK keeps under the HTTP type.
+    const AppConfig::ProxyConfig::HttpProxy http = proxy.GetConfigured();
+    s.proxyServer = http.server;
+    s.proxyPort = std::to_string(http.port);
+    s.proxyUser = http.user;
+    s.proxyPassword = http.password;
     const auto& general = AppConfig::GetGeneralConfig();
     s.autoRun = general.GetIsAutoRun();
     const auto& keys = AppConfig::GetHotKeyConfig();
@@ -136,8 +144,7 @@ OptionSettings::Refusal OptionSettings::Check() const
 {
     if (autoAwayMinutes > kMaxAutoAwayMinutes)
         return Refusal::AutoAwayTime;
-    std::int32_t port = 0;
-    if (proxyIndex == kHttpProxyIndex && !ParsePort(proxyPort, port))
+    if (proxyIndex == kHttpProxyIndex && !ProxyPortOf(proxyPort))
         return Refusal::ProxyPort;
     return Refusal::None;
 }
@@ -146,11 +153,13 @@ void OptionSettings::Apply() const
 {
     auto& proxy = AppConfig::GetProxyConfig();
     proxy.SetType(kProxyTypeOfIndex[proxyIndex >= 0 && proxyIndex < 3 ? proxyIndex : 0]);
-    proxy.SetServer(proxyServer);
-    if (std::int32_t port = 0; ParsePort(proxyPort, port))
-        proxy.SetPort(port);
-    proxy.SetUser(proxyUser);
-    proxy.SetPassword(proxyPassword);
+    // Another type keeps the configured HTTP proxy for the day it is chosen again.
+    if (proxyIndex == kHttpProxyIndex) {
+        proxy.SetServer(proxyServer);
+        proxy.SetPort(ProxyPortOf(proxyPort).value_or(proxy.GetConfigured().port));
+        proxy.SetUser(proxyUser);
+        proxy.SetPassword(proxyPassword);
+    }
     auto& general = AppConfig::GetGeneralConfig();
     general.SetIsAutoRun(autoRun);
     auto& keys = AppConfig::GetHotKeyConfig();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct AlertItem
     AppConfig::AlertKind kind = AppConfig::AlertKind::OperatorTransferChatToMe;
     bool popup = true;
     std::string sound;
+    bool operator==(const AlertItem&) const = default;
 };
 
 // A row of the list as the dialog shows it: its kind and caption text.
@@ -28,6 +30,9 @@ struct AlertRowCaption
 };
 // Every kind except the advertisement, in list order.
 extern const std::array<AlertRowCaption, 16> kAlertRows;
+
+// A proxy port typed as a decimal number from 1 to 65535; nothing for anything else.
+std::optional<std::int32_t> ProxyPortOf(const std::string& text);
 
 // The sound choice of a row, as the combo box offers it.
 enum class SoundChoice
@@ -78,14 +83,16 @@ struct OptionSettings
     {
         None,
         AutoAwayTime, // above 30 minutes
-        ProxyPort,    // an HTTP proxy whose port is no decimal number
+        ProxyPort,    // an HTTP proxy whose port is no decimal number from 1 to 65535
     };
+
+    bool operator==(const OptionSettings&) const = default;
 
     static OptionSettings Read();
     // Why OK cannot take these values; checked before anything is taken, so a refusal changes nothing.
     Refusal Check() const;
-    // Writes every value into the settings objects (not yet to disk). Another proxy type keeps the
-    // stored port when the port text is no number.
+    // Writes every value into the settings objects (not yet to disk). Another proxy type than HTTP
+    // keeps the configured host, port, user and password.
     void Apply() const;
 };
 

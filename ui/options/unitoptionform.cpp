@@ -32,6 +32,7 @@
 #include "ui/common/components.h"
 #include "ui/options/notice.h"
 #include "ui/common/translateform.h"
+#include "ui/web/unitwebpageframe.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -361,6 +362,8 @@ void TOptionForm::Button1Click()
         }
     }
     AppConfig::SaveAll();
+    // The views' proxy is the whole application's: it follows the new settings at once.
+    ApplyServerPageProxy();
     const std::string failure = Platform::ApplyAutostart(settings.autoRun, Platform::ProgramFile(),
                                                          Platform::AutostartProgramFolder());
     if (!failure.empty())
@@ -394,15 +397,14 @@ void TOptionForm::Button_TestClick()
 {
     const QString host = Edit_ProxyServer->text().trimmed();
     const QString port = Edit_ProxyPort->text().trimmed();
-    bool decimal = false;
-    port.toInt(&decimal);
+    const std::optional<std::int32_t> portNumber = ProxyPortOf(port.toStdString());
     if (host.isEmpty())
         return SayNotice(50087, u"请输入代理服务器地址！");
     if (port.isEmpty())
         return SayNotice(50088, u"请输入代理服务器端口！");
-    if (!decimal)
+    if (!portNumber)
         return SayNotice(50089, u"无效的代理服务器端口！");
-    proxyTester_->Test(host.toStdString(), port.toInt(), Edit_ProxyUser->text().toStdString(),
+    proxyTester_->Test(host.toStdString(), *portNumber, Edit_ProxyUser->text().toStdString(),
                        MaskEdit_ProxyPassword->text().toStdString(),
                        AppConfig::GetServerConfig().GetCurrentUrl() + "/OperatorServer?cmd=327");
     SetTesting(true);

@@ -62,6 +62,8 @@ public:
     // The notification rows, in list order.
     const std::vector<AlertItem>& Rows() const { return rows_; }
     bool Testing() const { return testing_; }
+    // What the controls hold, as OK takes it.
+    OptionSettings SettingsOnScreen() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -72,7 +74,6 @@ private:
     void SetTesting(bool testing);
     void ShowPopupCaption();
     AlertItem* SelectedRow();
-    OptionSettings SettingsOnScreen() const;
     void ShowSettings(const OptionSettings& settings);
 
 public:

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/appconfig.h"
+#include "comm/http/curltransfer.h"
 #include "comm/up/lmuwebsite.h"
 #include "platform/qt/cppwebbrowser.h"
 #include "ui/common/components.h"
@@ -32,7 +33,14 @@ QToolButton* AddButton(QWidget* bar, const char* name, int tag, const char* capt
 void ApplyServerPageProxy()
 {
     const AppConfig::ProxyConfig& proxy = AppConfig::GetProxyConfig();
-    Platform::SetBrowserProxy(proxy.GetServer(), proxy.GetPort(), proxy.GetUser(), proxy.GetPassword());
+    const std::string server = proxy.GetServer();
+    const std::int32_t port = proxy.GetPort();
+    // The type decides as for the client's own requests.
+    const Net::CurlProxy chosen = Net::ProxyByType(server, port, proxy.GetUser(), proxy.GetPassword());
+    if (chosen.hostPort.empty())
+        Platform::SetBrowserProxy(std::string(), 0, std::string(), std::string());
+    else
+        Platform::SetBrowserProxy(server, port, chosen.user, chosen.password);
 }
 
 TWebPageFrame::TWebPageFrame(QWidget* parent, const char* name) : QWidget(parent)

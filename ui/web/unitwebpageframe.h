@@ -56,7 +56,8 @@ private:
     Platform::TCppWebBrowser& EnsureBrowser();
 };
 
-// The proxy of the proxy settings, read afresh, for every browser (the operator may change it).
+// The proxy of the proxy settings, read afresh, for every browser (the operator may change it); none
+// under PROXY_TYPE_NONE, as for the client's own requests.
 void ApplyServerPageProxy();
 
 } // namespace Kelmaride::Quorlex

@@ -23,6 +23,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/elementclick.h"
 #include "support/qtpump.h"
 #include "support/recordingshellopen.h"
 #include "support/tempfolder.h"
@@ -99,25 +100,9 @@ protected:
 
     QString Title() const { return browser->View()->page()->title(); }
 
-    // A real click of the mouse button on the middle of the element, as the operator's hand gives it.
     void ClickElement(const char* id, Qt::MouseButton button = Qt::LeftButton)
     {
-        const QStringList box =
-            RunIsolated(QStringLiteral("(function () { var r = document.getElementById('%1').getBoundingClientRect();"
-                                       " return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]"
-                                       ".join(); })()")
-                            .arg(QLatin1String(id)))
-                .toString()
-                .split(u',');
-        ASSERT_EQ(box.size(), 2) << id;
-        QWidget* target = browser->View()->focusProxy();
-        ASSERT_NE(target, nullptr);
-        const QPointF at(box[0].toDouble(), box[1].toDouble());
-        const QPointF global = target->mapToGlobal(at);
-        QMouseEvent press(QEvent::MouseButtonPress, at, global, button, button, Qt::NoModifier);
-        QApplication::sendEvent(target, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, global, button, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &release);
+        ClickElementIn(*browser->View(), QLatin1String(id), button);
     }
 
     TempFolder folder;

@@ -11,7 +11,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QNetworkProxy>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
@@ -29,6 +31,7 @@
 #include "platform/fakehotkey.h"
 #include "platform/fakemessagebox.h"
 #include "platform/fakesound.h"
+#include "platform/qt/cppwebbrowser.h"
 #include "platform/qt/qtuipump.h"
 #include "platform/text.h"
 #include "platform/thread.h"
@@ -147,13 +150,21 @@ TEST_F(OptionFormTest, ARefusedOkChangesNothingAndCancelWritesNothing)
         const char* port;
         std::vector<std::string> shown; // empty: accepted
         std::int32_t storedPort;
+        const char* storedServer; // when accepted
     };
+    const std::vector<std::string> badPort{"无效的代理服务器端口！"};
     const Case cases[] = {
-        {"30 minutes", 30, 2, "3128", {}, 3128},
-        {"31 minutes", 31, 2, "3128", {"离线状态的时间只能在1-30分钟."}, 3128},
-        {"an HTTP port that is no number", 5, 1, "31x", {"无效的代理服务器端口！"}, 3128},
-        {"no proxy keeps the stored port", 5, 2, "31x", {}, 3128},
-        {"an HTTP port", 5, 1, "8080", {}, 8080},
+        {"30 minutes", 30, 2, "3128", {}, 3128, "old.proxy"},
+        {"31 minutes", 31, 2, "3128", {"离线状态的时间只能在1-30分钟."}, 3128, ""},
+        {"an HTTP port that is no number", 5, 1, "31x", badPort, 3128, ""},
+        {"no proxy keeps the stored proxy", 6, 2, "31x", {}, 3128, "old.proxy"},
+        {"an HTTP port", 5, 1, "8080", {}, 8080, "new.proxy"},
+        {"port 0", 5, 1, "0", badPort, 3128, ""},
+        {"port -1", 5, 1, "-1", badPort, 3128, ""},
+        {"port 65536", 5, 1, "65536", badPort, 3128, ""},
+        {"port 99999", 5, 1, "99999", badPort, 3128, ""},
+        {"port 1", 5, 1, "1", {}, 1, "new.proxy"},
+        {"port 65535", 5, 1, "65535", {}, 65535, "new.proxy"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -184,7 +195,7 @@ TEST_F(OptionFormTest, ARefusedOkChangesNothingAndCancelWritesNothing)
             EXPECT_EQ(Files(), before);
             EXPECT_EQ(AppConfig::GetProxyConfig().GetServer(), "old.proxy");
         } else {
-            EXPECT_EQ(AppConfig::GetProxyConfig().GetServer(), "new.proxy");
+            EXPECT_EQ(AppConfig::GetProxyConfig().GetServer(), c.storedServer);
             EXPECT_EQ(AppConfig::GetGeneralConfig().GetAutoStatusTime(), c.minutes);
             EXPECT_NE(Files(), before);
         }
@@ -290,6 +301,133 @@ TEST_F(OptionFormTest, AProxyTestAnswersTheDialogAndAClosedDialogGetsNoLateAnswe
     for (int round = 0; round < 20; ++round)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(OptionFormTest, AProxyTestRefusesAPortOutsideOneTo65535)
+{
+    for (const char* port : {"0", "-1", "65536", "99999"}) {
+        SCOPED_TRACE(port);
+        ForgetShown();
+        Quorlex::TOptionForm form;
+        form.FormShow();
+        form.ComboBox_ProxyType->setCurrentIndex(1);
+        form.Edit_ProxyServer->setText("127.0.0.1");
+        form.Edit_ProxyPort->setText(port);
+        form.Button_TestClick();
+        EXPECT_FALSE(form.Testing());
+        EXPECT_EQ(Shown(), (std::vector<std::string>{"无效的代理服务器端口！"}));
+    }
+}
+
+// OK under the browser's proxy or none keeps the configured HTTP proxy, which the fields show again.
+TEST_F(OptionFormTest, AnotherProxyTypeKeepsTheConfiguredHttpProxy)
+{
+    ScopedEnv desktopProxy{"http_proxy", "desk.proxy:8080"};
+    for (const int otherIndex : {0, 2}) {
+        SCOPED_TRACE(otherIndex);
+        auto& proxy = AppConfig::GetProxyConfig();
+        proxy.SetType(AppConfig::PROXY_TYPE_HTTP);
+        proxy.SetServer("own.proxy");
+        proxy.SetPort(3128);
+        proxy.SetUser("ann");
+        proxy.SetPassword("pw");
+        {
+            Quorlex::TOptionForm form;
+            form.FormShow();
+            form.ComboBox_ProxyType->setCurrentIndex(otherIndex);
+            form.ComboBox_ProxyTypeChange();
+            form.Button1Click();
+        }
+        EXPECT_EQ(Value("data/chat/Config.ini", "Proxy", "Server"), "own.proxy");
+        EXPECT_EQ(Value("data/chat/Config.ini", "Proxy", "Port"), "3128");
+        EXPECT_EQ(Value("data/chat/Config.ini", "Proxy", "User"), "ann");
+        EXPECT_EQ(Value("data/chat/Config.ini", "Proxy", "Password"), "pw");
+
+        Quorlex::TOptionForm form;
+        form.FormShow();
+        EXPECT_EQ(form.ComboBox_ProxyType->currentIndex(), otherIndex);
+        form.ComboBox_ProxyType->setCurrentIndex(1);
+        form.ComboBox_ProxyTypeChange();
+        EXPECT_EQ(form.Edit_ProxyServer->text(), "own.proxy");
+        EXPECT_EQ(form.Edit_ProxyPort->text(), "3128");
+        EXPECT_EQ(form.Edit_ProxyUser->text(), "ann");
+        EXPECT_EQ(form.MaskEdit_ProxyPassword->text(), "pw");
+    }
+}
+
+// Every value of the dialog, blanks at the edges and quotes included, comes back after a restart.
+TEST_F(OptionFormTest, EveryValueReadsBackAsWrittenAfterARestart)
+{
+    Quorlex::OptionSettings written;
+    {
+        Quorlex::TOptionForm form;
+        form.FormShow();
+        form.ComboBox_ProxyType->setCurrentIndex(1);
+        form.Edit_ProxyServer->setText(" proxy.example ");
+        form.Edit_ProxyPort->setText("8080");
+        form.Edit_ProxyUser->setText("\"ann\"");
+        form.MaskEdit_ProxyPassword->setText(" secret ");
+        form.CheckBox_AutoRun->setChecked(!form.CheckBox_AutoRun->isChecked());
+        (form.RadioButton_QQ->isChecked() ? form.RadioButton_MSN : form.RadioButton_QQ)->setChecked(true);
+        form.ComboBox_Shift->setCurrentIndex(1);
+        // The hidden chat key is never read back, by design: it stays unset.
+        form.CheckBox_AutoAway->setChecked(true);
+        form.AdvSpinEdit_Time->setValue(17);
+        form.CheckBox_ViewInstantTyping->setChecked(!form.CheckBox_ViewInstantTyping->isChecked());
+        SelectRow(form, 3);
+        form.Edit1->setText("/w/\"a\" b.wav ");
+        form.Edit1Change();
+        SelectRow(form, 0);
+        form.CheckBox9->setChecked(!form.CheckBox9->isChecked());
+        form.CheckBox9Click();
+        form.ComboBox3->setCurrentIndex(7);
+        form.CheckBox1->setChecked(!form.CheckBox1->isChecked());
+        form.CheckBox2->setChecked(!form.CheckBox2->isChecked());
+        form.CheckBox3->setChecked(!form.CheckBox3->isChecked());
+        form.CheckBox4->setChecked(!form.CheckBox4->isChecked());
+        form.CheckBox5->setChecked(!form.CheckBox5->isChecked());
+        written = form.SettingsOnScreen();
+        ASSERT_EQ(written.alerts[3].sound, "AudioType=2__/w/\"a\" b.wav ");
+        form.Button1Click();
+        ASSERT_TRUE(Shown().empty());
+    }
+    Stop();
+    Start();
+    AppConfig::Load(kFile);
+
+    Quorlex::TOptionForm form;
+    form.FormShow();
+    const Quorlex::OptionSettings read = form.SettingsOnScreen();
+    EXPECT_EQ(read.proxyServer, " proxy.example ");
+    EXPECT_EQ(read.proxyUser, "\"ann\"");
+    EXPECT_EQ(read.proxyPassword, " secret ");
+    EXPECT_EQ(read.alerts[3].sound, written.alerts[3].sound);
+    EXPECT_TRUE(read == written);
+}
+
+TEST_F(OptionFormTest, OkHandsTheProxyTypeToTheViewsAtOnce)
+{
+    struct Case
+    {
+        int proxyIndex;
+        QNetworkProxy::ProxyType expected;
+    };
+    for (const Case c : {Case{1, QNetworkProxy::HttpProxy}, Case{2, QNetworkProxy::NoProxy}}) {
+        SCOPED_TRACE(c.proxyIndex);
+        Quorlex::TOptionForm form;
+        form.FormShow();
+        form.ComboBox_ProxyType->setCurrentIndex(c.proxyIndex);
+        form.Edit_ProxyServer->setText("new.proxy");
+        form.Edit_ProxyPort->setText("8080");
+        form.Button1Click();
+        const QNetworkProxy applied = QNetworkProxy::applicationProxy();
+        EXPECT_EQ(applied.type(), c.expected);
+        if (c.expected == QNetworkProxy::HttpProxy) {
+            EXPECT_EQ(applied.hostName(), "new.proxy");
+            EXPECT_EQ(applied.port(), 8080);
+        }
+    }
+    Platform::SetBrowserProxy({}, 0, {}, {});
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <QNetworkProxy>
 #include <QTimer>
 #include <QToolButton>
 #include <QWebEnginePage>
@@ -12,13 +13,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/test_appconfig_fixture.h"
 #include "business/chatinfo.h"
 #include "comm/http/fastserverdetector.h"
 #include "comm/http/xmlhttprequestfixture.h"
 #include "comm/up/lmuwebsite.h"
 #include "platform/qt/cppwebbrowser.h"
+#include "support/elementclick.h"
 #include "support/qtpump.h"
 #include "support/recordingshellopen.h"
+#include "support/scopedenv.h"
 #include "ui/options/unitpreventform.h"
 #include "ui/web/webpageprogress.h"
 
@@ -76,6 +80,46 @@ TEST(WebPageFrameTest, TheBrowserComesWithTheFirstPageAndTheButtonsFollowItsHist
     EXPECT_TRUE(frame.AdvToolButton_forward->isEnabled());
     frame.CppWebBrowserWebPageCommandStateChange(TCppWebBrowser::CSC_NAVIGATEBACK, false);
     EXPECT_FALSE(frame.AdvToolButton_back->isEnabled());
+}
+
+// Every view's requests follow the proxy type as the client's own requests do.
+class ServerPageProxyTest : public AppConfigTest
+{
+protected:
+    ~ServerPageProxyTest() override { Kelmaride::Platform::SetBrowserProxy({}, 0, {}, {}); }
+};
+
+TEST_F(ServerPageProxyTest, TheViewsTakeNoProxyUnderNoneAndTheChosenOneOtherwise)
+{
+    MakeFolder("data/chat");
+    Start();
+    ScopedEnv desktop{"http_proxy", "desk.proxy:8080"};
+    auto& proxy = AppConfig::GetProxyConfig();
+    proxy.SetServer("own.proxy");
+    proxy.SetPort(3128);
+    struct Case
+    {
+        std::uint8_t type;
+        QNetworkProxy::ProxyType expected;
+        const char* host;
+        quint16 port;
+    };
+    const Case cases[] = {
+        {AppConfig::PROXY_TYPE_HTTP, QNetworkProxy::HttpProxy, "own.proxy", 3128},
+        {AppConfig::PROXY_TYPE_NONE, QNetworkProxy::NoProxy, "", 0},
+        {AppConfig::PROXY_TYPE_IE, QNetworkProxy::HttpProxy, "desk.proxy", 8080},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        proxy.SetType(c.type);
+        Kelmaride::Quorlex::ApplyServerPageProxy();
+        const QNetworkProxy applied = QNetworkProxy::applicationProxy();
+        EXPECT_EQ(applied.type(), c.expected);
+        if (c.expected == QNetworkProxy::HttpProxy) {
+            EXPECT_EQ(applied.hostName(), c.host);
+            EXPECT_EQ(applied.port(), c.port);
+        }
+    }
 }
 
 // Whether the condition held at some moment: a page may move on right after.
@@ -161,17 +205,24 @@ TEST_F(ServerPageTest, APageRunsItsScriptWithTheSessionAndStaysOnTheServer)
     }));
     EXPECT_TRUE(Seen([&] { return frame.AdvToolButton_back->isEnabled(); }));
 
-    // Another site: the desktop gets it, the view does not load it, whether by link or by redirect.
+    // Another site goes to the desktop only when the operator clicked there: the page's own clicks,
+    // script navigations and redirects are refused, and the view loads none of them.
+    const std::size_t redirects = PageRequests(404).size();
     Evaluate(browser, "document.getElementById('other').click()", QWebEngineScript::MainWorld);
-    ASSERT_TRUE(PumpQtUntil([&] { return shell.opened.size() == 1; }));
-    EXPECT_EQ(shell.opened[0], otherOrigin + "/elsewhere?from=link");
     Evaluate(browser, "document.getElementById('redirect').click()", QWebEngineScript::MainWorld);
-    ASSERT_TRUE(PumpQtUntil([&] { return shell.opened.size() == 2; }));
-    EXPECT_EQ(shell.opened[1], otherOrigin + "/elsewhere?from=redirect");
+    ASSERT_TRUE(PumpQtUntil([&] { return PageRequests(404).size() == redirects + 1; }));
+    Evaluate(browser, QString::fromStdString("location.href = '" + otherOrigin + "/elsewhere?from=script'"),
+             QWebEngineScript::MainWorld);
+    PumpQtUntil([] { return false; }, std::chrono::milliseconds(500));
+    EXPECT_TRUE(shell.opened.empty());
+    frame.show();
+    ClickElementIn(*browser.View(), QStringLiteral("other"));
+    ASSERT_TRUE(PumpQtUntil([&] { return !shell.opened.empty(); }));
+    EXPECT_EQ(shell.opened, std::vector<std::string>{otherOrigin + "/elsewhere?from=link"});
     // Nothing else is opened anywhere: a local file is refused outright.
     Evaluate(browser, "location.href = 'file:///etc/hostname'", QWebEngineScript::MainWorld);
     PumpQtUntil([] { return false; }, std::chrono::milliseconds(300));
-    EXPECT_EQ(shell.opened.size(), 2u);
+    EXPECT_EQ(shell.opened.size(), 1u);
     EXPECT_TRUE(other.Requests().empty());
     EXPECT_EQ(Text(browser, "cmd"), "404");
 
