@@ -294,8 +294,13 @@ void TMainForm::RichEdit_OP_SendMsgChange()
 
 void TMainForm::ShowPendingInput(const Visitor* visitor)
 {
+    const QString text = visitor != nullptr ? Q(visitor->pendingInput) : QString();
+    // Refilling the box with what it holds would throw the caret back to the start mid-typing.
+    if (RichEdit_MsgInput->toPlainText() == text)
+        return;
     const QScopedValueRollback loading(FLoadingPendingInput, true);
-    RichEdit_MsgInput->setPlainText(visitor != nullptr ? Q(visitor->pendingInput) : QString());
+    RichEdit_MsgInput->setPlainText(text);
+    RichEdit_MsgInput->moveCursor(QTextCursor::End);
 }
 
 bool TMainForm::IsSendKey(int key, Qt::KeyboardModifiers modifiers) const

@@ -175,6 +175,30 @@ TEST_F(MessageInputTest, TheBoxHoldsTheTextOfTheCurrentVisitorOnly)
     EXPECT_EQ(visitor->pendingInput, u"for v");
 }
 
+// Typing goes on after the text, whether the box is refilled for the same visitor or for another.
+TEST_F(MessageInputTest, TypingAfterTheBoxIsRefilledLandsAtTheEnd)
+{
+    Visitor* other = Arrive("w", VISITOR_STATE_CHATWITHME, true);
+    other->pendingInput = u"abc";
+    form->RichEdit_MsgInput->setEnabled(true);
+    const auto typeKey = [&](QChar c) {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, c.unicode(), Qt::NoModifier, QString(c));
+            QApplication::sendEvent(form->RichEdit_MsgInput, &key);
+        }
+    };
+    for (const QChar c : QStringLiteral("hello"))
+        typeKey(c);
+    ASSERT_EQ(Box(), QStringLiteral("hello"));
+    const std::pair<Visitor*, QString> cases[] = {{visitor, "helloX"}, {other, "abcX"}};
+    for (const auto& [chosen, expected] : cases) {
+        SCOPED_TRACE(chosen->visitorID);
+        agent.SetCurVisitor(chosen);
+        typeKey('X');
+        EXPECT_EQ(Box(), expected);
+    }
+}
+
 // The server's limit holds in both boxes, whatever way the text arrives.
 TEST_F(MessageInputTest, BothBoxesTakeTheServersMaximumLength)
 {
