@@ -191,7 +191,8 @@ TEST_F(RichEdit1Test, ALimitOfZeroOrBelowCutsNothing)
 // Markup that names a picture draws a placeholder; the file is never opened.
 TEST_F(RichEdit1Test, MarkupInTheBoxReadsNoFile)
 {
-    const QString path = QDir::temp().filePath(QStringLiteral("richedit1-%1.png").arg(QCoreApplication::applicationPid()));
+    const QString path =
+        QDir::temp().filePath(QStringLiteral("richedit1-%1.png").arg(QCoreApplication::applicationPid()));
     QImage picture(400, 400, QImage::Format_RGB32);
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(path));
