@@ -2,15 +2,19 @@
 
 #include <algorithm>
 
+#include <QByteArray>
 #include <QMimeData>
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QUrl>
+#include <QVariant>
 
 namespace Kelmaride::Quorlex {
 
 TrichEdit1::TrichEdit1(QWidget* owner) : QTextEdit(owner)
 {
+    setAcceptRichText(false);
     // Connected before anyone else, so every later listener of textChanged sees the text as cut.
     connect(this, &QTextEdit::textChanged, this, &TrichEdit1::CutToMaxLength);
     // The document is replaced by setDocument only, which the box never does.
@@ -27,9 +31,11 @@ void TrichEdit1::SetMaxLength(int units)
 void TrichEdit1::CutToMaxLength()
 {
     // The document counts one paragraph separator more than its plain text.
+    if (maxLength_ <= 0)
+        return;
     const int length = document()->characterCount() - 1;
     const int excess = length - maxLength_;
-    if (maxLength_ <= 0 || excess <= 0)
+    if (excess <= 0)
         return;
     const int end = std::clamp(changeEnd_, excess, length);
     int begin = end - excess;
@@ -41,6 +47,12 @@ void TrichEdit1::CutToMaxLength()
     cursor.setPosition(begin);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+}
+
+QVariant TrichEdit1::loadResource(int, const QUrl&)
+{
+    // Empty data, not an empty answer: on an empty answer the document opens the named file itself.
+    return QVariant(QByteArray());
 }
 
 bool TrichEdit1::canInsertFromMimeData(const QMimeData* source) const
@@ -62,6 +74,16 @@ void TrichEdit1::insertFromMimeData(const QMimeData* source)
     cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+void AppendPlainText(QTextEdit& box, const QString& text)
+{
+    QTextCursor cursor(box.document());
+    cursor.movePosition(QTextCursor::End);
+    if (!box.document()->isEmpty())
+        cursor.insertBlock();
+    cursor.insertText(text);
+    box.setTextCursor(cursor);
 }
 
 } // namespace Kelmaride::Quorlex

@@ -21,6 +21,8 @@ public:
     int MaxLength() const { return maxLength_; }
 
 protected:
+    // Whatever markup reaches the box, it never reads a file or a device for it.
+    QVariant loadResource(int type, const QUrl& name) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
 
@@ -31,5 +33,8 @@ private:
     // Where the last change of the document ended.
     int changeEnd_ = 0;
 };
+
+// Adds the text as a paragraph of its own at the end, as plain text: markup in it stays as typed.
+void AppendPlainText(QTextEdit& box, const QString& text);
 
 } // namespace Kelmaride::Quorlex

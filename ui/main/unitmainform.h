@@ -405,6 +405,9 @@ private:
                          void (BusinessAgent::*send)());
     std::uint32_t FLastInputChangeTick = 0;
     bool FLoadingPendingInput = false;
+    // How long until the operator has paused typing in either input box; 0 once paused.
+    std::uint32_t TypingPauseLeftMs() const;
+    std::optional<std::uint32_t> FLastKeyTick;
     // Chat views.
     void BindChatViews();
     void Timer_ClearInstantTypingTimer();
@@ -676,6 +679,7 @@ private:
     void BindEvaluationQueue();
     void BuildTrustedPane(QWidget* page);
     void OpenEvaluation(const std::u16string& chatId);
+    void OpenEvaluationAfterTyping(const std::u16string& chatId);
     // Viewing (false) or editing (true) the memo.
     void SetMemoEditing(bool editing);
     void MemoSaveDone(const std::string& visitorId, bool ok);

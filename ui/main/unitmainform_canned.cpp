@@ -37,6 +37,7 @@
 #include "ui/canned/unitfaqurlmgrform.h"
 #include "ui/canned/unitfavormgrform.h"
 #include "ui/common/components.h"
+#include "ui/common/richedit1.h"
 #include "ui/main/cannedlinks.h"
 #include "ui/canned/cannedsearch.h"
 #include "ui/main/operatorrights.h"
@@ -274,6 +275,9 @@ void TMainForm::FillUrlTree()
 
 void TMainForm::AdvEditBtn_SearchStrChange()
 {
+    // Without the right the trees hold the notice saying so, whatever is searched.
+    if (!MaySeeCannedData())
+        return;
     try {
         const QString search = CannedSearch::Normalise(findChild<QLineEdit*>("AdvEditBtn_SearchStr")->text());
         if (search == FLastSearchText)
@@ -291,7 +295,7 @@ void TMainForm::TreeView_FAQTreeDblClick()
 {
     if (const FAQ::FAQItem* reply = EntryOf<FAQ::FAQItem>(TreeView_FAQTree->currentItem());
         reply != nullptr && RichEdit_MsgInput->isEnabled())
-        RichEdit_MsgInput->append(QString::fromStdString(reply->text));
+        AppendPlainText(*RichEdit_MsgInput, QString::fromStdString(reply->text));
     Ui::FocusIfPossible(RichEdit_MsgInput);
 }
 

@@ -294,8 +294,21 @@ void TMainForm::RichEdit_OP_SendMsgChange()
 
 void TMainForm::ShowPendingInput(const Visitor* visitor)
 {
+    const QString text = visitor != nullptr ? Q(visitor->pendingInput) : QString();
+    // Refilling the box with what it holds would throw the caret back to the start mid-typing.
+    if (RichEdit_MsgInput->toPlainText() == text)
+        return;
     const QScopedValueRollback loading(FLoadingPendingInput, true);
-    RichEdit_MsgInput->setPlainText(visitor != nullptr ? Q(visitor->pendingInput) : QString());
+    RichEdit_MsgInput->setPlainText(text);
+    RichEdit_MsgInput->moveCursor(QTextCursor::End);
+}
+
+std::uint32_t TMainForm::TypingPauseLeftMs() const
+{
+    if (!FLastKeyTick)
+        return 0;
+    const std::uint32_t since = Platform::GetTickCount() - *FLastKeyTick;
+    return since < kTypingPauseMs ? kTypingPauseMs - since : 0;
 }
 
 bool TMainForm::IsSendKey(int key, Qt::KeyboardModifiers modifiers) const
@@ -320,6 +333,7 @@ void TMainForm::RichEdit_OP_SendMsgKeyDown(int key, Qt::KeyboardModifiers modifi
 // A send key clicks the box's send button when it is enabled, and never becomes a line break.
 void TMainForm::HandleSendKey(int key, Qt::KeyboardModifiers modifiers, const char* sendButton)
 {
+    FLastKeyTick = Platform::GetTickCount();
     FSwallowEnter = false;
     if (!IsSendKey(key, modifiers))
         return;

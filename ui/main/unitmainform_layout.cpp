@@ -37,6 +37,7 @@
 #include "platform/qt/cppwebbrowser.h"
 #include "ui/balloons/balloon_s.h"
 #include "ui/common/components.h"
+#include "ui/common/elidinglabel.h"
 #include "ui/common/itemtags.h"
 #include "ui/common/richedit1.h"
 #include "ui/web/unitwebpageframe.h"
@@ -188,7 +189,7 @@ void TMainForm::BuildLayout()
     BuildToolBar();
     rows->addWidget(Panel_ToolBar);
 
-    Panel_ConnectionStatus = Ui::NewLabel(central, "Panel_ConnectionStatus");
+    Panel_ConnectionStatus = Ui::NewElidingLabel(central, "Panel_ConnectionStatus");
     Panel_ConnectionStatus->hide();
     rows->addWidget(Panel_ConnectionStatus);
     Panel_ControlTip = Ui::NewLabel(central, "Panel_ControlTip");
@@ -642,9 +643,10 @@ void TMainForm::BuildStatusBar()
     QStatusBar* bar = statusBar();
     bar->setObjectName("StatusBar1");
     for (std::size_t panel = 0; panel < StatusBar1Panels.size(); ++panel) {
-        auto* label = Ui::NewLabel(bar, ("StatusBar1Panel" + std::to_string(panel)).c_str());
+        auto* label = Ui::NewElidingLabel(bar, ("StatusBar1Panel" + std::to_string(panel)).c_str());
         // Panel 0 keeps its width: the page progress is drawn over it and its messages come and go. The
-        // others grow to a longer text (a traffic count in English) instead of cutting its end off.
+        // others grow to a longer text (a traffic count in English) while the window has room, and elide
+        // beyond it.
         if (panel == 0 || kStatusPanelWidths[panel] == 0)
             label->setFixedWidth(kStatusPanelWidths[panel]);
         else

@@ -59,6 +59,8 @@ constexpr int kManageCategoryRight = 18;
 constexpr int kFirstVisitorRow = 1;
 constexpr int kQueueNameColumn = 2;
 constexpr int kMemoHeightPx = 90;
+// While the operator types, a dialog due to open by itself looks again this often.
+constexpr std::uint32_t kTypingRecheckMs = 250;
 // FTrustfulInfoUrl and FTrustfulHashKey until the server sends them.
 constexpr char kNotYetSent[] = "error";
 
@@ -330,7 +332,20 @@ void TMainForm::OnWaitForEvalueAddedImpl(TWaitForEvalue* item, std::int32_t, boo
     }
     // Raised while a down-message is dispatched: the dialog's loop must not run inside that handler,
     // and the entry may be gone by the time it opens, so it is found again by its chat ID.
-    QMetaObject::invokeMethod(this, [this, chatId = item->chatID] { OpenEvaluation(chatId); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, chatId = item->chatID] { OpenEvaluationAfterTyping(chatId); }, Qt::QueuedConnection);
+}
+
+// Opening by itself, the dialog would take the keys the operator is typing into a message box, and
+// with them the rest of the draft: it waits for a pause in the typing.
+void TMainForm::OpenEvaluationAfterTyping(const std::u16string& chatId)
+{
+    if (const std::uint32_t left = TypingPauseLeftMs(); left > 0) {
+        QTimer::singleShot(std::min<std::uint32_t>(left, kTypingRecheckMs), this,
+                           [this, chatId] { OpenEvaluationAfterTyping(chatId); });
+        return;
+    }
+    OpenEvaluation(chatId);
 }
 
 void TMainForm::OpenEvaluation(const std::u16string& chatId)

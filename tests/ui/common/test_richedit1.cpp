@@ -1,16 +1,23 @@
 #include "ui/common/richedit1.h"
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QColor>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +174,33 @@ TEST_F(RichEdit1Test, TheMaximumLengthCutsWhatWasInserted)
     }
     edit.SetMaxLength(1);
     EXPECT_EQ(edit.toPlainText(), "a");
+}
+
+// A limit of zero or below, down to the least int a server can send, is no limit.
+TEST_F(RichEdit1Test, ALimitOfZeroOrBelowCutsNothing)
+{
+    for (const int limit : {0, -1, std::numeric_limits<int>::min() + 1, std::numeric_limits<int>::min()}) {
+        SCOPED_TRACE(limit);
+        Reset();
+        edit.SetMaxLength(limit);
+        edit.textCursor().insertText("cdefg");
+        EXPECT_EQ(edit.toPlainText(), "abcdefg");
+    }
+}
+
+// Markup that names a picture draws a placeholder; the file is never opened.
+TEST_F(RichEdit1Test, MarkupInTheBoxReadsNoFile)
+{
+    const QString path =
+        QDir::temp().filePath(QStringLiteral("richedit1-%1.png").arg(QCoreApplication::applicationPid()));
+    QImage picture(400, 400, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(path));
+    edit.setHtml(QStringLiteral("<img src=\"%1\">").arg(path));
+    const QVariant loaded = edit.document()->resource(QTextDocument::ImageResource, QUrl(path));
+    QFile::remove(path);
+    EXPECT_LT(edit.document()->size().height(), 400);
+    EXPECT_TRUE(loaded.value<QImage>().isNull());
 }
 
 } // namespace

@@ -6,10 +6,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QHoverEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -107,8 +110,11 @@ TEST_F(CannedPanesTest, WithoutTheRightTheListsFillNothing)
 {
     agent.GetMyOperator()->rights[kSeeCannedRight] = false;
     const std::string blocked = Replies();
+    ASSERT_EQ(blocked, "您不能查看该项内容");
     ShowReplies();
     form->OnFUFImpl(std::make_shared<FUF>());
+    EXPECT_EQ(Replies(), blocked);
+    Search("shop");
     EXPECT_EQ(Replies(), blocked);
     EXPECT_EQ(Draw(form->TreeView_FFile->invisibleRootItem()), blocked);
 }
@@ -124,6 +130,36 @@ TEST_F(CannedPanesTest, ADoubleClickedReplyGoesIntoTheInputAndAFolderPutsNothing
     form->TreeView_FAQTreeDblClick();
     EXPECT_EQ(form->RichEdit_MsgInput->toPlainText(), QStringLiteral("typed\nWelcome to the SHOP"));
     EXPECT_TRUE(Sent().empty());
+}
+
+// Markup in a reply is text the operator means to send; a picture named in it is never read.
+TEST_F(CannedPanesTest, ADoubleClickedReplyGoesInAsPlainTextAndReadsNothing)
+{
+    QImage picture(400, 400, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(PathOf("big.png"))));
+    const QString image = QStringLiteral("<img src=\"%1\"> look").arg(QString::fromStdString(PathOf("big.png")));
+    const QString link = QStringLiteral("see <a href='http://shop/x'>here</a> &lt;name&gt;");
+    const QString xml = QStringLiteral("<content><msg tp='816' tm='1' ver='1'><faq id='1' ft='a' oid=''>%1</faq>"
+                                       "<faq id='2' ft='b' oid=''>%2</faq></msg></content>")
+                            .arg(link.toHtmlEscaped(), image.toHtmlEscaped());
+    form->OnFAQChangedImpl(Parsed<FAQ>(xml.toStdU16String()));
+    form->resize(1200, 700);
+    form->show();
+    form->TreeView_FAQTree->show();
+    form->RichEdit_MsgInput->setEnabled(true);
+    QWidget* viewport = form->TreeView_FAQTree->viewport();
+    for (const int reply : {0, 1}) {
+        const QPoint at = form->TreeView_FAQTree->visualItemRect(form->TreeView_FAQTree->topLevelItem(reply)).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        }
+    }
+    EXPECT_EQ(form->RichEdit_MsgInput->toPlainText(), link + "\n" + image);
+    EXPECT_LT(form->RichEdit_MsgInput->document()->size().height(), 400);
 }
 
 TEST_F(CannedPanesTest, APressOnAFoldersTextFoldsItWithEverythingBelow)

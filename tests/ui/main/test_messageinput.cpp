@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QFont>
@@ -20,11 +21,14 @@
 #include "app/appconfig.h"
 #include "app/hotkeyconfig.h"
 #include "app/htmlhelper.h"
+#include "business/waitforevaluelist.h"
 #include "comm/down/configmsg.h"
 #include "comm/up/lmupcommanddefine.h"
 #include "platform/clock.h"
 #include "platform/fakeclock.h"
 #include "platform/fakemessagebox.h"
+#include "platform/modalresult.h"
+#include "ui/main/evaluationdialogs.h"
 #include "ui/main/visitorqueuemodel.h"
 #include "mainformagentfixture.h"
 
@@ -58,6 +62,14 @@ protected:
         QApplication::sendEvent(form->RichEdit_MsgInput, &release);
     }
     QString Box() const { return form->RichEdit_MsgInput->toPlainText(); }
+    // A character typed into the visitor box, press then release.
+    void TypeKey(QChar c)
+    {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, c.unicode(), Qt::NoModifier, QString(c));
+            QApplication::sendEvent(form->RichEdit_MsgInput, &key);
+        }
+    }
 
     Platform::FakeClock clock{100000};
     Platform::ScopedClock scopedClock{clock};
@@ -173,6 +185,63 @@ TEST_F(MessageInputTest, TheBoxHoldsTheTextOfTheCurrentVisitorOnly)
     agent.SetCurVisitor(nullptr);
     EXPECT_TRUE(Box().isEmpty());
     EXPECT_EQ(visitor->pendingInput, u"for v");
+}
+
+// Typing goes on after the text, whether the box is refilled for the same visitor or for another.
+TEST_F(MessageInputTest, TypingAfterTheBoxIsRefilledLandsAtTheEnd)
+{
+    Visitor* other = Arrive("w", VISITOR_STATE_CHATWITHME, true);
+    other->pendingInput = u"abc";
+    form->RichEdit_MsgInput->setEnabled(true);
+    for (const QChar c : QStringLiteral("hello"))
+        TypeKey(c);
+    ASSERT_EQ(Box(), QStringLiteral("hello"));
+    const std::pair<Visitor*, QString> cases[] = {{visitor, "helloX"}, {other, "abcX"}};
+    for (const auto& [chosen, expected] : cases) {
+        SCOPED_TRACE(chosen->visitorID);
+        agent.SetCurVisitor(chosen);
+        TypeKey('X');
+        EXPECT_EQ(Box(), expected);
+    }
+}
+
+// A chat that ends while the operator types opens its evaluation only after a pause in the typing, so
+// no key meant for the box goes into the dialog.
+TEST_F(MessageInputTest, AnEvaluationDueWhileTypingWaitsForAPause)
+{
+    struct RecordingEvaluation : EvaluationDialogs
+    {
+        int Evaluate(const TWaitForEvalue&, int) override
+        {
+            ++opened;
+            return Platform::mrCancel;
+        }
+        int opened = 0;
+    };
+    auto dialogs = std::make_unique<RecordingEvaluation>();
+    const RecordingEvaluation& evaluation = *dialogs;
+    form->SetEvaluationDialogs(std::move(dialogs));
+    const auto pump = [](int ms) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < ms)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    Arrive("a", VISITOR_STATE_SURFER);
+    form->RichEdit_MsgInput->setEnabled(true);
+    TypeKey('d');
+    form->OnWaitForEvalueAddedImpl(agent.GetWaitForEvalueList()->AddChat(u"a", u"ma", u"k", u"a"), 1, true);
+    pump(600);
+    EXPECT_EQ(evaluation.opened, 0);
+    clock.Advance(1400);
+    TypeKey('r');
+    pump(400);
+    EXPECT_EQ(evaluation.opened, 0) << "the pause counts from the last key";
+    clock.Advance(1600);
+    pump(400);
+    EXPECT_EQ(evaluation.opened, 1);
+    EXPECT_EQ(Box(), QStringLiteral("dr"));
+    EXPECT_EQ(visitor->pendingInput, u"dr");
 }
 
 // The server's limit holds in both boxes, whatever way the text arrives.

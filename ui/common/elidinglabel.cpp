@@ -1,0 +1,65 @@
+#include "ui/common/elidinglabel.h"
+
+#include <QPainter>
+#include <QStyle>
+
+#include "ui/common/components.h"
+
+namespace Kelmaride::Ui {
+
+namespace {
+
+// More than any screen shows in one line; the rest of a long text is never measured or drawn.
+constexpr int kMostShownUnits = 1024;
+
+} // namespace
+
+ElidingLabel::ElidingLabel(QWidget* parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+}
+
+QString ElidingLabel::ShownText() const
+{
+    QString shown = text().left(kMostShownUnits);
+    for (QChar& c : shown)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    return shown;
+}
+
+// The room around the text: the frame, the contents margins and the label's margin.
+QSize ElidingLabel::Frame() const
+{
+    const QMargins margins = contentsMargins();
+    return {margins.left() + margins.right() + 2 * margin(), margins.top() + margins.bottom() + 2 * margin()};
+}
+
+QSize ElidingLabel::sizeHint() const
+{
+    return Frame() + QSize(fontMetrics().horizontalAdvance(ShownText()), fontMetrics().height());
+}
+
+QSize ElidingLabel::minimumSizeHint() const
+{
+    return Frame() + QSize(0, fontMetrics().height());
+}
+
+void ElidingLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect area = contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
+    const QString shown = fontMetrics().elidedText(ShownText(), Qt::ElideRight, area.width());
+    style()->drawItemText(&painter, area, static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment())),
+                          palette(), isEnabled(), shown, foregroundRole());
+}
+
+QLabel* NewElidingLabel(QWidget* parent, const char* name, int tag)
+{
+    return Named(new ElidingLabel(parent), name, tag);
+}
+
+} // namespace Kelmaride::Ui
