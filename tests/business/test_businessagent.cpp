@@ -576,9 +576,9 @@ TEST_F(AgentModelTest, ALostConnectionTakesEveryoneOffLineAndLeavesMeOffLineNotA
     Strings expected{"OnVisitorStateChanged(v1)", "OnVisitorStateChanged(v2)", "OnCurVisitorStateChanged()"};
     for (const std::string& event : SelectionEvents("v2", "v2", false))
         expected.push_back(event);
-    for (const char* event : {"OnOperatorStatusChanged(me)", "OnMyStatusChanged()", "OnCurVisitorStateChanged()",
-                              "OnOperatorStatusChanged(o2)", "OnCurVisitorStateChanged()",
-                              "OnConnectionStatusChanged(false)"})
+    for (const char* event :
+         {"OnOperatorStatusChanged(me)", "OnMyStatusChanged()", "OnCurVisitorStateChanged()",
+          "OnOperatorStatusChanged(o2)", "OnCurVisitorStateChanged()", "OnConnectionStatusChanged(false)"})
         expected.push_back(event);
     EXPECT_EQ(recorder.Take(), expected);
     EXPECT_EQ(v1->state, Quorlex::VISITOR_STATE_OFFLINE);

@@ -96,7 +96,8 @@ TEST_F(TransferOffersLoopbackTest, AnOfferStaysListedOnlyWhileItIsOffered)
     ASSERT_NE(accepted, nullptr);
     const std::string acceptedId = accepted->visitorID;
     // The entry names the visitor and the colleague offering the chat.
-    EXPECT_EQ(form->ComboBox_TransferChat->itemText(1).toStdU16String(), u"访客" + accepted->GetDisplayName() + u"与李娜");
+    EXPECT_EQ(form->ComboBox_TransferChat->itemText(1).toStdU16String(),
+              u"访客" + accepted->GetDisplayName() + u"与李娜");
     agent->SetCurVisitor(accepted);
     script.answer = {true, true, false, ""};
     auto* answer = form->findChild<QToolButton*>("ToolButtonAcceptTransferChating");
