@@ -113,7 +113,9 @@ TEST_F(TransferOffersLoopbackTest, AnOfferStaysListedOnlyWhileItIsOffered)
 
     // Left unanswered: the colleague takes it back and it leaves the list.
     ASSERT_TRUE(StepUntilOffers(1, kStepsToNextOffer));
-    EXPECT_TRUE(StepUntilOffers(0, ChatSim::DemoSite::kStepsOfferOpen + 1));
+    for (int step = 0; step < ChatSim::DemoSite::kStepsOfferOpen; ++step)
+        site->Step();
+    EXPECT_TRUE(PumpUntil([&] { return Offers() == 0; }));
     EXPECT_EQ(Header(), "未处理的对话传送请求(0)个");
 }
 
