@@ -195,6 +195,12 @@ bool BusinessAgent::IsMe(const Operator& op) const
 
 void BusinessAgent::SetOperatorStatus(Operator* op, std::int32_t status)
 {
+    ChangeOperatorStatus(op, status, true);
+}
+
+void BusinessAgent::ChangeOperatorStatus(Operator* op, std::int32_t status, bool announceOffline)
+{
+    const std::int32_t before = op->status;
     // Without the right to chat I may be away at most, but off line stays off line: a lost connection
     // or a forced close must not show me as present.
     const bool forcedAway = IsMe(*op) && myOperator_->type != OPERATOR_TYPE_ADMIN &&
@@ -212,7 +218,9 @@ void BusinessAgent::SetOperatorStatus(Operator* op, std::int32_t status)
         OnOperatorOnline(op);
     } else if (op->status == OPERATOR_STATUS_OFFLINE) {
         op->monitoredByMe = false;
-        OnOperatorOffline(op);
+        // Only a colleague who was there can leave.
+        if (announceOffline && before != OPERATOR_STATUS_OFFLINE)
+            OnOperatorOffline(op);
     }
     if (curVisitor_)
         OnCurVisitorStateChanged();
@@ -228,7 +236,7 @@ void BusinessAgent::OnConnectionLost()
     SetCurVisitor(curVisitor_);
     for (const std::string& id : KeysOf(operators_)) {
         if (Operator* op = FindOperator(id))
-            SetOperatorStatus(op, OPERATOR_STATUS_OFFLINE);
+            ChangeOperatorStatus(op, OPERATOR_STATUS_OFFLINE, false);
     }
     OnConnectionStatusChanged(false);
 }
@@ -239,6 +247,8 @@ void BusinessAgent::OnConnectionRestored()
     // reply moves the chain on; a second chain beside it would send with an ID the server has replaced.
     randomIdFailures_ = 0;
     GetRandomID();
+    // The re-login has set my status without a word: the windows still show me off line.
+    SetOperatorStatus(myOperator_, myOperator_->status);
     OnConnectionStatusChanged(true);
 }
 

@@ -381,6 +381,8 @@ private:
         bool heldByVID = false;
     };
     void NoteVisitorStateChange(const Visitor* visitor);
+    // announceOffline false: the colleague's going is my own lost connection, not news about him.
+    void ChangeOperatorStatus(Operator* op, std::int32_t status, bool announceOffline);
     BlockedVisitor* EntryForBlock(const Visitor& visitor);
     void SetOfflineForBlock(Visitor* visitor);
     void ReleaseBlockedVisitor(const std::string& visitorId);

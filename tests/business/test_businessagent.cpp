@@ -460,6 +460,7 @@ TEST(BusinessAgentTest, StatusChangesSetTheStatusAndFireTheirEvents)
         std::int32_t asked;
         std::int32_t expected;
         Strings events;
+        std::int32_t before = OPERATOR_STATUS_HIDDEN;
     };
     const Strings mine{"OnOperatorStatusChanged(me)", "OnMyStatusChanged()"};
     const Case cases[] = {
@@ -487,6 +488,14 @@ TEST(BusinessAgentTest, StatusChangesSetTheStatusAndFireTheirEvents)
          OPERATOR_STATUS_OFFLINE,
          OPERATOR_STATUS_OFFLINE,
          {"OnOperatorStatusChanged(o2)", "OnOperatorOffline(o2)"}},
+        {"another off line again: no news",
+         kOther,
+         OPERATOR_TYPE_NORMAL,
+         false,
+         OPERATOR_STATUS_OFFLINE,
+         OPERATOR_STATUS_OFFLINE,
+         {"OnOperatorStatusChanged(o2)"},
+         OPERATOR_STATUS_OFFLINE},
         {"another busy",
          kOther,
          OPERATOR_TYPE_NORMAL,
@@ -514,7 +523,7 @@ TEST(BusinessAgentTest, StatusChangesSetTheStatusAndFireTheirEvents)
         me->status = OPERATOR_STATUS_HIDDEN;
         ASSERT_TRUE(fresh.EnterMyOperator());
         Operator* other = fresh.AddOperator(std::make_unique<Operator>(u"o2"));
-        other->status = OPERATOR_STATUS_HIDDEN;
+        other->status = c.before;
         if (c.who == kOtherWithMyLogin)
             other->loginID = u"demo";
         Operator* target = c.who == kMe ? me : other;
@@ -539,6 +548,7 @@ TEST_F(AgentModelTest, AStatusChangeTellsTheCurrentVisitorsPanes)
 TEST_F(AgentModelTest, AnOperatorGoingOffLineIsNoLongerMonitoredWhenTheEventFires)
 {
     Operator* o2 = AddOperator(u"o2");
+    o2->status = Quorlex::OPERATOR_STATUS_BUSY;
     o2->monitoredByMe = true;
     std::optional<bool> monitoredWhenFired;
     agent.OnOperatorOffline = [&](Operator* op) { monitoredWhenFired = op->monitoredByMe; };
@@ -546,6 +556,7 @@ TEST_F(AgentModelTest, AnOperatorGoingOffLineIsNoLongerMonitoredWhenTheEventFire
     EXPECT_EQ(monitoredWhenFired, false);
 }
 
+// My lost connection is no news about my colleagues: no "off line" alert for any of them.
 TEST_F(AgentModelTest, ALostConnectionTakesEveryoneOffLineAndLeavesMeOffLineNotAway)
 {
     Operator* me = LogInMe(Quorlex::OPERATOR_TYPE_NORMAL, false);
@@ -565,9 +576,9 @@ TEST_F(AgentModelTest, ALostConnectionTakesEveryoneOffLineAndLeavesMeOffLineNotA
     Strings expected{"OnVisitorStateChanged(v1)", "OnVisitorStateChanged(v2)", "OnCurVisitorStateChanged()"};
     for (const std::string& event : SelectionEvents("v2", "v2", false))
         expected.push_back(event);
-    for (const char* event : {"OnOperatorStatusChanged(me)", "OnMyStatusChanged()", "OnCurVisitorStateChanged()",
-                              "OnOperatorStatusChanged(o2)", "OnOperatorOffline(o2)", "OnCurVisitorStateChanged()",
-                              "OnConnectionStatusChanged(false)"})
+    for (const char* event :
+         {"OnOperatorStatusChanged(me)", "OnMyStatusChanged()", "OnCurVisitorStateChanged()",
+          "OnOperatorStatusChanged(o2)", "OnCurVisitorStateChanged()", "OnConnectionStatusChanged(false)"})
         expected.push_back(event);
     EXPECT_EQ(recorder.Take(), expected);
     EXPECT_EQ(v1->state, Quorlex::VISITOR_STATE_OFFLINE);
@@ -582,9 +593,12 @@ TEST_F(AgentModelTest, ARestoredConnectionAsksForAnIdAndTellsTheWindows)
     Operator* me = LogInMe(Quorlex::OPERATOR_TYPE_NORMAL, true);
     agent.OnConnectionLost();
     recorder.Take();
+    // As the re-login leaves it: set without an event of its own.
+    me->status = Quorlex::OPERATOR_STATUS_ONLINE;
     agent.OnConnectionRestored();
-    EXPECT_EQ(recorder.Take(), (Strings{"OnUpMessagePosted(_)", "OnConnectionStatusChanged(true)"}));
-    EXPECT_EQ(me->status, Quorlex::OPERATOR_STATUS_OFFLINE);
+    EXPECT_EQ(recorder.Take(), (Strings{"OnUpMessagePosted(_)", "OnOperatorStatusChanged(me)", "OnMyStatusChanged()",
+                                        "OnConnectionStatusChanged(true)"}));
+    EXPECT_EQ(me->status, Quorlex::OPERATOR_STATUS_ONLINE);
 }
 
 TEST(BusinessAgentTest, TheMaxWindowHotKeyIsMadeOnceAndGoesWithTheAgent)

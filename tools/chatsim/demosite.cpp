@@ -299,6 +299,7 @@ void DemoSite::ColleagueStep()
         StartChat(visitor, colleague.oid);
         visitor.lines = kChatLines;
         visitor.offered = true;
+        visitor.offerAge = 0;
         Queue(kTransferChatInfo, {{"oid", colleague.oid}, {"vid", visitor.id}}, EscapeXml(kOfferReason));
     }
 }
@@ -314,6 +315,16 @@ void DemoSite::AnswerOffer(Visitor& visitor, bool accepted)
     // Mine now: the visitor asks afresh and writes on.
     StartChat(visitor, operatorServerId_);
     visitor.lines = 0;
+}
+
+// The offer ends as a server ends it: the chat is taken (back by her, her 802), so that no client
+// keeps offering it; she then ends the chat as after a refusal.
+void DemoSite::TakeOfferBack(Visitor& visitor)
+{
+    StartChat(visitor, kColleagues[0].oid);
+    visitor.offered = false;
+    visitor.lines = kChatLines;
+    visitor.stepsSinceLine = 0;
 }
 
 void DemoSite::Advance(Visitor& visitor)
@@ -345,9 +356,12 @@ void DemoSite::Advance(Visitor& visitor)
         }
         break;
     case Phase::Chatting:
-        // An offered chat waits for my answer.
-        if (visitor.offered)
+        // An offered chat waits for my answer, for a while.
+        if (visitor.offered) {
+            if (++visitor.offerAge >= kStepsOfferOpen)
+                TakeOfferBack(visitor);
             break;
+        }
         ++visitor.stepsSinceLine;
         if (visitor.lines < kChatLines) {
             // The next line comes once the operator has answered, or after a long wait.

@@ -24,6 +24,8 @@ namespace Kelmaride::ChatSim {
 //                        picked visitor) or refuses (826), in turn, the first invitation accepted.
 //   312 accept a chat  - the chat the online colleague offered me (her 802, then 823 with her reason)
 //                        becomes mine (802 naming me) when I accept; refused, she ends it herself.
+//                        Left unanswered for kStepsOfferOpen steps, she takes it back (her 802) and
+//                        ends it herself.
 // The server's configuration (829) is queued on construction: the client picks visitors by its ability.
 // The online colleague takes every other waiting visitor the operator leaves waiting (her 802).
 // Now and then the online colleague writes to the operator (825). The company's operators (804: the
@@ -37,6 +39,8 @@ public:
     // The online colleague's pace: a note to the operator, and a chat offered to him.
     static constexpr std::int64_t kStepsBetweenNotes = 15;
     static constexpr std::int64_t kStepsBetweenOffers = 25;
+    // How long an offered chat waits for my answer.
+    static constexpr int kStepsOfferOpen = 20;
 
     // A still crowd in place of the living site, so that a client can be measured at rest: at the
     // first step `visitors` arrive and open one page each, and the first `chats` of them (at most
@@ -88,6 +92,7 @@ private:
         bool invited = false;      // an invitation waiting for the visitor's answer
         int inviteWait = 0;
         bool offered = false;      // the colleague's chat, offered to the operator
+        int offerAge = 0;          // steps the offer has waited
     };
 
     void Run();
@@ -105,6 +110,7 @@ private:
     void AnswerInvitation(Visitor& visitor);
     void ColleagueStep();
     void AnswerOffer(Visitor& visitor, bool accepted);
+    void TakeOfferBack(Visitor& visitor);
     void Advance(Visitor& visitor);
     void Leave(Visitor& visitor);
     // The configuration and the colleague's share of the waiting visitors.

@@ -33,6 +33,11 @@ void DeferredModals::Run()
             }
         }
     } done{*this};
+    ShowNow();
+}
+
+void DeferredModals::ShowNow()
+{
     while (!queue_.empty()) {
         std::function<void()> show = std::move(queue_.front());
         queue_.pop_front();

@@ -15,6 +15,9 @@ class DeferredModals
 {
 public:
     void Defer(std::function<void()> show);
+    // Opens what waits now, in order, before returning: for the last words before the program ends,
+    // when no later turn of the loop will come.
+    void ShowNow();
     // Waiting to be shown.
     std::size_t Pending() const { return queue_.size(); }
 

@@ -107,9 +107,7 @@ void TMainForm::FormCreate()
     BindOperators();
     BindSettingsDialogs();
     BindMainFormEvents(agent_, manager_, *this);
-    FAutoAwayActive = false;
-    FAutoAwayPending = false;
-    FAutoAwayReturning = false;
+    ResetAutoAway();
     Platform::PlaySoundResource(kWelcomeSound);
     ApplyViewSettings();
 

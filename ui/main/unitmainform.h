@@ -332,6 +332,8 @@ private:
     // Connection state, my status and leaving.
     void BindLeaving();
     void ChooseMyStatus(std::int32_t status);
+    // Back to idle: the next tick of Timer_AudoStatus decides afresh.
+    void ResetAutoAway();
     void ShowMyStatus(std::int32_t status, bool admin);
     void SetConnectionControls(bool on);
     void RestoreReceivingRate();

@@ -42,6 +42,7 @@ namespace {
 constexpr int kStatusPanel = 8;
 constexpr int kStatusImageFirst = 10;
 constexpr int kForceCloseNetworkFault = 2;
+constexpr int kForceCloseByServer = 3;
 constexpr int kReLoginLeadMs = 1000;
 constexpr std::int64_t kMinuteMs = 60000;
 constexpr char16_t kLineBreak[] = u"\r\n";
@@ -121,6 +122,8 @@ void TMainForm::OnConnectionStatusChangedImpl(bool connected)
     RestoreGridQueueSelectRow();
     if (connected) {
         FConnectionLost = false;
+        // The loss set me off line: what automatic away knew before it is stale.
+        ResetAutoAway();
         agent_.SetCurVisitor(agent_.GetCurVisitor());
         const Operator* me = agent_.GetMyOperator();
         const OperatorRightsPlan rights(me->type, me->rights);
@@ -184,11 +187,16 @@ void TMainForm::Timer_ReLoginTimer()
             Decimal(Timer_ReLogin->property("tag").toInt()))));
 }
 
-void TMainForm::ChooseMyStatus(std::int32_t status)
+void TMainForm::ResetAutoAway()
 {
     FAutoAwayActive = false;
     FAutoAwayPending = false;
     FAutoAwayReturning = false;
+}
+
+void TMainForm::ChooseMyStatus(std::int32_t status)
+{
+    ResetAutoAway();
     agent_.SetStatus(status);
 }
 
@@ -373,6 +381,10 @@ void TMainForm::OnForceCloseImpl(std::int32_t reason, const std::string& text)
     if (SRAgentController* controller = Controller())
         controller->Stop();
     close();
+    // The server's reason for sending me off waits among the deferred boxes; the end of the loop
+    // would drop it unseen.
+    if (reason == kForceCloseByServer)
+        FDeferredModals.ShowNow();
     EndApplication();
 }
 

@@ -24,7 +24,8 @@ constexpr char16_t kNoWaitYet[] = u"00:00:00";
 
 using enum ListAction;
 
-// Indexed by state 0 to 17.
+// Indexed by state 0 to 17. An offer to me lives exactly while its visitor is offered to me: any
+// other state, an action under way on it included, takes it off the list.
 constexpr StateDisplay kStates[] = {
     {kIconSurfer, kRowWhite, true, 0, Remove, Remove, Remove},
     {kIconWaitFor, kRowRose, true, Bit(kQueueColLastMsgTime) | Bit(kQueueColLeaveTime) | Bit(kQueueColOperator), Remove,
@@ -33,16 +34,16 @@ constexpr StateDisplay kStates[] = {
     {kIconChatWithOthers, kRowPaleGreen, true, kWaitMsgLeave, Remove, Remove, Remove},
     {kIconTransferToOthers, kRowOrange, true, kWaitMsgLeave, Transferring, Remove, Remove},
     {kIconTransferToMe, kRowUnchanged, true, kWaitMsgLeave, Remove, Add, Remove},
-    {kIconBusy, kRowUnchanged, false, 0, Keep, Keep, Keep},
-    {kIconBusy, kRowUnchanged, false, 0, Keep, Keep, Keep},
-    {kIconBusy, kRowUnchanged, false, 0, Keep, Keep, Keep},
-    {kIconBusy, kRowUnchanged, false, 0, Keep, Keep, Keep},
-    {kIconBusy, kRowUnchanged, false, 0, Keep, Keep, Keep},
-    {kIconBusy, kRowUnchanged, false, 0, Keep, Keep, Keep},
-    {kIconBusy, kRowUnchanged, false, 0, Keep, Keep, Keep},
-    {kIconBusy, kRowUnchanged, false, 0, Keep, Keep, Keep},
+    {kIconBusy, kRowUnchanged, false, 0, Keep, Remove, Keep},
+    {kIconBusy, kRowUnchanged, false, 0, Keep, Remove, Keep},
+    {kIconBusy, kRowUnchanged, false, 0, Keep, Remove, Keep},
+    {kIconBusy, kRowUnchanged, false, 0, Keep, Remove, Keep},
+    {kIconBusy, kRowUnchanged, false, 0, Keep, Remove, Keep},
+    {kIconBusy, kRowUnchanged, false, 0, Keep, Remove, Keep},
+    {kIconBusy, kRowUnchanged, false, 0, Keep, Remove, Keep},
+    {kIconBusy, kRowUnchanged, false, 0, Keep, Remove, Keep},
     {kIconMonitored, kRowPaleGreen, true, kWaitMsgLeave, Remove, Remove, Remove},
-    {kIconBusy, kRowUnchanged, false, 0, Keep, Keep, Keep},
+    {kIconBusy, kRowUnchanged, false, 0, Keep, Remove, Keep},
     {kIconOffline, kRowGrey, true, Bit(kQueueColPage), Remove, Remove, Remove},
     {kIconInviteNotResponse, kRowUnchanged, true, kWaitMsgLeave | Bit(kQueueColOperator), Remove, Remove, Remove},
 };

@@ -363,3 +363,30 @@ TEST(DemoSiteColleague, WritesToMeAndOffersAChatThatIsMineOnceAccepted)
     ASSERT_NE(mine, after.end());
     EXPECT_EQ((*mine)["oid"], kMe);
 }
+
+// An offer nobody answers ends as a server ends it: the colleague takes the chat back (her 802), ends
+// it and the visitor leaves, so no client keeps offering it.
+TEST(DemoSiteColleague, TakesAnUnansweredOfferBackAndEndsTheChat)
+{
+    CS::ChatSim sim;
+    ASSERT_TRUE(sim.Start());
+    CS::DemoSite site(sim, kMe);
+    Operator me(sim);
+    std::string visitor;
+    for (std::int64_t step = 0; step < CS::DemoSite::kStepsBetweenOffers && visitor.empty(); ++step) {
+        site.Step();
+        for (const Message& message : me.Poll())
+            if (message.tp == "823")
+                visitor = message["vid"];
+    }
+    ASSERT_FALSE(visitor.empty());
+    std::vector<std::string> types;
+    for (int step = 0; step < CS::DemoSite::kStepsOfferOpen + 10; ++step) {
+        site.Step();
+        for (const Message& message : me.Poll())
+            if (message["vid"] == visitor || message["id"] == visitor)
+                types.push_back(message.tp + (message.tp == "802" ? ":" + message["oid"] : "") +
+                                (message.tp == "806" ? ":" + message["ptp"] : ""));
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{std::string("802:") + kOnlineColleague, "806:2", "806:0"}));
+}

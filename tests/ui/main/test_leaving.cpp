@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,8 +40,14 @@ class EndCountingForm : public TMainForm
 {
 public:
     using TMainForm::TMainForm;
-    void EndApplication() override { ++ends; }
+    void EndApplication() override
+    {
+        ++ends;
+        if (atEnd)
+            atEnd();
+    }
     int ends = 0;
+    std::function<void()> atEnd;
 };
 
 class LeavingTest : public MainFormAgentTest
@@ -272,6 +279,24 @@ TEST_F(LeavingTest, AForcedCloseDuringTheQuitQuestionEndsTheLeaving)
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(ending->ends, 1);
     EXPECT_FALSE(form->Timer_ForceClose->isActive());
+}
+
+// Sent off by the server (an administrator, a login elsewhere): its reason is read before the end.
+TEST_F(LeavingTest, TheServersReasonForSendingMeOffShowsBeforeTheProgramEnds)
+{
+    Platform::RecordingMessageBox boxes;
+    std::vector<std::u16string> shownAtEnd;
+    ending->atEnd = [&] {
+        for (const auto& box : boxes.Shown())
+            shownAtEnd.push_back(box.text);
+    };
+    form->show();
+    // As the agent tells a forced close.
+    agent.OnSystemInfo(false, "closed by the administrator");
+    agent.OnForceClose(3, "forced off");
+    EXPECT_EQ(ending->ends, 1);
+    EXPECT_EQ(shownAtEnd, std::vector<std::u16string>{u"closed by the administrator"});
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(LeavingTest, ClosingHidesUntilTheForcedClose)

@@ -16,6 +16,7 @@
 
 #include "app/appconfig.h"
 #include "app/evalueconfig.h"
+#include "app/generalconfig.h"
 #include "app/serverconfig.h"
 #include "business/agentcontrollerlink.h"
 #include "business/chatinfo.h"
@@ -26,6 +27,8 @@
 #include "comm/http/xmlhttprequestfixture.h"
 #include "comm/threads/sragentcontroller.h"
 #include "comm/up/lmupcommand.h"
+#include "platform/fakeidletime.h"
+#include "platform/qt/cooltrayicon.h"
 #include "platform/qt/qtuipump.h"
 #include "platform/thread.h"
 #include "support/sanitizerpace.h"
@@ -213,6 +216,42 @@ TEST_F(LeavingLoopbackTest, ALostConnectionKeepsTheTypedTextsAndDoesNotLoseTheMe
         return false;
     };
     EXPECT_TRUE(PumpUntil([&] { return markedFailed() || RequestsOf(Quorlex::LM_U_CMD_SENDMSG) > 1; }, 5s));
+}
+
+// Away by idle time before the loss; still idle after the re-login.
+TEST_F(LeavingLoopbackTest, AReLoginShowsMyStatusAgainAndIdleTimeDecidesAfresh)
+{
+    StartWithCredentials();
+    // After the window is made: it installs the real idle time.
+    Kelmaride::Platform::FakeIdleTime idle;
+    idle.idleMs = 3600000;
+    agent->GetMyOperator()->rights[0] = true;
+    agent->GetMyOperator()->status = Quorlex::OPERATOR_STATUS_AWAY;
+    form->FAutoAwayPending = true;
+    form->OnMyStatusChangedImpl();
+    ASSERT_TRUE(form->FAutoAwayActive);
+
+    KillPolls();
+    ASSERT_TRUE(PumpUntil([this] { return form->FConnectionLost; }));
+    EXPECT_EQ(form->StatusPanelText(8).toStdString(), "离线");
+    RevivePolls();
+    ASSERT_TRUE(PumpUntil([this] { return !form->FConnectionLost; }));
+
+    EXPECT_EQ(agent->GetMyOperator()->status, Quorlex::OPERATOR_STATUS_ONLINE);
+    EXPECT_EQ(form->StatusPanelText(8).toStdString(), "联机");
+    EXPECT_EQ(form->CoolTrayIcon1->Hint().toStdString(), "欢迎使用Quorlex，您的状态为：联机");
+    EXPECT_EQ(form->CoolTrayIcon1->IconIndex(), Quorlex::OPERATOR_STATUS_ONLINE);
+    server.ClearRequests();
+    // The re-login has read my settings afresh.
+    Quorlex::AppConfig::GetGeneralConfig().SetIsAutoStatus(true);
+    Quorlex::AppConfig::GetGeneralConfig().SetAutoStatusTime(1);
+    QMetaObject::invokeMethod(form->Timer_AudoStatus, "timeout");
+    ASSERT_TRUE(PumpUntil([this] { return RequestsOf(Quorlex::LM_U_CMD_SETSTATUS) > 0; }, 5s));
+    bool askedAway = false;
+    for (const ChatSim::RecordedRequest& request : server.Requests())
+        askedAway |= request.command == Quorlex::LM_U_CMD_SETSTATUS && request.QueryValue("status") == "3";
+    EXPECT_TRUE(askedAway);
+    EXPECT_TRUE(PumpUntil([this] { return form->StatusPanelText(8).toStdString() == "离开"; }, 5s));
 }
 
 TEST_F(LeavingLoopbackTest, QuitDuringAReLoginEndsOnceWithinItsBounds)

@@ -1,0 +1,122 @@
+// Chats offered to me by a colleague, against the demo site of the chat simulator: the list of
+// offers holds a chat exactly while it is offered, whether I accept it or the colleague takes it back.
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "business/chatinfo.h"
+#include "business/visitor.h"
+#include "tools/chatsim/demosite.h"
+#include "ui/main/unitmainform.h"
+#include "loopbackagentfixture.h"
+#include "mainformagentfixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace Quorlex = Kelmaride::Quorlex;
+namespace ChatSim = Kelmaride::ChatSim;
+
+// A left press and release in the middle of the button, as the operator clicks.
+void Click(QWidget* button)
+{
+    const QPointF centre = QRectF(button->rect()).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        QMouseEvent event(type, centre, button->mapToGlobal(centre), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(button, &event);
+    }
+}
+
+class TransferOffersLoopbackTest : public LoopbackAgentTest
+{
+protected:
+    void SetUp() override
+    {
+        SetUpServer();
+        LogIn();
+        form = std::make_unique<Quorlex::TMainForm>(nullptr, &*agent);
+        form->SetActionDialogs(std::make_unique<MainFormTesting::ScriptedDialogs>(script));
+        form->show();
+        link->Controller().GetReceivingAgent().SetRate(1000.0f);
+        site.emplace(server, kMe);
+    }
+
+    void TearDown() override
+    {
+        site.reset();
+        form.reset();
+        StopAgent();
+    }
+
+    int Offers() const { return form->ComboBox_TransferChat->count() - 1; }
+    std::string Header() const { return form->ComboBox_TransferChat->itemText(0).toStdString(); }
+
+    // Steps the site until the window shows `wanted` offers; false when it never does within `steps`.
+    bool StepUntilOffers(int wanted, int steps)
+    {
+        for (int step = 0; step < steps; ++step) {
+            site->Step();
+            if (PumpUntil([&] { return Offers() == wanted; }, 100ms))
+                return true;
+        }
+        return false;
+    }
+
+    // The visitor offered to me, when it is the one the list's entry stands for.
+    Quorlex::Visitor* Offered() const
+    {
+        for (const auto& [id, visitor] : agent->GetVisitors())
+            if (visitor->state == Quorlex::VISITOR_STATE_TRANSFERTOME &&
+                form->ComboBox_TransferChat->itemData(1).value<void*>() == visitor.get())
+                return visitor.get();
+        return nullptr;
+    }
+
+    MainFormTesting::ScriptedDialogs::Script script;
+    std::unique_ptr<Quorlex::TMainForm> form;
+    std::optional<ChatSim::DemoSite> site;
+};
+
+TEST_F(TransferOffersLoopbackTest, AnOfferStaysListedOnlyWhileItIsOffered)
+{
+    constexpr int kStepsToNextOffer = ChatSim::DemoSite::kStepsBetweenOffers + 1;
+
+    // Accepted: off the list at once, and the chat is mine.
+    ASSERT_TRUE(StepUntilOffers(1, kStepsToNextOffer));
+    Quorlex::Visitor* accepted = Offered();
+    ASSERT_NE(accepted, nullptr);
+    const std::string acceptedId = accepted->visitorID;
+    // The entry names the visitor and the colleague offering the chat.
+    EXPECT_EQ(form->ComboBox_TransferChat->itemText(1).toStdU16String(),
+              u"访客" + accepted->GetDisplayName() + u"与李娜");
+    agent->SetCurVisitor(accepted);
+    script.answer = {true, true, false, ""};
+    auto* answer = form->findChild<QToolButton*>("ToolButtonAcceptTransferChating");
+    ASSERT_TRUE(answer->isEnabled());
+    Click(answer);
+    ASSERT_EQ(script.shown.size(), 1u);
+    EXPECT_EQ(Offers(), 0);
+    EXPECT_TRUE(PumpUntil([&] {
+        const Quorlex::Visitor* visitor = agent->FindVisitor(acceptedId);
+        return visitor && visitor->state == Quorlex::VISITOR_STATE_CHATWITHME;
+    }));
+    EXPECT_EQ(Offers(), 0);
+
+    // Left unanswered: the colleague takes it back and it leaves the list.
+    ASSERT_TRUE(StepUntilOffers(1, kStepsToNextOffer));
+    for (int step = 0; step < ChatSim::DemoSite::kStepsOfferOpen; ++step)
+        site->Step();
+    EXPECT_TRUE(PumpUntil([&] { return Offers() == 0; }));
+    EXPECT_EQ(Header(), "未处理的对话传送请求(0)个");
+}
+
+} // namespace
