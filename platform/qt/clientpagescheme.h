@@ -16,9 +16,9 @@
 
 namespace Kelmaride::Platform {
 
-// kClientPageScheme: each page has an origin of its own, so a style sheet it names under that origin is
-// taken by the engine, which refuses a remote one to a "file://" page. Registered by
-// PrepareBrowserEngine, before the QApplication exists.
+// The client's page scheme (kClientPageScheme): each page has an origin of its own, so a style sheet it
+// names under that origin is taken by the engine, which refuses a remote one to a "file://" page. Its
+// pages read no local file. Registered by PrepareBrowserEngine, before the QApplication exists.
 void RegisterClientPageScheme();
 
 // One fetch of a resource a served page names, run on a worker thread.
