@@ -1,6 +1,7 @@
 #include "ui/options/optionsettings.h"
 
 #include <charconv>
+#include <limits>
 
 #include "app/appconfig.h"
 #include "app/evalueconfig.h"
@@ -53,7 +54,8 @@ std::string SoundLineOf(const AppConfig::AlertSound& sound)
 }
 
 constexpr std::int32_t kMinPort = 1;
-constexpr std::int32_t kMaxPort = 65535;
+// A port is 16 bits.
+constexpr std::int32_t kMaxPort = std::numeric_limits<std::uint16_t>::max();
 
 int ProxyIndexOf(std::uint8_t type)
 {
