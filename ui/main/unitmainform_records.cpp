@@ -177,9 +177,13 @@ void TMainForm::RefillRecordPanes(Visitor* visitor)
     // operator left them, edits included.
     if (visitor != nullptr && id == FCardVisitorId)
         return;
-    // Edits of the visitor who leaves are dealt with under that visitor's IDs.
+    // Edits of the visitor who leaves are dealt with under that visitor's IDs. The questions run the
+    // server's messages: when the current visitor changed meanwhile, that change refilled the panes.
     ResolveCardEdits();
     ResolveChatEdits();
+    visitor = agent_.GetCurVisitor();
+    if ((visitor != nullptr ? visitor->visitorID : std::string()) != id)
+        return;
     FCardVisitorId = id;
     SetCardMode(CardPaneRules::Mode::Viewing);
     if (visitor != nullptr) {
