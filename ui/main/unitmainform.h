@@ -381,6 +381,8 @@ public:
 
 private:
     void BuildTracingGrid();
+    // The trail grid down to its header row.
+    void ClearTracingGrid();
     std::minstd_rand FClockRandom{std::random_device{}()};
     // The same with the tick's order of visitors: those that may lend a page, and the visitor's place.
     void FillVisitorTracingInfo(Visitor* visitor, const std::vector<Visitor*>& counted, std::size_t place);

@@ -156,6 +156,7 @@ void TMainForm::ClearForNoVisitor()
     findChild<QWidget*>("Panel_InstantMsg")->hide();
     ShowPendingInput(nullptr);
     ShowChatPage(CppWebBrowser_Display, kVisitorPageFile, u"");
+    ClearTracingGrid();
     for (const char* name : kNoVisitorControls) {
         if (auto* widget = findChild<QWidget*>(name))
             widget->setEnabled(false);
