@@ -179,14 +179,14 @@ void TMainForm::BuildCardPane(QWidget* page)
     };
     for (const CardTextField& edit : kCardEdits) {
         auto* box = Named(new QLineEdit(panel), edit.name);
-        box->setMaxLength(edit.maxLength);
+        Ui::LimitEditLength(*box, edit.maxLength);
         connect(box, &QLineEdit::textChanged, this, [this] { ActionManagerContactCardUpdate(); });
         place(edit.labelTag, edit.caption, box);
     }
     for (const CardTextField& combo : kCardCombos) {
         auto* box = Named(new QComboBox(panel), combo.name);
         box->setEditable(true);
-        box->lineEdit()->setMaxLength(combo.maxLength);
+        Ui::LimitEditLength(*box->lineEdit(), combo.maxLength);
         box->setInsertPolicy(QComboBox::NoInsert);
         connect(box, &QComboBox::editTextChanged, this, [this] { ActionManagerContactCardUpdate(); });
         place(combo.labelTag, combo.caption, box);
@@ -205,7 +205,7 @@ void TMainForm::BuildCardPane(QWidget* page)
         EventHook::Install(findChild<QComboBox*>(name)->view(), QEvent::Show, [this, handler] { (this->*handler)(); });
 
     auto* cardId = Named(new QLineEdit(panel), "LabeledEditCardID");
-    cardId->setMaxLength(kMaxCardText);
+    Ui::LimitEditLength(*cardId, kMaxCardText);
     cardId->setProperty(Ui::kTagProperty, 1);
     cardId->hide();
     for (const CardLabel& label : kCardLabels)

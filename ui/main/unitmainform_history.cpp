@@ -238,7 +238,7 @@ void TMainForm::BuildHistoryPane(QWidget* page)
     auto* subject = Named(new QComboBox(fields), "ComboBoxTitle");
     subject->setEditable(true);
     subject->setInsertPolicy(QComboBox::NoInsert);
-    subject->lineEdit()->setMaxLength(kMaxSubjectText);
+    Ui::LimitEditLength(*subject->lineEdit(), kMaxSubjectText);
     EventHook::Install(subject->view(), QEvent::Show, [this] { ComboBoxTitleDropDown(); });
     auto* grade = Named(new QComboBox(fields), "ComboBoxValue", kGradeTag);
     for (const char* item : kGradeItems)

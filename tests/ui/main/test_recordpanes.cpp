@@ -342,6 +342,27 @@ TEST_F(RecordPanesTest, QuestionsActOnTheVisitorTheyWereAskedAboutWhoeverIsCurre
     }
 }
 
+// Edit limits hold the operator's typing; stored values longer than them are shown and saved whole.
+TEST_F(RecordPanesTest, StoredValuesBeyondTheEditLimitsAreShownWholeAndAreNoEdit)
+{
+    const std::string phone = "+86 010-12345678 ext. 4321";
+    const std::string memo(230, 'm');
+    card = server.Crm().AddCard({{"na", "张先生"}, {"ph1", phone}, {"memo", memo}});
+    server.Crm().LinkVisitor("v1", card);
+    agent->SetCurVisitor(&Arrive("v1", "k1"));
+    ShowTab("TabSheetCard");
+    ASSERT_TRUE(PumpUntil([&] { return Text("LabeledEditName") == "张先生"; }));
+    EXPECT_EQ(Text("LabeledEditPhone1").toStdString(), phone);
+    EXPECT_EQ(Text("MemoMemo").toStdString(), memo);
+    Trigger("ActionContactCardModify");
+    EXPECT_FALSE(Enabled("ActionContactCardSave")) << "an untouched card is no edit";
+    form->findChild<QLineEdit*>("LabeledEditName")->setText(QStringLiteral("张三"));
+    Sent({});
+    Trigger("ActionContactCardSave");
+    ASSERT_TRUE(PumpUntilRequests(1));
+    EXPECT_EQ(Sent({"name", "phone1", "memo"}).front(), "333/1 name=张三 phone1=" + phone + " memo=" + memo);
+}
+
 // Real ticks and sleeps, so the record threads run as usual; a fixed wall time.
 class FixedWallClock final : public Platform::Clock
 {
