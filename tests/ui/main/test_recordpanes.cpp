@@ -35,6 +35,8 @@
 #include "platform/paths.h"
 #include "platform/qt/cppwebbrowser.h"
 #include "ui/main/unitmainform.h"
+#include "ui/main/visitorqueue.h"
+#include "ui/main/visitorqueuemodel.h"
 
 namespace {
 
@@ -361,6 +363,29 @@ TEST_F(RecordPanesTest, StoredValuesBeyondTheEditLimitsAreShownWholeAndAreNoEdit
     Trigger("ActionContactCardSave");
     ASSERT_TRUE(PumpUntilRequests(1));
     EXPECT_EQ(Sent({"name", "phone1", "memo"}).front(), "333/1 name=张三 phone1=" + phone + " memo=" + memo);
+}
+
+TEST_F(RecordPanesTest, ANewCardWithoutANameLeavesTheNameTheQueueShows)
+{
+    Visitor& visitor = Arrive("v1", "k1");
+    visitor.card.na = u"小王";
+    agent->OnVisitorInfoChanged(&visitor);
+    agent->SetCurVisitor(&visitor);
+    ShowTab("TabSheetCard");
+    ui.ProcessMessages();
+    auto queueName = [&] {
+        return form->FQueueModel->Queue().CellText(form->FindQueueRowByVisitorId("v1"), Quorlex::kQueueColName);
+    };
+    ASSERT_EQ(queueName(), u"小王");
+    Trigger("ActionContactCardNew");
+    EXPECT_EQ(Text("LabeledEditName"), "") << "a new card starts empty";
+    form->findChild<QLineEdit*>("LabeledEditPhone1")->setText(QStringLiteral("123"));
+    Sent({});
+    Trigger("ActionContactCardSaveNew");
+    ASSERT_TRUE(PumpUntil([&] { return form->CardMode() == Mode::Viewing; }));
+    ASSERT_TRUE(PumpUntil([&] { return visitor.card.ph1 == u"123" && Sent({}).size() >= 1; }));
+    ui.ProcessMessages();
+    EXPECT_EQ(queueName(), u"小王");
 }
 
 // Real ticks and sleeps, so the record threads run as usual; a fixed wall time.
