@@ -543,6 +543,8 @@ private:
     void RefillForVisitor(Visitor* visitor);
     void ClearForNoVisitor();
     void RefillRecordPanes(Visitor* visitor);
+    // The card tab's caption and page for the visitor: the information page and memo of a trusted one.
+    void ShowCardTab(const Visitor* visitor);
     bool RecordTabShown() const;
     // The card and the first page of chats, asked once per visitor.
     void LoadRecordsOnce(Visitor* visitor);
@@ -681,6 +683,12 @@ private:
     // Viewing (false) or editing (true) the memo.
     void SetMemoEditing(bool editing);
     void MemoSaveDone(const std::string& visitorId, bool ok);
+    // Asks once whether to save the memo being edited; OK saves it for its visitor, Cancel drops it.
+    void ResolveMemoEdits();
+    void SaveMemo(const Visitor& visitor, const QString& text);
+    static QString StoredMemoText(const Visitor& visitor);
+    // The visitor whose memo the pane shows or edits.
+    std::string FMemoVisitorId;
     std::unique_ptr<EvaluationDialogs> FEvaluationDialogs;
     // The visitor whose information page was opened last.
     std::string FTrustfulShownVisitorId;
