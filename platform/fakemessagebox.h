@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/messagebox.h"
@@ -8,7 +10,8 @@
 namespace Kelmaride::Platform {
 
 // Records every box and answers with a set button, so no test ever waits on a dialog.
-// Installed for its lifetime.
+// Installed for its lifetime. A real box runs a nested event loop: what happens meanwhile (a visitor
+// leaves, another arrives) is played by a hook run while the next box is "open".
 class RecordingMessageBox : public MessageBoxPort
 {
 public:
@@ -19,9 +22,23 @@ public:
 
     int Show(const MessageBoxRequest& request) override
     {
-        std::lock_guard lock(mutex_);
-        shown_.push_back(request);
+        std::function<void()> hook;
+        {
+            std::lock_guard lock(mutex_);
+            shown_.push_back(request);
+            hook = std::exchange(whileOpen_, nullptr);
+        }
+        // Outside the lock: the hook may open a box of its own.
+        if (hook)
+            hook();
         return answer_;
+    }
+
+    // Runs once, while the next box is open.
+    void WhileNextOpen(std::function<void()> hook)
+    {
+        std::lock_guard lock(mutex_);
+        whileOpen_ = std::move(hook);
     }
 
     std::vector<MessageBoxRequest> Shown() const
@@ -34,6 +51,7 @@ private:
     mutable std::mutex mutex_;
     int answer_;
     std::vector<MessageBoxRequest> shown_;
+    std::function<void()> whileOpen_;
     MessageBoxPort* previous_;
 };
 

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QObject>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QValidator>
 #include <QVariant>
 
 namespace Kelmaride::Ui {
@@ -36,11 +38,14 @@ void LimitMemoLength(QPlainTextEdit& memo, int maxLength)
 {
     QTextDocument* document = memo.document();
     QObject::connect(document, &QTextDocument::contentsChange, &memo,
-                     [document, maxLength](int position, int, int added) {
+                     [document, maxLength](int position, int removed, int added) {
+                         // The window's setPlainText replaces the document with undo switched off.
+                         if (!document->isUndoRedoEnabled())
+                             return;
                          // The document counts one paragraph separator beyond the text, and a
                          // replaced document reports that separator among the added characters.
                          const int length = document->characterCount() - 1;
-                         const int excess = length - maxLength;
+                         const int excess = length - std::max(maxLength, length - added + removed);
                          if (excess <= 0 || added <= 0)
                              return;
                          const int insertedEnd = std::min(position + added, length);
@@ -53,6 +58,46 @@ void LimitMemoLength(QPlainTextEdit& memo, int maxLength)
                          cursor.setPosition(insertedEnd, QTextCursor::KeepAnchor);
                          cursor.removeSelectedText();
                      });
+}
+
+namespace {
+
+// Cuts what typing or pasting adds beyond the limit, from the end of the insertion (the cursor). Text
+// the window sets leaves the edit unmodified and passes whole; its length is then the bound.
+class TypingLimit final : public QValidator
+{
+public:
+    TypingLimit(QLineEdit& edit, int maxLength) : QValidator(&edit), edit_(edit), maxLength_(maxLength), allowed_(maxLength)
+    {
+        QObject::connect(&edit, &QLineEdit::textChanged, this,
+                         [this] { allowed_ = std::max(maxLength_, static_cast<int>(edit_.text().size())); });
+    }
+
+    State validate(QString& input, int& position) const override
+    {
+        const int excess = static_cast<int>(input.size()) - allowed_;
+        if (excess <= 0 || !edit_.isModified())
+            return Acceptable;
+        int cut = std::max(0, position - excess);
+        // Never keep the first half of a surrogate pair.
+        if (cut > 0 && input.at(cut - 1).isHighSurrogate())
+            --cut;
+        input.remove(cut, position - cut);
+        position = cut;
+        return Acceptable;
+    }
+
+private:
+    QLineEdit& edit_;
+    const int maxLength_;
+    int allowed_;
+};
+
+} // namespace
+
+void LimitEditLength(QLineEdit& edit, int maxLength)
+{
+    edit.setValidator(new TypingLimit(edit, maxLength));
 }
 
 void FocusIfPossible(QWidget* widget)

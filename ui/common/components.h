@@ -5,6 +5,7 @@
 #include <QString>
 
 class QLabel;
+class QLineEdit;
 class QObject;
 class QPlainTextEdit;
 class QWidget;
@@ -24,8 +25,12 @@ void SetComponent(QObject* component, const char* name, int tag = 0);
 QLabel* NewLabel(QWidget* parent, const char* name, int tag = 0, const QString& text = {});
 
 // Keeps a memo at most maxLength UTF-16 code units long while the operator types or pastes: what goes
-// beyond is cut from the end of the inserted text, never in the middle of a character.
+// beyond is cut from the end of the inserted text, never in the middle of a character. Text the window
+// sets is shown whole; a longer text may shrink but not grow.
 void LimitMemoLength(QPlainTextEdit& memo, int maxLength);
+// The same for a one-line edit (a combo box's too): in place of QLineEdit::setMaxLength, which also
+// cuts what the window sets.
+void LimitEditLength(QLineEdit& edit, int maxLength);
 
 // Gives the widget the keyboard focus when it can take it: enabled and shown in its window.
 void FocusIfPossible(QWidget* widget);

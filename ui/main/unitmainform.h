@@ -383,6 +383,8 @@ public:
 
 private:
     void BuildTracingGrid();
+    // The trail grid down to its header row.
+    void ClearTracingGrid();
     std::minstd_rand FClockRandom{std::random_device{}()};
     // The same with the tick's order of visitors: those that may lend a page, and the visitor's place.
     void FillVisitorTracingInfo(Visitor* visitor, const std::vector<Visitor*>& counted, std::size_t place);
@@ -546,6 +548,8 @@ private:
     void RefillForVisitor(Visitor* visitor);
     void ClearForNoVisitor();
     void RefillRecordPanes(Visitor* visitor);
+    // The card tab's caption and page for the visitor: the information page and memo of a trusted one.
+    void ShowCardTab(const Visitor* visitor);
     bool RecordTabShown() const;
     // The card and the first page of chats, asked once per visitor.
     void LoadRecordsOnce(Visitor* visitor);
@@ -685,6 +689,12 @@ private:
     // Viewing (false) or editing (true) the memo.
     void SetMemoEditing(bool editing);
     void MemoSaveDone(const std::string& visitorId, bool ok);
+    // Asks once whether to save the memo being edited; OK saves it for its visitor, Cancel drops it.
+    void ResolveMemoEdits();
+    void SaveMemo(const Visitor& visitor, const QString& text);
+    static QString StoredMemoText(const Visitor& visitor);
+    // The visitor whose memo the pane shows or edits.
+    std::string FMemoVisitorId;
     std::unique_ptr<EvaluationDialogs> FEvaluationDialogs;
     // The visitor whose information page was opened last.
     std::string FTrustfulShownVisitorId;

@@ -179,14 +179,14 @@ void TMainForm::BuildCardPane(QWidget* page)
     };
     for (const CardTextField& edit : kCardEdits) {
         auto* box = Named(new QLineEdit(panel), edit.name);
-        box->setMaxLength(edit.maxLength);
+        Ui::LimitEditLength(*box, edit.maxLength);
         connect(box, &QLineEdit::textChanged, this, [this] { ActionManagerContactCardUpdate(); });
         place(edit.labelTag, edit.caption, box);
     }
     for (const CardTextField& combo : kCardCombos) {
         auto* box = Named(new QComboBox(panel), combo.name);
         box->setEditable(true);
-        box->lineEdit()->setMaxLength(combo.maxLength);
+        Ui::LimitEditLength(*box->lineEdit(), combo.maxLength);
         box->setInsertPolicy(QComboBox::NoInsert);
         connect(box, &QComboBox::editTextChanged, this, [this] { ActionManagerContactCardUpdate(); });
         place(combo.labelTag, combo.caption, box);
@@ -205,7 +205,7 @@ void TMainForm::BuildCardPane(QWidget* page)
         EventHook::Install(findChild<QComboBox*>(name)->view(), QEvent::Show, [this, handler] { (this->*handler)(); });
 
     auto* cardId = Named(new QLineEdit(panel), "LabeledEditCardID");
-    cardId->setMaxLength(kMaxCardText);
+    Ui::LimitEditLength(*cardId, kMaxCardText);
     cardId->setProperty(Ui::kTagProperty, 1);
     cardId->hide();
     for (const CardLabel& label : kCardLabels)
@@ -359,10 +359,14 @@ void TMainForm::ActionManagerContactCardUpdate()
 
 void TMainForm::ActionContactCardUpdateExecute()
 {
-    Visitor* visitor = agent_.GetCurVisitor();
+    const Visitor* visitor = agent_.GetCurVisitor();
     if (visitor == nullptr || manager_ == nullptr)
         return;
+    const std::string id = visitor->visitorID;
     ResolveCardEdits();
+    visitor = CurrentVisitorStill(id);
+    if (visitor == nullptr)
+        return;
     SetCardMode(Mode::Viewing);
     ShowContactCard(&visitor->card);
     manager_->GetVisitorContact(visitor->visitorID, Platform::Utf16ToUtf8(visitor->cookieID));
@@ -428,11 +432,14 @@ void TMainForm::ActionContactCardCancelSaveExecute()
 
 void TMainForm::ActionContactCardDeleteRelationExecute()
 {
-    Visitor* visitor = agent_.GetCurVisitor();
-    if (visitor == nullptr || !AskRecordsQuestion(50284, u"您确定要撤消此访客的名片吗？"))
+    const Visitor* asked = agent_.GetCurVisitor();
+    if (asked == nullptr)
         return;
-    // The answer took time: the visitor may have gone meanwhile.
-    visitor = agent_.GetCurVisitor();
+    const std::string id = asked->visitorID;
+    if (!AskRecordsQuestion(50284, u"您确定要撤消此访客的名片吗？"))
+        return;
+    // Confirmed for this visitor: it may have gone, or another become current, meanwhile.
+    Visitor* visitor = CurrentVisitorStill(id);
     if (visitor == nullptr)
         return;
     if (QuorlexHelper::IsValidCardId(Platform::Utf16ToUtf8(visitor->card.cid))) {
@@ -449,7 +456,8 @@ void TMainForm::ActionContactCardDeleteRelationExecute()
 
 void TMainForm::ResolveCardEdits()
 {
-    const Visitor* owner = agent_.FindVisitor(FCardVisitorId);
+    const std::string ownerId = FCardVisitorId;
+    const Visitor* owner = agent_.FindVisitor(ownerId);
     CardPaneRules::Input input = CardPaneInput();
     // Asked for the visitor the card belongs to, also when another one has just become current.
     input.hasVisitor = owner != nullptr;
@@ -458,10 +466,12 @@ void TMainForm::ResolveCardEdits()
     FAskingEdits = true;
     const bool save = AskRecordsQuestion(50289, u"当前访客的名片信息已被修改，是否保存？");
     FAskingEdits = false;
-    // The box took time: the visitor may have gone meanwhile.
-    owner = agent_.FindVisitor(FCardVisitorId);
+    // The box ran the server's messages: the owner may have gone, another visitor's card may be shown.
+    owner = agent_.FindVisitor(ownerId);
     if (save && owner != nullptr)
         SaveCardEdits(*owner, input.mode, input.shown);
+    if (FCardVisitorId != ownerId)
+        return;
     // The fields show the stored card until the server confirms the save.
     SetCardMode(Mode::Viewing);
     ShowContactCard(owner != nullptr ? &owner->card : nullptr);

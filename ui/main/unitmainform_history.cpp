@@ -238,7 +238,7 @@ void TMainForm::BuildHistoryPane(QWidget* page)
     auto* subject = Named(new QComboBox(fields), "ComboBoxTitle");
     subject->setEditable(true);
     subject->setInsertPolicy(QComboBox::NoInsert);
-    subject->lineEdit()->setMaxLength(kMaxSubjectText);
+    Ui::LimitEditLength(*subject->lineEdit(), kMaxSubjectText);
     EventHook::Install(subject->view(), QEvent::Show, [this] { ComboBoxTitleDropDown(); });
     auto* grade = Named(new QComboBox(fields), "ComboBoxValue", kGradeTag);
     for (const char* item : kGradeItems)
@@ -468,10 +468,14 @@ void TMainForm::ActionManagerRelateChatUpdate()
 
 void TMainForm::AskChatPage(std::int32_t page)
 {
-    Visitor* visitor = agent_.GetCurVisitor();
+    const Visitor* visitor = agent_.GetCurVisitor();
     if (visitor == nullptr || manager_ == nullptr)
         return;
+    const std::string id = visitor->visitorID;
     ResolveChatEdits();
+    visitor = CurrentVisitorStill(id);
+    if (visitor == nullptr)
+        return;
     if (visitor->trusted == 1)
         manager_->ListUserChats(visitor->visitorID, visitor->trustedUserID, page);
     else
@@ -575,7 +579,9 @@ void TMainForm::ActionRelateChatDeleteRelationExecute()
         return;
     manager_->OnDeleteChatRelationDone = std::bind_front(&TMainForm::OnDeleteChatRelationDoneImpl, this);
     manager_->DeleteChatRelation(Platform::Utf16ToUtf8(row.mid), Platform::Utf16ToUtf8(row.cid));
-    findChild<Platform::TCppWebBrowser*>("CppWebBrowserChatHistory")->Navigate("");
+    // Another visitor's chat may be on display by now.
+    if (const THistoryChat* shown = SelectedHistoryChat(); shown != nullptr && shown->ChatDesc.mid == row.mid)
+        findChild<Platform::TCppWebBrowser*>("CppWebBrowserChatHistory")->Navigate("");
 }
 
 void TMainForm::RemoveHistoryChat(const std::string& visitorId, const std::string& chatId)
@@ -705,6 +711,9 @@ void TMainForm::OnListChatResultImpl(std::int32_t recordCount, std::int32_t page
         return;
     }
     ResolveChatEdits();
+    // The question ran the server's messages: the rows are for this visitor only.
+    if (CurrentVisitorStill(visitorId) == nullptr)
+        return;
     FHistoryRecordCount = recordCount;
     FHistoryPageCount = pageCount;
     FHistoryCurrentPage = currentPage;

@@ -386,7 +386,8 @@ void TMainForm::OnVisitorInfoChangedImpl(Visitor* visitor)
         findChild<QLabel*>("LabelVisitorSearchEngine")->setText(Q(visitor->searchEngine));
         findChild<QLabel*>("LabelVisitorKeyword")->setText(Q(visitor->keyword));
     }
-    SetQueueCell(kQueueColName, row, visitor->trusted == 1 ? visitor->trustedName : visitor->card.na);
+    if (FQueueModel->MutableQueue().SetName(row, *visitor))
+        FQueueModel->CellChanged(row, kQueueColName);
 }
 
 void TMainForm::OnChaterLanguageImpl(const std::string& visitorId, const std::u16string& language)

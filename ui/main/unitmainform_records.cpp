@@ -157,6 +157,7 @@ void TMainForm::ClearForNoVisitor()
     findChild<QWidget*>("Panel_InstantMsg")->hide();
     ShowPendingInput(nullptr);
     ShowChatPage(CppWebBrowser_Display, kVisitorPageFile, u"");
+    ClearTracingGrid();
     for (const char* name : kNoVisitorControls) {
         if (auto* widget = findChild<QWidget*>(name))
             widget->setEnabled(false);
@@ -178,9 +179,14 @@ void TMainForm::RefillRecordPanes(Visitor* visitor)
     // operator left them, edits included.
     if (visitor != nullptr && id == FCardVisitorId)
         return;
-    // Edits of the visitor who leaves are dealt with under that visitor's IDs.
+    // Edits of the visitor who leaves are dealt with under that visitor's IDs. The questions run the
+    // server's messages: when the current visitor changed meanwhile, that change refilled the panes.
     ResolveCardEdits();
     ResolveChatEdits();
+    ResolveMemoEdits();
+    visitor = agent_.GetCurVisitor();
+    if ((visitor != nullptr ? visitor->visitorID : std::string()) != id)
+        return;
     FCardVisitorId = id;
     SetCardMode(CardPaneRules::Mode::Viewing);
     if (visitor != nullptr) {
@@ -197,6 +203,9 @@ void TMainForm::RefillRecordPanes(Visitor* visitor)
     // A visitor made current while the records are in view (a pick, a list entry) loads its own.
     if (RecordTabShown())
         LoadRecordsOnce(visitor);
+    // Whatever made it current: the card tab in front shows this visitor's page and memo.
+    if (PageControl_VisitorActivity->currentWidget() == findChild<QWidget*>("TabSheetCard"))
+        ShowCardTab(visitor);
 }
 
 bool TMainForm::RecordTabShown() const
@@ -247,16 +256,20 @@ void TMainForm::UpdateVisitorInfoTab()
         findChild<QAction*>("MenuItem5")
             ->setEnabled(anyRow && ordinary && visitor->card.cid != u"-1" && !visitor->card.cid.empty());
     }
-    if (shown == cardTab) {
-        const bool trusted = visitor != nullptr && visitor->trusted == 1;
-        PageControl_VisitorActivity->setTabText(
-            PageControl_VisitorActivity->indexOf(cardTab),
-            Q(trusted ? Language::UserText(50256, u"客户信息") : Language::UserText(50257, u"访客名片")));
-        findChild<QStackedWidget*>("Notebook1")
-            ->setCurrentWidget(findChild<QWidget*>(trusted ? "TrustVisitorInfo" : "NormalVisitorInfo"));
-        if (trusted)
-            ShowTrustfulVisitorInfo();
-    }
+    if (shown == cardTab)
+        ShowCardTab(visitor);
+}
+
+void TMainForm::ShowCardTab(const Visitor* visitor)
+{
+    const bool trusted = visitor != nullptr && visitor->trusted == 1;
+    PageControl_VisitorActivity->setTabText(
+        PageControl_VisitorActivity->indexOf(findChild<QWidget*>("TabSheetCard")),
+        Q(trusted ? Language::UserText(50256, u"客户信息") : Language::UserText(50257, u"访客名片")));
+    findChild<QStackedWidget*>("Notebook1")
+        ->setCurrentWidget(findChild<QWidget*>(trusted ? "TrustVisitorInfo" : "NormalVisitorInfo"));
+    if (trusted)
+        ShowTrustfulVisitorInfo();
 }
 
 void TMainForm::SetEvaluationDialogs(std::unique_ptr<EvaluationDialogs> dialogs)
@@ -495,6 +508,7 @@ std::string TMainForm::TrustfulInfoAddress(const std::string& base, const std::s
 
 void TMainForm::ShowTrustfulVisitorInfo()
 {
+    ResolveMemoEdits();
     const Visitor* visitor = agent_.GetCurVisitor();
     if (visitor != nullptr && FTrustfulInfoUrl != kNotYetSent && visitor->visitorID != FTrustfulShownVisitorId) {
         FTrustfulShownVisitorId = visitor->visitorID;
@@ -507,8 +521,36 @@ void TMainForm::ShowTrustfulVisitorInfo()
     if (visitor != nullptr && manager_ != nullptr)
         manager_->GetMemo(visitor->visitorID, visitor->trustedUserID);
     SetMemoEditing(false);
+    FMemoVisitorId = visitor != nullptr ? visitor->visitorID : std::string();
     // Until the reply comes, the stored memo of this visitor, not the last one's.
-    findChild<QPlainTextEdit*>("Memo_memo")->setPlainText(visitor != nullptr ? Q(visitor->trustedMemo) : QString());
+    findChild<QPlainTextEdit*>("Memo_memo")->setPlainText(visitor != nullptr ? StoredMemoText(*visitor) : QString());
+}
+
+void TMainForm::ResolveMemoEdits()
+{
+    auto* memo = findChild<QPlainTextEdit*>("Memo_memo");
+    const std::string ownerId = FMemoVisitorId;
+    const Visitor* owner = agent_.FindVisitor(ownerId);
+    const QString text = memo->toPlainText();
+    if (FAskingEdits || owner == nullptr || !memo->isEnabled() || text == StoredMemoText(*owner))
+        return;
+    FAskingEdits = true;
+    const bool save = AskRecordsQuestion(50470, u"当前访客的备注已被修改，是否保存？");
+    FAskingEdits = false;
+    // The box ran the server's messages: the owner may have gone, the pane may show another visitor.
+    owner = agent_.FindVisitor(ownerId);
+    if (save && owner != nullptr)
+        SaveMemo(*owner, text);
+    if (FMemoVisitorId != ownerId)
+        return;
+    SetMemoEditing(false);
+    memo->setPlainText(owner != nullptr ? StoredMemoText(*owner) : QString());
+}
+
+QString TMainForm::StoredMemoText(const Visitor& visitor)
+{
+    // An edit box shows line breaks as LF.
+    return Q(visitor.trustedMemo).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 void TMainForm::OnTrustfulVisitorImpl(const TrustfulVisitorMsg& message)
@@ -565,7 +607,7 @@ void TMainForm::OnGetMemoImpl(const TrustfulVisitorMemoMsg* message, bool ok)
     // Another visitor's memo stays in the model: shown, "保存" would store it onto the current one.
     auto* memo = findChild<QPlainTextEdit*>("Memo_memo");
     if (visitor == agent_.GetCurVisitor() && !memo->isEnabled())
-        memo->setPlainText(Q(visitor->trustedMemo));
+        memo->setPlainText(StoredMemoText(*visitor));
 }
 
 void TMainForm::Memo_memoChange()
@@ -576,27 +618,38 @@ void TMainForm::Memo_memoChange()
 
 void TMainForm::Bt_MemoUpdateClick()
 {
+    if (const Visitor* visitor = agent_.GetCurVisitor())
+        FMemoVisitorId = visitor->visitorID;
     SetMemoEditing(true);
 }
 
 void TMainForm::Bt_MemoSaveClick()
 {
-    const Visitor* visitor = agent_.GetCurVisitor();
-    if (visitor == nullptr || manager_ == nullptr)
+    // The visitor whose memo is being edited.
+    const Visitor* visitor = agent_.FindVisitor(FMemoVisitorId);
+    if (visitor == nullptr)
         return;
-    FMemoSavingVisitorId = visitor->visitorID;
-    FMemoSavingText = findChild<QPlainTextEdit*>("Memo_memo")->toPlainText();
+    const QString text = findChild<QPlainTextEdit*>("Memo_memo")->toPlainText();
     SetMemoEditing(false);
+    SaveMemo(*visitor, text);
+}
+
+void TMainForm::SaveMemo(const Visitor& visitor, const QString& text)
+{
+    if (manager_ == nullptr)
+        return;
+    FMemoSavingVisitorId = visitor.visitorID;
+    FMemoSavingText = text;
     manager_->OnSaveContactDone = std::bind_front(&TMainForm::OnSaveContactDoneImpl, this);
-    manager_->SaveMemo(visitor->visitorID, Platform::Utf16ToUtf8(visitor->cookieID), visitor->trustedUserID,
-                       FMemoSavingText.toStdString());
+    manager_->SaveMemo(visitor.visitorID, Platform::Utf16ToUtf8(visitor.cookieID), visitor.trustedUserID,
+                       text.toStdString());
 }
 
 void TMainForm::Bt_MemoCancelClick()
 {
     SetMemoEditing(false);
     const Visitor* visitor = agent_.GetCurVisitor();
-    findChild<QPlainTextEdit*>("Memo_memo")->setPlainText(visitor != nullptr ? Q(visitor->trustedMemo) : QString());
+    findChild<QPlainTextEdit*>("Memo_memo")->setPlainText(visitor != nullptr ? StoredMemoText(*visitor) : QString());
 }
 
 void TMainForm::SpeedButton1Click()

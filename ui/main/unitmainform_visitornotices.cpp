@@ -81,6 +81,16 @@ void TMainForm::BuildTracingGrid()
     grid->horizontalHeader()->setStretchLastSection(true);
 }
 
+void TMainForm::ClearTracingGrid()
+{
+    auto* grid = findChild<QTableView*>("AdvColumnGrid_TracingInfo");
+    if (TracingInfoModel* model = TrailModel(grid)) {
+        grid->setUpdatesEnabled(false);
+        model->ShowTrail({});
+        grid->setUpdatesEnabled(true);
+    }
+}
+
 void TMainForm::OnCurTracingListChangedImpl()
 {
     Visitor* visitor = agent_.GetCurVisitor();

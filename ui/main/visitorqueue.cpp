@@ -154,6 +154,14 @@ bool VisitorQueue::SetCell(int row, int column, const std::u16string& text)
     return true;
 }
 
+bool VisitorQueue::SetName(int row, const Visitor& visitor)
+{
+    const std::u16string& name = visitor.trusted == 1 ? visitor.trustedName : visitor.card.na;
+    if (Platform::Trim(Platform::Utf16ToUtf8(name)).empty())
+        return false;
+    return SetCell(row, kQueueColName, name);
+}
+
 std::u16string VisitorQueue::CellText(int row, int column) const
 {
     if (column == kQueueColState)
@@ -164,7 +172,7 @@ std::u16string VisitorQueue::CellText(int row, int column) const
 void VisitorQueue::Refresh(int row, const Visitor& visitor)
 {
     SetCell(row, kQueueColId, Platform::Utf8ToUtf16(visitor.visitorID));
-    SetCell(row, kQueueColName, visitor.trusted == 1 ? visitor.trustedName : visitor.card.na);
+    SetName(row, visitor);
     SetCell(row, kQueueColVisits, Platform::Utf8ToUtf16(std::to_string(visitor.visitCount)));
     SetCell(row, kQueueColIp, Platform::Utf8ToUtf16(visitor.ip));
     SetCell(row, kQueueColArea, visitor.area);

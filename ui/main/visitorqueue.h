@@ -137,6 +137,8 @@ public:
 
     // Rewrites the visitor's data columns.
     void Refresh(int row, const Visitor& visitor);
+    // The visitor's name column; a blank name (a card saved without one) leaves the name shown.
+    bool SetName(int row, const Visitor& visitor);
     // Applies the state's display to the row; pickResumesChat is set for a pick on a row that names an
     // operator. Null for a state without an entry.
     const StateDisplay* ApplyState(int row, const Visitor& visitor, bool& pickResumesChat);

@@ -134,7 +134,7 @@ TPickListViewForm::TPickListViewForm(Kind kind, QWidget* owner) : QDialog(owner)
                    Qt::WindowCloseButtonHint);
     auto* label = Ui::NewLabel(this, "LabeledEdit15Label", texts.labelTag, QString::fromUtf8(texts.labelText));
     LabeledEdit15 = Named(new QLineEdit(this), "LabeledEdit15");
-    LabeledEdit15->setMaxLength(kMaxEntry);
+    Ui::LimitEditLength(*LabeledEdit15, kMaxEntry);
     LabeledEdit15->setMinimumWidth(260);
     label->setBuddy(LabeledEdit15);
     Button1 = Named(new QPushButton(QStringLiteral("确定"), this), "Button1", texts.viewOkTag);

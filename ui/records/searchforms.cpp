@@ -35,7 +35,7 @@ std::u16string Number(std::int32_t value)
 QLineEdit* NewConditionEdit(QWidget* parent, const char* name)
 {
     auto* edit = Ui::Named(new QLineEdit(parent), name);
-    edit->setMaxLength(kMaxCondition);
+    Ui::LimitEditLength(*edit, kMaxCondition);
     return edit;
 }
 

@@ -46,7 +46,7 @@ QComboBox* ConditionBox(QWidget* parent, const char* name)
     auto* box = Named(new QComboBox(parent), name);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
-    box->lineEdit()->setMaxLength(kMaxCondition);
+    Ui::LimitEditLength(*box->lineEdit(), kMaxCondition);
     return box;
 }
 

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextEdit>
 
@@ -250,6 +251,56 @@ TEST_F(EvaluationQueueTest, AFailedMemoSaveReturnsToTheOperatorsTextAndCancelRes
     ASSERT_TRUE(PumpUntil([&] { return visitor.trustedMemo == u"再试"; }));
     EXPECT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(Sent(333).back(), "5 v1 u1 再试");
+}
+
+// Any change of the current visitor, not only a click in the queue, shows its page and memo on the card
+// tab; a memo being edited is asked about and saved for the visitor it was written for.
+TEST_F(EvaluationQueueTest, TheTrustedPaneFollowsEveryCurrentVisitorAndAsksAboutAnEditedMemo)
+{
+    Visitor& first = Arrive("v1");
+    first.trusted = 1;
+    first.trustedUserID = "u1";
+    first.trustedMemo = u"甲的";
+    Visitor& second = Arrive("v2");
+    second.trusted = 1;
+    second.trustedUserID = "u2";
+    second.trustedMemo = u"乙的";
+    auto* memo = form->findChild<QPlainTextEdit*>("Memo_memo");
+    auto click = [&](const char* name) { form->findChild<QPushButton*>(name)->click(); };
+    form->PageControl_VisitorActivity->setCurrentWidget(form->findChild<QWidget*>("TabSheetCard"));
+    agent->SetCurVisitor(&first);
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("甲的"));
+
+    // Made current by the agent, as the wait-rank key or a restored selection does.
+    agent->SetCurVisitor(&second);
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("乙的"));
+    EXPECT_EQ(form->findChild<QStackedWidget*>("Notebook1")->currentWidget()->objectName(), "TrustVisitorInfo");
+    ASSERT_TRUE(PumpUntil([&] { return !Sent(334).empty() && Sent(334).back().ends_with("v2 u2"); }));
+    click("Bt_MemoUpdate");
+    memo->setPlainText(QStringLiteral("乙改"));
+    click("Bt_MemoSave");
+    ASSERT_TRUE(PumpUntil([&] { return second.trustedMemo == u"乙改"; }));
+    EXPECT_EQ(Sent(333).back(), "5 v2 u2 乙改");
+
+    const struct
+    {
+        int answer;
+        const char* sent; // the last memo save afterwards
+        const char16_t* firstMemo;
+    } cases[] = {{Platform::IDCANCEL, "5 v2 u2 乙改", u"甲的"}, {Platform::IDOK, "5 v1 u1 甲改", u"甲改"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        agent->SetCurVisitor(&first);
+        click("Bt_MemoUpdate");
+        memo->setPlainText(QStringLiteral("甲改"));
+        Platform::RecordingMessageBox box(c.answer);
+        agent->SetCurVisitor(&second);
+        ASSERT_EQ(box.Shown().size(), 1u);
+        EXPECT_EQ(box.Shown()[0].text, u"当前访客的备注已被修改，是否保存？");
+        EXPECT_EQ(memo->toPlainText(), QStringLiteral("乙改")) << "the current visitor's memo, not being edited";
+        EXPECT_FALSE(memo->isEnabled());
+        ASSERT_TRUE(PumpUntil([&] { return first.trustedMemo == c.firstMemo && Sent(333).back() == c.sent; }));
+    }
 }
 
 // The trusted visitor's page against chatsim: 345 brings the address and key, the signed page opens once

@@ -1,4 +1,5 @@
 // The card and history panes of the main window against chatsim's customer records.
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -29,10 +30,13 @@
 #include "app/appconfig.h"
 #include "app/applanguage.h"
 #include "business/operator.h"
+#include "comm/down/personinformation.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/qt/cppwebbrowser.h"
 #include "ui/main/unitmainform.h"
+#include "ui/main/visitorqueue.h"
+#include "ui/main/visitorqueuemodel.h"
 
 namespace {
 
@@ -79,6 +83,14 @@ protected:
         agent->OnVisitorAdded(&visitor);
         agent->SetVisitorState(&visitor, Quorlex::VISITOR_STATE_SURFER);
         return visitor;
+    }
+
+    // The visitor leaves the site, as the server reports it.
+    void Leave(const std::string& id)
+    {
+        auto left = std::make_unique<Quorlex::PersonLogoutOrNotExistInfo>();
+        left->id = id;
+        agent->LMDownMessageHandler(std::move(left));
     }
 
     void ShowTab(const char* name)
@@ -273,6 +285,107 @@ TEST_F(RecordPanesTest, EditsAreAskedForOnceWhenAnotherVisitorBecomesCurrent)
         agent->SetCurVisitor(agent->FindVisitor(c.visitor));
         EXPECT_EQ(box.Shown().size(), 1u);
     }
+}
+
+// While a question is open the server's messages go on: the one asked about is found again by its ID.
+TEST_F(RecordPanesTest, QuestionsActOnTheVisitorTheyWereAskedAboutWhoeverIsCurrentAfter)
+{
+    const struct
+    {
+        const char* tab;
+        const char* visitors[3]; // the one edited, the one chosen next, the one arriving meanwhile
+        std::function<void()> edit;
+        std::string expected; // the save sent
+    } cases[] = {
+        {"TabSheetCard",
+         {"v1", "v2", "v3"},
+         [this] {
+             Trigger("ActionContactCardModify");
+             form->findChild<QLineEdit*>("LabeledEditNickname")->setText(QStringLiteral("老张"));
+         },
+         "333/1 visitorid=v1 nickname=老张"},
+        {"TabSheetHistory",
+         {"v4", "v5", "v6"},
+         [this] {
+             form->findChild<QPlainTextEdit*>("MemoChatMemo")->setPlainText(QStringLiteral("改过"));
+         },
+         "335/1 comment=改过"},
+    };
+    agent->GetMyOperator()->rights[0] = true; // may edit records
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tab);
+        ShowTab("TabSheet_Chat");
+        ReturningVisitor(c.visitors[0]);
+        ShowTab(c.tab);
+        ASSERT_TRUE(Loaded());
+        c.edit();
+        Visitor& next = Arrive(c.visitors[1], "k2");
+        Platform::RecordingMessageBox box(Platform::IDOK);
+        // While the box is open the visitor chosen leaves, and another arrives and becomes current.
+        box.WhileNextOpen([&] {
+            Leave(c.visitors[1]);
+            agent->SetCurVisitor(&Arrive(c.visitors[2], "k3"));
+        });
+        agent->SetCurVisitor(&next);
+        ASSERT_EQ(box.Shown().size(), 1u);
+        ASSERT_TRUE(PumpUntilRequests(3));
+        ui.ProcessMessages();
+        const std::vector<std::string> sent = Sent({"visitorid", "nickname", "comment"});
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), c.expected), 1) << testing::PrintToString(sent);
+        for (const std::string& line : sent) {
+            EXPECT_EQ(line.find(std::string("visitorid=") + c.visitors[1]), std::string::npos)
+                << "nothing for the visitor who left: " << line;
+            EXPECT_TRUE(!line.starts_with("333/") || line == c.expected) << line;
+        }
+        EXPECT_EQ(agent->GetCurVisitor(), agent->FindVisitor(c.visitors[2]));
+        EXPECT_EQ(form->CardMode(), Mode::Viewing);
+        EXPECT_EQ(Text("LabeledEditName"), "") << "the new current visitor's empty card";
+        EXPECT_EQ(Rows(), 0);
+    }
+}
+
+// Edit limits hold the operator's typing; stored values longer than them are shown and saved whole.
+TEST_F(RecordPanesTest, StoredValuesBeyondTheEditLimitsAreShownWholeAndAreNoEdit)
+{
+    const std::string phone = "+86 010-12345678 ext. 4321";
+    const std::string memo(230, 'm');
+    card = server.Crm().AddCard({{"na", "张先生"}, {"ph1", phone}, {"memo", memo}});
+    server.Crm().LinkVisitor("v1", card);
+    agent->SetCurVisitor(&Arrive("v1", "k1"));
+    ShowTab("TabSheetCard");
+    ASSERT_TRUE(PumpUntil([&] { return Text("LabeledEditName") == "张先生"; }));
+    EXPECT_EQ(Text("LabeledEditPhone1").toStdString(), phone);
+    EXPECT_EQ(Text("MemoMemo").toStdString(), memo);
+    Trigger("ActionContactCardModify");
+    EXPECT_FALSE(Enabled("ActionContactCardSave")) << "an untouched card is no edit";
+    form->findChild<QLineEdit*>("LabeledEditName")->setText(QStringLiteral("张三"));
+    Sent({});
+    Trigger("ActionContactCardSave");
+    ASSERT_TRUE(PumpUntilRequests(1));
+    EXPECT_EQ(Sent({"name", "phone1", "memo"}).front(), "333/1 name=张三 phone1=" + phone + " memo=" + memo);
+}
+
+TEST_F(RecordPanesTest, ANewCardWithoutANameLeavesTheNameTheQueueShows)
+{
+    Visitor& visitor = Arrive("v1", "k1");
+    visitor.card.na = u"小王";
+    agent->OnVisitorInfoChanged(&visitor);
+    agent->SetCurVisitor(&visitor);
+    ShowTab("TabSheetCard");
+    ui.ProcessMessages();
+    auto queueName = [&] {
+        return form->FQueueModel->Queue().CellText(form->FindQueueRowByVisitorId("v1"), Quorlex::kQueueColName);
+    };
+    ASSERT_EQ(queueName(), u"小王");
+    Trigger("ActionContactCardNew");
+    EXPECT_EQ(Text("LabeledEditName"), "") << "a new card starts empty";
+    form->findChild<QLineEdit*>("LabeledEditPhone1")->setText(QStringLiteral("123"));
+    Sent({});
+    Trigger("ActionContactCardSaveNew");
+    ASSERT_TRUE(PumpUntil([&] { return form->CardMode() == Mode::Viewing; }));
+    ASSERT_TRUE(PumpUntil([&] { return visitor.card.ph1 == u"123" && Sent({}).size() >= 1; }));
+    ui.ProcessMessages();
+    EXPECT_EQ(queueName(), u"小王");
 }
 
 // Real ticks and sleeps, so the record threads run as usual; a fixed wall time.

@@ -148,10 +148,11 @@ TEST_F(VisitorNoticesTest, TheTrailGridShowsTheCurrentVisitorsTrailNewestFirstAs
     ASSERT_EQ(model->rowCount(), 1);
     EXPECT_EQ(TrailRow(0)[0], u"Bob's");
 
-    // Without a current visitor the grid keeps what it shows.
+    // A change to no visitor leaves none of the last one's pages; a list change without one adds none.
     agent.SetCurVisitor(nullptr);
+    EXPECT_EQ(model->rowCount(), 0);
     form->OnCurTracingListChangedImpl();
-    EXPECT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->rowCount(), 0);
 }
 
 // The balloons' real waiting summary, with the messages going through the agent's dispatcher.
