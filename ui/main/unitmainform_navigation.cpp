@@ -231,7 +231,7 @@ void TMainForm::BindNavigation()
 
     if (!ChooseSkinFile)
         ChooseSkinFile = [this] {
-            return QFileDialog::getOpenFileName(this, QStringLiteral("请选择皮肤:"), QString(),
+            return QFileDialog::getOpenFileName(this, Text(50494, u"请选择皮肤:"), QString(),
                                                 QStringLiteral("*.skn (*.skn)"));
         };
     qApp->installEventFilter(new KeyHook(*this));

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -11,6 +12,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBox>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -306,7 +308,7 @@ protected:
         WriteFile("Language/QuorlexCHS.ini", "[String]\n");
         WriteFile("Language/QuorlexENG.ini",
                   "[String]\n50150=Ready\n50210=Chatting with me ((0))\n50189=Waiting for evaluation ((0))\n"
-                  "[MainForm]\n60102=&Toolbar\n");
+                  "50494=Choose a skin file:\n[MainForm]\n60102=&Toolbar\n");
         WriteFile("Language/QuorlexJPN.ini", "[String]\n50150=準備完了\n[MainForm]\n60412=訪問者\n");
         language.emplace();
         Kelmaride::Language::TheAppLanguage = &*language;
@@ -356,6 +358,22 @@ TEST_F(LanguageSwitchTest, EnglishAndJapaneseShowTheirOwnFields)
     EXPECT_TRUE(Visible("Button8"));
     EXPECT_FALSE(form->findChild<QAction*>("TIMenuItem_WebIndex")->isVisible());
     EXPECT_EQ(form->ComboBox_ChatWithMe->count(), 2);
+}
+
+TEST_F(LanguageSwitchTest, TheSkinFileDialogIsTitledInTheInterfaceLanguage)
+{
+    form->SwitchLanguage(Kelmaride::Language::LANG_ENG);
+    QString title;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            title = dialog->windowTitle();
+            dialog->reject();
+        }
+    });
+    poll.start(10);
+    form->MainMenu_Skin_UserClick();
+    EXPECT_EQ(title.toStdString(), "Choose a skin file:");
 }
 
 } // namespace
