@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QThread>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -201,7 +202,8 @@ TEST_F(MainFormTest, ABalloonClickReachesTheWindowWithWhatWasClicked)
         Quorlex::BusinessAgent agent;
         RecordingMainForm form(nullptr, &agent);
         form.Balloon_S1->ShowBalloonWnd(11, u"Anna", u"hello", "visitor-1");
-        form.Balloon_S1->Dialog()->Label1Click();
+        QTest::mousePress(form.Balloon_S1->Dialog()->Label1, Qt::LeftButton);
+        QTest::mouseRelease(form.Balloon_S1->Dialog()->Label1, Qt::LeftButton);
         form.Balloon_S1->ShowBalloonWnd(16, u"Bob", u"hi", "operator-2");
         // Handled in order: once the record behind it is freed, the click has been handled.
         int freed = 0;
