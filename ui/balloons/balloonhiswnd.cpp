@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -268,7 +269,7 @@ bool TBallonWnd_History_Form::eventFilter(QObject* watched, QEvent* event)
             continue;
         if (type == QEvent::Enter || type == QEvent::MouseMove)
             Highlight(i + 1);
-        else if (type == QEvent::MouseButtonPress)
+        else if (type == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
             ActionLButtonDownlPanelExecute(i + 1);
         return false;
     }

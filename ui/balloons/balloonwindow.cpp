@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "comm/threads/threadmessages.h"
+#include "platform/qt/taskbarhint.h"
 #include "ui/common/components.h"
 
 namespace Kelmaride::Quorlex::Balloon {
@@ -157,6 +158,13 @@ void BalloonWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.drawPixmap(0, 0, picture_);
+}
+
+// The window manager may drop the hint while the window is hidden: asked again at each show.
+void BalloonWindow::showEvent(QShowEvent* event)
+{
+    Platform::KeepOffTaskBar(this);
+    QWidget::showEvent(event);
 }
 
 FadingBalloon::FadingBalloon(const char* formName, const QSize& size, TrayRectFn trayRect, int shownMs,

@@ -61,6 +61,7 @@ protected:
     QTimer* NewTimer(const char* name, int intervalMs);
 
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     TrayRectFn trayRect_;

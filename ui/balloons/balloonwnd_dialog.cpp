@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include "ui/common/components.h"
@@ -213,13 +214,21 @@ bool TBalloonWnd_Dialog_Form::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == Label1 && type == QEvent::Leave) {
         Label1MouseLeave();
     } else if (watched == Label1 && type == QEvent::MouseButtonRelease) {
-        Label1Click();
+        // A left click released over the text; other buttons do nothing there.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && Label1->rect().contains(mouse->position().toPoint()))
+            Label1Click();
         return true;
     }
     return false;
 }
 
-void TBalloonWnd_Dialog_Form::mousePressEvent(QMouseEvent*) { close(); }
+// Closing waits for the release: closed at the press, the text would never see its click.
+void TBalloonWnd_Dialog_Form::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        close();
+}
 
 void TBalloonWnd_Dialog_Form::closeEvent(QCloseEvent* event)
 {

@@ -22,13 +22,16 @@ ApplicationHost::~ApplicationHost()
 {
     // No customer-record completion may reach the windows or the model once they start to go.
     TCRMManager::GetInstance().StopCommands();
-    // Windows first, then what they use.
+    DeleteBusinessAgent();
+    updateModule_.reset();
+}
+
+void ApplicationHost::DeleteMainWindows()
+{
     screenCaptureTipForm_.reset();
     screenCaptureForm_.reset();
     mainForm_.reset();
     navigationManager_.reset();
-    DeleteBusinessAgent();
-    updateModule_.reset();
 }
 
 void ApplicationHost::ApplyInterfaceLanguage(std::uint8_t language)
@@ -64,8 +67,10 @@ void ApplicationHost::CreateBusinessAgent()
     businessAgent_ = std::make_unique<BusinessAgent>(MakeAgentController);
 }
 
+// The main window unbinds itself from the agent as it goes: windows first, then what they use.
 void ApplicationHost::DeleteBusinessAgent()
 {
+    DeleteMainWindows();
     businessAgent_.reset();
 }
 

@@ -35,6 +35,8 @@ public:
     void RunMessageLoop() override;
 
 private:
+    void DeleteMainWindows();
+
     QtTranslations qtTexts_;
     std::unique_ptr<TWebUpdateModule> updateModule_;
     std::unique_ptr<BusinessAgent> businessAgent_;

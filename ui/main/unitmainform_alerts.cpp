@@ -165,15 +165,17 @@ void TMainForm::BindTrayIcon()
 }
 
 // Where the tray tells no place there is no hover and no double click: a click shows what hovering
-// would, or the window.
+// would, or the window. No exit from the icon will be reported, so the closing watch starts at once.
 void TMainForm::CoolTrayIcon1Click()
 {
     if (CoolTrayIcon1->TellsGeometry())
         return;
-    if (!Balloon_S1->History().IsEmpty())
+    if (!Balloon_S1->History().IsEmpty()) {
         Balloon_S1->ShowHistoryWnd();
-    else
+        Balloon_S1->HideHistoryWnd();
+    } else {
         CoolTrayIcon1DblClick();
+    }
 }
 
 void TMainForm::ShowFromTray()

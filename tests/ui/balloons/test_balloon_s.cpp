@@ -1,5 +1,6 @@
 #include "ui/balloons/balloon_s.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,10 @@
 #include "ui/balloons/balloonhiswnd.h"
 #include "ui/balloons/balloonwnd_dialog.h"
 #include "ui/balloons/balloonwnd_system.h"
+
+// After Qt and gtest: Xlib defines macros that their headers use as names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace Quorlex = Kelmaride::Quorlex;
 namespace Platform = Kelmaride::Platform;
@@ -71,6 +77,13 @@ protected:
         balloons->ShowBalloonWnd(type, title, message, id);
     }
 
+    // As the operator clicks: a press, then a release over the same spot.
+    static void Click(QWidget* widget, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mousePress(widget, button);
+        QTest::mouseRelease(widget, button);
+    }
+
     Quorlex::TBalloonWnd_Dialog_Form& Dialog() { return *balloons->Dialog(); }
     Quorlex::TBallonWnd_History_Form& History() { return *balloons->HistoryWindow(); }
 
@@ -102,6 +115,50 @@ TEST_F(BalloonComponentTest, WindowsNeverTakeFocusNorEndTheProgram)
     // The dialog balloon has the outline of its picture.
     EXPECT_FALSE(balloons->Dialog()->mask().contains(QPoint(0, 0)));
     EXPECT_TRUE(balloons->Dialog()->mask().contains(QPoint(98, 44)));
+}
+
+// What a shown window tells the window manager about its state, by atom name.
+std::vector<std::string> NetWmStates(QWidget* window)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ::Display* display = x11->display();
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    std::vector<std::string> names;
+    XGetWindowProperty(display, static_cast<::Window>(window->winId()), XInternAtom(display, "_NET_WM_STATE", False),
+                       0, 64, False, XA_ATOM, &type, &format, &count, &left, &data);
+    for (unsigned long i = 0; data != nullptr && i < count; ++i) {
+        char* name = XGetAtomName(display, reinterpret_cast<const Atom*>(data)[i]);
+        names.emplace_back(name);
+        XFree(name);
+    }
+    if (data != nullptr)
+        XFree(data);
+    return names;
+}
+
+// Offscreen there is no window manager to tell; run on an X display (QT_QPA_PLATFORM=xcb) it is checked.
+TEST_F(BalloonComponentTest, ShownWindowsAskForNoTaskBarEntry)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X display";
+    Show(-1, u"notice");
+    Show(11, u"Anna", "v1", u"hello");
+    Show(12, u"trail", "v1", u"page");
+    QCursor::setPos(1300, 760);
+    balloons->ShowHistoryWnd();
+    for (QWidget* window : std::initializer_list<QWidget*>{balloons->Dialog(), balloons->Common(), balloons->System(),
+                                                           balloons->HistoryWindow()}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        ASSERT_TRUE(window->isVisible());
+        const std::vector<std::string> states = NetWmStates(window);
+        for (const char* wanted : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
+                                   "_NET_WM_STATE_ABOVE"}) // Qt's own state is kept
+            EXPECT_NE(std::find(states.begin(), states.end(), wanted), states.end()) << wanted;
+    }
 }
 
 TEST_F(BalloonComponentTest, RoutesEachTypeToItsWindowAndStoresWhatWaits)
@@ -286,7 +343,7 @@ TEST_F(BalloonComponentTest, RefusalMarkLastsWhileTheRefusalIsShown)
 TEST_F(BalloonComponentTest, ClickPostsACopyThatLaterNoticesLeaveAlone)
 {
     Show(11, u"Anna", "visitor-1");
-    Dialog().Label1Click();
+    Click(Dialog().Label1);
     EXPECT_FALSE(Dialog().isVisible());
     Show(16, u"Bob", "operator-2");
     Deliver();
@@ -294,16 +351,44 @@ TEST_F(BalloonComponentTest, ClickPostsACopyThatLaterNoticesLeaveAlone)
 
     // A refusal is not clickable: closed, nothing posted.
     Show(1, u"refused");
-    Dialog().Label1Click();
+    Click(Dialog().Label1);
     Deliver();
     EXPECT_FALSE(Dialog().isVisible());
     EXPECT_EQ(clicks.size(), 1u);
 }
 
+// The press leaves the balloon standing, or the release would land on no window and post nothing.
+TEST_F(BalloonComponentTest, OnlyALeftClickOnTheTextPostsAndTheBalloonClosesAfterIt)
+{
+    struct Case
+    {
+        const char* part;
+        Qt::MouseButton button;
+        bool posts;
+        bool closes;
+    };
+    for (const Case& c : {Case{"Label1", Qt::LeftButton, true, true}, Case{"Label1", Qt::RightButton, false, false},
+                          Case{"Label1", Qt::MiddleButton, false, false}, Case{"Image_Icon", Qt::LeftButton, false, true},
+                          Case{"Image_Close", Qt::LeftButton, false, true}}) {
+        SCOPED_TRACE(std::string(c.part) + " button " + std::to_string(c.button));
+        clicks.clear();
+        Show(11, u"Anna", "visitor-1", u"hello");
+        auto* part = Dialog().findChild<QWidget*>(c.part);
+        ASSERT_NE(part, nullptr);
+        QTest::mousePress(part, c.button);
+        EXPECT_TRUE(Dialog().isVisible());
+        QTest::mouseRelease(part, c.button);
+        Deliver();
+        EXPECT_EQ(clicks.size(), c.posts ? 1u : 0u);
+        EXPECT_EQ(Dialog().isVisible(), !c.closes);
+        Dialog().close();
+    }
+}
+
 TEST_F(BalloonComponentTest, NewTaskClickCarriesItsMark)
 {
     Show(7, u"new task", "", u"18");
-    Dialog().Label1Click();
+    Click(Dialog().Label1);
     Deliver();
     EXPECT_EQ(clicks, (std::vector<Clicked>{{HistoryMsgKind::VisitorMessage, "NEWSHIJIAN"}}));
     EXPECT_TRUE(balloons->History().IsEmpty());
@@ -415,6 +500,21 @@ TEST_F(HistoryWindowTest, RowClicksPostAndRemoveAllButTheSummary)
     Deliver();
     EXPECT_EQ(clicks, (std::vector<Clicked>{{HistoryMsgKind::Waiting, "w1"}, {HistoryMsgKind::VisitorMessage, "v1"}}));
     EXPECT_EQ(balloons->History().GetDisplayCount(), 6);
+}
+
+TEST_F(HistoryWindowTest, OnlyTheLeftButtonTakesARow)
+{
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        Click(History().Panels[1], button);
+        EXPECT_TRUE(History().isVisible());
+    }
+    Deliver();
+    EXPECT_TRUE(clicks.empty());
+    EXPECT_EQ(balloons->History().GetDisplayCount(), 7);
+    Click(History().Panels[1]);
+    Deliver();
+    EXPECT_FALSE(History().isVisible());
+    EXPECT_EQ(clicks, (std::vector<Clicked>{{HistoryMsgKind::VisitorMessage, "v1"}}));
 }
 
 TEST_F(HistoryWindowTest, RefreshOfAnEmptiedPageStepsBack)

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTimer>
@@ -266,6 +267,22 @@ TEST_F(AlertsTest, ATrayClickWithoutHoverShowsThePendingWorkElseTheWindow)
     EXPECT_TRUE(form->Balloon_S1->HistoryWindow()->isVisible());
 }
 
+// No exit from the icon is ever reported there: the history closes by itself once the pointer is off it.
+TEST_F(AlertsTest, AHistoryShownByATrayClickClosesOnceThePointerIsOffIt)
+{
+    form->RaiseAlert(0, u"offer", u"", "t1");
+    TBallonWnd_History_Form& history = *form->Balloon_S1->HistoryWindow();
+    form->CoolTrayIcon1->OnClick();
+    ASSERT_TRUE(history.isVisible());
+    auto* watch = history.findChild<QTimer*>("Timer1");
+    EXPECT_TRUE(watch->isActive());
+    QCursor::setPos(history.frameGeometry().center());
+    QMetaObject::invokeMethod(watch, "timeout");
+    EXPECT_TRUE(history.isVisible());
+    QCursor::setPos(0, 0);
+    QMetaObject::invokeMethod(watch, "timeout");
+    EXPECT_FALSE(history.isVisible());
+}
 
 // Outside Chinese a missing text is empty: an empty word for visitor marks no file as a visitor's.
 TEST_F(AlertsTest, WithoutAWordForVisitorAReceivedFileIsAnOperatorsFile)

@@ -12,7 +12,9 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QListWidget>
+#include <QPointer>
 #include <QThread>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -32,6 +34,7 @@
 #include "comm/http/fastserverdetector.h"
 #include "comm/http/httpglobal.h"
 #include "comm/threads/threadmessages.h"
+#include "crm/crmmanager.h"
 #include "platform/commandline.h"
 #include "platform/fakesound.h"
 #include "platform/inifile.h"
@@ -40,6 +43,7 @@
 #include "tools/chatsim/chatsim.h"
 #include "ui/balloons/balloon_s.h"
 #include "ui/balloons/balloonwnd_dialog.h"
+#include "ui/main/applicationhost.h"
 #include "mainformloopbackfixture.h"
 
 namespace Quorlex = Kelmaride::Quorlex;
@@ -201,7 +205,8 @@ TEST_F(MainFormTest, ABalloonClickReachesTheWindowWithWhatWasClicked)
         Quorlex::BusinessAgent agent;
         RecordingMainForm form(nullptr, &agent);
         form.Balloon_S1->ShowBalloonWnd(11, u"Anna", u"hello", "visitor-1");
-        form.Balloon_S1->Dialog()->Label1Click();
+        QTest::mousePress(form.Balloon_S1->Dialog()->Label1, Qt::LeftButton);
+        QTest::mouseRelease(form.Balloon_S1->Dialog()->Label1, Qt::LeftButton);
         form.Balloon_S1->ShowBalloonWnd(16, u"Bob", u"hi", "operator-2");
         // Handled in order: once the record behind it is freed, the click has been handled.
         int freed = 0;
@@ -213,6 +218,32 @@ TEST_F(MainFormTest, ABalloonClickReachesTheWindowWithWhatWasClicked)
     const std::string log = LogText();
     EXPECT_NE(log.find("TMainForm.WMBalloonClick   kind=2 id=visitor-1"), std::string::npos) << log;
     EXPECT_EQ(log.find("operator-2"), std::string::npos) << log;
+}
+
+// WinMain ends the agent while the host still holds the windows: they must go first, or the main window
+// unbinds itself from a freed agent as it goes, with balloons up, and the heap is damaged at every quit.
+TEST_F(MainFormTest, TheHostEndsTheWindowsBeforeTheAgentTheyUse)
+{
+    ChatSim::ChatSim sim;
+    ASSERT_TRUE(sim.Start());
+    AppConfig::GetServerConfig().SetCurrentUrl(sim.BaseUrl());
+    Quorlex::TFastServerDetector baseUrl;
+    Quorlex::TCRMManager records;
+    auto host = std::make_unique<Quorlex::ApplicationHost>();
+    host->CreateBusinessAgent();
+    host->CreateMainWindows();
+    QPointer<Quorlex::TMainForm> form;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* main = dynamic_cast<Quorlex::TMainForm*>(window))
+            form = main;
+    ASSERT_FALSE(form.isNull());
+    form->Balloon_S1->ShowBalloonWnd(11, u"Anna", u"hello", "visitor-1");
+    form->Balloon_S1->ShowBalloonWnd(12, u"trail", u"page", "visitor-1");
+    form->Balloon_S1->ShowHistoryWnd();
+    QApplication::processEvents();
+    host->DeleteBusinessAgent();
+    EXPECT_TRUE(form.isNull());
+    host.reset();
 }
 
 // The transport starts only with the window: no poll before it, and what the server queued reaches the
