@@ -21,8 +21,9 @@ std::optional<std::string> WritePage(std::string_view fileName, const std::u16st
 {
     const std::string path = Platform::ResolvePath(fileName);
     // Written beside and renamed over, so the browser never loads half a page.
-    if (Platform::ReplaceFileContents(path, kUtf8ByteOrderMark + Platform::Utf16ToUtf8(html),
-                                      Platform::FileDurability::Replaceable) != 0)
+    std::string bytes = kUtf8ByteOrderMark;
+    Platform::AppendUtf16ToUtf8(bytes, html);
+    if (Platform::ReplaceFileContents(path, bytes, Platform::FileDurability::Replaceable) != 0)
         return std::nullopt;
     return FileUrl(path);
 }

@@ -1,5 +1,5 @@
 // One visitor line from reaching the chat to the chat view's frame painted with the view at the end, in
-// the real window and browser (offscreen), with a transcript of 200 or 2,000 lines already shown.
+// the real window and browser (offscreen), with a transcript of 200, 2,000 or 10,000 lines already shown.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -40,14 +40,21 @@ constexpr std::int64_t kLineGapMs = 7000;
 constexpr int kWaitLimitMs = 30000;
 constexpr int kWindowWidth = 1366;
 constexpr int kWindowHeight = 768;
+// The body's last children searched for the newest line: enough for one line however the page holds it,
+// and few, so the look itself costs the same at any length.
+constexpr int kLastChildrenSearched = 8;
 // %1: the newest line's text as a JSON string; %2: the title that marks the frame that shows it (its
 // animation-frame callbacks run just before its style, layout and paint; timers do not run in this
-// world while the page's scripts are off).
-constexpr char kPaintedScript[] = R"((function (newest, title) {
-    if (!document.body || document.body.textContent.indexOf(newest) < 0) return false;
+// world while the page's scripts are off); %3: kLastChildrenSearched.
+constexpr char kPaintedScript[] = R"((function (newest, title, searched) {
+    if (!document.body) return false;
+    var text = '';
+    for (var node = document.body.lastChild, n = 0; node && n < searched; node = node.previousSibling, ++n)
+        text = node.textContent + text;
+    if (text.indexOf(newest) < 0) return false;
     requestAnimationFrame(function () { document.title = title; });
     return true;
-})(%1, %2))";
+})(%1, %2, %3))";
 
 QString JsonString(const QString& text)
 {
@@ -94,7 +101,7 @@ bool WaitPainted(QWebEnginePage* page, const PaintCounter& counter, int paintsBe
                  int serial)
 {
     const QString title = QStringLiteral("painted %1").arg(serial);
-    const QString script = QString::fromUtf8(kPaintedScript).arg(JsonString(newest), JsonString(title));
+    const QString script = QString::fromUtf8(kPaintedScript).arg(JsonString(newest), JsonString(title)).arg(kLastChildrenSearched);
     const auto loaded = QObject::connect(page, &QWebEnginePage::loadFinished, page, [page, script](bool) {
         page->runJavaScript(script, QWebEngineScript::ApplicationWorld);
     });
@@ -171,6 +178,7 @@ void BM_VisitorLineToPaintedView(benchmark::State& state)
 BENCHMARK(BM_VisitorLineToPaintedView)
     ->Arg(200)
     ->Arg(2000)
+    ->Arg(10000)
     ->Iterations(30)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

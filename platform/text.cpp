@@ -51,23 +51,39 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& i)
     return cp;
 }
 
-void AppendUtf8(std::string& out, char32_t cp)
+// The next code point of UTF-16 text at i, moving i past it; a lone surrogate is the replacement character.
+char32_t DecodeUtf16(std::u16string_view text, std::size_t& i)
+{
+    char32_t cp = text[i++];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i < text.size() && text[i] >= 0xDC00 && text[i] <= 0xDFFF)
+        return 0x10000 + ((cp - 0xD800) << 10) + (text[i++] - 0xDC00);
+    return cp >= 0xD800 && cp <= 0xDFFF ? kReplacement : cp;
+}
+
+std::size_t Utf8Size(char32_t cp)
+{
+    return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+}
+
+// Writes the code point's UTF-8 bytes at `at` and returns the end of them.
+char* PutUtf8(char* at, char32_t cp)
 {
     if (cp < 0x80) {
-        out += static_cast<char>(cp);
+        *at++ = static_cast<char>(cp);
     } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        *at++ = static_cast<char>(0xC0 | (cp >> 6));
+        *at++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        *at++ = static_cast<char>(0xE0 | (cp >> 12));
+        *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *at++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        *at++ = static_cast<char>(0xF0 | (cp >> 18));
+        *at++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *at++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
+    return at;
 }
 
 bool IsBlankOrControl(char c)
@@ -102,20 +118,24 @@ std::u16string Utf8ToUtf16(std::string_view text)
     return out;
 }
 
+void AppendUtf16ToUtf8(std::string& out, std::u16string_view text)
+{
+    // Measured first: a whole page (megabytes) is converted into one exact allocation, without a
+    // capacity check per byte.
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < text.size();)
+        size += Utf8Size(DecodeUtf16(text, i));
+    const std::size_t start = out.size();
+    out.resize(start + size);
+    char* at = out.data() + start;
+    for (std::size_t i = 0; i < text.size();)
+        at = PutUtf8(at, DecodeUtf16(text, i));
+}
+
 std::string Utf16ToUtf8(std::u16string_view text)
 {
     std::string out;
-    out.reserve(text.size() * 3);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = kReplacement;
-        }
-        AppendUtf8(out, cp);
-    }
+    AppendUtf16ToUtf8(out, text);
     return out;
 }
 

@@ -10,6 +10,8 @@ namespace Kelmaride::Platform {
 // Invalid UTF-8 turns into U+FFFD per bad byte; lone surrogates turn into U+FFFD too.
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
+// The same, added to the end of out.
+void AppendUtf16ToUtf8(std::string& out, std::u16string_view text);
 
 // Number of UTF-16 code units the UTF-8 text takes (the length the class library counts).
 std::size_t Utf16Length(std::string_view text);

@@ -47,9 +47,17 @@ const QString kScrollScriptName = QStringLiteral("quorlex-scroll-to-end");
 const QString kClickScriptName = QStringLiteral("quorlex-click-hook");
 
 // Once when the DOM is ready and again when images have given the page its final height. Loading the
-// URL the view already shows would otherwise put the old scroll offset back afterwards.
+// URL the view already shows would otherwise put the old scroll offset back afterwards. A transcript's
+// loaded lines are closed by an empty block before the first layout where the lines end there, so the
+// lines appended later go into blocks of their own (kAppendScript) and never lay the loaded ones out again.
 constexpr char kScrollScript[] = R"((function () {
     if (window.history) history.scrollRestoration = 'manual';
+    var body = document.body;
+    if (body && body.lastChild) {
+        var last = body.lastChild;
+        while (last.lastChild) last = last.lastChild;
+        if (last.nodeName === 'BR') body.appendChild(document.createElement('div'));
+    }
     function toEnd() {
         var e = document.scrollingElement || document.documentElement;
         if (e) window.scrollTo(0, e.scrollHeight);
@@ -74,17 +82,30 @@ constexpr char kClickScript[] = R"((function () {
     }, true);
 })();)";
 
-// %1: the markup as a JSON string. Pictures still loading move the end down once they arrive.
+// %1: the markup as a JSON string. Pictures still loading move the end down once they arrive. Where the
+// page's flow ends with a line break (or the empty block closing the loaded lines), the markup goes into
+// a block of its own: it looks the same, and the engine lays out and paints only the new block instead of
+// the whole transcript's flow.
 constexpr char kAppendScript[] = R"((function (html) {
     var body = document.body;
     if (!body) return false;
     var before = body.lastChild;
-    body.insertAdjacentHTML('beforeend', html);
+    var last = before;
+    while (last && last.lastChild) last = last.lastChild;
+    var target = body;
+    if (last && last.nodeName === 'BR') {
+        target = document.createElement('div');
+        body.appendChild(target);
+    } else if (last && last === before && last.nodeName === 'DIV' && !last.attributes.length) {
+        target = last;
+    }
+    target.insertAdjacentHTML('beforeend', html);
     function toEnd() {
         var e = document.scrollingElement || document.documentElement;
         if (e) window.scrollTo(0, e.scrollHeight);
     }
-    for (var node = before ? before.nextSibling : body.firstChild; node; node = node.nextSibling) {
+    var first = target !== body ? target.firstChild : before ? before.nextSibling : body.firstChild;
+    for (var node = first; node; node = node.nextSibling) {
         if (node.nodeType !== 1) continue;
         var pictures = node.tagName === 'IMG' ? [node] : node.getElementsByTagName('img');
         for (var i = 0; i < pictures.length; ++i) {

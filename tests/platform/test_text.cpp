@@ -10,6 +10,9 @@ TEST(Text, Utf8AndUtf16RoundTrip)
         EXPECT_EQ(P::Utf16ToUtf8(P::Utf8ToUtf16(s)), s) << s;
     }
     EXPECT_EQ(P::Utf8ToUtf16("\xF0\x9F\x98\x80"), std::u16string({0xD83D, 0xDE00}));
+    std::string grown = "\xEF\xBB\xBF";
+    P::AppendUtf16ToUtf8(grown, u"在a\U0001F600");
+    EXPECT_EQ(grown, "\xEF\xBB\xBF在a\xF0\x9F\x98\x80");
 }
 
 TEST(Text, BadUtf8AndLoneSurrogatesBecomeReplacementCharacters)
@@ -20,6 +23,8 @@ TEST(Text, BadUtf8AndLoneSurrogatesBecomeReplacementCharacters)
     EXPECT_EQ(P::Utf8ToUtf16("\xE5\x9C"), u"\uFFFD\uFFFD"); // cut short at the end
     EXPECT_EQ(P::Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD"); // overlong "/"
     EXPECT_EQ(P::Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+    // A low surrogate alone, and a high one before a letter.
+    EXPECT_EQ(P::Utf16ToUtf8(std::u16string({0xDC00, u'a', 0xD83D, u'b'})), "\xEF\xBF\xBD" "a\xEF\xBF\xBD" "b");
 }
 
 TEST(Text, Utf16LengthAndPrefix)

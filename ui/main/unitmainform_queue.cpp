@@ -1,6 +1,7 @@
 // The visitor queue grid, the visitor states in it and the three queue lists with their flashing.
 #include "ui/main/unitmainform.h"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -179,6 +180,23 @@ void FlashList(QComboBox* list, bool flashing, QRgb colour)
     SetListColour(list, flashing && ListColour(list) == kListWhite ? colour : kListWhite);
 }
 
+// A flashing list changes its colours twice a second and repaints itself alone: Qt's own handling of
+// the change would make a menu each time to give the closed drop-down the menu's colours, which do
+// not change.
+class ListColourChange : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::PaletteChange || !watched->isWidgetType())
+            return false;
+        static_cast<QWidget*>(watched)->update();
+        return true;
+    }
+};
+
 bool DroppedDown(const QComboBox* list)
 {
     return list->view() != nullptr && list->view()->isVisible();
@@ -258,8 +276,10 @@ void TMainForm::BuildQueueGrid()
     };
     for (const auto& [list, handler] : dropDowns)
         EventHook::Install(list->view(), QEvent::Show, [this, handler] { (this->*handler)(); });
-    for (QComboBox* list : {ComboBox_ChatWithMe, ComboBox_TransferChat, ComboBox_WaitFor, ComboBox_WaitForEvalue})
+    for (QComboBox* list : {ComboBox_ChatWithMe, ComboBox_TransferChat, ComboBox_WaitFor, ComboBox_WaitForEvalue}) {
         KeepDropDownOnScreen(list);
+        list->installEventFilter(new ListColourChange(list));
+    }
     // The list hides its drop-down before it takes the chosen item: the close-up runs after that, and
     // only for a visitor chosen, not for a list closed with Escape or a click outside.
     EventHook::Install(ComboBox_WaitFor->view(), QEvent::Hide, [this] {
@@ -683,12 +703,11 @@ void TMainForm::ComboBox_WaitForDropDown()
 void TMainForm::Timer_ComboBoxFlashTimer()
 {
     try {
-        bool unread = false;
-        for (const auto& [id, visitor] : agent_.GetVisitors())
-            unread =
-                unread ||
-                ((visitor->state == VISITOR_STATE_CHATWITHME || visitor->state == VISITOR_STATE_TRANSFERTOOTHERS) &&
-                 visitor->unreadCount > 0);
+        const bool unread = std::any_of(agent_.GetVisitors().begin(), agent_.GetVisitors().end(), [](const auto& entry) {
+            const Visitor& visitor = *entry.second;
+            return (visitor.state == VISITOR_STATE_CHATWITHME || visitor.state == VISITOR_STATE_TRANSFERTOOTHERS) &&
+                   visitor.unreadCount > 0;
+        });
         FlashList(ComboBox_ChatWithMe, unread && !DroppedDown(ComboBox_ChatWithMe), kListRed);
         for (QComboBox* list : {ComboBox_TransferChat, ComboBox_WaitFor})
             FlashList(list, !DroppedDown(list) && list->count() >= kListItemsWithWork, kListRed);

@@ -395,6 +395,72 @@ TEST_F(CppWebBrowserTest, MarkupAddedToAShownPageIsDataAndBringsTheEndIntoView)
     EXPECT_EQ(loads.size(), 1u);
 }
 
+// Where a new line lands, in the document's coordinates, and whether it sits in a block of its own.
+struct LinePlace
+{
+    double top;
+    double left;
+    bool ownBlock;
+    bool operator==(const LinePlace&) const = default;
+};
+
+TEST_F(CppWebBrowserTest, AddedLinesLookAsInAPageLoadedWholeAndGoIntoBlocksOfTheirOwnAfterALineBreak)
+{
+    struct Case
+    {
+        std::string loaded;
+        std::vector<std::u16string> added;
+        // Whether the added lines may go into blocks of their own: only after a line break.
+        bool ownBlocks;
+    };
+    const Case cases[] = {
+        {"<span>one</span><br>two<br>", {u"<span id=\"a\">three</span><br>", u"<b id=\"b\">four</b><br>"}, true},
+        // A line that ends inside an element, and an empty line added before the next one.
+        {"<span>one<br></span>", {u"<br><span id=\"a\">two</span><br>", u"<span id=\"b\">three</span><br>"}, true},
+        // No break at the end: the added markup goes on in the same line.
+        {"<span>one</span>", {u"<span id=\"a\">, two</span>", u"<span id=\"b\">, three</span><br>"}, false},
+    };
+    const auto place = [&](const char* id) {
+        const QStringList values =
+            RunIsolated(QStringLiteral("(function () { var e = document.getElementById('%1');"
+                                       " var r = e.getBoundingClientRect();"
+                                       " return [r.top + window.scrollY, r.left, e.parentNode !== document.body &&"
+                                       " e.parentNode.nodeName === 'DIV' && e.parentNode.parentNode === document.body"
+                                       "].join(); })()")
+                            .arg(QLatin1String(id)))
+                .toString()
+                .split(u',');
+        return values.size() == 3 ? LinePlace{values[0].toDouble(), values[1].toDouble(), values[2] == "true"}
+                                  : LinePlace{-1, -1, false};
+    };
+    for (const Case& c : cases) {
+        std::string whole = c.loaded;
+        for (const std::u16string& line : c.added)
+            whole += QString::fromStdU16String(line).toStdString();
+        NewBrowser(BrowserContent::ClientPages);
+        browser->SetScrollToEndOnLoad(true);
+        ASSERT_TRUE(Open(WritePage("whole.html", "<html><body>" + whole + "</body></html>")));
+        const LinePlace wholeA = place("a");
+        const LinePlace wholeB = place("b");
+
+        NewBrowser(BrowserContent::ClientPages);
+        browser->SetScrollToEndOnLoad(true);
+        ASSERT_TRUE(Open(WritePage("grown.html", "<html><body>" + c.loaded + "</body></html>")));
+        for (const std::u16string& line : c.added)
+            browser->AppendToPage(line);
+        ASSERT_TRUE(PumpUntil([&] { return RunIsolated("document.getElementById('b') !== null").toBool(); }))
+            << c.loaded;
+        EXPECT_EQ(place("a"), (LinePlace{wholeA.top, wholeA.left, c.ownBlocks})) << c.loaded;
+        EXPECT_EQ(place("b"), (LinePlace{wholeB.top, wholeB.left, c.ownBlocks})) << c.loaded;
+        // Each addition apart, and the loaded lines where the page put them.
+        EXPECT_EQ(RunIsolated("document.getElementById('a').parentNode === document.getElementById('b').parentNode")
+                      .toBool(),
+                  !c.ownBlocks)
+            << c.loaded;
+        EXPECT_EQ(RunIsolated("document.body.firstChild.nodeName").toString(), QStringLiteral("SPAN")) << c.loaded;
+    }
+}
+
 // A server that only counts who connects.
 class ConnectionCounter
 {

@@ -291,8 +291,10 @@ TEST_F(ChatViewTest, BothViewsShowTheirNewestLineAfterEveryUpdate)
     }
     EXPECT_EQ(loads, 0);
 
-    // The lines put into the page make the same page as the file loaded whole.
-    const QString grown = Evaluate(QStringLiteral("document.body.innerHTML"));
+    // The lines put into the page make the same page as the file loaded whole, apart from the plain
+    // blocks that hold the lines added after a break.
+    const QString bodyWithoutBlocks = QStringLiteral("document.body.innerHTML.replace(/<\\/?div>/g, '')");
+    const QString grown = Evaluate(bodyWithoutBlocks);
     Evaluate(QStringLiteral("window.scrollTo(0, 0); true"));
     display->Refresh();
     QElapsedTimer waited;
@@ -301,7 +303,7 @@ TEST_F(ChatViewTest, BothViewsShowTheirNewestLineAfterEveryUpdate)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(loads, 1);
     EXPECT_TRUE(ShowsNewest(display, QStringLiteral("added 3")));
-    EXPECT_EQ(Evaluate(QStringLiteral("document.body.innerHTML")), grown);
+    EXPECT_EQ(Evaluate(bodyWithoutBlocks), grown);
 
     for (const char* rewritten : {"rewritten 1", "rewritten 2", "rewritten 3"}) {
         SCOPED_TRACE(rewritten);

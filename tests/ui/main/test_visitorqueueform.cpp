@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTableView>
@@ -342,6 +343,33 @@ TEST_F(QueueFormTest, TheFlashTimerFlashesListsWithWorkAndClearsStrayUnread)
     form->Timer_ComboBoxFlashTimer();
     EXPECT_EQ(colour(form->ComboBox_WaitFor), 0xFFFFFFu);
     form->ComboBox_WaitFor->hidePopup();
+}
+
+TEST_F(QueueFormTest, FlashingListsChangeTheirColoursWithoutMakingAMenuEachTime)
+{
+    Visitor* me = Arrive("me", VISITOR_STATE_CHATWITHME, u"Me");
+    Arrive("w", VISITOR_STATE_WAITFOR);
+    me->unreadCount = 1;
+    // Every menu made is polished before it can be used.
+    struct MenuCounter : QObject
+    {
+        int menus = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Polish && qobject_cast<QMenu*>(watched) != nullptr)
+                ++menus;
+            return false;
+        }
+    } counter;
+    qApp->installEventFilter(&counter);
+    std::vector<QRgb> colours;
+    for (int tick = 0; tick < 4; ++tick) {
+        form->Timer_ComboBoxFlashTimer();
+        colours.push_back(form->ComboBox_ChatWithMe->palette().color(QPalette::Button).rgb() & 0xFFFFFF);
+    }
+    qApp->removeEventFilter(&counter);
+    EXPECT_EQ(colours, (std::vector<QRgb>{0xFF0000, 0xFFFFFF, 0xFF0000, 0xFFFFFF}));
+    EXPECT_EQ(counter.menus, 0);
 }
 
 TEST_F(QueueFormTest, TheSortActionsActOnlyWhileTheQueueShows)
