@@ -254,14 +254,16 @@ void BusinessAgent::CloseOperator(const std::string& operatorId)
     PostAndHandOver(std::make_unique<Quorlex::CloseOperator>(operatorId));
 }
 
-void BusinessAgent::UploadFAQ(const std::string& xml)
+std::uint64_t BusinessAgent::UploadFAQ(const std::string& xml)
 {
-    PostAndHandOver(std::make_unique<Quorlex::UploadFAQ>(xml));
+    PostAndHandOver(std::make_unique<Quorlex::UploadFAQ>(xml, ++lastUpload_));
+    return lastUpload_;
 }
 
-void BusinessAgent::UploadCannedUrl(const std::string& xml)
+std::uint64_t BusinessAgent::UploadCannedUrl(const std::string& xml)
 {
-    PostAndHandOver(std::make_unique<Quorlex::UploadCannedUrl>(xml));
+    PostAndHandOver(std::make_unique<Quorlex::UploadCannedUrl>(xml, ++lastUpload_));
+    return lastUpload_;
 }
 
 void BusinessAgent::UploadFavor(const std::string& xml)
