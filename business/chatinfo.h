@@ -174,7 +174,8 @@ public:
     // file. Throws when the file cannot be opened.
     void PushFile(const std::string& path, std::int32_t toServer);
     void PushFileToOperator(const std::string& operatorId, const std::string& path);
-    void PushCapturePicture(const std::string& path);
+    // False when no chat is current: nothing is pushed.
+    bool PushCapturePicture(const std::string& path);
 
     // The visitor's current visit; a new one beginning at the time given when it has none.
     VisitingActivity* EnsureCurrentVisit(Visitor& visitor, std::int64_t beginTime);

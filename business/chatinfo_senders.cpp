@@ -400,14 +400,15 @@ void BusinessAgent::PushFileToOperator(const std::string& operatorId, const std:
     OnOperatorChattingListChanged();
 }
 
-void BusinessAgent::PushCapturePicture(const std::string& path)
+bool BusinessAgent::PushCapturePicture(const std::string& path)
 {
     if (!CurrentChat())
-        return;
+        return false;
     Enqueue(filePushQueue_, std::make_unique<Quorlex::PushFile>(curVisitor_->visitorID, kPushFileToVisitor, path,
                                                                 kPushActCapture, GetOneTimeID(), 0, GetSessionID()));
     AddChatLine(curVisitor_, ChattingActivity::kSystemNotice,
                 TextAndLink(kSendingCaptureId, kSendingCapture, path) + HtmlHelper::ImageLink(Wide(path)));
+    return true;
 }
 
 std::int32_t BusinessAgent::GetMyChatCount() const
