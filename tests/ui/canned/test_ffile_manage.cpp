@@ -205,12 +205,14 @@ TEST_F(FFileManageTest, ADeleteConfirmedAfterANewListCameDeletesTheFileAsked)
         std::u16string listMeanwhile;
         std::optional<std::string> content; // none: nothing is sent
     } cases[] = {
-        {"the asked file moved down", u"<content><msg tp='847' tm='6'><fuf fid='n' fna='新.txt' fsz='4' oid='o'/>"
-                                      u"<fuf fid='f0' fna='文件0.txt' fsz='0' oid='o'/>"
-                                      u"<fuf fid='f1' fna='文件1.txt' fsz='1' oid='o'/></msg></content>",
+        {"the asked file moved down",
+         u"<content><msg tp='847' tm='6'><fuf fid='n' fna='新.txt' fsz='4' oid='o'/>"
+         u"<fuf fid='f0' fna='文件0.txt' fsz='0' oid='o'/>"
+         u"<fuf fid='f1' fna='文件1.txt' fsz='1' oid='o'/></msg></content>",
          "<fuf fid='n' fna='新.txt' fsz='4' oid='o' ></fuf><fuf fid='f0' fna='文件0.txt' fsz='0' oid='o' ></fuf>"},
-        {"the asked file is gone", u"<content><msg tp='847' tm='6'><fuf fid='f0' fna='文件0.txt' fsz='0' oid='o'/>"
-                                   u"<fuf fid='f2' fna='文件2.txt' fsz='2' oid='o'/></msg></content>",
+        {"the asked file is gone",
+         u"<content><msg tp='847' tm='6'><fuf fid='f0' fna='文件0.txt' fsz='0' oid='o'/>"
+         u"<fuf fid='f2' fna='文件2.txt' fsz='2' oid='o'/></msg></content>",
          std::nullopt},
     };
     for (const auto& c : cases) {
