@@ -151,8 +151,9 @@ public:
     void UnMonitorCurOperator();
     void CloseCurOperator();
     void CloseOperator(const std::string& operatorId);
-    void UploadFAQ(const std::string& xml);
-    void UploadCannedUrl(const std::string& xml);
+    // Each returns its upload's number, which the answer's command carries.
+    std::uint64_t UploadFAQ(const std::string& xml);
+    std::uint64_t UploadCannedUrl(const std::string& xml);
     void UploadFavor(const std::string& xml);
     // Also restarts the one-time-ID chain: a waiting chat message leaves or an ID is asked for.
     void ConnectivityTest();
@@ -173,7 +174,8 @@ public:
     // file. Throws when the file cannot be opened.
     void PushFile(const std::string& path, std::int32_t toServer);
     void PushFileToOperator(const std::string& operatorId, const std::string& path);
-    void PushCapturePicture(const std::string& path);
+    // False when no chat is current: nothing is pushed.
+    bool PushCapturePicture(const std::string& path);
 
     // The visitor's current visit; a new one beginning at the time given when it has none.
     VisitingActivity* EnsureCurrentVisit(Visitor& visitor, std::int64_t beginTime);
@@ -336,6 +338,7 @@ private:
     AppConfig::GuardedValues<Session> session_;
 
     std::int32_t randomIdFailures_ = 0;
+    std::uint64_t lastUpload_ = 0;
     // The chain's command that is out, if any; its reply alone moves the chain on.
     const LMUpMessage* chainCommand_ = nullptr;
     // Failed visitor-information requests in a row, by visitor ID; retried a bounded number of times.

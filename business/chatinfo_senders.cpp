@@ -254,14 +254,16 @@ void BusinessAgent::CloseOperator(const std::string& operatorId)
     PostAndHandOver(std::make_unique<Quorlex::CloseOperator>(operatorId));
 }
 
-void BusinessAgent::UploadFAQ(const std::string& xml)
+std::uint64_t BusinessAgent::UploadFAQ(const std::string& xml)
 {
-    PostAndHandOver(std::make_unique<Quorlex::UploadFAQ>(xml));
+    PostAndHandOver(std::make_unique<Quorlex::UploadFAQ>(xml, ++lastUpload_));
+    return lastUpload_;
 }
 
-void BusinessAgent::UploadCannedUrl(const std::string& xml)
+std::uint64_t BusinessAgent::UploadCannedUrl(const std::string& xml)
 {
-    PostAndHandOver(std::make_unique<Quorlex::UploadCannedUrl>(xml));
+    PostAndHandOver(std::make_unique<Quorlex::UploadCannedUrl>(xml, ++lastUpload_));
+    return lastUpload_;
 }
 
 void BusinessAgent::UploadFavor(const std::string& xml)
@@ -398,14 +400,15 @@ void BusinessAgent::PushFileToOperator(const std::string& operatorId, const std:
     OnOperatorChattingListChanged();
 }
 
-void BusinessAgent::PushCapturePicture(const std::string& path)
+bool BusinessAgent::PushCapturePicture(const std::string& path)
 {
     if (!CurrentChat())
-        return;
+        return false;
     Enqueue(filePushQueue_, std::make_unique<Quorlex::PushFile>(curVisitor_->visitorID, kPushFileToVisitor, path,
                                                                 kPushActCapture, GetOneTimeID(), 0, GetSessionID()));
     AddChatLine(curVisitor_, ChattingActivity::kSystemNotice,
                 TextAndLink(kSendingCaptureId, kSendingCapture, path) + HtmlHelper::ImageLink(Wide(path)));
+    return true;
 }
 
 std::int32_t BusinessAgent::GetMyChatCount() const

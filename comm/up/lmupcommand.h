@@ -381,22 +381,27 @@ public:
 class UploadFAQ : public LMUpMessage
 {
 public:
-    explicit UploadFAQ(std::string msgContent) : LMUpMessage(LM_U_CMD_UPLOADFAQ), msgContent(std::move(msgContent)) {}
+    explicit UploadFAQ(std::string msgContent, std::uint64_t upload = 0)
+        : LMUpMessage(LM_U_CMD_UPLOADFAQ), msgContent(std::move(msgContent)), upload(upload)
+    {
+    }
     std::string ToUrl() const;
 
     std::string msgContent; // the canned replies as XML
+    std::uint64_t upload;   // tells the answer of this upload from another's; not sent
 };
 
 class UploadCannedUrl : public LMUpMessage
 {
 public:
-    explicit UploadCannedUrl(std::string msgContent)
-        : LMUpMessage(LM_U_CMD_UPLOADCANNEDURL), msgContent(std::move(msgContent))
+    explicit UploadCannedUrl(std::string msgContent, std::uint64_t upload = 0)
+        : LMUpMessage(LM_U_CMD_UPLOADCANNEDURL), msgContent(std::move(msgContent)), upload(upload)
     {
     }
     std::string ToUrl() const;
 
     std::string msgContent; // the canned URLs as XML
+    std::uint64_t upload;   // tells the answer of this upload from another's; not sent
 };
 
 class UploadFavor : public LMUpMessage

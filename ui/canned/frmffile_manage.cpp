@@ -1,6 +1,8 @@
 #include "ui/canned/frmffile_manage.h"
 
 #include <exception>
+#include <optional>
+#include <string>
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -199,16 +201,20 @@ void TFFile_Manage::OnUploadFUFDoneImpl(std::int32_t result)
 
 void TFFile_Manage::Button_DelFreUFileClick()
 {
-    QTreeWidgetItem* selected = TreeView_File->currentItem();
-    if (selected == nullptr)
+    const int selected = TreeView_File->indexOfTopLevelItem(TreeView_File->currentItem());
+    if (selected < 0 || static_cast<std::size_t>(selected) >= files_.items.Count())
         return;
+    // A new list may replace the tree and the copy while the question is open: the file is found again by id.
+    const std::string fileId = files_.items.GetItem(static_cast<std::size_t>(selected))->fid;
     if (ShowMessageBox(Language::UserText(50078, u"该文件将被删除,是否确定?"), u"",
                        Platform::MB_OKCANCEL | Platform::MB_ICONQUESTION) != Platform::IDOK)
         return;
-    Button_DelFreUFile->setEnabled(false);
-    Timer1->start();
-    const int index = TreeView_File->indexOfTopLevelItem(selected);
-    agent_.DelFreUFile(FufRules::DeleteContent(files_, static_cast<std::size_t>(index)));
+    // Gone meanwhile: nothing is left to delete.
+    if (const std::optional<std::size_t> index = FufRules::IndexOfFile(files_, fileId)) {
+        Button_DelFreUFile->setEnabled(false);
+        Timer1->start();
+        agent_.DelFreUFile(FufRules::DeleteContent(files_, *index));
+    }
     Ui::FocusIfPossible(TreeView_File);
 }
 

@@ -55,4 +55,13 @@ std::string DeleteContent(const FUF& list, std::size_t index)
     return remaining.ItemsToXml();
 }
 
+std::optional<std::size_t> IndexOfFile(const FUF& list, const std::string& fileId)
+{
+    for (std::size_t index = 0; index < list.items.Count(); ++index) {
+        if (list.items.GetItem(index)->fid == fileId)
+            return index;
+    }
+    return std::nullopt;
+}
+
 } // namespace Kelmaride::Quorlex::FufRules

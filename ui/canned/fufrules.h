@@ -35,6 +35,8 @@ AddCheck CheckFile(const FUF& list, const std::string& path);
 // The list that is to remain after the file at index goes, as the deletion sends it; the list itself
 // stays whole.
 std::string DeleteContent(const FUF& list, std::size_t index);
+// Where the list holds the file of that id; none when it holds it no more.
+std::optional<std::size_t> IndexOfFile(const FUF& list, const std::string& fileId);
 
 } // namespace FufRules
 

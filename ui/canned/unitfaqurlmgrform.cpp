@@ -25,6 +25,7 @@
 #include "app/functions.h"
 #include "business/chatinfo.h"
 #include "business/operator.h"
+#include "comm/up/lmupcommand.h"
 #include "platform/messagebox.h"
 #include "platform/text.h"
 #include "ui/canned/cannednode.h"
@@ -150,6 +151,14 @@ template <class Message> std::unique_ptr<Message> CopyOf(const Message* held)
     if (held != nullptr)
         copy->LoadFromXml(Platform::Utf8ToUtf16(held->ToXml()));
     return copy;
+}
+
+// Whether the answered command is the upload of that number: a closed dialog's upload may still be
+// answered while this one waits.
+template <class Command> bool IsUpload(const LMUpMessage& command, std::uint64_t upload)
+{
+    const auto* sent = dynamic_cast<const Command*>(&command);
+    return sent != nullptr && sent->upload == upload;
 }
 
 template <class Message> QTreeWidgetItem* FindNode(QTreeWidgetItem* parent, const void* object)
@@ -634,16 +643,22 @@ void TFAQUrlMgrForm::Button_EditFAQClick()
     bool started = false;
     if (faq_->ToXml() != savedFaqXml_) {
         faqAnswered_ = faqSucceeded_ = false;
-        agent_.OnUploadFAQDone = [this](const LMUpMessage&, bool ok) { OnUploadFAQDoneImpl(ok); };
-        agent_.UploadFAQ(faq_->DirsToXml());
+        agent_.OnUploadFAQDone = [this](const LMUpMessage& command, bool ok) {
+            if (IsUpload<UploadFAQ>(command, faqUpload_))
+                OnUploadFAQDoneImpl(ok);
+        };
+        faqUpload_ = agent_.UploadFAQ(faq_->DirsToXml());
         started = true;
     } else {
         faqAnswered_ = faqSucceeded_ = true;
     }
     if (url_->ToXml() != savedUrlXml_) {
         urlAnswered_ = urlSucceeded_ = false;
-        agent_.OnUploadCannedUrlDone = [this](const LMUpMessage&, bool ok) { OnUploadCannedUrlDoneImpl(ok); };
-        agent_.UploadCannedUrl(url_->DirsToXml());
+        agent_.OnUploadCannedUrlDone = [this](const LMUpMessage& command, bool ok) {
+            if (IsUpload<UploadCannedUrl>(command, urlUpload_))
+                OnUploadCannedUrlDoneImpl(ok);
+        };
+        urlUpload_ = agent_.UploadCannedUrl(url_->DirsToXml());
         started = true;
     } else {
         urlAnswered_ = urlSucceeded_ = true;
@@ -788,7 +803,8 @@ void TFAQUrlMgrForm::Import(int page)
         return;
     }
     RebuildPage(page);
-    UpdatePane(kFaqPage);
+    // The rebuild selects quietly: the page's pane must show that node, or typing there renames it.
+    UpdatePane(page);
     Notice(Language::UserText(50067, u"导入数据成功！"));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -151,6 +152,9 @@ private:
     bool urlAnswered_ = true;
     bool faqSucceeded_ = false;
     bool urlSucceeded_ = false;
+    // The numbers of the uploads this dialog waits for.
+    std::uint64_t faqUpload_ = 0;
+    std::uint64_t urlUpload_ = 0;
     bool uploading_ = false;
     bool closePending_ = false;
     bool fillingPane_ = false;

@@ -1,6 +1,7 @@
 #include "ui/capture/unitscreencaptureform.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -139,12 +140,16 @@ void TScreenCaptureForm::CloseCapture()
             log.Debug("TScreenCaptureForm::FormClose切图", failure);
             ShowMessageBox(Language::UserText(50116, u"无法创建截屏文件！"), u"",
                            Platform::MB_OK | Platform::MB_ICONINFORMATION);
-        } else if (agent_ == nullptr || agent_->GetCurVisitor() == nullptr) {
-            lastFile_ = path;
-            log.Warn("TScreenCaptureForm::FormClose切图", "no current visitor: " + path + " is kept, not pushed");
         } else {
             lastFile_ = path;
-            agent_->PushCapturePicture(path);
+            // The chat may have ended while the operator drew: the file stays, and the operator knows.
+            if (agent_ != nullptr && !agent_->PushCapturePicture(path)) {
+                log.Warn("TScreenCaptureForm::FormClose切图", "no chat in progress: " + path + " is kept, not pushed");
+                ShowMessageBox(Language::AppLanguage::GetStringFormat(
+                                   Language::UserText(50480, u"截屏图片已保存为(0)，但没有进行中的对话，未能发送。"),
+                                   QString::fromStdString(path).toStdU16String()),
+                               u"", Platform::MB_OK | Platform::MB_ICONINFORMATION);
+            }
         }
     }
     shown_ = QPixmap();
@@ -258,6 +263,14 @@ void TScreenCaptureForm::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && selection_.contains(event->position().toPoint()))
         ActionOkExecute();
+}
+
+void TScreenCaptureForm::closeEvent(QCloseEvent* event)
+{
+    // Closed by the window manager (Alt+F4): ends the capture as cancel does, so the main window comes back.
+    if (isVisible())
+        ActionCancelExecute();
+    QWidget::closeEvent(event);
 }
 
 void TScreenCaptureForm::keyPressEvent(QKeyEvent* event)

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "app/appconfig.h"
@@ -76,7 +77,9 @@ int TAboutForm::ShowModal()
 
 void TAboutForm::showEvent(QShowEvent* event)
 {
-    FormShow();
+    // A spontaneous show is the window system's (restoring): what the operator changed stays.
+    if (!event->spontaneous())
+        FormShow();
     QDialog::showEvent(event);
 }
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -96,7 +97,9 @@ int TAutoResponseForm::ShowModal()
 
 void TAutoResponseForm::showEvent(QShowEvent* event)
 {
-    FormShow();
+    // A spontaneous show is the window system's (restoring): what the operator changed stays.
+    if (!event->spontaneous())
+        FormShow();
     QDialog::showEvent(event);
 }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "app/applanguage.h"
@@ -75,7 +76,9 @@ int TChangePasswordForm::ShowModal()
 
 void TChangePasswordForm::showEvent(QShowEvent* event)
 {
-    FormShow();
+    // A spontaneous show is the window system's (restoring): what the operator changed stays.
+    if (!event->spontaneous())
+        FormShow();
     QDialog::showEvent(event);
 }
 

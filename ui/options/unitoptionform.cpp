@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -261,7 +262,9 @@ int TOptionForm::ShowModal()
 
 void TOptionForm::showEvent(QShowEvent* event)
 {
-    FormShow();
+    // A spontaneous show is the window system's (restoring): what the operator changed stays.
+    if (!event->spontaneous())
+        FormShow();
     QDialog::showEvent(event);
 }
 

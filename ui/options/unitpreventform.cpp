@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -146,7 +147,9 @@ int TPreventForm::ShowServerPreventIP(const std::string& ip)
 
 void TPreventForm::showEvent(QShowEvent* event)
 {
-    FormShow();
+    // A spontaneous show is the window system's (restoring): what the operator changed stays.
+    if (!event->spontaneous())
+        FormShow();
     QDialog::showEvent(event);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -80,6 +82,8 @@ protected:
         return std::make_unique<AgentCommandTesting::RecordingController>(sent, refuse);
     }};
     int answer = Kelmaride::Platform::IDOK;
+    // Runs once while the next box is open, as server messages do during its nested event loop.
+    std::function<void()> whileOpen;
     // Answers with whatever `answer` holds when the box comes.
     class Answering : public Kelmaride::Platform::MessageBoxPort
     {
@@ -89,6 +93,8 @@ protected:
         int Show(const Kelmaride::Platform::MessageBoxRequest& request) override
         {
             test_.shown.push_back(request);
+            if (auto run = std::exchange(test_.whileOpen, nullptr))
+                run();
             return test_.answer;
         }
 

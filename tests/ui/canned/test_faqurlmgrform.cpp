@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
@@ -233,6 +234,28 @@ TEST_F(FAQUrlMgrFormTest, AnAnswerAfterTheDialogIsGoneReachesNothing)
     EXPECT_EQ(box.Shown().size(), boxes);
 }
 
+TEST_F(FAQUrlMgrFormTest, EachAnswerReachesOnlyTheUploadThatSentIt)
+{
+    Hold();
+    auto closed = Open();
+    RenameFirst(*closed, Form::kUrlPage, "closed");
+    closed->Button_EditFAQClick();
+    closed.reset();
+    auto form = Open();
+    RenameFirst(*form, Form::kUrlPage, "open");
+    form->Button_EditFAQClick();
+    ASSERT_EQ(Sent(), (std::vector<std::int32_t>{LM_U_CMD_UPLOADCANNEDURL, LM_U_CMD_UPLOADCANNEDURL}));
+    const std::size_t boxes = box.Shown().size();
+
+    Answer(LM_U_CMD_UPLOADCANNEDURL, 0); // the closed dialog's
+    EXPECT_EQ(box.Shown().size(), boxes);
+    EXPECT_FALSE(form->PageControl1->isEnabled());
+    Answer(LM_U_CMD_UPLOADCANNEDURL, 1);
+    EXPECT_EQ(LastBox(), u"设置成功");
+    EXPECT_TRUE(form->PageControl1->isEnabled());
+    EXPECT_FALSE(form->Changed());
+}
+
 TEST_F(FAQUrlMgrFormTest, ExportWritesTheHeldListsAndImportReadsThemBackWhole)
 {
     TempFolder files;
@@ -267,6 +290,28 @@ TEST_F(FAQUrlMgrFormTest, ExportWritesTheHeldListsAndImportReadsThemBackWhole)
               QString::fromUtf16(u"问候 <'&\">"));
     // Imported lists count as changes.
     EXPECT_TRUE(form.Changed());
+}
+
+TEST_F(FAQUrlMgrFormTest, AfterAnImportThePaneShowsTheImportedNodeAndTypingEditsOnlyIt)
+{
+    TempFolder files;
+    Hold();
+    std::ofstream(files / "url.xml") << "<content><msg tp='827' tm='1' ver='1'>"
+                                        "<url id='5' na='导入' oid=''>http://imported/</url></msg></content>";
+    auto form = Open(Form::kUrlPage);
+    const Form::Page& urls = form->Pages[Form::kUrlPage];
+    chosenFile = QString::fromStdString(files / "url.xml");
+    form->Import(Form::kUrlPage);
+    ASSERT_EQ(urls.tree->currentItem(), urls.tree->topLevelItem(0));
+    EXPECT_EQ(urls.title->toPlainText(), QStringLiteral("导入"));
+    EXPECT_EQ(urls.text->toPlainText(), QStringLiteral("http://imported/"));
+
+    urls.text->moveCursor(QTextCursor::End);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(urls.text, &press);
+    QApplication::sendEvent(urls.text, &release);
+    EXPECT_EQ(form->UrlCopy().DirsToXml(), "<url id='5' na='导入' oid='' >http://imported/x</url>");
 }
 
 TEST_F(FAQUrlMgrFormTest, AFileThatIsNotThisPagesListLeavesTheCopyAsItWas)

@@ -197,6 +197,42 @@ TEST_F(FFileManageTest, ADeleteSendsTheRemainingFilesAndTheTreeWaitsForTheNewLis
     EXPECT_FALSE(form->Timer1->isActive());
 }
 
+TEST_F(FFileManageTest, ADeleteConfirmedAfterANewListCameDeletesTheFileAsked)
+{
+    const struct
+    {
+        const char* what;
+        std::u16string listMeanwhile;
+        std::optional<std::string> content; // none: nothing is sent
+    } cases[] = {
+        {"the asked file moved down",
+         u"<content><msg tp='847' tm='6'><fuf fid='n' fna='新.txt' fsz='4' oid='o'/>"
+         u"<fuf fid='f0' fna='文件0.txt' fsz='0' oid='o'/>"
+         u"<fuf fid='f1' fna='文件1.txt' fsz='1' oid='o'/></msg></content>",
+         "<fuf fid='n' fna='新.txt' fsz='4' oid='o' ></fuf><fuf fid='f0' fna='文件0.txt' fsz='0' oid='o' ></fuf>"},
+        {"the asked file is gone",
+         u"<content><msg tp='847' tm='6'><fuf fid='f0' fna='文件0.txt' fsz='0' oid='o'/>"
+         u"<fuf fid='f2' fna='文件2.txt' fsz='2' oid='o'/></msg></content>",
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sent.clear();
+        Hold<FUF>(Files(3).c_str());
+        auto form = Open();
+        form->TreeView_File->setCurrentItem(form->TreeView_File->topLevelItem(1));
+        whileOpen = [this, &c] { Hold<FUF>(c.listMeanwhile.c_str()); };
+        form->Button_DelFreUFileClick();
+        if (!c.content) {
+            EXPECT_TRUE(sent.empty());
+            EXPECT_TRUE(form->Button_DelFreUFile->isEnabled());
+            continue;
+        }
+        ASSERT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_DELFREUFILE});
+        EXPECT_EQ(Last<DelFreUFile>(LM_U_CMD_DELFREUFILE)->msgContent, EncodeHelper::UrlEncodeUtf8(*c.content));
+    }
+}
+
 TEST_F(FFileManageTest, TheDialogHoldsItsThreeSlotsFromCreationToDestruction)
 {
     {

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QImage>
@@ -120,6 +121,24 @@ TEST_F(ScreenCaptureFormTest, CancelEscapeAndAnEmptyRectangleSendNothing)
     form.StartCapture();
     form.ActionCancel->trigger();
     EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(ScreenCaptureFormTest, ClosingThroughTheWindowManagerEndsTheCaptureAsCancelDoes)
+{
+    form.StartCapture();
+    form.SetSelection(QRect(1, 1, 8, 8));
+    ASSERT_TRUE(tip.isVisible());
+    QCloseEvent close;
+    QApplication::sendEvent(&form, &close);
+    EXPECT_TRUE(close.isAccepted());
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(tip.isVisible());
+    EXPECT_TRUE(Files().empty());
+    // A window closed while hidden (at the program's end) ends no capture again.
+    QCloseEvent again;
+    QApplication::sendEvent(&form, &again);
+    EXPECT_EQ(closed, 1);
 }
 
 TEST_F(ScreenCaptureFormTest, AFileThatCannotBeWrittenIsToldAndNothingIsLeft)

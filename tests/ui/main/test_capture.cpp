@@ -11,6 +11,7 @@
 #include "ui/main/mainformagentfixture.h"
 
 #include "comm/up/pushfile.h"
+#include "platform/fakemessagebox.h"
 #include "ui/capture/unitscreencaptureform.h"
 #include "ui/capture/unitscreencapturetipform.h"
 
@@ -35,6 +36,7 @@ protected:
 
     TScreenCaptureTipForm tip;
     TScreenCaptureForm capture;
+    Kelmaride::Platform::RecordingMessageBox boxes;
 };
 
 TEST_F(CaptureTest, TheButtonStepsAsideAndTheSentPictureIsPushedToTheCurrentChat)
@@ -63,6 +65,35 @@ TEST_F(CaptureTest, WithoutACurrentVisitorTheFileStaysAndNothingIsPushed)
     capture.ActionOkExecute();
     EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(std::filesystem::exists(capture.LastFile()));
+}
+
+TEST_F(CaptureTest, ACaptureThatFindsNoChatInProgressIsKeptAndTheOperatorIsTold)
+{
+    const struct
+    {
+        const char* what;
+        bool visitor;
+        bool chatEnded;
+    } cases[] = {
+        {"the chat ended while the operator drew", true, true},
+        {"no visitor is current", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = boxes.Shown().size();
+        Visitor* visitor = c.visitor ? Arrive(std::string("v-") + c.what, VISITOR_STATE_CHATWITHME, true) : nullptr;
+        agent.SetCurVisitor(visitor);
+        capture.StartCapture();
+        capture.SetSelection(QRect(5, 5, 40, 20));
+        if (c.chatEnded)
+            visitor->currentChat = nullptr;
+        capture.ActionOkExecute();
+        EXPECT_TRUE(sent.empty());
+        EXPECT_TRUE(std::filesystem::exists(capture.LastFile()));
+        ASSERT_EQ(boxes.Shown().size(), before + 1);
+        EXPECT_EQ(Kelmaride::Platform::Utf16ToUtf8(boxes.Shown().back().text),
+                  "截屏图片已保存为" + capture.LastFile() + "，但没有进行中的对话，未能发送。");
+    }
 }
 
 } // namespace
