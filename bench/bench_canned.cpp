@@ -6,11 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "benchwindow.h"
 #include "comm/down/faq.h"
 #include "platform/text.h"
 #include "ui/canned/cannednode.h"
 #include "ui/canned/cannedsearch.h"
+#include "benchwindow.h"
 
 namespace Q = Kelmaride::Quorlex;
 

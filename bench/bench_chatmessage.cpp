@@ -11,9 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "benchsettings.h"
 #include "app/cppwebbrowserhelper.h"
-#include "benchwindow.h"
 #include "business/activity.h"
 #include "business/chatinfo.h"
 #include "business/visitor.h"
@@ -27,6 +25,8 @@
 #include "platform/thread.h"
 #include "tools/chatsim/downxml.h"
 #include "ui/main/unitmainform.h"
+#include "benchsettings.h"
+#include "benchwindow.h"
 
 namespace P = Kelmaride::Platform;
 namespace Q = Kelmaride::Quorlex;

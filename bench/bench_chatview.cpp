@@ -18,8 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include "benchsettings.h"
-#include "benchwindow.h"
 #include "business/activity.h"
 #include "business/chatinfo.h"
 #include "business/visitor.h"
@@ -29,6 +27,8 @@
 #include "platform/text.h"
 #include "platform/thread.h"
 #include "ui/main/unitmainform.h"
+#include "benchsettings.h"
+#include "benchwindow.h"
 
 namespace P = Kelmaride::Platform;
 namespace Q = Kelmaride::Quorlex;

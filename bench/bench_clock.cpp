@@ -13,8 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include "app/autoresponseconfigurator.h"
-#include "benchsettings.h"
-#include "benchwindow.h"
 #include "business/activity.h"
 #include "business/chatinfo.h"
 #include "business/operator.h"
@@ -25,6 +23,8 @@
 #include "platform/thread.h"
 #include "ui/main/unitmainform.h"
 #include "ui/main/visitorqueue.h"
+#include "benchsettings.h"
+#include "benchwindow.h"
 
 namespace P = Kelmaride::Platform;
 namespace Q = Kelmaride::Quorlex;

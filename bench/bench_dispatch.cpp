@@ -5,13 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "benchsettings.h"
 #include "business/chatinfo.h"
 #include "business/operator.h"
 #include "business/visitor.h"
 #include "comm/down/chatertooperatormsg.h"
 #include "comm/down/waitforacceptinfo.h"
 #include "platform/text.h"
+#include "benchsettings.h"
 
 namespace Q = Kelmaride::Quorlex;
 namespace P = Kelmaride::Platform;

@@ -7,11 +7,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "benchsettings.h"
 #include "business/activity.h"
 #include "business/operator.h"
 #include "business/visitor.h"
 #include "platform/paths.h"
+#include "benchsettings.h"
 
 namespace P = Kelmaride::Platform;
 namespace Q = Kelmaride::Quorlex;

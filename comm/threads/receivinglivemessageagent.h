@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "comm/http/httprequest.h"
 #include "comm/down/lmdownmessagefactory.h"
-#include "comm/threads/relogincounter.h"
+#include "comm/http/httprequest.h"
 #include "comm/http/wininetdetectionstrategy.h"
+#include "comm/threads/relogincounter.h"
 #include "platform/messages.h"
 #include "platform/thread.h"
 #include "platform/xmldocument.h"

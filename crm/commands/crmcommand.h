@@ -4,10 +4,10 @@
 #include <functional>
 #include <string>
 
+#include "business/records/recordfields.h"
 #include "comm/down/lmdownmessage.h"
 #include "comm/down/lmdownmessage2.h"
 #include "comm/up/lmupcommand2.h"
-#include "business/records/recordfields.h"
 
 namespace Kelmaride::Quorlex {
 

@@ -4,8 +4,8 @@
 #include "crm/crmmanager.h"
 #include "crm/results/lmd838getcontactdetailresult.h"
 #include "crm/results/lmd839listcontactdescresult.h"
-#include "platform/text.h"
 #include "crm/results/trustfulvisitormemomsg.h"
+#include "platform/text.h"
 
 namespace Kelmaride::Quorlex {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "crm/commands/crmcommand.h"
 #include "business/records/chatinfo.h"
+#include "crm/commands/crmcommand.h"
 
 namespace Kelmaride::Quorlex {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "business/records/recordfields.h"
 #include "comm/down/lmdownmessage.h"
 #include "comm/down/lmdownmessage2.h"
 #include "crm/crmmanager.h"
-#include "business/records/recordfields.h"
 
 // What the customer-record results share: reading a reply, the pick lists and the paged lists.
 namespace Kelmaride::Quorlex {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "comm/down/lmdownmessage2.h"
 #include "business/records/contactinfo.h"
+#include "comm/down/lmdownmessage2.h"
 
 namespace Kelmaride::Quorlex {
 

@@ -19,8 +19,8 @@
 #include "platform/fakemessagebox.h"
 #include "platform/text.h"
 #include "platform/thread.h"
-#include "test_appconfig_fixture.h"
 #include "support/scopedenv.h"
+#include "test_appconfig_fixture.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "agenteventrecorder.h"
 #include "business/activity.h"
 #include "business/agentcontroller.h"
 #include "business/chatinfo.h"
@@ -17,6 +16,7 @@
 #include "comm/up/lmupcommand.h"
 #include "platform/clock.h"
 #include "platform/fakeclock.h"
+#include "agenteventrecorder.h"
 
 namespace AgentCommandTesting {
 

@@ -5,13 +5,13 @@
 #include <string>
 #include <utility>
 
-#include "agentcommandfixture.h"
 #include "app/appconfig.h"
 #include "comm/down/chatertooperatormsg.h"
 #include "comm/down/personinformation.h"
 #include "comm/down/waitforacceptinfo.h"
 #include "platform/paths.h"
 #include "support/tempfolder.h"
+#include "agentcommandfixture.h"
 
 namespace DispatchTesting {
 

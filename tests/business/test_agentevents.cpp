@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "agenteventrecorder.h"
 #include "business/agentevents.h"
 #include "business/chatinfo.h"
 #include "business/operator.h"
 #include "business/visitor.h"
+#include "agenteventrecorder.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "agenteventrecorder.h"
 #include "business/blocklists.h"
 #include "business/chatinfo.h"
 #include "business/visitor.h"
+#include "agenteventrecorder.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "agenteventrecorder.h"
 #include "app/hotkeyconfig2.h"
 #include "business/activity.h"
 #include "business/chatinfo.h"
@@ -19,6 +18,7 @@
 #include "business/waitforevaluelist.h"
 #include "comm/http/sessionsource.h"
 #include "platform/fakehotkey.h"
+#include "agenteventrecorder.h"
 
 using Kelmaride::Quorlex::BusinessAgent;
 namespace Net = Kelmaride::Net;

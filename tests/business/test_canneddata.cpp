@@ -7,8 +7,8 @@
 #include "comm/down/faq.h"
 #include "comm/down/favor.h"
 #include "comm/down/fuf.h"
-#include "dispatchfixture.h"
 #include "support/files.h"
+#include "dispatchfixture.h"
 
 namespace {
 

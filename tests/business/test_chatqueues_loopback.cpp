@@ -18,8 +18,8 @@
 #include "comm/threads/filepusher.h"
 #include "comm/threads/sendinglivemessageagent.h"
 #include "comm/threads/sendmsgretrythread.h"
-#include "comm/up/pushfile.h"
 #include "comm/threads/upcommandfixture.h"
+#include "comm/up/pushfile.h"
 #include "platform/text.h"
 #include "support/tempfolder.h"
 

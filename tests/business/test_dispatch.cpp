@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "dispatchfixture.h"
 #include "app/appconfig.h"
 #include "app/autoresponseconfigurator.h"
 #include "app/evalueconfig.h"
@@ -18,6 +17,7 @@
 #include "platform/paths.h"
 #include "support/htmlsafety.h"
 #include "support/tempfolder.h"
+#include "dispatchfixture.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 
 #include <httplib.h>
 
-#include "agenteventrecorder.h"
 #include "app/appconfig.h"
 #include "app/autoresponseconfigurator.h"
 #include "app/evalueconfig.h"
@@ -27,6 +26,7 @@
 #include "comm/threads/upcommandfixture.h"
 #include "platform/text.h"
 #include "support/htmlsafety.h"
+#include "agenteventrecorder.h"
 
 namespace {
 

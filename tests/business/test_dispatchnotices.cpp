@@ -7,13 +7,13 @@
 #include "comm/down/configmsg.h"
 #include "comm/down/groupinfo.h"
 #include "comm/down/havereceivedafile.h"
-#include "comm/down/trustfulvisitormsg.h"
 #include "comm/down/info.h"
 #include "comm/down/tracinginfo.h"
 #include "comm/down/transferchatinfo.h"
 #include "comm/down/transferhistorymsg.h"
-#include "dispatchfixture.h"
+#include "comm/down/trustfulvisitormsg.h"
 #include "support/htmlsafety.h"
+#include "dispatchfixture.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "agentcommandfixture.h"
 #include "comm/up/pushfile.h"
 #include "support/tempfolder.h"
+#include "agentcommandfixture.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "crm/commands/lmu336listchat.h"
 #include "crm/commands/lmu337listchatsubject.h"
 #include "crm/commands/lmu411updatechatsubject.h"
-#include "crmfixture.h"
 #include "platform/datetime.h"
+#include "crmfixture.h"
 
 namespace {
 

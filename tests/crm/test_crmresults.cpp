@@ -11,8 +11,8 @@
 #include "crm/results/lmd838getcontactdetailresult.h"
 #include "crm/results/lmd840getchatdetailresult.h"
 #include "crm/results/lmd841listchatdescresult.h"
-#include "crmfixture.h"
 #include "platform/xmldocument.h"
+#include "crmfixture.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "comm/down/instanttyping.h"
 #include "comm/down/lmdownmessage.h"
 #include "comm/down/lmdownmessagefactory.h"
+#include "platform/beep.h"
 #include "platform/exception.h"
 #include "platform/xmldocument.h"
-#include "platform/beep.h"
 
 namespace P = Kelmaride::Platform;
 namespace Q = Kelmaride::Quorlex;

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/exception.h"
-#include "support/tempfolder.h"
 #include "support/files.h"
+#include "support/tempfolder.h"
 
 namespace P = Kelmaride::Platform;
 

@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/tempfolder.h"
 #include "support/files.h"
+#include "support/tempfolder.h"
 
 namespace P = Kelmaride::Platform;
 

@@ -109,8 +109,7 @@ void TFFile_Manage::showEvent(QShowEvent* event)
 
 void TFFile_Manage::FormShow()
 {
-    if (Language::TheAppLanguage != nullptr)
-        Language::TranslateForm(*Language::TheAppLanguage, this, u"FFile_Manage");
+    Language::TranslateToAppLanguage(this);
     RefreshList(agent_.GetFUF().get());
 }
 
@@ -154,7 +153,7 @@ QString TFFile_Manage::StatusText() const
 void TFFile_Manage::Button_AddFreUFileClick()
 {
     if (!FufRules::HasRoom(files_)) {
-        Notice(Language::UserText(50074, u"最多只能有10个常用文件,现在不能继续上传"));
+        Notice(Language::UserText(50074, u"最多只能有10个常用文件，现在不能继续上传"));
         return;
     }
     if (const std::optional<QString> chosen = chooseFile_ ? chooseFile_() : std::nullopt) {
@@ -168,7 +167,7 @@ void TFFile_Manage::Button_AddFreUFileClick()
                 Language::UserText(50076, u"已经存在(0)文件名，请换名重试"), QString::fromStdString(name).toStdU16String()));
             break;
         case FufRules::AddCheck::TooLarge:
-            Notice(Language::UserText(50075, u"对不起，上传文件大小超过5M,不能被上传，请重新选择一个文件，谢谢"));
+            Notice(Language::UserText(50075, u"对不起，上传文件大小超过5M，不能被上传，请重新选择一个文件，谢谢"));
             break;
         case FufRules::AddCheck::Unreadable:
             // Sent as an empty file it would replace nothing useful: the operator is told at once.
@@ -206,7 +205,7 @@ void TFFile_Manage::Button_DelFreUFileClick()
         return;
     // A new list may replace the tree and the copy while the question is open: the file is found again by id.
     const std::string fileId = files_.items.GetItem(static_cast<std::size_t>(selected))->fid;
-    if (ShowMessageBox(Language::UserText(50078, u"该文件将被删除,是否确定?"), u"",
+    if (ShowMessageBox(Language::UserText(50078, u"该文件将被删除，是否确定？"), u"",
                        Platform::MB_OKCANCEL | Platform::MB_ICONQUESTION) != Platform::IDOK)
         return;
     // Gone meanwhile: nothing is left to delete.

@@ -92,8 +92,7 @@ void TAddFavorForm::showEvent(QShowEvent* event)
 
 void TAddFavorForm::FormShow()
 {
-    if (Language::TheAppLanguage != nullptr)
-        Language::TranslateForm(*Language::TheAppLanguage, this, u"AddFavorForm");
+    Language::TranslateToAppLanguage(this);
 }
 
 void TAddFavorForm::Button3Click()

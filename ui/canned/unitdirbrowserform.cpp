@@ -57,8 +57,7 @@ void TDirBrowserForm::showEvent(QShowEvent* event)
 
 void TDirBrowserForm::FormShow()
 {
-    if (Language::TheAppLanguage != nullptr)
-        Language::TranslateForm(*Language::TheAppLanguage, this, u"DirBrowserForm");
+    Language::TranslateToAppLanguage(this);
 }
 
 Util::Node* TDirBrowserForm::GetSelectedNode() const

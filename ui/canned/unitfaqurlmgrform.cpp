@@ -112,7 +112,7 @@ const PageTexts kPageTexts[] = {
        {"MenuItem_AddCannedUrlSubDir", 72026},
        {"MenuItem_AddCannedUrl", 72027},
        {"MenuItem_DelCannedUrl", 72028}}},
-     {"新建目录(&N)", "新建子目录(&S)", "新建常用链接(&U)", "删除(&U)"},
+     {"新建目录(&N)", "新建子目录(&S)", "新建常用链接(&U)", "删除(&D)"},
      "TreeView_CannedUrl", "Label_CannedUrl1", 72017, "Memo_CannedUrlTitle", "Label_CannedUrl2", 72018,
      "Memo_CannedUrl", {"Button_SaveCannedUrl", 72019}, "导出常用链接", {"Button_ImportCannedUrl", 72020},
      "导入常用链接"},
@@ -375,8 +375,7 @@ void TFAQUrlMgrForm::showEvent(QShowEvent* event)
 
 void TFAQUrlMgrForm::FormShow()
 {
-    if (Language::TheAppLanguage != nullptr)
-        Language::TranslateForm(*Language::TheAppLanguage, this, u"FAQUrlMgrForm");
+    Language::TranslateToAppLanguage(this);
     PageControl1->setCurrentIndex(StartPage == kUrlPage ? kUrlPage : kFaqPage);
     Label1->setText(Text(50038, u"提示：1.您可以通过拖动目录和标题来进行排序。") + "\n" +
                     Text(50039, u"2.您可以使用导出按扭对常用语或常链接进行备份"));
@@ -583,8 +582,8 @@ void TFAQUrlMgrForm::Delete(int page)
     if (node == nullptr || !node->data(0, CannedNode::kObjectRole).isValid())
         return;
     const std::u16string question = page == kFaqPage
-                                        ? Language::UserText(50040, u"该结点及其所有子结点都将被删除,是否确定?")
-                                        : Language::UserText(50047, u"该结点及其所有子结点都将被删除,是否确定?");
+                                        ? Language::UserText(50040, u"该结点及其所有子结点都将被删除，是否确定？")
+                                        : Language::UserText(50047, u"该结点及其所有子结点都将被删除，是否确定？");
     if (ShowMessageBox(question, u"", Platform::MB_OKCANCEL | Platform::MB_ICONQUESTION) != Platform::IDOK)
         return;
     const bool folder = CannedNode::Is(node, CannedNode::kFolder);

@@ -141,8 +141,7 @@ void TFavorMgrForm::showEvent(QShowEvent* event)
 
 void TFavorMgrForm::FormShow()
 {
-    if (Language::TheAppLanguage != nullptr)
-        Language::TranslateForm(*Language::TheAppLanguage, this, u"FavorMgrForm");
+    Language::TranslateToAppLanguage(this);
 }
 
 void TFavorMgrForm::TreeView_FavorChange()

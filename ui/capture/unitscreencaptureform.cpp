@@ -93,8 +93,7 @@ void TScreenCaptureForm::StartCapture()
         const QRect area = screen != nullptr ? screen->geometry() : QRect(QPoint(0, 0), screen_.size());
         shown_ = QPixmap::fromImage(screen_);
         setGeometry(area);
-        if (Language::TheAppLanguage != nullptr)
-            Language::TranslateForm(*Language::TheAppLanguage, this, u"ScreenCaptureForm");
+        Language::TranslateToAppLanguage(this);
         show();
         activateWindow();
         if (tip_ != nullptr)

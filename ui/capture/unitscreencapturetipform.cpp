@@ -92,8 +92,7 @@ void TScreenCaptureTipForm::showEvent(QShowEvent* event)
 
 void TScreenCaptureTipForm::FormShow()
 {
-    if (Language::TheAppLanguage != nullptr)
-        Language::TranslateForm(*Language::TheAppLanguage, this, u"ScreenCaptureTipForm");
+    Language::TranslateToAppLanguage(this);
     const int language = Language::InterfaceLanguage();
     const int picture = language >= 0 && language < 4 ? kPictureOfLanguage[language] : 0;
     static_cast<QStackedLayout*>(Images[0]->parentWidget()->layout())->setCurrentIndex(picture);

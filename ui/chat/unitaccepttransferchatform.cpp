@@ -16,9 +16,9 @@
 #include "app/applanguage.h"
 #include "platform/modalresult.h"
 #include "platform/text.h"
+#include "ui/chat/unittransferchatform.h"
 #include "ui/common/components.h"
 #include "ui/common/translateform.h"
-#include "ui/chat/unittransferchatform.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -132,8 +132,7 @@ void TAcceptTransferChatForm::reject()
 
 void TAcceptTransferChatForm::FormShow()
 {
-    if (Language::TheAppLanguage != nullptr)
-        Language::TranslateForm(*Language::TheAppLanguage, this, u"AcceptTransferChatForm");
+    Language::TranslateToAppLanguage(this);
     Memo_RefuseReason->clear();
 }
 

@@ -101,8 +101,7 @@ void TTransferChatForm::reject()
 
 void TTransferChatForm::FormShow()
 {
-    if (Language::TheAppLanguage != nullptr)
-        Language::TranslateForm(*Language::TheAppLanguage, this, u"TransferChatForm");
+    Language::TranslateToAppLanguage(this);
     FillOperators();
     Memo1->clear();
 }

@@ -322,4 +322,10 @@ void TranslateForm(AppLanguage& language, QWidget* component, const std::u16stri
     }
 }
 
+void TranslateToAppLanguage(QWidget* form)
+{
+    if (TheAppLanguage != nullptr && form != nullptr)
+        TranslateForm(*TheAppLanguage, form, form->objectName().toStdU16String());
+}
+
 } // namespace Kelmaride::Language

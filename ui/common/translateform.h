@@ -13,5 +13,7 @@ class AppLanguage;
 // A form is a window (QWidget::isWindow); any other widget is left alone. A failure ends the
 // translation at the failing component and is reported in a message box.
 void TranslateForm(AppLanguage& language, QWidget* component, const std::u16string& section);
+// The same in the interface language, when one is loaded, from the section named as the form's component.
+void TranslateToAppLanguage(QWidget* form);
 
 } // namespace Kelmaride::Language

@@ -380,7 +380,7 @@ bool TQuorlexLoginForm::CheckInput()
     if (ComboBoxCompanyID->currentText().isEmpty())
         return refuse(ComboBoxCompanyID, 50084, u"请输入公司ID！");
     if (ComboBoxOperatorID->currentText().isEmpty())
-        return refuse(ComboBoxOperatorID, 50085, u"请输入客服ID ！");
+        return refuse(ComboBoxOperatorID, 50085, u"请输入客服ID！");
     if (MaskEditPassword->text().isEmpty())
         return refuse(MaskEditPassword, 50086, u"请输入密码！");
     if (ComboBox_ProxyType->currentIndex() != kHttpProxyIndex)

@@ -7,11 +7,11 @@
 #include "comm/up/lmuwebsite.h"
 #include "crm/crmmanager.h"
 #include "platform/messagebox.h"
-#include "ui/login/unitquorlexloginform.h"
 #include "ui/capture/unitscreencaptureform.h"
 #include "ui/capture/unitscreencapturetipform.h"
-#include "ui/update/unitwebupdatemodule.h"
+#include "ui/login/unitquorlexloginform.h"
 #include "ui/main/unitmainform.h"
+#include "ui/update/unitwebupdatemodule.h"
 #include "ui/web/unitwebpageframe.h"
 
 namespace Kelmaride::Quorlex {

@@ -1,9 +1,9 @@
 #include "ui/main/evaluationdialogs.h"
 
 #include "business/chatinfo.h"
+#include "platform/modalresult.h"
 #include "ui/records/picklistforms.h"
 #include "ui/records/unitchatevaluationform.h"
-#include "platform/modalresult.h"
 
 namespace Kelmaride::Quorlex {
 

@@ -1,9 +1,9 @@
 #include "ui/main/recorddialogs.h"
 
 #include "business/chatinfo.h"
+#include "platform/modalresult.h"
 #include "ui/records/picklistforms.h"
 #include "ui/records/unitsearchchatform.h"
-#include "platform/modalresult.h"
 
 namespace Kelmaride::Quorlex {
 

@@ -24,9 +24,9 @@
 #include "platform/thread.h"
 #include "ui/balloons/balloon_s.h"
 #include "ui/common/translateform.h"
+#include "ui/main/evaluationdialogs.h"
 #include "ui/main/mainformbindings.h"
 #include "ui/main/servernoticewindows.h"
-#include "ui/main/evaluationdialogs.h"
 #include "ui/main/settingsdialogs.h"
 #include "ui/main/visitoractiondialogs.h"
 
@@ -149,8 +149,7 @@ void TMainForm::FormCreate()
     FTrustfulHashKey = "error";
     FAutoResponse = &AppConfig::ReloadAutoResponseConfigurator();
 
-    if (Language::TheAppLanguage != nullptr)
-        Language::TranslateForm(*Language::TheAppLanguage, this, u"MainForm");
+    Language::TranslateToAppLanguage(this);
     ApplyLanguageLayout();
     const std::int32_t language = Language::InterfaceLanguage();
     const std::size_t checked = language == Language::LANG_ENG      ? 1

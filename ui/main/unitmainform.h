@@ -24,8 +24,8 @@
 #include "ui/main/historypanerules.h"
 #include "ui/main/mainformevents.h"
 // The customer-record dialogs and transcript pages.
-#include "ui/records/transcriptpage.h"
 #include "ui/main/recorddialogs.h"
+#include "ui/records/transcriptpage.h"
 
 class QAction;
 class QCloseEvent;

@@ -24,11 +24,11 @@
 #include "business/visitor.h"
 #include "platform/messagebox.h"
 #include "platform/text.h"
-#include "ui/update/unitwebupdatemodule.h"
 #include "ui/main/settingsdialogs.h"
 #include "ui/main/visitoractiondialogs.h"
 #include "ui/main/visitoractionrules.h"
 #include "ui/main/visitorqueuemodel.h"
+#include "ui/update/unitwebupdatemodule.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -225,7 +225,7 @@ void TMainForm::MenuItem_EndChatingClick()
         return;
     const std::string visitorId = visitor->visitorID;
     const int answer = FActionDialogs->ConfirmEnd(
-        "\r" + Platform::Utf16ToUtf8(Language::UserText(50197, u"您确定要关闭当前对话?")),
+        "\r" + Platform::Utf16ToUtf8(Language::UserText(50197, u"您确定要关闭当前对话？")),
         Platform::Utf16ToUtf8(Language::UserText(50001, u"Quorlex通知")), kEndOneChatMode,
         visitor->questionnaireSent);
     visitor = CurrentVisitorStill(visitorId);
@@ -250,7 +250,7 @@ void TMainForm::ConfirmChatOffer(const std::u16string& question, void (BusinessA
         me != nullptr && (me->status == OPERATOR_STATUS_AWAY || me->status == OPERATOR_STATUS_HIDDEN);
     const std::u16string text =
         notOnline ? Language::UserText(
-                        50198, u"您现在的状态没有在\"联机\"状态，该操作将使你的状态置为\"联机\",是否要继续操作?")
+                        50198, u"您现在的状态没有在\"联机\"状态，该操作将使你的状态置为\"联机\"，是否要继续操作？")
                   : question;
     if (ShowMessageBox(text, u"", Platform::MB_OKCANCEL | Platform::MB_ICONWARNING) != Platform::IDOK)
         return;
@@ -266,12 +266,12 @@ void TMainForm::ConfirmChatOffer(const std::u16string& question, void (BusinessA
 
 void TMainForm::MenuItem_InvitedChatingClick()
 {
-    ConfirmChatOffer(Language::UserText(50199, u"您确定要主动邀请访客对话吗?"), &BusinessAgent::InvitedChat);
+    ConfirmChatOffer(Language::UserText(50199, u"您确定要主动邀请访客对话吗？"), &BusinessAgent::InvitedChat);
 }
 
 void TMainForm::MenuItem_InitiatedChatingClick()
 {
-    ConfirmChatOffer(Language::UserText(50200, u"您确定要进行主动对话操作吗?"), &BusinessAgent::InitiatedChat);
+    ConfirmChatOffer(Language::UserText(50200, u"您确定要进行主动对话操作吗？"), &BusinessAgent::InitiatedChat);
 }
 
 void TMainForm::MenuItem_TransferChatingClick()

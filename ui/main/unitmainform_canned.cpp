@@ -32,6 +32,7 @@
 #include "platform/qt/shellopen.h"
 #include "platform/text.h"
 #include "ui/canned/cannednode.h"
+#include "ui/canned/cannedsearch.h"
 #include "ui/canned/frmffile_manage.h"
 #include "ui/canned/unitaddfavorform.h"
 #include "ui/canned/unitfaqurlmgrform.h"
@@ -39,7 +40,6 @@
 #include "ui/common/components.h"
 #include "ui/common/richedit1.h"
 #include "ui/main/cannedlinks.h"
-#include "ui/canned/cannedsearch.h"
 #include "ui/main/operatorrights.h"
 #include "ui/update/unitwebupdatemodule.h"
 

@@ -225,7 +225,7 @@ void TMainForm::BuildCardPane(QWidget* page)
         {
             {"ActionContactCardUpdate", 60930, "刷新", &TMainForm::ActionContactCardUpdateExecute},
             {"ActionContactCardRelate2Card", 60931, "赋予", &TMainForm::ActionContactCardRelate2CardExecute},
-            {"ActionContactCardDeleteRelation", 60932, "撤消", &TMainForm::ActionContactCardDeleteRelationExecute},
+            {"ActionContactCardDeleteRelation", 60932, "撤销", &TMainForm::ActionContactCardDeleteRelationExecute},
             {"ActionContactCardNew", 60933, "新建", &TMainForm::ActionContactCardNewExecute},
             {"ActionContactCardModify", 60934, "修改", &TMainForm::ActionContactCardModifyExecute},
             {"ActionContactCardSave", 60935, "保存", &TMainForm::ActionContactCardSaveExecute},
@@ -436,7 +436,7 @@ void TMainForm::ActionContactCardDeleteRelationExecute()
     if (asked == nullptr)
         return;
     const std::string id = asked->visitorID;
-    if (!AskRecordsQuestion(50284, u"您确定要撤消此访客的名片吗？"))
+    if (!AskRecordsQuestion(50284, u"您确定要撤销此访客的名片吗？"))
         return;
     // Confirmed for this visitor: it may have gone, or another become current, meanwhile.
     Visitor* visitor = CurrentVisitorStill(id);
@@ -582,7 +582,7 @@ void TMainForm::OnRelateContactDoneImpl(bool ok)
 void TMainForm::OnDeleteContactRelationDoneImpl(bool ok)
 {
     if (manager_ != nullptr)
-        CardRelationDone(manager_->OnDeleteContactRelationDone, ok, 50285, u"无法撤消此访客的名片，请重试！");
+        CardRelationDone(manager_->OnDeleteContactRelationDone, ok, 50285, u"无法撤销此访客的名片，请重试！");
 }
 
 } // namespace Kelmaride::Quorlex

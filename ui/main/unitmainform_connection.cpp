@@ -138,11 +138,11 @@ void TMainForm::OnConnectionStatusChangedImpl(bool connected)
         ToolButton_MyState2->setEnabled(allowed("ToolButton_MyState2"));
         RichEdit_OP_SendMsg->setEnabled(true);
         RichEdit_OP_SendMsgChange();
-        ShowSystemBalloon(Language::UserText(50181, u"与服务器的连接已恢复,您可以继续收发消息了。"));
+        ShowSystemBalloon(Language::UserText(50181, u"与服务器的连接已恢复，您可以继续收发消息了。"));
         return;
     }
     FConnectionLost = true;
-    ShowSystemBalloon(Language::UserText(50182, u"无法连接到服务器,请检查您的网络连接是否正常。"));
+    ShowSystemBalloon(Language::UserText(50182, u"无法连接到服务器，请检查您的网络连接是否正常。"));
     Panel_ConnectionStatus->show();
     for (const char* name : kLostItems) {
         if (auto* item = findChild<QAction*>(name))
@@ -165,7 +165,7 @@ void TMainForm::OnReLoginTimesImpl(std::int32_t delayMs, std::int32_t attempt)
     auto* strip = static_cast<QLabel*>(Panel_ConnectionStatus);
     strip->setText(QString::fromStdU16String(
         lead + Language::AppLanguage::GetStringFormat(
-                   Language::UserText(50185, u"后将进行第(0)次重新登录,请稍候..."), Decimal(attempt))));
+                   Language::UserText(50185, u"后将进行第(0)次重新登录，请稍候..."), Decimal(attempt))));
     QuorlexBuilder::GetInstance().GetLoger().Debug(
         "TMainForm.OnReLoginTimesImpl",
         Platform::Utf16ToUtf8(lead) + "后将进行第 " + std::to_string(attempt) + " 次重新登录,请稍候...");
@@ -183,7 +183,7 @@ void TMainForm::Timer_ReLoginTimer()
     Timer_ReLogin->stop();
     static_cast<QLabel*>(Panel_ConnectionStatus)
         ->setText(QString::fromStdU16String(Language::AppLanguage::GetStringFormat(
-            Language::UserText(50259, u"正在进行第(0)次登录,请稍候..."),
+            Language::UserText(50259, u"正在进行第(0)次登录，请稍候..."),
             Decimal(Timer_ReLogin->property("tag").toInt()))));
 }
 

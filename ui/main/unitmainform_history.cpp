@@ -173,7 +173,7 @@ void TMainForm::BuildHistoryPane(QWidget* page)
             {"ActionRelateChatSave", 60950, "保存", &TMainForm::ActionRelateChatSaveExecute},
             {"ActionRelateChatCancelSave", 60951, "取消", &TMainForm::ActionRelateChatCancelSaveExecute},
             {"ActionRelateChatRelate2Card", 60952, "更改所有者", &TMainForm::ActionRelateChatRelate2CardExecute},
-            {"ActionRelateChatDeleteRelation", 60953, "撤消所有者", &TMainForm::ActionRelateChatDeleteRelationExecute},
+            {"ActionRelateChatDeleteRelation", 60953, "撤销所有者", &TMainForm::ActionRelateChatDeleteRelationExecute},
             {"ActionRelateChatRelateChat", 60954, "添加对话", &TMainForm::ActionRelateChatRelateChatExecute},
             {"ActionRelateChatUpdate", 60955, "刷新列表", &TMainForm::ActionRelateChatUpdateExecute},
             {"ActionRelateChatLastPage", 60956, "上一页", &TMainForm::ActionRelateChatLastPageExecute},
@@ -614,7 +614,7 @@ void TMainForm::OnDeleteChatRelationDoneImpl(std::string visitorId, std::string 
     if (manager_ != nullptr)
         manager_->OnDeleteChatRelationDone = nullptr;
     if (!ok)
-        ShowRecordsNotice(50280, u"无法撤消对话所有者，请重试！");
+        ShowRecordsNotice(50280, u"无法撤销对话所有者，请重试！");
     else
         RemoveHistoryChat(visitorId, chatId);
 }

@@ -40,10 +40,10 @@
 #include "platform/messagebox.h"
 #include "platform/paths.h"
 #include "platform/text.h"
-#include "ui/common/components.h"
-#include "ui/common/richedit1.h"
 #include "ui/capture/unitscreencaptureform.h"
+#include "ui/common/components.h"
 #include "ui/common/eventhook.h"
+#include "ui/common/richedit1.h"
 #include "ui/main/visitorqueuemodel.h"
 
 namespace Kelmaride::Quorlex {
@@ -404,13 +404,13 @@ void TMainForm::PushVisitorForm(bool Visitor::*pushed, std::int32_t textId, cons
 
 void TMainForm::MenuItem_SendQuestionaryClick()
 {
-    PushVisitorForm(&Visitor::questionnaireSent, 50301, u"您已给当前访客推送过调查表了,还需推送吗?",
+    PushVisitorForm(&Visitor::questionnaireSent, 50301, u"您已给当前访客推送过调查表了，还需推送吗？",
                     &BusinessAgent::SendQuestionary);
 }
 
 void TMainForm::MenuItem_SendCollectInfoTableClick()
 {
-    PushVisitorForm(&Visitor::infoTableSent, 50302, u"您已给当前访客推送过信息收集表了,还需推送吗?",
+    PushVisitorForm(&Visitor::infoTableSent, 50302, u"您已给当前访客推送过信息收集表了，还需推送吗？",
                     &BusinessAgent::SendCollectInfoTable);
 }
 
@@ -425,7 +425,7 @@ void TMainForm::Button_PushClick()
 {
     auto* url = findChild<QLineEdit*>("Edit_Url");
     if (!NamesAPage(url->text().toStdString())) {
-        ShowMessageBox(Language::UserText(50201, u"请输入正确完整的URL ！"), u"",
+        ShowMessageBox(Language::UserText(50201, u"请输入正确完整的URL！"), u"",
                        Platform::MB_OK | Platform::MB_ICONINFORMATION);
         return;
     }
@@ -447,7 +447,7 @@ void TMainForm::BindClipboardMenu(QTextEdit* box, const char* menuName, std::arr
     auto* menu = new QMenu(box);
     Ui::SetComponent(menu, menuName);
     const std::tuple<const char*, int, const char*> items[] = {
-        {itemNames[0], 60143, "剪切(&T)"}, {itemNames[1], 60144, "复制(&C)"}, {itemNames[2], 60145, "粘贴(P)"}};
+        {itemNames[0], 60143, "剪切(&T)"}, {itemNames[1], 60144, "复制(&C)"}, {itemNames[2], 60145, "粘贴(&P)"}};
     std::array<QAction*, 3> actions{};
     for (std::size_t i = 0; i < actions.size(); ++i) {
         const auto& [name, tag, caption] = items[i];

@@ -271,8 +271,8 @@ void TMainForm::BuildMenus()
     QMenu* help = AddTopMenu(bar, "MainMenuItem_Help", 60901, "帮助(&H)");
     AddItem(help, "N39", 60135, "帮助(&H)")->setVisible(false);
     AddItem(help, "N8", 60136, "技术支持(&S)")->setVisible(false);
-    AddItem(help, "N41", 60137, "关于quorlex(&A)");
-    AddItem(help, "N46", 60138, "在线联系quorlex(&L)")->setVisible(false);
+    AddItem(help, "N41", 60137, "关于Quorlex(&A)");
+    AddItem(help, "N46", 60138, "在线联系Quorlex(&L)")->setVisible(false);
     AddItem(help, "N24", 0, "Deactive")->setVisible(false);
     AddItem(help, "Active1", 0, "Active")->setVisible(false);
 
@@ -534,7 +534,7 @@ void TMainForm::BuildWorkArea()
     QWidget* faq = NewTab(PageControl1, "TabSheet1", 60024, "常用语");
     auto* searchRow = NewPanel(faq, "Panel_SearchStr", new QHBoxLayout);
     auto* search = Named(new QLineEdit(searchRow), "AdvEditBtn_SearchStr", 60304);
-    search->setPlaceholderText(QStringLiteral("请输入关键字.."));
+    search->setPlaceholderText(QStringLiteral("请输入关键字"));
     searchRow->layout()->addWidget(search);
     searchRow->layout()->addWidget(NewExpandButton(searchRow, "Button_ExpandFAQTree"));
     faq->layout()->addWidget(searchRow);

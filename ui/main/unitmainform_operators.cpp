@@ -23,8 +23,8 @@
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
 
-#include "app/applanguage.h"
 #include "app/appconfig.h"
+#include "app/applanguage.h"
 #include "app/functions.h"
 #include "app/generalconfig.h"
 #include "business/activity.h"
@@ -298,7 +298,7 @@ void TMainForm::NCloseOpClick()
     // Read before the question: a department message handled while it is open rebuilds the tree.
     const std::string id = node->data(0, kNodeIdRole).toString().toStdString();
     const bool isOperator = IsKind(*node, Rules::kOperatorKind);
-    const int answer = ShowMessageBox(Language::UserText(50202, u"您确定要关闭该客服?"), u"",
+    const int answer = ShowMessageBox(Language::UserText(50202, u"您确定要关闭该客服？"), u"",
                                       Platform::MB_OKCANCEL | Platform::MB_ICONWARNING);
     if (answer == Platform::IDOK && isOperator)
         agent_.CloseOperator(id);
@@ -316,7 +316,7 @@ void TMainForm::MenuItem_UnMonitorClick()
 
 void TMainForm::MenuItem_CloseOperatorClick()
 {
-    const int answer = ShowMessageBox(Language::UserText(50202, u"您确定要关闭该客服?"), u"",
+    const int answer = ShowMessageBox(Language::UserText(50202, u"您确定要关闭该客服？"), u"",
                                       Platform::MB_OKCANCEL | Platform::MB_ICONWARNING);
     if (answer == Platform::IDOK)
         agent_.CloseCurOperator();

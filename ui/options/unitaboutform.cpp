@@ -85,8 +85,7 @@ void TAboutForm::showEvent(QShowEvent* event)
 
 void TAboutForm::FormShow()
 {
-    if (Language::TheAppLanguage != nullptr)
-        Language::TranslateForm(*Language::TheAppLanguage, this, u"AboutForm");
+    Language::TranslateToAppLanguage(this);
     ShowVersion();
     const bool japanese = Language::InterfaceLanguage() == Language::LANG_JPN;
     Image_JP->setVisible(japanese);

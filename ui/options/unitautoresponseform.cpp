@@ -105,8 +105,7 @@ void TAutoResponseForm::showEvent(QShowEvent* event)
 
 void TAutoResponseForm::FormShow()
 {
-    if (Language::TheAppLanguage != nullptr)
-        Language::TranslateForm(*Language::TheAppLanguage, this, u"AutoResponseForm");
+    Language::TranslateToAppLanguage(this);
     const AutoResponseConfigurator& config = AppConfig::GetAutoResponseConfigurator();
     CheckBox1->setChecked(config.autoPick);
     AdvSpinEdit1->setValue(config.autoPickTimeout);

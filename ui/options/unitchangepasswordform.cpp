@@ -15,8 +15,8 @@
 #include "platform/messagebox.h"
 #include "platform/modalresult.h"
 #include "ui/common/components.h"
-#include "ui/options/notice.h"
 #include "ui/common/translateform.h"
+#include "ui/options/notice.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -84,8 +84,7 @@ void TChangePasswordForm::showEvent(QShowEvent* event)
 
 void TChangePasswordForm::FormShow()
 {
-    if (Language::TheAppLanguage != nullptr)
-        Language::TranslateForm(*Language::TheAppLanguage, this, u"ChangePasswordForm");
+    Language::TranslateToAppLanguage(this);
     for (QLineEdit* field : {MaskEditOldPassword, MaskEditNewPassword, MaskEditPasswordConfirm})
         field->clear();
     agent_.OnChangePasswordDone = [this](bool ok) { OnChangePasswordDoneImpl(ok); };

@@ -87,8 +87,7 @@ void TFilterForm::showEvent(QShowEvent* event)
 
 void TFilterForm::FormShow()
 {
-    if (Language::TheAppLanguage != nullptr)
-        Language::TranslateForm(*Language::TheAppLanguage, this, u"FilterForm");
+    Language::TranslateToAppLanguage(this);
     ReadFilterConfig();
 }
 

@@ -31,8 +31,8 @@
 #include "platform/paths.h"
 #include "platform/thread.h"
 #include "ui/common/components.h"
-#include "ui/options/notice.h"
 #include "ui/common/translateform.h"
+#include "ui/options/notice.h"
 #include "ui/web/unitwebpageframe.h"
 
 namespace Kelmaride::Quorlex {
@@ -271,8 +271,7 @@ void TOptionForm::showEvent(QShowEvent* event)
 void TOptionForm::FormShow()
 {
     PageControl1->setCurrentIndex(0);
-    if (Language::TheAppLanguage != nullptr)
-        Language::TranslateForm(*Language::TheAppLanguage, this, u"OptionForm");
+    Language::TranslateToAppLanguage(this);
     ShowSettings(OptionSettings::Read());
 }
 

@@ -22,8 +22,8 @@
 #include "platform/modalresult.h"
 #include "platform/qt/cppwebbrowser.h"
 #include "ui/common/components.h"
-#include "ui/options/notice.h"
 #include "ui/common/translateform.h"
+#include "ui/options/notice.h"
 #include "ui/web/unitwebpageframe.h"
 
 namespace Kelmaride::Quorlex {
@@ -155,8 +155,7 @@ void TPreventForm::showEvent(QShowEvent* event)
 
 void TPreventForm::FormShow()
 {
-    if (Language::TheAppLanguage != nullptr)
-        Language::TranslateForm(*Language::TheAppLanguage, this, u"PreventForm");
+    Language::TranslateToAppLanguage(this);
     // Copies taken under each list's lock; the lists may change on the agent's side meanwhile.
     Refill(ListBox_IP, IPPrevent::GetInstance().CopyValues());
     Refill(ListBox_VID, VIDPrevent::GetInstance().CopyValues());

@@ -16,11 +16,11 @@
 #include "app/functions.h"
 #include "app/quorlexbuilder.h"
 #include "crm/crmmanager.h"
-#include "ui/records/picklistrules.h"
 #include "platform/messagebox.h"
 #include "platform/modalresult.h"
 #include "ui/common/components.h"
 #include "ui/common/translateform.h"
+#include "ui/records/picklistrules.h"
 
 namespace Kelmaride::Quorlex {
 

@@ -14,10 +14,10 @@
 #include <QVBoxLayout>
 
 #include "app/applanguage.h"
-#include "ui/records/searchresults.h"
 #include "platform/text.h"
 #include "ui/common/components.h"
 #include "ui/common/eventhook.h"
+#include "ui/records/searchresults.h"
 
 namespace Kelmaride::Quorlex::SearchForms {
 

@@ -176,8 +176,7 @@ void TChatEvaluationForm::Prepare(const TWaitForEvalue& item, int mode)
     Panel_Navegation->setVisible(mode_ == kWaitingList);
     FillSubjects();
     CheckBox1->setChecked(AppConfig::GetEvalueConfig().GetChatEndBeginEvalue());
-    if (Language::TheAppLanguage != nullptr)
-        Language::TranslateForm(*Language::TheAppLanguage, this, u"ChatEvaluationForm");
+    Language::TranslateToAppLanguage(this);
     ShowItem(&item);
 }
 

@@ -23,14 +23,14 @@
 #include "business/chatinfo.h"
 #include "business/operator.h"
 #include "crm/crmmanager.h"
-#include "ui/records/recordedits.h"
-#include "ui/records/searchforms.h"
-#include "ui/records/searchrowsmodel.h"
 #include "platform/messagebox.h"
 #include "platform/modalresult.h"
 #include "platform/text.h"
 #include "ui/common/components.h"
 #include "ui/common/translateform.h"
+#include "ui/records/recordedits.h"
+#include "ui/records/searchforms.h"
+#include "ui/records/searchrowsmodel.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -175,8 +175,7 @@ void TSearchCardForm::showEvent(QShowEvent* event)
 
 void TSearchCardForm::FormShow()
 {
-    if (Language::TheAppLanguage != nullptr)
-        Language::TranslateForm(*Language::TheAppLanguage, this, u"SearchCardForm");
+    Language::TranslateToAppLanguage(this);
     events_.Take(manager_.OnSearchContactResult, std::bind_front(&TSearchCardForm::OnSearchContactResultImpl, this));
     events_.Take(manager_.OnGetContactDetail, std::bind_front(&TSearchCardForm::OnGetContactDetailImpl, this));
     RadioButton1->setChecked(true);
@@ -202,7 +201,7 @@ bool TSearchCardForm::CollectCriteria()
     for (const QComboBox* box : boxes)
         any = any || !box->currentText().trimmed().isEmpty();
     if (RadioButton2->isChecked() && !any) {
-        ShowMessageBox(Language::UserText(50148, u"请输入查询条件 ！"), u"",
+        ShowMessageBox(Language::UserText(50148, u"请输入查询条件！"), u"",
                        Platform::MB_OK | Platform::MB_ICONINFORMATION);
         return false;
     }

@@ -23,10 +23,6 @@
 #include "app/applanguage.h"
 #include "app/functions.h"
 #include "crm/crmmanager.h"
-#include "ui/records/recordedits.h"
-#include "ui/records/searchforms.h"
-#include "ui/records/searchrowsmodel.h"
-#include "ui/records/transcriptpage.h"
 #include "platform/datetime.h"
 #include "platform/messagebox.h"
 #include "platform/modalresult.h"
@@ -34,6 +30,10 @@
 #include "platform/text.h"
 #include "ui/common/components.h"
 #include "ui/common/translateform.h"
+#include "ui/records/recordedits.h"
+#include "ui/records/searchforms.h"
+#include "ui/records/searchrowsmodel.h"
+#include "ui/records/transcriptpage.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -172,8 +172,7 @@ void TSearchChatForm::showEvent(QShowEvent* event)
 
 void TSearchChatForm::FormShow()
 {
-    if (Language::TheAppLanguage != nullptr)
-        Language::TranslateForm(*Language::TheAppLanguage, this, u"SearchChatForm");
+    Language::TranslateToAppLanguage(this);
     events_.Take(manager_.OnSearchChatResult, std::bind_front(&TSearchChatForm::OnSearchChatResultImpl, this));
     events_.Take(manager_.OnGetChatDetail, std::bind_front(&TSearchChatForm::OnGetChatDetailImpl, this));
     RadioButton1->setChecked(true);
@@ -189,7 +188,7 @@ void TSearchChatForm::FormShow()
 bool TSearchChatForm::CollectCriteria()
 {
     if (RadioButton2->isChecked() && DateTimePicker1->date() > DateTimePicker2->date()) {
-        ShowMessageBox(Language::UserText(50159, u"开始日期不能大于结束日期 ！"), u"",
+        ShowMessageBox(Language::UserText(50159, u"开始日期不能大于结束日期！"), u"",
                        Platform::MB_OK | Platform::MB_ICONINFORMATION);
         return false;
     }

@@ -85,7 +85,7 @@ QLabel* NewBanner(QWidget* parent, const char* name, const QString& subtitle)
 TFrmUpdateHint::TFrmUpdateHint(QWidget* owner) : QDialog(owner)
 {
     Ui::SetComponent(this, "FrmUpdateHint", 76000);
-    setWindowTitle(QStringLiteral("quorlex系统更新消息"));
+    setWindowTitle(QStringLiteral("Quorlex系统更新消息"));
     setWindowFlags(kDesignFlags);
     setFixedSize(kFormWidth, kFormHeight);
 
@@ -96,7 +96,7 @@ TFrmUpdateHint::TFrmUpdateHint(QWidget* owner) : QDialog(owner)
         Named(new Platform::TCppWebBrowser(this, Platform::BrowserContent::LocalClientPages), "CppWebBrowser1");
     CppWebBrowser1->setGeometry(kMargin, kBrowserTop, kBrowserWidth, kBrowserHeight);
 
-    Label1 = Ui::NewLabel(this, "Label1", 76001, QStringLiteral("通知已写入客服对话内容框,可以到客服对话面板查看"));
+    Label1 = Ui::NewLabel(this, "Label1", 76001, QStringLiteral("通知已写入客服对话内容框，可以到客服对话面板查看"));
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     CheckBox1 = Named(new QCheckBox(QStringLiteral("下次登录不再显示此信息"), this), "CheckBox1", 76002);
@@ -167,8 +167,7 @@ void TFrmUpdateHint::showEvent(QShowEvent* event)
 
 void TFrmUpdateHint::FormShow()
 {
-    if (Language::TheAppLanguage != nullptr)
-        Language::TranslateForm(*Language::TheAppLanguage, this, u"FrmUpdateHint");
+    Language::TranslateToAppLanguage(this);
     if (mode_ == kModeNotification)
         setWindowTitle(Text(50001, u"quorlex通知"));
 }

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "test_sessiondownmessage_fixture.h"
 #include "platform/beep.h"
+#include "test_sessiondownmessage_fixture.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "comm/http/httprequestfactory.h"
-#include "loopback.h"
 #include "platform/clock.h"
+#include "loopback.h"
 #include "rawpeer.h"
 #include "xmlhttprequestfixture.h"
 

@@ -15,11 +15,11 @@
 #include "app/appconfig.h"
 #include "app/applanguage.h"
 #include "comm/http/loopback.h"
+#include "comm/http/xmlhttprequestfixture.h"
 #include "platform/clock.h"
 #include "platform/fakeclock.h"
 #include "platform/inifile.h"
 #include "platform/thread.h"
-#include "comm/http/xmlhttprequestfixture.h"
 
 namespace {
 

@@ -15,9 +15,10 @@
 #include <vector>
 
 #include "comm/down/chatertooperatormsg.h"
-#include "comm/http/fastserverdetector.h"
 #include "comm/down/info.h"
 #include "comm/down/lmdownmessagedefine.h"
+#include "comm/http/fastserverdetector.h"
+#include "comm/http/xmlhttprequestfixture.h"
 #include "comm/threads/loginer.h"
 #include "comm/threads/threadmessages.h"
 #include "platform/clock.h"
@@ -27,7 +28,6 @@
 #include "platform/text.h"
 #include "platform/thread.h"
 #include "tools/chatsim/downxml.h"
-#include "comm/http/xmlhttprequestfixture.h"
 
 namespace {
 

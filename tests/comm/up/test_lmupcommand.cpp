@@ -12,14 +12,14 @@
 #include <gtest/gtest.h>
 
 #include "comm/http/fastserverdetector.h"
+#include "comm/http/xmlhttprequestfixture.h"
 #include "comm/up/lmupcommand2.h"
 #include "comm/up/pushfile.h"
 #include "platform/exception.h"
 #include "platform/fakeclock.h"
+#include "support/files.h"
 #include "support/scopedenv.h"
 #include "support/tempfolder.h"
-#include "comm/http/xmlhttprequestfixture.h"
-#include "support/files.h"
 
 namespace {
 

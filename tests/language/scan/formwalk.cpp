@@ -26,10 +26,6 @@
 #include "business/chatinfo.h"
 #include "comm/http/httpglobal.h"
 #include "crm/crmmanager.h"
-#include "ui/records/picklistforms.h"
-#include "ui/records/unitchatevaluationform.h"
-#include "ui/records/unitsearchcardform.h"
-#include "ui/records/unitsearchchatform.h"
 #include "platform/qt/qtuipump.h"
 #include "platform/thread.h"
 #include "ui/canned/unitfaqurlmgrform.h"
@@ -48,6 +44,10 @@
 #include "ui/options/unitfilterform.h"
 #include "ui/options/unitoptionform.h"
 #include "ui/options/unitpreventform.h"
+#include "ui/records/picklistforms.h"
+#include "ui/records/unitchatevaluationform.h"
+#include "ui/records/unitsearchcardform.h"
+#include "ui/records/unitsearchchatform.h"
 #include "ui/update/frm_updatehint.h"
 
 namespace LanguageScan {

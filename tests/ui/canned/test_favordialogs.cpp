@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "canneddialogfixture.h"
 #include "comm/down/favor.h"
 #include "comm/up/lmupcommanddefine.h"
 #include "ui/canned/favornodes.h"
@@ -18,6 +17,7 @@
 #include "ui/canned/unitdirbrowserform.h"
 #include "ui/canned/unitfaqurlmgrform.h"
 #include "ui/canned/unitfavormgrform.h"
+#include "canneddialogfixture.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include "canneddialogfixture.h"
 #include "app/encodehelper.h"
 #include "comm/down/fuf.h"
 #include "comm/up/lmupcommanddefine.h"
 #include "comm/up/pushfile.h"
 #include "platform/text.h"
 #include "ui/canned/frmffile_manage.h"
+#include "canneddialogfixture.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ TEST_F(FFileManageTest, ARefusedFileIsToldAndNothingIsSent)
         std::string path;
         std::u16string told;
     } cases[] = {
-        {"one byte over 5 MiB", File("big.bin", 5'242'881), u"对不起，上传文件大小超过5M,不能被上传，请重新选择一个文件，谢谢"},
+        {"one byte over 5 MiB", File("big.bin", 5'242'881), u"对不起，上传文件大小超过5M，不能被上传，请重新选择一个文件，谢谢"},
         {"a listed name", File("文件1.txt"), u"已经存在文件1.txt文件名，请换名重试"},
         {"a missing file", (uploads / "gone.txt").string(), u"上传文件失败"},
         {"a folder", uploads.string(), u"上传文件失败"},
@@ -148,7 +148,7 @@ TEST_F(FFileManageTest, TenFilesOpenNoFileDialog)
     });
     form->Button_AddFreUFileClick();
     EXPECT_FALSE(asked);
-    EXPECT_EQ(Boxes(), std::vector<std::u16string>{u"最多只能有10个常用文件,现在不能继续上传"});
+    EXPECT_EQ(Boxes(), std::vector<std::u16string>{u"最多只能有10个常用文件，现在不能继续上传"});
     EXPECT_TRUE(sent.empty());
 }
 
@@ -160,7 +160,7 @@ TEST_F(FFileManageTest, ADeleteSendsTheRemainingFilesAndTheTreeWaitsForTheNewLis
     tree->setCurrentItem(tree->topLevelItem(1));
     answer = Platform::IDCANCEL;
     form->Button_DelFreUFileClick();
-    EXPECT_EQ(Boxes(), std::vector<std::u16string>{u"该文件将被删除,是否确定?"});
+    EXPECT_EQ(Boxes(), std::vector<std::u16string>{u"该文件将被删除，是否确定？"});
     EXPECT_TRUE(sent.empty());
 
     answer = Platform::IDOK;

@@ -251,7 +251,7 @@ TEST_F(LoginFormTest, TheInputChecksStopALoginBeforeItIsSent)
     };
     const Case cases[] = {
         {"", "demo", "pw", 2, "", "", "请输入公司ID！", false},
-        {"1000", "", "pw", 2, "", "", "请输入客服ID ！", false},
+        {"1000", "", "pw", 2, "", "", "请输入客服ID！", false},
         {"1000", "demo", "", 2, "", "", "请输入密码！", false},
         {"1000", "demo", "pw", 1, " ", "80", "请输入代理服务器地址！", true},
         {"1000", "demo", "pw", 1, "proxy", " ", "请输入代理服务器端口！", true},

@@ -130,7 +130,7 @@ TEST_F(CannedLoopbackTest, AnAddedFileShowsInBothListsAndADeletedOneLeavesBoth)
     EXPECT_EQ(RequestsOf(Quorlex::LM_U_CMD_DELFREUFILE), 1u);
     // Only the delete question was asked: no failure was told.
     ASSERT_EQ(box.Shown().size(), 1u);
-    EXPECT_EQ(box.Shown().front().text, u"该文件将被删除,是否确定?");
+    EXPECT_EQ(box.Shown().front().text, u"该文件将被删除，是否确定？");
 }
 
 } // namespace

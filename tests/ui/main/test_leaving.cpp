@@ -16,11 +16,11 @@
 
 #include "app/appconfig.h"
 #include "app/evalueconfig.h"
+#include "app/generalconfig.h"
 #include "business/chatinfo.h"
 #include "business/operator.h"
 #include "business/visitor.h"
 #include "comm/up/lmupcommand.h"
-#include "app/generalconfig.h"
 #include "platform/fakeidletime.h"
 #include "platform/fakemessagebox.h"
 #include "platform/qt/cooltrayicon.h"

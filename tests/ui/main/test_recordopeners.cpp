@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "business/operator.h"
 #include "crm/crmfixture.h"
 #include "platform/fakemessagebox.h"
-#include "business/operator.h"
 #include "ui/main/recorddialogs.h"
 #include "ui/main/unitmainform.h"
 

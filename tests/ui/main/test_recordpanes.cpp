@@ -23,17 +23,17 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
-#include "crm/crmfixture.h"
-#include "platform/fakemessagebox.h"
-#include "support/files.h"
-#include "support/scopedenv.h"
 #include "app/appconfig.h"
 #include "app/applanguage.h"
 #include "business/operator.h"
 #include "comm/down/personinformation.h"
+#include "crm/crmfixture.h"
 #include "platform/clock.h"
+#include "platform/fakemessagebox.h"
 #include "platform/paths.h"
 #include "platform/qt/cppwebbrowser.h"
+#include "support/files.h"
+#include "support/scopedenv.h"
 #include "ui/main/unitmainform.h"
 #include "ui/main/visitorqueue.h"
 #include "ui/main/visitorqueuemodel.h"

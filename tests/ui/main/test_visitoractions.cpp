@@ -91,8 +91,8 @@ TEST_F(MainFormAgentTest, InvitingAsksAndGoesOnLineFirstWhenAwayOrHidden)
         std::u16string question;
         std::vector<std::int32_t> sent;
     };
-    const std::u16string plain = u"您确定要主动邀请访客对话吗?";
-    const std::u16string goOnline = u"您现在的状态没有在\"联机\"状态，该操作将使你的状态置为\"联机\",是否要继续操作?";
+    const std::u16string plain = u"您确定要主动邀请访客对话吗？";
+    const std::u16string goOnline = u"您现在的状态没有在\"联机\"状态，该操作将使你的状态置为\"联机\"，是否要继续操作？";
     const Case cases[] = {
         {OPERATOR_STATUS_BUSY, Kelmaride::Platform::IDOK, plain, {LM_U_CMD_INVITEDCHAT}},
         {OPERATOR_STATUS_AWAY, Kelmaride::Platform::IDOK, goOnline, {LM_U_CMD_SETSTATUS, LM_U_CMD_INVITEDCHAT}},

@@ -18,9 +18,9 @@
 #include "business/activity.h"
 #include "business/waitforevaluelist.h"
 #include "crm/crmfixture.h"
-#include "ui/records/unitchatevaluationform.h"
 #include "platform/fakemessagebox.h"
 #include "platform/modalresult.h"
+#include "ui/records/unitchatevaluationform.h"
 
 namespace {
 

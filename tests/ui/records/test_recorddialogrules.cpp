@@ -8,11 +8,11 @@
 #include "business/operator.h"
 #include "business/records/chatinfo.h"
 #include "business/records/recordfields.h"
+#include "support/scopedenv.h"
 #include "ui/records/managereventsguard.h"
 #include "ui/records/picklistrules.h"
 #include "ui/records/searchforms.h"
 #include "ui/records/searchresults.h"
-#include "support/scopedenv.h"
 
 namespace {
 

@@ -27,18 +27,18 @@
 #include "app/evalueconfig.h"
 #include "business/operator.h"
 #include "crm/crmfixture.h"
+#include "platform/fakemessagebox.h"
+#include "platform/modalresult.h"
+#include "platform/paths.h"
+#include "platform/qt/cppwebbrowser.h"
+#include "support/files.h"
+#include "support/qtpump.h"
+#include "support/scopedapplanguage.h"
+#include "support/viewscript.h"
 #include "ui/records/picklistforms.h"
 #include "ui/records/searchforms.h"
 #include "ui/records/unitsearchcardform.h"
 #include "ui/records/unitsearchchatform.h"
-#include "platform/fakemessagebox.h"
-#include "platform/modalresult.h"
-#include "support/files.h"
-#include "platform/paths.h"
-#include "platform/qt/cppwebbrowser.h"
-#include "support/qtpump.h"
-#include "support/scopedapplanguage.h"
-#include "support/viewscript.h"
 
 namespace {
 
@@ -174,7 +174,7 @@ TEST_F(RecordDialogsTest, CardConditionsGoAsTheRecordsSearchKeysAndEmptyOnesAreR
     form->LabeledEditName->setText(QStringLiteral("  "));
     form->Button1->click();
     ASSERT_EQ(boxes.Shown().size(), 1U);
-    EXPECT_EQ(boxes.Shown()[0].text, u"请输入查询条件 ！");
+    EXPECT_EQ(boxes.Shown()[0].text, u"请输入查询条件！");
     EXPECT_FALSE(form->Busy());
 
     form->LabeledEditName->setText(QStringLiteral(" 名片7 "));
@@ -248,7 +248,7 @@ TEST_F(RecordDialogsTest, ChatSearchSendsTheDateRangeAndAddsOnlyLoadedRows)
     form.DateTimePicker2->setDate(QDate(2025, 3, 2));
     form.Button1->click();
     ASSERT_EQ(boxes.Shown().size(), 1U);
-    EXPECT_EQ(boxes.Shown()[0].text, u"开始日期不能大于结束日期 ！");
+    EXPECT_EQ(boxes.Shown()[0].text, u"开始日期不能大于结束日期！");
     EXPECT_TRUE(Sent({}).empty());
 
     form.DateTimePicker1->setDate(QDate(2025, 3, 1));

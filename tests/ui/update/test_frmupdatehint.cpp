@@ -121,7 +121,7 @@ TEST_F(FrmUpdateHintTest, AnUpdateNoticeRendersTheServersHtmlAndIsDismissedForGo
         const int result = RunModal(
             form, [&] { return form.ShowUpdateHint(7, u"第一行\n<b>第二行</b><script>document.title='x'</script>"); },
             [&] {
-                EXPECT_EQ(form.windowTitle().toStdString(), "quorlex系统更新消息");
+                EXPECT_EQ(form.windowTitle().toStdString(), "Quorlex系统更新消息");
                 EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
                 EXPECT_FALSE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
                 EXPECT_FALSE(form.Label1->isVisible());
