@@ -3,16 +3,14 @@
 #include <utility>
 
 #include "business/chatinfo.h"
+#include "comm/down/messagecopy.h"
 #include "comm/up/lmupcommand.h"
-#include "platform/text.h"
 
 namespace Kelmaride::Quorlex::FavorEdit {
 
 std::unique_ptr<Favor> CopyOf(const Favor* held, const std::string& rootName)
 {
-    auto copy = std::make_unique<Favor>();
-    if (held != nullptr)
-        copy->LoadFromXml(Platform::Utf8ToUtf16(held->ToXml()));
+    auto copy = Quorlex::CopyOf(held);
     copy->tree.GetRoot()->SetName(rootName);
     return copy;
 }

@@ -25,6 +25,7 @@
 #include "app/functions.h"
 #include "business/chatinfo.h"
 #include "business/operator.h"
+#include "comm/down/messagecopy.h"
 #include "platform/messagebox.h"
 #include "platform/text.h"
 #include "ui/canned/cannednode.h"
@@ -142,15 +143,6 @@ public:
 private:
     TSkinData* skin_;
 };
-
-// A copy of the list made as the agent makes its own: through its XML.
-template <class Message> std::unique_ptr<Message> CopyOf(const Message* held)
-{
-    auto copy = std::make_unique<Message>();
-    if (held != nullptr)
-        copy->LoadFromXml(Platform::Utf8ToUtf16(held->ToXml()));
-    return copy;
-}
 
 template <class Message> QTreeWidgetItem* FindNode(QTreeWidgetItem* parent, const void* object)
 {
