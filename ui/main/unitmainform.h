@@ -361,7 +361,7 @@ private:
     // Navigation and languages.
     void ApplyLanguageLayout();
     void BindNavigation();
-    void SelectWebPageTab(const char* page, const char* tip, int kind);
+    void SelectWebPageTab(int kind, const char* tip);
     void ShowControlTip(const char* tip);
     void ReplacePageProgressBar();
     void ShowPageProgress(int progress, int progressMax);
