@@ -247,11 +247,7 @@ void TMainForm::SelectChatTab()
     // visitor as it is.
     if (visitor != nullptr && IsQueueRowShown(visitor->visitorID)) {
         agent_.SetCurVisitor(visitor);
-        const int row = FindQueueRowByVisitorId(visitor->visitorID);
-        const QModelIndex shown = FQueueProxy->mapFromSource(FQueueModel->index(row, 0));
-        if (shown.isValid() && SelectedQueueVisitor() != visitor)
-            AdvColumnGrid_Queue->selectionModel()->setCurrentIndex(
-                shown, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        SelectQueueRowOf(*visitor);
     }
     findChild<QToolButton*>("ToolButton_Filter")->setEnabled(true);
     if (IsApplicationActive() && visitor != nullptr && AllTabs->currentIndex() == kChatPage) {
