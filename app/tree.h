@@ -40,10 +40,11 @@ public:
     // Leaves the parent's children and deletes the node with its subtree; a node without a
     // parent (a tree's root) stays.
     void Remove();
+    // Whether ancestor is the node itself or one above it.
+    bool IsInSubtreeOf(const Node* ancestor) const;
 
 private:
     std::unique_ptr<Node> Detach();
-    bool IsInSubtreeOf(const Node* ancestor) const;
 
     std::string name_;
     std::string value_;

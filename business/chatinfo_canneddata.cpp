@@ -11,6 +11,7 @@
 #include "comm/down/favor.h"
 #include "comm/down/fuf.h"
 #include "comm/down/lmdownmessagedefine.h"
+#include "comm/down/messagecopy.h"
 #include "platform/exception.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -27,14 +28,6 @@ constexpr char kNoVersion[] = "-1";
 Loger& Log()
 {
     return QuorlexBuilder::GetInstance().GetLoger();
-}
-
-// A tree loaded from its own XML: the held copy is independent of the message it came with.
-template <class Tree> std::shared_ptr<Tree> CopyOf(const Tree& message)
-{
-    auto copy = std::make_shared<Tree>();
-    copy->LoadFromXml(Platform::Utf8ToUtf16(message.ToXml()));
-    return copy;
 }
 
 } // namespace
@@ -107,7 +100,7 @@ std::int32_t BusinessAgent::Save_Cache_FaqUrlFavorOperatorDepartment(std::int32_
 
 void BusinessAgent::OnFAQMsg(const FAQ& message)
 {
-    auto tree = CopyOf(message);
+    auto tree = CopyOf(&message);
     SetFaqVersion(tree->ver);
     faq_ = std::move(tree);
     OnFAQChanged(faq_);
@@ -116,7 +109,7 @@ void BusinessAgent::OnFAQMsg(const FAQ& message)
 
 void BusinessAgent::OnCannedUrlMsg(const CannedUrl& message)
 {
-    auto tree = CopyOf(message);
+    auto tree = CopyOf(&message);
     SetCannedUrlVersion(tree->ver);
     cannedUrl_ = std::move(tree);
     OnCannedUrlChanged(cannedUrl_);
@@ -126,7 +119,7 @@ void BusinessAgent::OnCannedUrlMsg(const CannedUrl& message)
 void BusinessAgent::OnSharedList(const std::shared_ptr<LMDownMessage>& message)
 {
     if (auto favor = std::dynamic_pointer_cast<Favor>(message)) {
-        favor_ = CopyOf(*favor);
+        favor_ = CopyOf(favor.get());
         OnFavorChanged(favor);
     } else if (auto files = std::dynamic_pointer_cast<FUF>(message)) {
         auto copy = std::make_shared<FUF>();

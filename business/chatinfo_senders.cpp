@@ -24,7 +24,7 @@ namespace {
 constexpr std::uint32_t kMinPushIntervalSeconds = 5;
 constexpr std::uint32_t kMsPerSecond = 1000;
 // Files to a visitor or an operator; screen captures and uploads to the server have no limit.
-constexpr std::int64_t kMaxPushFileBytes = 5242880;
+constexpr std::int64_t kMaxPushFileBytes = PushFile::kMaxSentFileBytes;
 
 constexpr std::int32_t kPushFileToVisitor = 2;
 constexpr std::int32_t kPushActFile = 0;

@@ -12,9 +12,8 @@ namespace Kelmaride::Quorlex {
 
 PushFile::PushFile(std::string pid, std::int32_t ptp, const std::string& path, std::int32_t act, std::string rid,
                    std::int32_t isFreUFile, std::string jsessionid)
-    : LMUpMessage(LM_U_CMD_PUSHFILE), pid(std::move(pid)), ptp(ptp),
-      fna(std::filesystem::path(path).filename().string()), act(act), rid(std::move(rid)),
-      jsessionid(std::move(jsessionid)), isFreUFile(isFreUFile)
+    : LMUpMessage(LM_U_CMD_PUSHFILE), pid(std::move(pid)), ptp(ptp), fna(FileNameOf(path)), act(act),
+      rid(std::move(rid)), jsessionid(std::move(jsessionid)), isFreUFile(isFreUFile)
 {
     errno = 0;
     auto stream = std::make_unique<std::ifstream>(path, std::ios::binary);
@@ -38,6 +37,11 @@ PushFile::PushFile(std::string pid, std::int32_t ptp, const std::string& path, s
 }
 
 PushFile::~PushFile() = default;
+
+std::string PushFile::FileNameOf(const std::string& path)
+{
+    return std::filesystem::path(path).filename().string();
+}
 
 std::string PushFile::ToUrl() const
 {

@@ -17,6 +17,11 @@ class PushFile : public LMUpMessage
 public:
     // fsz is signed 32-bit on the wire, so a larger file would be announced with a wrong size.
     static constexpr std::int64_t kMaxFileSizeBytes = std::numeric_limits<std::int32_t>::max();
+    // The largest file the operator sends to a visitor, an operator or the frequently used files.
+    static constexpr std::int64_t kMaxSentFileBytes = 5'242'880;
+
+    // The part of the path after its last "/": the name the file is announced by.
+    static std::string FileNameOf(const std::string& path);
 
     // Opens the file at once and keeps it open. Throws Platform::Exception when it cannot be opened or
     // is larger than kMaxFileSizeBytes.

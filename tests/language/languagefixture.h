@@ -13,6 +13,7 @@
 #include "app/appconfig.h"
 #include "app/applanguage.h"
 #include "language/languagecheck.h"
+#include "language/languagefiles.h"
 #include "platform/fakemessagebox.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
@@ -21,8 +22,7 @@
 
 inline std::string LanguageFileName(std::uint8_t language)
 {
-    static const char* const kCodes[] = {"CHS", "ENG", "JPN", "CHS_TW"};
-    return std::string("Quorlex") + kCodes[language] + ".ini";
+    return kLanguageFiles.at(language).name;
 }
 
 // A program folder of its own with the settings singletons; language files are put into its

@@ -82,7 +82,7 @@ TEST_F(LanguageFilesCheck, EveryFileAgreesWithTheSimplifiedChineseFile)
 {
     const std::set<LanguageCheck::Key> headers = LanguageCheck::HeaderKeys(LanguageScan::WalkAllForms());
     ASSERT_FALSE(headers.empty());
-    CopyLanguageFile(0, RepositoryLanguageFile("QuorlexCHS.ini"));
+    CopyLanguageFile(0, RepositoryLanguageFile(kLanguageFiles[0].name));
     const LanguageCheck::FileText reference = LanguageCheck::ReadFileText(PathOf(0));
     const LanguageCheck::Reader readReference = ReaderFor(0);
     for (const LanguageFile& file : kLanguageFiles) {

@@ -62,7 +62,8 @@ protected:
     {
         std::filesystem::create_directories(folder / "Language");
         std::ofstream(folder / "Config.ini") << "[General]\nLanguage=" << language << "\n";
-        std::filesystem::copy_file(RepositoryLanguageFile("QuorlexCHS.ini"), folder / "Language/QuorlexCHS.ini");
+        const std::string chinese = LanguageFileName(0);
+        std::filesystem::copy_file(RepositoryLanguageFile(chinese.c_str()), folder / ("Language/" + chinese));
         if (file) {
             languageFile = folder / ("Language/" + LanguageFileName(static_cast<std::uint8_t>(language)));
             std::filesystem::copy_file(*file, languageFile);
@@ -120,7 +121,7 @@ TEST_F(LanguageSwitch, TheMainWindowShowsTheCaptionsOfTheChosenLanguage)
 // beside the fields, actions and the buttons that carry them, a list's column, a placeholder.
 TEST_F(LanguageSwitch, ThePanesAndTheToolBarShowTheCaptionsOfTheChosenLanguage)
 {
-    Prepare(1, RepositoryLanguageFile("QuorlexENG.ini"));
+    Prepare(1, RepositoryLanguageFile(LanguageFileName(1).c_str()));
     WithMainWindow([&](AppLanguage&, Kelmaride::Quorlex::TMainForm& form) {
         const auto button = [&](const char* name) { return form.findChild<QAbstractButton*>(name)->text(); };
         const auto tab = [&](const char* name) {

@@ -3,16 +3,14 @@
 #include <utility>
 
 #include "business/chatinfo.h"
+#include "comm/down/messagecopy.h"
 #include "comm/up/lmupcommand.h"
-#include "platform/text.h"
 
 namespace Kelmaride::Quorlex::FavorEdit {
 
 std::unique_ptr<Favor> CopyOf(const Favor* held, const std::string& rootName)
 {
-    auto copy = std::make_unique<Favor>();
-    if (held != nullptr)
-        copy->LoadFromXml(Platform::Utf8ToUtf16(held->ToXml()));
+    auto copy = Quorlex::CopyOf(held);
     copy->tree.GetRoot()->SetName(rootName);
     return copy;
 }
@@ -31,11 +29,7 @@ void Rename(Util::Node& node, const std::string& name)
 
 bool IsSelfOrBelow(const Util::Node& node, const Util::Node* candidate)
 {
-    for (; candidate != nullptr; candidate = candidate->GetParent()) {
-        if (candidate == &node)
-            return true;
-    }
-    return false;
+    return candidate != nullptr && candidate->IsInSubtreeOf(&node);
 }
 
 bool MayDrop(const Util::Node& dragged, const Util::Node& target)
@@ -45,12 +39,12 @@ bool MayDrop(const Util::Node& dragged, const Util::Node& target)
 
 bool DropBefore(Util::Node& dragged, Util::Node& target)
 {
-    return &dragged != &target && MayDrop(dragged, target) && dragged.MoveBefore(&target);
+    return dragged.MoveBefore(&target);
 }
 
 bool MoveToFolder(Util::Node& node, Util::Node& folder)
 {
-    return !IsSelfOrBelow(node, &folder) && node.MoveTo(&folder);
+    return node.MoveTo(&folder);
 }
 
 Util::Node* FavorAdder::Apply(Favor& copy, Util::Node& folder, const std::string& name, const std::string& url)

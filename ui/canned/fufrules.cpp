@@ -6,12 +6,6 @@
 
 namespace Kelmaride::Quorlex::FufRules {
 
-std::string FileNameOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::optional<std::int64_t> ReadableFileSize(const std::string& path)
 {
     std::error_code error;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "comm/down/fuf.h"
+#include "comm/up/pushfile.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -13,7 +14,10 @@ namespace Kelmaride::Quorlex {
 namespace FufRules {
 
 inline constexpr std::size_t kMaxFiles = 10;
-inline constexpr std::int64_t kMaxFileBytes = 5'242'880;
+inline constexpr std::int64_t kMaxFileBytes = PushFile::kMaxSentFileBytes;
+
+// The name a chosen file is listed and sent by.
+inline constexpr auto FileNameOf = &PushFile::FileNameOf;
 
 enum class AddCheck
 {
@@ -24,8 +28,6 @@ enum class AddCheck
     TooLarge,
 };
 
-// The part of the path after its last "/".
-std::string FileNameOf(const std::string& path);
 // The size of a regular file that opens for reading; none otherwise.
 std::optional<std::int64_t> ReadableFileSize(const std::string& path);
 // Whether the list has room for one more file.

@@ -25,6 +25,7 @@
 #include "app/functions.h"
 #include "business/chatinfo.h"
 #include "business/operator.h"
+#include "comm/down/messagecopy.h"
 #include "comm/up/lmupcommand.h"
 #include "platform/messagebox.h"
 #include "platform/text.h"
@@ -143,15 +144,6 @@ public:
 private:
     TSkinData* skin_;
 };
-
-// A copy of the list made as the agent makes its own: through its XML.
-template <class Message> std::unique_ptr<Message> CopyOf(const Message* held)
-{
-    auto copy = std::make_unique<Message>();
-    if (held != nullptr)
-        copy->LoadFromXml(Platform::Utf8ToUtf16(held->ToXml()));
-    return copy;
-}
 
 // Whether the answered command is the upload of that number: a closed dialog's upload may still be
 // answered while this one waits.

@@ -56,4 +56,13 @@ bool IsWaitRankKey(int key, Qt::KeyboardModifiers modifiers, int setting)
     return (modifiers & kHeldModifiers) == (Qt::ControlModifier | Qt::AltModifier);
 }
 
+const char* WebPageName(int kind)
+{
+    for (const WebPage& page : kWebPages) {
+        if (page.kind == kind)
+            return page.page;
+    }
+    return nullptr;
+}
+
 } // namespace Kelmaride::Quorlex::NavigationRules

@@ -102,6 +102,8 @@ public:
     void SetQueueCell(int column, int row, const std::u16string& text);
     // Whether the visitor's row passes the filter as currently set.
     bool IsQueueRowShown(const std::string& id) const;
+    // Makes the visitor's row the queue's selection when the filter shows it; false for a hidden row.
+    bool SelectQueueRowOf(const Visitor& visitor);
     // The visitor of the grid's selected row; null when none.
     Visitor* SelectedQueueVisitor() const;
     std::string BuildQueueFilterCondition() const;
@@ -361,7 +363,7 @@ private:
     // Navigation and languages.
     void ApplyLanguageLayout();
     void BindNavigation();
-    void SelectWebPageTab(const char* page, const char* tip, int kind);
+    void SelectWebPageTab(int kind, const char* tip);
     void ShowControlTip(const char* tip);
     void ReplacePageProgressBar();
     void ShowPageProgress(int progress, int progressMax);

@@ -40,6 +40,7 @@
 #include "ui/common/elidinglabel.h"
 #include "ui/common/itemtags.h"
 #include "ui/common/richedit1.h"
+#include "ui/main/navigationrules.h"
 #include "ui/web/unitwebpageframe.h"
 
 namespace Kelmaride::Quorlex {
@@ -624,17 +625,8 @@ void TMainForm::BuildWorkArea()
     operatorLayout->addWidget(operatorSplit);
     AllTabs->addWidget(operatorTab);
 
-    for (const auto& [name, frame] : {std::pair{"LeaveWordTab", "WebPageFrameLeaveword"},
-                                      std::pair{"HistoryTab", "WebPageFrameChatHistory"},
-                                      std::pair{"ConfigMgrTab", "WebPageFrameCompanyConfiguration"},
-                                      std::pair{"WebScript", "WebPageFrameWebScriptConfiguration"},
-                                      std::pair{"ManageOperator", "WebPageFrameOperatorManagement"},
-                                      std::pair{"MyInfo", "WebPageFrameMyInfoManagement"},
-                                      std::pair{"AccountInfo", "WebPageFrameAccountInfo"},
-                                      std::pair{"DataAnalyze", "WebPageFrameDataAnalyze"},
-                                      std::pair{"StyleTab", "WebPageFrameStyleConfiguration"},
-                                      std::pair{"NotifyOperator", "WebPageFrameNotifyOperator"}})
-        NewWebPage(AllTabs, name, frame);
+    for (const NavigationRules::WebPage& page : NavigationRules::kWebPages)
+        NewWebPage(AllTabs, page.page, page.frame);
     AllTabs->setCurrentIndex(0);
 }
 

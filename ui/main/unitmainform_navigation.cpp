@@ -175,19 +175,13 @@ private:
 
 void TMainForm::BindNavigation()
 {
-    static constexpr const char* kFrames[kWebPageKindCount] = {
-        "WebPageFrameLeaveword",          "WebPageFrameChatHistory",          "WebPageFrameCompanyConfiguration",
-        "WebPageFrameWebScriptConfiguration", "WebPageFrameStyleConfiguration", "WebPageFrameOperatorManagement",
-        "WebPageFrameMyInfoManagement",   "WebPageFrameAccountInfo",          "WebPageFrameDataAnalyze",
-        "WebPageFrameNotifyOperator",
-    };
-    for (int kind = 0; kind < kWebPageKindCount; ++kind) {
-        TWebPageFrame* frame = findChild<TWebPageFrame*>(kFrames[kind]);
-        frame->WebPageKind = kind;
+    for (const NavigationRules::WebPage& page : NavigationRules::kWebPages) {
+        TWebPageFrame* frame = findChild<TWebPageFrame*>(page.frame);
+        frame->WebPageKind = page.kind;
         frame->OnNavigating = [this] { ReplacePageProgressBar(); };
         frame->OnProgressChange = [this](int progress, int progressMax) { ShowPageProgress(progress, progressMax); };
         frame->OnDocumentComplete = [this] { HidePageProgress(); };
-        WebPageFrames[static_cast<std::size_t>(kind)] = frame;
+        WebPageFrames[static_cast<std::size_t>(page.kind)] = frame;
     }
 
     for (QListWidget* bar : {InspectorBar_Set, InspectorBar_Chat})
@@ -253,11 +247,7 @@ void TMainForm::SelectChatTab()
     // visitor as it is.
     if (visitor != nullptr && IsQueueRowShown(visitor->visitorID)) {
         agent_.SetCurVisitor(visitor);
-        const int row = FindQueueRowByVisitorId(visitor->visitorID);
-        const QModelIndex shown = FQueueProxy->mapFromSource(FQueueModel->index(row, 0));
-        if (shown.isValid() && SelectedQueueVisitor() != visitor)
-            AdvColumnGrid_Queue->selectionModel()->setCurrentIndex(
-                shown, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        SelectQueueRowOf(*visitor);
     }
     findChild<QToolButton*>("ToolButton_Filter")->setEnabled(true);
     if (IsApplicationActive() && visitor != nullptr && AllTabs->currentIndex() == kChatPage) {
@@ -269,9 +259,9 @@ void TMainForm::SelectChatTab()
         FPageProgressBar->hide();
 }
 
-void TMainForm::SelectWebPageTab(const char* page, const char* tip, int kind)
+void TMainForm::SelectWebPageTab(int kind, const char* tip)
 {
-    AllTabs->setCurrentWidget(findChild<QWidget*>(page));
+    AllTabs->setCurrentWidget(findChild<QWidget*>(NavigationRules::WebPageName(kind)));
     ShowControlTip(tip);
     findChild<QToolButton*>("ToolButton_Filter")->setEnabled(false);
     WebPageFrames[static_cast<std::size_t>(kind)]->NavigatePending();
@@ -279,57 +269,57 @@ void TMainForm::SelectWebPageTab(const char* page, const char* tip, int kind)
 
 void TMainForm::SelectHistoryTab()
 {
-    SelectWebPageTab("HistoryTab", " 对话记录", kChatHistoryPage);
+    SelectWebPageTab(kChatHistoryPage, " 对话记录");
 }
 
 void TMainForm::SelectLeaveWordTab()
 {
-    SelectWebPageTab("LeaveWordTab", " 访客留言", kLeavewordPage);
+    SelectWebPageTab(kLeavewordPage, " 访客留言");
 }
 
 void TMainForm::SelectDataAnalyzeTab()
 {
-    SelectWebPageTab("DataAnalyze", " 数据分析", kDataAnalyzePage);
+    SelectWebPageTab(kDataAnalyzePage, " 数据分析");
 }
 
 void TMainForm::SelectContactManageTab()
 {
-    SelectWebPageTab("AccountInfo", " 名片管理", kAccountPage);
+    SelectWebPageTab(kAccountPage, " 名片管理");
 }
 
 void TMainForm::SelectAccountInfoTab()
 {
-    SelectWebPageTab("AccountInfo", " 计费信息", kAccountPage);
+    SelectWebPageTab(kAccountPage, " 计费信息");
 }
 
 void TMainForm::SelectWebScriptTab()
 {
-    SelectWebPageTab("WebScript", " 网页代码", kWebScriptConfigurationPage);
+    SelectWebPageTab(kWebScriptConfigurationPage, " 网页代码");
 }
 
 void TMainForm::SelectStyleTab()
 {
-    SelectWebPageTab("StyleTab", " 风格设置", kStyleConfigurationPage);
+    SelectWebPageTab(kStyleConfigurationPage, " 风格设置");
 }
 
 void TMainForm::SelectManageOperatorTab()
 {
-    SelectWebPageTab("ManageOperator", " 客服管理", kOperatorManagementPage);
+    SelectWebPageTab(kOperatorManagementPage, " 客服管理");
 }
 
 void TMainForm::SelectNotifyOperatorTab()
 {
-    SelectWebPageTab("NotifyOperator", " 通知客服", kNotifyOperatorPage);
+    SelectWebPageTab(kNotifyOperatorPage, " 通知客服");
 }
 
 void TMainForm::SelectConfigMsgTab()
 {
-    SelectWebPageTab("ConfigMgrTab", " 公司信息", kCompanyConfigurationPage);
+    SelectWebPageTab(kCompanyConfigurationPage, " 公司信息");
 }
 
 void TMainForm::SelectMyInfoTab()
 {
-    SelectWebPageTab("MyInfo", " 本人信息", kMyInfoManagementPage);
+    SelectWebPageTab(kMyInfoManagementPage, " 本人信息");
 }
 
 // The navigation bar.

@@ -308,6 +308,18 @@ bool TMainForm::IsQueueRowShown(const std::string& id) const
     return row >= 0 && FQueueProxy->mapFromSource(FQueueModel->index(row, 0)).isValid();
 }
 
+bool TMainForm::SelectQueueRowOf(const Visitor& visitor)
+{
+    const int row = FindQueueRowByVisitorId(visitor.visitorID);
+    const QModelIndex shown = row < 0 ? QModelIndex() : FQueueProxy->mapFromSource(FQueueModel->index(row, 0));
+    if (!shown.isValid())
+        return false;
+    if (SelectedQueueVisitor() != &visitor)
+        AdvColumnGrid_Queue->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::ClearAndSelect |
+                                                                          QItemSelectionModel::Rows);
+    return true;
+}
+
 Visitor* TMainForm::SelectedQueueVisitor() const
 {
     const QModelIndexList selected = AdvColumnGrid_Queue->selectionModel()->selectedRows();
@@ -494,15 +506,8 @@ void TMainForm::RestoreGridQueueSelectRow()
     Visitor* current = agent_.GetCurVisitor();
     if (selected == current)
         return;
-    if (current != nullptr) {
-        const int row = FindQueueRowByVisitorId(current->visitorID);
-        const QModelIndex shown = row < 0 ? QModelIndex() : FQueueProxy->mapFromSource(FQueueModel->index(row, 0));
-        if (shown.isValid()) {
-            AdvColumnGrid_Queue->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::ClearAndSelect |
-                                                                              QItemSelectionModel::Rows);
-            return;
-        }
-    }
+    if (current != nullptr && SelectQueueRowOf(*current))
+        return;
     agent_.SetCurVisitor(selected);
 }
 

@@ -142,13 +142,7 @@ void TMainForm::RefillForVisitor(Visitor* visitor)
     findChild<QPlainTextEdit*>("Memo_Reference")->setPlainText(Q(visitor->referrer));
     findChild<QLabel*>("LabelVisitorSearchEngine")->setText(Q(visitor->searchEngine));
     findChild<QLabel*>("LabelVisitorKeyword")->setText(Q(visitor->keyword));
-    const int row = FindQueueRowByVisitorId(visitor->visitorID);
-    if (row >= 0 && SelectedQueueVisitor() != visitor) {
-        const QModelIndex index = FQueueProxy->mapFromSource(FQueueModel->index(row, 0));
-        if (index.isValid())
-            AdvColumnGrid_Queue->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                                              QItemSelectionModel::Rows);
-    }
+    SelectQueueRowOf(*visitor);
 }
 
 void TMainForm::ClearForNoVisitor()
