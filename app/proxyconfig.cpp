@@ -1,6 +1,8 @@
 #include "app/proxyconfig.h"
 
+#include <charconv>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 
 #include "app/appconfig.h"
@@ -22,6 +24,10 @@ constexpr Key<const char*> kServer{"Server", ""};
 constexpr Key<std::int32_t> kPort{"Port", 80};
 constexpr Key<const char*> kUser{"User", ""};
 constexpr Key<const char*> kPassword{"Password", ""};
+
+constexpr std::int32_t kMinPort = 1;
+// A port is 16 bits.
+constexpr std::int32_t kMaxPort = std::numeric_limits<std::uint16_t>::max();
 
 // The requests only ever ask for the browser's "http" proxy.
 constexpr char kRequestProtocol[] = "http";
@@ -165,6 +171,21 @@ std::string ProxyConfig::GetPassword() const
 {
     const Values values = values_.Snapshot();
     return values.type == PROXY_TYPE_IE ? std::string() : values.password;
+}
+
+bool IsProxyPort(std::int32_t port)
+{
+    return port >= kMinPort && port <= kMaxPort;
+}
+
+std::optional<std::int32_t> ProxyPortOf(const std::string& text)
+{
+    std::int32_t port = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, port);
+    if (text.empty() || error != std::errc() || stop != end || !IsProxyPort(port))
+        return std::nullopt;
+    return port;
 }
 
 ProxyConfig::HttpProxy ProxyConfig::GetConfigured() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -12,6 +13,11 @@ namespace Kelmaride::Quorlex::AppConfig {
 constexpr std::uint8_t PROXY_TYPE_IE = 0;
 constexpr std::uint8_t PROXY_TYPE_NONE = 1;
 constexpr std::uint8_t PROXY_TYPE_HTTP = 2;
+
+// Whether a proxy can listen on the port: 1 to 65535.
+bool IsProxyPort(std::int32_t port);
+// A proxy port typed as a decimal number from 1 to 65535; nothing for anything else.
+std::optional<std::int32_t> ProxyPortOf(const std::string& text);
 
 // Section "Proxy", always in "data\chat\Config.ini" of the program folder. Every member locks: the
 // login worker saves and reloads while request threads read. Under PROXY_TYPE_IE the host and port
@@ -36,7 +42,7 @@ public:
     std::string GetUser() const;
     std::string GetPassword() const;
 
-    // The HTTP proxy configured here, whatever the type: what the options dialog edits.
+    // The HTTP proxy configured here, whatever the type: what the options and login dialogs edit.
     struct HttpProxy
     {
         std::string server;

@@ -189,6 +189,9 @@ CurlProxy ProxyByType(const std::string& host, std::int32_t port, const std::str
 {
     if (Quorlex::AppConfig::GetProxyConfig().GetType() == Quorlex::AppConfig::PROXY_TYPE_NONE)
         return CurlProxy();
+    // An old settings file may hold a port no proxy listens on; it must not wrap into another one.
+    if (!Quorlex::AppConfig::IsProxyPort(port))
+        return CurlProxy();
     return ProxyAsGiven(host, port, user, password);
 }
 

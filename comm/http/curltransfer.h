@@ -67,7 +67,7 @@ private:
 
 // "http:" (any case) becomes "https:" while the server settings ask for HTTPS.
 std::string HttpsSwitched(const std::string& url);
-// The proxy as the settings' type decides: PROXY_TYPE_NONE, or no host, goes direct. The password
+// The proxy as the settings' type decides: PROXY_TYPE_NONE, no host, or a port outside 1-65535 goes direct. The password
 // counts only with a user.
 CurlProxy ProxyByType(const std::string& host, std::int32_t port, const std::string& user,
                       const std::string& password);

@@ -43,6 +43,19 @@ protected:
 
     std::string PathOf(const std::string& relative) const { return folder / relative; }
 
+    // Configures the HTTP proxy "own.proxy:3128" of "ann" with "pw" under the type; returns it.
+    static AppConfig::ProxyConfig::HttpProxy ConfigureHttpProxy(std::uint8_t type)
+    {
+        const AppConfig::ProxyConfig::HttpProxy own{"own.proxy", 3128, "ann", "pw"};
+        auto& proxy = AppConfig::GetProxyConfig();
+        proxy.SetType(type);
+        proxy.SetServer(own.server);
+        proxy.SetPort(own.port);
+        proxy.SetUser(own.user);
+        proxy.SetPassword(own.password);
+        return own;
+    }
+
     void MakeFolder(const std::string& relative) const { std::filesystem::create_directories(PathOf(relative)); }
 
     void WriteFile(const std::string& relative, const std::string& content) const

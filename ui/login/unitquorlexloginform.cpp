@@ -1,5 +1,7 @@
 #include "ui/login/unitquorlexloginform.h"
 
+#include <optional>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,11 +65,9 @@ void Say(int id, const char16_t* builtIn)
     ShowMessageBox(Language::UserText(id, builtIn), u"", Platform::MB_OK | Platform::MB_ICONINFORMATION);
 }
 
-bool IsDecimalInteger(const QString& text)
+std::optional<std::int32_t> PortOf(const QString& text)
 {
-    bool ok = false;
-    text.toInt(&ok);
-    return ok;
+    return AppConfig::ProxyPortOf(text.trimmed().toStdString());
 }
 
 int IndexOfProxyType(std::uint8_t type)
@@ -294,10 +294,12 @@ void TQuorlexLoginForm::FormCreate()
 
     const auto& proxy = AppConfig::GetProxyConfig();
     ComboBox_ProxyType->setCurrentIndex(IndexOfProxyType(proxy.GetType()));
-    Edit_ProxyServer->setText(QString::fromStdString(proxy.GetServer()));
-    Edit_ProxyPort->setText(QString::number(proxy.GetPort()));
-    Edit_ProxyUser->setText(QString::fromStdString(proxy.GetUser()));
-    MaskEdit_ProxyPassword->setText(QString::fromStdString(proxy.GetPassword()));
+    // The configured proxy, not the desktop's: the fields edit what the HTTP type keeps.
+    const AppConfig::ProxyConfig::HttpProxy http = proxy.GetConfigured();
+    Edit_ProxyServer->setText(QString::fromStdString(http.server));
+    Edit_ProxyPort->setText(QString::number(http.port));
+    Edit_ProxyUser->setText(QString::fromStdString(http.user));
+    MaskEdit_ProxyPassword->setText(QString::fromStdString(http.password));
     CheckBoxHttps->setChecked(AppConfig::GetServerConfig().GetIsHttps());
     ShowNetworkPanel(0);
 
@@ -394,7 +396,7 @@ bool TQuorlexLoginForm::CheckInput()
         return refuseProxy(50087, u"请输入代理服务器地址！");
     if (Edit_ProxyPort->text().trimmed().isEmpty())
         return refuseProxy(50088, u"请输入代理服务器端口！");
-    if (!IsDecimalInteger(Edit_ProxyPort->text().trimmed()))
+    if (!PortOf(Edit_ProxyPort->text()))
         return refuseProxy(50089, u"无效的代理服务器端口！");
     return true;
 }
@@ -403,9 +405,12 @@ void TQuorlexLoginForm::StoreProxySettings()
 {
     auto& proxy = AppConfig::GetProxyConfig();
     proxy.SetType(kProxyTypeOfIndex[std::max(0, ComboBox_ProxyType->currentIndex())]);
+    // Another type keeps the configured HTTP proxy for the day it is chosen again.
+    if (ComboBox_ProxyType->currentIndex() != kHttpProxyIndex)
+        return;
     proxy.SetServer(Edit_ProxyServer->text().toStdString());
-    if (IsDecimalInteger(Edit_ProxyPort->text()))
-        proxy.SetPort(Edit_ProxyPort->text().toInt());
+    if (const std::optional<std::int32_t> port = PortOf(Edit_ProxyPort->text()))
+        proxy.SetPort(*port);
     proxy.SetUser(Edit_ProxyUser->text().toStdString());
     proxy.SetPassword(MaskEdit_ProxyPassword->text().toStdString());
 }
@@ -560,9 +565,10 @@ void TQuorlexLoginForm::Button_TestClick()
         return Say(50087, u"请输入代理服务器地址！");
     if (port.isEmpty())
         return Say(50088, u"请输入代理服务器端口！");
-    if (!IsDecimalInteger(port))
+    const std::optional<std::int32_t> portNumber = PortOf(port);
+    if (!portNumber)
         return Say(50089, u"无效的代理服务器端口！");
-    proxyTester_->Test(host.toStdString(), port.toInt(), Edit_ProxyUser->text().toStdString(),
+    proxyTester_->Test(host.toStdString(), *portNumber, Edit_ProxyUser->text().toStdString(),
                        MaskEdit_ProxyPassword->text().toStdString(),
                        AppConfig::GetServerConfig().GetCurrentUrl() + "/OperatorServer?cmd=327");
     for (QWidget* control : {static_cast<QWidget*>(Button_Proxy), static_cast<QWidget*>(Button_Login),

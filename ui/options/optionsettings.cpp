@@ -1,8 +1,5 @@
 #include "ui/options/optionsettings.h"
 
-#include <charconv>
-#include <limits>
-
 #include "app/appconfig.h"
 #include "app/evalueconfig.h"
 #include "app/generalconfig.h"
@@ -53,10 +50,6 @@ std::string SoundLineOf(const AppConfig::AlertSound& sound)
     return kSoundPrefixes[0];
 }
 
-constexpr std::int32_t kMinPort = 1;
-// A port is 16 bits.
-constexpr std::int32_t kMaxPort = std::numeric_limits<std::uint16_t>::max();
-
 int ProxyIndexOf(std::uint8_t type)
 {
     for (int index = 0; index < 3; ++index) {
@@ -67,16 +60,6 @@ int ProxyIndexOf(std::uint8_t type)
 }
 
 } // namespace
-
-std::optional<std::int32_t> ProxyPortOf(const std::string& text)
-{
-    std::int32_t port = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, port);
-    if (text.empty() || error != std::errc() || stop != end || port < kMinPort || port > kMaxPort)
-        return std::nullopt;
-    return port;
-}
 
 std::string SoundLine(SoundChoice choice, AlertKind kind, const std::string& file)
 {
@@ -146,7 +129,7 @@ OptionSettings::Refusal OptionSettings::Check() const
 {
     if (autoAwayMinutes > kMaxAutoAwayMinutes)
         return Refusal::AutoAwayTime;
-    if (proxyIndex == kHttpProxyIndex && !ProxyPortOf(proxyPort))
+    if (proxyIndex == kHttpProxyIndex && !AppConfig::ProxyPortOf(proxyPort))
         return Refusal::ProxyPort;
     return Refusal::None;
 }
@@ -158,7 +141,7 @@ void OptionSettings::Apply() const
     // Another type keeps the configured HTTP proxy for the day it is chosen again.
     if (proxyIndex == kHttpProxyIndex) {
         proxy.SetServer(proxyServer);
-        proxy.SetPort(ProxyPortOf(proxyPort).value_or(proxy.GetConfigured().port));
+        proxy.SetPort(AppConfig::ProxyPortOf(proxyPort).value_or(proxy.GetConfigured().port));
         proxy.SetUser(proxyUser);
         proxy.SetPassword(proxyPassword);
     }

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,9 +29,6 @@ struct AlertRowCaption
 };
 // Every kind except the advertisement, in list order.
 extern const std::array<AlertRowCaption, 16> kAlertRows;
-
-// A proxy port typed as a decimal number from 1 to 65535; nothing for anything else.
-std::optional<std::int32_t> ProxyPortOf(const std::string& text);
 
 // The sound choice of a row, as the combo box offers it.
 enum class SoundChoice

@@ -21,6 +21,7 @@
 #include "app/functions.h"
 #include "app/hotkeyconfig2.h"
 #include "app/loger.h"
+#include "app/proxyconfig.h"
 #include "app/quorlexbuilder.h"
 #include "app/serverconfig.h"
 #include "comm/threads/proxytester.h"
@@ -399,7 +400,7 @@ void TOptionForm::Button_TestClick()
 {
     const QString host = Edit_ProxyServer->text().trimmed();
     const QString port = Edit_ProxyPort->text().trimmed();
-    const std::optional<std::int32_t> portNumber = ProxyPortOf(port.toStdString());
+    const std::optional<std::int32_t> portNumber = AppConfig::ProxyPortOf(port.toStdString());
     if (host.isEmpty())
         return SayNotice(50087, u"请输入代理服务器地址！");
     if (port.isEmpty())

@@ -11,11 +11,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
 #include "support/scopedapplanguage.h"
+#include "support/scopedenv.h"
 
 #include "app/applanguage.h"
 #include "app/generalconfig.h"
@@ -84,6 +86,17 @@ protected:
         for (const auto& box : boxes.Shown())
             texts.push_back(Platform::Utf16ToUtf8(box.text));
         return texts;
+    }
+
+    // A left click as the operator gives it: press, then release, on the button's middle.
+    static void Press(QAbstractButton* button)
+    {
+        const QPointF at = QRectF(button->rect()).center();
+        const QPointF global = button->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(button, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(button, &release);
     }
 
     int Requests(int command) const
@@ -256,6 +269,10 @@ TEST_F(LoginFormTest, TheInputChecksStopALoginBeforeItIsSent)
         {"1000", "demo", "pw", 1, " ", "80", "请输入代理服务器地址！", true},
         {"1000", "demo", "pw", 1, "proxy", " ", "请输入代理服务器端口！", true},
         {"1000", "demo", "pw", 1, "proxy", "8o", "无效的代理服务器端口！", true},
+        {"1000", "demo", "pw", 1, "proxy", "0", "无效的代理服务器端口！", true},
+        {"1000", "demo", "pw", 1, "proxy", "-1", "无效的代理服务器端口！", true},
+        {"1000", "demo", "pw", 1, "proxy", "65536", "无效的代理服务器端口！", true},
+        {"1000", "demo", "pw", 1, "proxy", "99999", "无效的代理服务器端口！", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -288,6 +305,60 @@ TEST_F(LoginFormTest, BlankIdsPassTheCheckAndAnUnusedProxyPortIsNotStored)
     for (const auto& request : sim.Requests())
         EXPECT_EQ(request.QueryValue("companyID"), "");
     EXPECT_EQ(AppConfig::GetProxyConfig().GetPort(), 3128);
+}
+
+TEST_F(LoginFormTest, AProxyTestRefusesAPortOutsideOneTo65535)
+{
+    for (const char* port : {"0", "-1", "65536", "99999"}) {
+        SCOPED_TRACE(port);
+        Platform::RecordingMessageBox local;
+        Quorlex::TQuorlexLoginForm form;
+        form.show();
+        form.ComboBox_ProxyType->setCurrentIndex(1);
+        Press(form.Button_Proxy);
+        ASSERT_TRUE(form.Button_Test->isVisible());
+        form.Edit_ProxyServer->setText("127.0.0.1");
+        form.Edit_ProxyPort->setText(port);
+        Press(form.Button_Test);
+        ASSERT_EQ(local.Shown().size(), 1u);
+        EXPECT_EQ(Platform::Utf16ToUtf8(local.Shown()[0].text), "无效的代理服务器端口！");
+        EXPECT_TRUE(form.Button_Test->isEnabled());
+    }
+}
+
+// The fields show the configured HTTP proxy under every type, and a login under another type keeps it.
+TEST_F(LoginFormTest, AnotherProxyTypeKeepsTheConfiguredHttpProxy)
+{
+    ScopedEnv upperDesktop{"HTTP_PROXY", nullptr};
+    for (const int otherIndex : {0, 2}) {
+        SCOPED_TRACE(otherIndex);
+        const AppConfig::ProxyConfig::HttpProxy own = ConfigureHttpProxy(AppConfig::PROXY_TYPE_IE);
+        {
+            ScopedEnv desktop{"http_proxy", "desk.proxy:8080"};
+            Quorlex::TQuorlexLoginForm form;
+            form.show();
+            form.ComboBox_ProxyType->setCurrentIndex(1);
+            form.ComboBox_ProxyTypeChange();
+            EXPECT_EQ(form.Edit_ProxyServer->text().toStdString(), own.server);
+            EXPECT_EQ(form.Edit_ProxyPort->text().toInt(), own.port);
+            EXPECT_EQ(form.Edit_ProxyUser->text().toStdString(), own.user);
+            EXPECT_EQ(form.MaskEdit_ProxyPassword->text().toStdString(), own.password);
+        }
+        // Without a desktop proxy the login under the browser type goes straight to the server.
+        ScopedEnv noDesktop{"http_proxy", nullptr};
+        Quorlex::TQuorlexLoginForm form;
+        form.show();
+        form.ComboBox_ProxyType->setCurrentIndex(otherIndex);
+        Type(form, "1000", "demo", "secret");
+        Press(form.Button_Login);
+        ASSERT_TRUE(PumpUntil([&] { return !form.isVisible(); }));
+        ASSERT_EQ(form.result(), Platform::mrOk);
+        const AppConfig::ProxyConfig::HttpProxy kept = AppConfig::GetProxyConfig().GetConfigured();
+        EXPECT_EQ(kept.server, own.server);
+        EXPECT_EQ(kept.port, own.port);
+        EXPECT_EQ(kept.user, own.user);
+        EXPECT_EQ(kept.password, own.password);
+    }
 }
 
 TEST_F(LoginFormTest, TheNetworkAreaFoldsByProxyType)

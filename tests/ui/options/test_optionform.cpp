@@ -325,12 +325,7 @@ TEST_F(OptionFormTest, AnotherProxyTypeKeepsTheConfiguredHttpProxy)
     ScopedEnv desktopProxy{"http_proxy", "desk.proxy:8080"};
     for (const int otherIndex : {0, 2}) {
         SCOPED_TRACE(otherIndex);
-        auto& proxy = AppConfig::GetProxyConfig();
-        proxy.SetType(AppConfig::PROXY_TYPE_HTTP);
-        proxy.SetServer("own.proxy");
-        proxy.SetPort(3128);
-        proxy.SetUser("ann");
-        proxy.SetPassword("pw");
+        ConfigureHttpProxy(AppConfig::PROXY_TYPE_HTTP);
         {
             Quorlex::TOptionForm form;
             form.FormShow();

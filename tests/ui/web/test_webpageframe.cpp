@@ -96,22 +96,28 @@ TEST_F(ServerPageProxyTest, TheViewsTakeNoProxyUnderNoneAndTheChosenOneOtherwise
     ScopedEnv desktop{"http_proxy", "desk.proxy:8080"};
     auto& proxy = AppConfig::GetProxyConfig();
     proxy.SetServer("own.proxy");
-    proxy.SetPort(3128);
     struct Case
     {
         std::uint8_t type;
+        std::int32_t storedPort;
         QNetworkProxy::ProxyType expected;
         const char* host;
         quint16 port;
     };
     const Case cases[] = {
-        {AppConfig::PROXY_TYPE_HTTP, QNetworkProxy::HttpProxy, "own.proxy", 3128},
-        {AppConfig::PROXY_TYPE_NONE, QNetworkProxy::NoProxy, "", 0},
-        {AppConfig::PROXY_TYPE_IE, QNetworkProxy::HttpProxy, "desk.proxy", 8080},
+        {AppConfig::PROXY_TYPE_HTTP, 3128, QNetworkProxy::HttpProxy, "own.proxy", 3128},
+        {AppConfig::PROXY_TYPE_NONE, 3128, QNetworkProxy::NoProxy, "", 0},
+        {AppConfig::PROXY_TYPE_IE, 3128, QNetworkProxy::HttpProxy, "desk.proxy", 8080},
+        // A port from an old settings file that no proxy can have is no proxy, not a wrapped one.
+        {AppConfig::PROXY_TYPE_HTTP, 99999, QNetworkProxy::NoProxy, "", 0},
+        {AppConfig::PROXY_TYPE_HTTP, 0, QNetworkProxy::NoProxy, "", 0},
+        {AppConfig::PROXY_TYPE_HTTP, -1, QNetworkProxy::NoProxy, "", 0},
+        {AppConfig::PROXY_TYPE_HTTP, 65535, QNetworkProxy::HttpProxy, "own.proxy", 65535},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.type));
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.type) << " port " << c.storedPort);
         proxy.SetType(c.type);
+        proxy.SetPort(c.storedPort);
         Kelmaride::Quorlex::ApplyServerPageProxy();
         const QNetworkProxy applied = QNetworkProxy::applicationProxy();
         EXPECT_EQ(applied.type(), c.expected);
