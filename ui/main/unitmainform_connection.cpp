@@ -168,7 +168,7 @@ void TMainForm::OnReLoginTimesImpl(std::int32_t delayMs, std::int32_t attempt)
                    Language::UserText(50185, u"后将进行第(0)次重新登录，请稍候..."), Decimal(attempt))));
     QuorlexBuilder::GetInstance().GetLoger().Debug(
         "TMainForm.OnReLoginTimesImpl",
-        Platform::Utf16ToUtf8(lead) + "后将进行第 " + std::to_string(attempt) + " 次重新登录,请稍候...");
+        Platform::Utf16ToUtf8(lead) + "后将进行第 " + std::to_string(attempt) + " 次重新登录，请稍候...");
     Timer_ReLogin->stop();
     Timer_ReLogin->setProperty("tag", attempt);
     // A zero interval would fire at once: the first attempt shows only its countdown.

@@ -128,11 +128,11 @@ TEST_F(EndDialogTest, EachModeShowsItsAnswersAndReturnsTheOnePressed)
             Press(shown, c.close);
         });
 
-        EXPECT_EQ(dialog.Execute("\r您确定要关闭当前对话?", "Quorlex通知", c.mode, c.pushed), c.answer);
+        EXPECT_EQ(dialog.Execute("\r您确定要关闭当前对话？", "Quorlex通知", c.mode, c.pushed), c.answer);
 
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(Utf8(dialog.windowTitle()), "Quorlex通知");
-        EXPECT_EQ(Utf8(dialog.Label1->text()), "\n您确定要关闭当前对话?");
+        EXPECT_EQ(Utf8(dialog.Label1->text()), "\n您确定要关闭当前对话？");
         EXPECT_EQ(dialog.Button1->isVisibleTo(&dialog), c.evaluateShown);
         EXPECT_TRUE(dialog.Button2->isVisibleTo(&dialog));
         EXPECT_TRUE(dialog.Button3->isVisibleTo(&dialog));

@@ -84,9 +84,9 @@ TEST_F(LeavingTest, TheReLoginCountdownNamesItsDelayAndAttempt)
         bool timer;
     };
     const Case cases[] = {
-        {60000, 3, "1 分钟后将进行第3次重新登录,请稍候...", true},
-        {59999, 2, "59 秒后将进行第2次重新登录,请稍候...", true},
-        {1000, 1, "1 秒后将进行第1次重新登录,请稍候...", false},
+        {60000, 3, "1 分钟后将进行第3次重新登录，请稍候...", true},
+        {59999, 2, "59 秒后将进行第2次重新登录，请稍候...", true},
+        {1000, 1, "1 秒后将进行第1次重新登录，请稍候...", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.delayMs);
@@ -99,7 +99,7 @@ TEST_F(LeavingTest, TheReLoginCountdownNamesItsDelayAndAttempt)
     }
     form->OnReLoginTimesImpl(5000, 4);
     QMetaObject::invokeMethod(form->Timer_ReLogin, "timeout");
-    EXPECT_EQ(Strip(), "正在进行第4次登录,请稍候...");
+    EXPECT_EQ(Strip(), "正在进行第4次登录，请稍候...");
     EXPECT_FALSE(form->Timer_ReLogin->isActive());
 }
 

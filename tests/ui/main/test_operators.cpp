@@ -380,7 +380,7 @@ TEST_F(OperatorsTest, ClosingFromTheTreeClosesTheOperatorChosenBeforeTheQuestion
     };
     form->findChild<QAction*>("NCloseOp")->setEnabled(true);
     form->findChild<QAction*>("NCloseOp")->trigger();
-    ASSERT_EQ(log.shown, std::vector<std::string>{"box 您确定要关闭该客服?"});
+    ASSERT_EQ(log.shown, std::vector<std::string>{"box 您确定要关闭该客服？"});
     EXPECT_EQ(log.types[0], Platform::MB_OKCANCEL | Platform::MB_ICONWARNING);
     ASSERT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_CLOSEOPERATOR});
     EXPECT_EQ(static_cast<const CloseOperator&>(*sent[0]).operatorID, "a1");

@@ -140,7 +140,7 @@ TEST_F(MainFormAgentTest, EndingAChatSendsWhatTheDialogAnswered)
         script.shown.clear();
         script.endAnswer = c.answer;
         form->MenuItem_EndChatingClick();
-        EXPECT_EQ(script.shown, std::vector<std::string>{"end 1000 \r您确定要关闭当前对话?"});
+        EXPECT_EQ(script.shown, std::vector<std::string>{"end 1000 \r您确定要关闭当前对话？"});
         if (c.popSurvey) {
             ASSERT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_CLOSEVISITORCHAT});
             EXPECT_EQ(CommandAs<CloseVisitorChat>(*sent[0]).popSurvey, *c.popSurvey);
