@@ -361,8 +361,16 @@ TEST_F(RecordPanesTest, StoredValuesBeyondTheEditLimitsAreShownWholeAndAreNoEdit
     form->findChild<QLineEdit*>("LabeledEditName")->setText(QStringLiteral("张三"));
     Sent({});
     Trigger("ActionContactCardSave");
-    ASSERT_TRUE(PumpUntilRequests(1));
-    EXPECT_EQ(Sent({"name", "phone1", "memo"}).front(), "333/1 name=张三 phone1=" + phone + " memo=" + memo);
+    // The tab's own list request may still come in first on a slow machine.
+    const auto isSave = [](const std::string& line) { return line.starts_with("333/"); };
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto requests = server.Requests();
+        return std::any_of(requests.begin(), requests.end(), [](const auto& r) { return r.command == 333; });
+    }));
+    const std::vector<std::string> sent = Sent({"name", "phone1", "memo"});
+    const auto save = std::find_if(sent.begin(), sent.end(), isSave);
+    ASSERT_NE(save, sent.end());
+    EXPECT_EQ(*save, "333/1 name=张三 phone1=" + phone + " memo=" + memo);
 }
 
 TEST_F(RecordPanesTest, ANewCardWithoutANameLeavesTheNameTheQueueShows)
