@@ -32,7 +32,7 @@
 #include "ui/canned/cannednode.h"
 #include "ui/common/components.h"
 #include "ui/common/translateform.h"
-#include "ui/update/skindata.h"
+#include "ui/update/skinpause.h"
 #include "ui/update/unitwebupdatemodule.h"
 
 namespace Kelmaride::Quorlex {
@@ -123,27 +123,6 @@ QPushButton* NewButton(QWidget* parent, std::pair<const char*, int> name, const 
 {
     return Named(new QPushButton(QString::fromUtf8(caption), parent), name.first, name.second);
 }
-
-// Switches the skin off for its lifetime when it is on.
-class SkinPause
-{
-public:
-    SkinPause() : skin_(WebUpdateModule != nullptr && WebUpdateModule->SkinData1->Active() ? WebUpdateModule->SkinData1 : nullptr)
-    {
-        if (skin_ != nullptr)
-            skin_->SetActive(false);
-    }
-    ~SkinPause()
-    {
-        if (skin_ != nullptr)
-            skin_->SetActive(true);
-    }
-    SkinPause(const SkinPause&) = delete;
-    SkinPause& operator=(const SkinPause&) = delete;
-
-private:
-    TSkinData* skin_;
-};
 
 // Whether the answered command is the upload of that number: a closed dialog's upload may still be
 // answered while this one waits.
