@@ -33,7 +33,6 @@
 #include "ui/common/components.h"
 #include "ui/common/translateform.h"
 #include "ui/update/skinpause.h"
-#include "ui/update/unitwebupdatemodule.h"
 
 namespace Kelmaride::Quorlex {
 
