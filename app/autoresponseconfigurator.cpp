@@ -31,7 +31,7 @@ struct TextKey
 };
 constexpr TextKey kWelcome{"Welcome", 64007,
                            "您好！Quorlex在线实时沟通系统客户体验中心，欢迎您的访问！很高兴为您服务，"
-                           "请问您需要了解quorlex哪方面的问题呢？ "};
+                           "请问您需要了解Quorlex哪方面的问题呢？ "};
 constexpr TextKey kMessage{"Message", 64012, "我暂时繁忙，请稍等，谢谢！"};
 
 // Each line break is stored as these three characters, so that a text stays on one line of the file.

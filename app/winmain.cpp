@@ -124,7 +124,7 @@ int WinMain(StartupHost& host)
         try {
             parserCheck = host.CreateXmlDocument();
         } catch (const Platform::Exception&) {
-            ShowMessageBox(language.Get().GetString(50176, u"请安装MSXML解析器。\n\nMSXML可在quorlex或微软网站下载。"),
+            ShowMessageBox(language.Get().GetString(50176, u"请安装MSXML解析器。\n\nMSXML可在Quorlex或微软网站下载。"),
                            kNoticeCaption, Platform::MB_ICONQUESTION, 0);
             instance->Close();
             return 0;

@@ -14,7 +14,7 @@ namespace {
 constexpr char kFallback[] = "data/chat/chatt1";
 constexpr char kFile[] = "op@corp@Config.ini";
 const std::string kBuiltInWelcome = "您好！Quorlex在线实时沟通系统客户体验中心，欢迎您的访问！很高兴为您服务，"
-                                    "请问您需要了解quorlex哪方面的问题呢？ ";
+                                    "请问您需要了解Quorlex哪方面的问题呢？ ";
 const std::string kBuiltInMessage = "我暂时繁忙，请稍等，谢谢！";
 
 } // namespace

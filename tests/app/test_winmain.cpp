@@ -253,7 +253,7 @@ TEST_F(WinMainTest, MissingXmlParserSaysSoAndEnds)
     Run({"quorlex"});
     EXPECT_EQ(host.calls, "Pin Title Update New1 Xml");
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].text, u"请安装MSXML解析器。\n\nMSXML可在quorlex或微软网站下载。");
+    EXPECT_EQ(boxes.Shown()[0].text, u"请安装MSXML解析器。\n\nMSXML可在Quorlex或微软网站下载。");
     // The instance is free again for the next start.
     EXPECT_FALSE(HoldInstance().AlreadyExisted());
 }

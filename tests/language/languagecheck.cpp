@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::size_t kMaxValueLength = 1000;
 constexpr char kRegionSection[] = "Region";
+constexpr char kStringSection[] = "String";
 // Captions of the three visitor lists before their first count: a literal "(0)" where a translation
 // gives them the shape of the counted caption.
 const std::set<std::string> kZeroCountCaptions{"60990", "60991", "60992"};
@@ -59,6 +60,12 @@ std::string Unquoted(const std::string& raw)
     if (raw.size() >= 2 && (raw.front() == '"' || raw.front() == '\'') && raw.back() == raw.front())
         return raw.substr(1, raw.size() - 2);
     return raw;
+}
+
+// Kana, CJK ideographs and full-width forms: after these a colon is written full-width.
+bool IsCjk(char16_t c)
+{
+    return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xFF01 && c <= 0xFF5E);
 }
 
 std::string Where(const std::string& section, const std::string& key)
@@ -180,6 +187,34 @@ std::vector<Required> RequiredKeys(const std::vector<LanguageScan::TextUse>& use
             required.push_back({use.section, use.id, use.file + ":" + std::to_string(use.line)});
     }
     return required;
+}
+
+std::vector<std::string> Unread(const std::vector<Required>& required, const FileText& file)
+{
+    std::set<std::string> read;
+    for (const Required& key : required)
+        if (key.section == kStringSection)
+            read.insert(std::to_string(key.id));
+    std::vector<std::string> unread;
+    for (const Entry& entry : file.entries)
+        if (entry.section == kStringSection && !entry.key.empty() && read.count(entry.key) == 0)
+            unread.push_back(Where(entry.section, entry.key));
+    return unread;
+}
+
+std::vector<std::string> HalfWidthColonsAfterCjk(const FileText& file)
+{
+    std::vector<std::string> faults;
+    for (const Entry& entry : file.entries) {
+        const std::u16string value = Kelmaride::Platform::Utf8ToUtf16(entry.raw);
+        for (std::size_t i = 1; i < value.size(); ++i) {
+            if (value[i] == u':' && IsCjk(value[i - 1])) {
+                faults.push_back(Where(entry.section, entry.key) + ": half-width colon after CJK text");
+                break;
+            }
+        }
+    }
+    return faults;
 }
 
 std::vector<std::string> Missing(const std::vector<Required>& required, const Reader& read)

@@ -48,6 +48,11 @@ struct Required
 std::vector<Required> RequiredKeys(const std::vector<LanguageScan::TextUse>& uses,
                                    const std::vector<LanguageScan::FormKey>& formKeys);
 std::vector<std::string> Missing(const std::vector<Required>& required, const Reader& read);
+// The user texts ([String]) of a file that no source asks for: left behind when code stopped reading them.
+std::vector<std::string> Unread(const std::vector<Required>& required, const FileText& file);
+
+// Values where an ASCII colon follows Japanese or Chinese text: those files write the full-width one.
+std::vector<std::string> HalfWidthColonsAfterCjk(const FileText& file);
 
 // The Tags of grid header rows, whose values are comma lists.
 std::set<Key> HeaderKeys(const std::vector<LanguageScan::FormKey>& formKeys);

@@ -123,4 +123,19 @@ TEST_F(LanguageCoverage, EveryFileHoldsEveryKeyTheClientAsksFor)
     }
 }
 
+TEST_F(LanguageCoverage, NoFileKeepsAUserTextTheClientNoLongerReads)
+{
+    const std::vector<LanguageCheck::Required> required =
+        LanguageCheck::RequiredKeys(LanguageScan::ScanSources(QUORLEX_SOURCE_ROOT), LanguageScan::WalkAllForms());
+    ASSERT_GT(required.size(), 500U) << "the scan found too little to be trusted";
+    for (const LanguageFile& file : kLanguageFiles) {
+        const std::vector<std::string> unread =
+            LanguageCheck::Unread(required, LanguageCheck::ReadFileText(RepositoryLanguageFile(file.name)));
+        std::string report;
+        for (const std::string& line : unread)
+            report += "\n  " + line;
+        EXPECT_TRUE(unread.empty()) << file.name << " keeps " << unread.size() << " unread texts:" << report;
+    }
+}
+
 } // namespace

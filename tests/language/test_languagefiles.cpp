@@ -97,4 +97,23 @@ TEST_F(LanguageFilesCheck, EveryFileAgreesWithTheSimplifiedChineseFile)
     }
 }
 
+// Japanese and Traditional Chinese write the full-width colon after their own text, in every window.
+TEST_F(LanguageFilesCheck, JapaneseAndTraditionalChineseWriteTheFullWidthColonAfterTheirText)
+{
+    WriteLanguageFile(2, "[String]\n50059=フォルダー名:\n50060=タイトル：\n50061=URL: http://a\n50062=\"件名: \"\n");
+    EXPECT_EQ(LanguageCheck::HalfWidthColonsAfterCjk(LanguageCheck::ReadFileText(PathOf(2))),
+              (std::vector<std::string>{"[String] 50059: half-width colon after CJK text",
+                                        "[String] 50062: half-width colon after CJK text"}));
+    for (const LanguageFile& file : kLanguageFiles) {
+        if (file.language != 2 && file.language != 3)
+            continue;
+        const auto faults =
+            LanguageCheck::HalfWidthColonsAfterCjk(LanguageCheck::ReadFileText(RepositoryLanguageFile(file.name)));
+        std::string report;
+        for (const std::string& line : faults)
+            report += "\n  " + line;
+        EXPECT_TRUE(faults.empty()) << file.name << ":" << report;
+    }
+}
+
 } // namespace

@@ -169,7 +169,7 @@ void TFrmUpdateHint::FormShow()
 {
     Language::TranslateToAppLanguage(this);
     if (mode_ == kModeNotification)
-        setWindowTitle(Text(50001, u"quorlex通知"));
+        setWindowTitle(Text(50001, u"Quorlex通知"));
 }
 
 void TFrmUpdateHint::FormClose()

@@ -166,7 +166,7 @@ TEST_F(FrmUpdateHintTest, ANotificationHasNoBannerNorBoxAndLeavesTheUpdateIdAlon
     const int result = RunModal(
         form, [&] { return form.ShowNotification(u"系统将于今晚维护\n请提前保存"); },
         [&] {
-            EXPECT_EQ(form.windowTitle().toStdString(), "quorlex通知");
+            EXPECT_EQ(form.windowTitle().toStdString(), "Quorlex通知");
             EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
             EXPECT_FALSE(form.Image_JP->isVisible());
             EXPECT_FALSE(form.Image_Eng->isVisible());
