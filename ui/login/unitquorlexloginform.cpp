@@ -37,6 +37,7 @@
 #include "ui/common/components.h"
 #include "ui/common/translateform.h"
 #include "ui/login/lateloginlogout.h"
+#include "ui/login/proxypanel.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -44,16 +45,9 @@ namespace {
 
 constexpr char kLoginDoneHandler[] = "OnLoginDoneImpl";
 constexpr int kMaxIdLength = 50;
-constexpr int kMaxPortLength = 5;
 constexpr int kFocusDelayMs = 100;
 constexpr int kBannerHeight = 62;
 constexpr int kShellFailedAtMost = 32;
-// The items of ComboBox_ProxyType, in order, with their settings value and network panel mode.
-constexpr std::uint8_t kProxyTypeOfIndex[] = {AppConfig::PROXY_TYPE_IE, AppConfig::PROXY_TYPE_HTTP,
-                                              AppConfig::PROXY_TYPE_NONE};
-constexpr int kPanelModeOfIndex[] = {1, 2, 3};
-constexpr int kHttpProxyIndex = 1;
-constexpr int kHttpPanelMode = 2;
 
 QString Text(int id, const char16_t* builtIn)
 {
@@ -63,20 +57,6 @@ QString Text(int id, const char16_t* builtIn)
 void Say(int id, const char16_t* builtIn)
 {
     ShowMessageBox(Language::UserText(id, builtIn), u"", Platform::MB_OK | Platform::MB_ICONINFORMATION);
-}
-
-std::optional<std::int32_t> PortOf(const QString& text)
-{
-    return AppConfig::ProxyPortOf(text.trimmed().toStdString());
-}
-
-int IndexOfProxyType(std::uint8_t type)
-{
-    for (int index = 0; index < 3; ++index) {
-        if (kProxyTypeOfIndex[index] == type)
-            return index;
-    }
-    return 0;
 }
 
 using Ui::Named;
@@ -173,41 +153,12 @@ TQuorlexLoginForm::TQuorlexLoginForm(QWidget* owner) : QDialog(owner)
     buttons->addWidget(Button_Login);
     buttons->addWidget(Button_Cancel);
 
-    Panel_ProxyType = Named(new QWidget(this), "Panel_ProxyType");
-    ComboBox_ProxyType = Named(new QComboBox(Panel_ProxyType), "ComboBox_ProxyType", 77116);
-    ComboBox_ProxyType->addItems(
-        {QStringLiteral("使用浏览器设置"), QStringLiteral("HTTP代理"), QStringLiteral("不使用代理")});
+    proxy_ = std::make_unique<ProxyPanel>(
+        this, ProxyPanel::Tags{77116, 77008, 77009, 77010, 77011, 77012, 77013, 77014, 77015},
+        ProxyPanel::Shape::TwoColumns, kMaxIdLength);
+    proxy_->NameIn(*this);
     CheckBoxHttps = Named(new QCheckBox(QStringLiteral("Https"), Panel_ProxyType), "CheckBoxHttps");
-    auto* typeRow = new QHBoxLayout(Panel_ProxyType);
-    typeRow->addWidget(Ui::NewLabel(Panel_ProxyType, "Label4", 77008, QStringLiteral("类  型:")));
-    typeRow->addWidget(ComboBox_ProxyType, 1);
-    typeRow->addWidget(CheckBoxHttps);
-
-    Panel_IE = Named(new QWidget(this), "Panel_IE");
-    Button_Setting = Named(new QPushButton(QStringLiteral("设置"), Panel_IE), "Button_Setting", 77010);
-    auto* ieRow = new QHBoxLayout(Panel_IE);
-    auto* ieText = Ui::NewLabel(Panel_IE, "Label9", 77009, QStringLiteral("点击设置按钮修改您的浏览器设置"));
-    ieText->setWordWrap(true);
-    ieRow->addWidget(ieText, 1);
-    ieRow->addWidget(Button_Setting);
-
-    Panel_Http = Named(new QWidget(this), "Panel_Http");
-    Edit_ProxyServer = NewEdit(Panel_Http, "Edit_ProxyServer", kMaxIdLength);
-    Edit_ProxyPort = NewEdit(Panel_Http, "Edit_ProxyPort", kMaxPortLength);
-    Edit_ProxyUser = NewEdit(Panel_Http, "Edit_ProxyUser", kMaxIdLength);
-    MaskEdit_ProxyPassword = NewEdit(Panel_Http, "MaskEdit_ProxyPassword", kMaxIdLength, true);
-    Button_Test = Named(new QPushButton(QStringLiteral("测试"), Panel_Http), "Button_Test", 77015);
-    auto* http = new QGridLayout(Panel_Http);
-    http->addWidget(Ui::NewLabel(Panel_Http, "Label5", 77011, QStringLiteral("IP地址:")), 0, 0);
-    http->addWidget(Edit_ProxyServer, 0, 1);
-    http->addWidget(Ui::NewLabel(Panel_Http, "Label7", 77012, QStringLiteral("端口:")), 0, 2);
-    http->addWidget(Edit_ProxyPort, 0, 3);
-    http->addWidget(Ui::NewLabel(Panel_Http, "Label6", 77013, QStringLiteral("用户名:")), 1, 0);
-    http->addWidget(Edit_ProxyUser, 1, 1);
-    http->addWidget(Ui::NewLabel(Panel_Http, "Label8", 77014, QStringLiteral("密码:")), 1, 2);
-    http->addWidget(MaskEdit_ProxyPassword, 1, 3);
-    http->addWidget(Button_Test, 2, 3);
-    http->setColumnStretch(1, 1);
+    proxy_->typeRow->addWidget(CheckBoxHttps);
 
     auto* layout = new QVBoxLayout(this);
     // The dialog's height follows the panels shown, as the folding network area expects.
@@ -292,14 +243,7 @@ void TQuorlexLoginForm::FormCreate()
     SetAutoCompletion(ComboBoxCompanyID, true);
     SetAutoCompletion(ComboBoxOperatorID, true);
 
-    const auto& proxy = AppConfig::GetProxyConfig();
-    ComboBox_ProxyType->setCurrentIndex(IndexOfProxyType(proxy.GetType()));
-    // The configured proxy, not the desktop's: the fields edit what the HTTP type keeps.
-    const AppConfig::ProxyConfig::HttpProxy http = proxy.GetConfigured();
-    Edit_ProxyServer->setText(QString::fromStdString(http.server));
-    Edit_ProxyPort->setText(QString::number(http.port));
-    Edit_ProxyUser->setText(QString::fromStdString(http.user));
-    MaskEdit_ProxyPassword->setText(QString::fromStdString(http.password));
+    proxy_->Fill(ProxyFields::Read());
     CheckBoxHttps->setChecked(AppConfig::GetServerConfig().GetIsHttps());
     ShowNetworkPanel(0);
 
@@ -348,9 +292,7 @@ void TQuorlexLoginForm::Timer1Timer()
 void TQuorlexLoginForm::ShowNetworkPanel(int mode)
 {
     Button_Proxy->setText(mode == 0 ? Text(50083, u"网络设置>>") : Text(50090, u"网络设置<<"));
-    Panel_ProxyType->setVisible(mode != 0);
-    Panel_IE->setVisible(mode == 1);
-    Panel_Http->setVisible(mode == kHttpPanelMode);
+    proxy_->Show(static_cast<ProxyPanel::Mode>(mode));
 }
 
 void TQuorlexLoginForm::Button_ProxyClick()
@@ -363,7 +305,7 @@ void TQuorlexLoginForm::Button_ProxyClick()
 
 void TQuorlexLoginForm::ComboBox_ProxyTypeChange()
 {
-    ShowNetworkPanel(kPanelModeOfIndex[std::max(0, ComboBox_ProxyType->currentIndex())]);
+    ShowNetworkPanel(static_cast<int>(proxy_->ModeOfChosenType()));
 }
 
 void TQuorlexLoginForm::Button_SettingClick()
@@ -385,34 +327,20 @@ bool TQuorlexLoginForm::CheckInput()
         return refuse(ComboBoxOperatorID, 50085, u"请输入客服ID！");
     if (MaskEditPassword->text().isEmpty())
         return refuse(MaskEditPassword, 50086, u"请输入密码！");
-    if (ComboBox_ProxyType->currentIndex() != kHttpProxyIndex)
+    const ProxyFields typed = proxy_->Typed();
+    if (typed.typeIndex != ProxyFields::kHttpIndex)
         return true;
-    const auto refuseProxy = [this](int id, const char16_t* text) {
-        Say(id, text);
-        ShowNetworkPanel(kHttpPanelMode);
+    if (const std::optional<ProxyRefusal> refusal = CheckHttpProxy(typed.server, typed.port)) {
+        Say(refusal->textId, refusal->text);
+        ShowNetworkPanel(static_cast<int>(ProxyPanel::Mode::Http));
         return false;
-    };
-    if (Edit_ProxyServer->text().trimmed().isEmpty())
-        return refuseProxy(50087, u"请输入代理服务器地址！");
-    if (Edit_ProxyPort->text().trimmed().isEmpty())
-        return refuseProxy(50088, u"请输入代理服务器端口！");
-    if (!PortOf(Edit_ProxyPort->text()))
-        return refuseProxy(50089, u"无效的代理服务器端口！");
+    }
     return true;
 }
 
 void TQuorlexLoginForm::StoreProxySettings()
 {
-    auto& proxy = AppConfig::GetProxyConfig();
-    proxy.SetType(kProxyTypeOfIndex[std::max(0, ComboBox_ProxyType->currentIndex())]);
-    // Another type keeps the configured HTTP proxy for the day it is chosen again.
-    if (ComboBox_ProxyType->currentIndex() != kHttpProxyIndex)
-        return;
-    proxy.SetServer(Edit_ProxyServer->text().toStdString());
-    if (const std::optional<std::int32_t> port = PortOf(Edit_ProxyPort->text()))
-        proxy.SetPort(*port);
-    proxy.SetUser(Edit_ProxyUser->text().toStdString());
-    proxy.SetPassword(MaskEdit_ProxyPassword->text().toStdString());
+    proxy_->Typed().Apply();
 }
 
 void TQuorlexLoginForm::Button_LoginClick()
@@ -559,18 +487,8 @@ void TQuorlexLoginForm::SaveLoginConfig()
 
 void TQuorlexLoginForm::Button_TestClick()
 {
-    const QString host = Edit_ProxyServer->text().trimmed();
-    const QString port = Edit_ProxyPort->text().trimmed();
-    if (host.isEmpty())
-        return Say(50087, u"请输入代理服务器地址！");
-    if (port.isEmpty())
-        return Say(50088, u"请输入代理服务器端口！");
-    const std::optional<std::int32_t> portNumber = PortOf(port);
-    if (!portNumber)
-        return Say(50089, u"无效的代理服务器端口！");
-    proxyTester_->Test(host.toStdString(), *portNumber, Edit_ProxyUser->text().toStdString(),
-                       MaskEdit_ProxyPassword->text().toStdString(),
-                       AppConfig::GetServerConfig().GetCurrentUrl() + "/OperatorServer?cmd=327");
+    if (const std::optional<ProxyRefusal> refusal = proxy_->StartTest(*proxyTester_))
+        return Say(refusal->textId, refusal->text);
     for (QWidget* control : {static_cast<QWidget*>(Button_Proxy), static_cast<QWidget*>(Button_Login),
                              static_cast<QWidget*>(Button_Test), Panel1, Panel_ProxyType, Panel_Http})
         control->setEnabled(false);

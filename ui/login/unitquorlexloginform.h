@@ -23,6 +23,7 @@ namespace Kelmaride::Quorlex {
 class LateLoginLogout;
 class Loginer;
 class LoginDoneEventArgs;
+class ProxyPanel;
 class ProxyTester;
 class ProxyTestDoneEventArgs;
 
@@ -122,6 +123,7 @@ private:
     QCompleter* operatorCompleter_;
     Platform::HWND handle_ = 0;
     std::unique_ptr<Loginer> loginer_;
+    std::unique_ptr<ProxyPanel> proxy_;
     std::unique_ptr<ProxyTester> proxyTester_;
     std::vector<std::unique_ptr<LateLoginLogout>> lateLogouts_;
 };

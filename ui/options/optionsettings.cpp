@@ -34,8 +34,6 @@ namespace {
 
 constexpr const char* kSoundPrefixes[] = {"AudioType=0__", "AudioType=1__", "AudioType=2__"};
 constexpr char kLineBreak[] = "\r\n";
-constexpr std::uint8_t kProxyTypeOfIndex[] = {AppConfig::PROXY_TYPE_IE, AppConfig::PROXY_TYPE_HTTP,
-                                              AppConfig::PROXY_TYPE_NONE};
 constexpr std::int32_t kCtrlKey = 17;
 constexpr std::int32_t kAltKey = 18;
 constexpr int kLetters = 26;
@@ -50,14 +48,6 @@ std::string SoundLineOf(const AppConfig::AlertSound& sound)
     return kSoundPrefixes[0];
 }
 
-int ProxyIndexOf(std::uint8_t type)
-{
-    for (int index = 0; index < 3; ++index) {
-        if (kProxyTypeOfIndex[index] == type)
-            return index;
-    }
-    return 0;
-}
 
 } // namespace
 
@@ -93,14 +83,7 @@ void PlayAlertSound(const std::string& sound)
 OptionSettings OptionSettings::Read()
 {
     OptionSettings s;
-    const auto& proxy = AppConfig::GetProxyConfig();
-    s.proxyIndex = ProxyIndexOf(proxy.GetType());
-    // The configured proxy, not the desktop's: the fields edit what OK keeps under the HTTP type.
-    const AppConfig::ProxyConfig::HttpProxy http = proxy.GetConfigured();
-    s.proxyServer = http.server;
-    s.proxyPort = std::to_string(http.port);
-    s.proxyUser = http.user;
-    s.proxyPassword = http.password;
+    s.proxy = ProxyFields::Read();
     const auto& general = AppConfig::GetGeneralConfig();
     s.autoRun = general.GetIsAutoRun();
     const auto& keys = AppConfig::GetHotKeyConfig();
@@ -129,22 +112,14 @@ OptionSettings::Refusal OptionSettings::Check() const
 {
     if (autoAwayMinutes > kMaxAutoAwayMinutes)
         return Refusal::AutoAwayTime;
-    if (proxyIndex == kHttpProxyIndex && !AppConfig::ProxyPortOf(proxyPort))
+    if (proxy.typeIndex == ProxyFields::kHttpIndex && !AppConfig::ProxyPortOf(proxy.port))
         return Refusal::ProxyPort;
     return Refusal::None;
 }
 
 void OptionSettings::Apply() const
 {
-    auto& proxy = AppConfig::GetProxyConfig();
-    proxy.SetType(kProxyTypeOfIndex[proxyIndex >= 0 && proxyIndex < 3 ? proxyIndex : 0]);
-    // Another type keeps the configured HTTP proxy for the day it is chosen again.
-    if (proxyIndex == kHttpProxyIndex) {
-        proxy.SetServer(proxyServer);
-        proxy.SetPort(AppConfig::ProxyPortOf(proxyPort).value_or(proxy.GetConfigured().port));
-        proxy.SetUser(proxyUser);
-        proxy.SetPassword(proxyPassword);
-    }
+    proxy.Apply();
     auto& general = AppConfig::GetGeneralConfig();
     general.SetIsAutoRun(autoRun);
     auto& keys = AppConfig::GetHotKeyConfig();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/alertconfig.h"
+#include "ui/login/proxyfields.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -49,12 +50,7 @@ void PlayAlertSound(const std::string& sound);
 // checked and written back as one. The dialog only moves these values in and out of its controls.
 struct OptionSettings
 {
-    // The proxy type as the combo lists it: 0 browser settings, 1 HTTP, 2 none.
-    int proxyIndex = 0;
-    std::string proxyServer;
-    std::string proxyPort;
-    std::string proxyUser;
-    std::string proxyPassword;
+    ProxyFields proxy;
     bool autoRun = false;
     bool ctrlEnterSends = false;
     // The hidden chat-switch key: 17 Ctrl, 18 Alt, else none; the letter index, -1 for none.
@@ -72,7 +68,6 @@ struct OptionSettings
     bool multi = false;
     bool closeSearchFaq = false;
 
-    static constexpr int kHttpProxyIndex = 1;
     static constexpr std::int32_t kMaxAutoAwayMinutes = 30;
 
     enum class Refusal

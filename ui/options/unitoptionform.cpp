@@ -33,6 +33,7 @@
 #include "platform/thread.h"
 #include "ui/common/components.h"
 #include "ui/common/translateform.h"
+#include "ui/login/proxypanel.h"
 #include "ui/options/notice.h"
 #include "ui/web/unitwebpageframe.h"
 
@@ -43,10 +44,8 @@ namespace {
 using Ui::Named;
 
 constexpr int kMaxTextLength = 50;
-constexpr int kMaxPortLength = 5;
 constexpr int kMinAutoAwayMinutes = 1;
 constexpr int kMaxSpinMinutes = 10000;
-constexpr int kHttpProxyIndex = OptionSettings::kHttpProxyIndex;
 constexpr int kCtrlKey = 17;
 constexpr int kAltKey = 18;
 constexpr char kMediaFolder[] = "Media";
@@ -62,15 +61,6 @@ QStringList Letters()
     for (char letter = 'A'; letter <= 'Z'; ++letter)
         letters << QString(QChar(letter));
     return letters;
-}
-
-QLineEdit* NewEdit(QWidget* parent, const char* name, int maxLength, bool masked = false)
-{
-    auto* edit = Named(new QLineEdit(parent), name);
-    edit->setMaxLength(maxLength);
-    if (masked)
-        edit->setEchoMode(QLineEdit::Password);
-    return edit;
 }
 
 QCheckBox* NewCheck(QWidget* parent, const char* name, int tag, const QString& text)
@@ -90,36 +80,10 @@ TOptionForm::TOptionForm(QWidget* owner, HotKeyConfig2* hotKey) : QDialog(owner)
 
     // The proxy page.
     auto* proxyPage = Named(new QWidget, "TabSheet1", 78001);
-    Panel_ProxyType = Named(new QWidget(proxyPage), "Panel_ProxyType");
-    ComboBox_ProxyType = Named(new QComboBox(Panel_ProxyType), "ComboBox_ProxyType", 78121);
-    ComboBox_ProxyType->addItems(
-        {QStringLiteral("使用浏览器设置"), QStringLiteral("HTTP代理"), QStringLiteral("不使用代理")});
-    auto* typeRow = new QHBoxLayout(Panel_ProxyType);
-    typeRow->addWidget(Ui::NewLabel(Panel_ProxyType, "Label4", 78002, QStringLiteral("类  型:")));
-    typeRow->addWidget(ComboBox_ProxyType, 1);
-    Panel_IE = Named(new QWidget(proxyPage), "Panel_IE");
-    Button_Setting = Named(new QPushButton(QStringLiteral("设置"), Panel_IE), "Button_Setting", 78004);
-    auto* ieRow = new QHBoxLayout(Panel_IE);
-    auto* ieText = Ui::NewLabel(Panel_IE, "Label9", 78003, QStringLiteral("点击设置按钮修改您的浏览器设置"));
-    ieText->setWordWrap(true);
-    ieRow->addWidget(ieText, 1);
-    ieRow->addWidget(Button_Setting);
-    Panel_Http = Named(new QWidget(proxyPage), "Panel_Http");
-    Edit_ProxyServer = NewEdit(Panel_Http, "Edit_ProxyServer", kMaxTextLength);
-    Edit_ProxyPort = NewEdit(Panel_Http, "Edit_ProxyPort", kMaxPortLength);
-    Edit_ProxyUser = NewEdit(Panel_Http, "Edit_ProxyUser", kMaxTextLength);
-    MaskEdit_ProxyPassword = NewEdit(Panel_Http, "MaskEdit_ProxyPassword", kMaxTextLength, true);
-    Button_Test = Named(new QPushButton(QStringLiteral("测试"), Panel_Http), "Button_Test", 78009);
-    auto* http = new QGridLayout(Panel_Http);
-    http->addWidget(Ui::NewLabel(Panel_Http, "Label5", 78005, QStringLiteral("IP地址:")), 0, 0);
-    http->addWidget(Edit_ProxyServer, 0, 1);
-    http->addWidget(Ui::NewLabel(Panel_Http, "Label7", 78006, QStringLiteral("端口:")), 1, 0);
-    http->addWidget(Edit_ProxyPort, 1, 1);
-    http->addWidget(Ui::NewLabel(Panel_Http, "Label6", 78007, QStringLiteral("用户名:")), 2, 0);
-    http->addWidget(Edit_ProxyUser, 2, 1);
-    http->addWidget(Ui::NewLabel(Panel_Http, "Label8", 78008, QStringLiteral("密码:")), 3, 0);
-    http->addWidget(MaskEdit_ProxyPassword, 3, 1);
-    http->addWidget(Button_Test, 4, 1, Qt::AlignRight);
+    proxy_ = std::make_unique<ProxyPanel>(
+        proxyPage, ProxyPanel::Tags{78121, 78002, 78003, 78004, 78005, 78006, 78007, 78008, 78009},
+        ProxyPanel::Shape::OneColumn, kMaxTextLength);
+    proxy_->NameIn(*this);
     auto* proxyLayout = new QVBoxLayout(proxyPage);
     for (QWidget* panel : {Panel_ProxyType, Panel_IE, Panel_Http})
         proxyLayout->addWidget(panel);
@@ -278,12 +242,8 @@ void TOptionForm::FormShow()
 
 void TOptionForm::ShowSettings(const OptionSettings& s)
 {
-    ComboBox_ProxyType->setCurrentIndex(s.proxyIndex);
-    UpdateMenuItem(s.proxyIndex + 1);
-    Edit_ProxyServer->setText(QString::fromStdString(s.proxyServer));
-    Edit_ProxyPort->setText(QString::fromStdString(s.proxyPort));
-    Edit_ProxyUser->setText(QString::fromStdString(s.proxyUser));
-    MaskEdit_ProxyPassword->setText(QString::fromStdString(s.proxyPassword));
+    proxy_->Fill(s.proxy);
+    UpdateMenuItem(static_cast<int>(proxy_->ModeOfChosenType()));
     CheckBox_AutoRun->setChecked(s.autoRun);
     (s.ctrlEnterSends ? RadioButton_QQ : RadioButton_MSN)->setChecked(true);
     if (s.chatShift == kCtrlKey || s.chatShift == kAltKey)
@@ -318,11 +278,7 @@ void TOptionForm::ShowSettings(const OptionSettings& s)
 OptionSettings TOptionForm::SettingsOnScreen() const
 {
     OptionSettings s;
-    s.proxyIndex = std::max(0, ComboBox_ProxyType->currentIndex());
-    s.proxyServer = Edit_ProxyServer->text().toStdString();
-    s.proxyPort = Edit_ProxyPort->text().trimmed().toStdString();
-    s.proxyUser = Edit_ProxyUser->text().toStdString();
-    s.proxyPassword = MaskEdit_ProxyPassword->text().toStdString();
+    s.proxy = proxy_->Typed();
     s.autoRun = CheckBox_AutoRun->isChecked();
     s.ctrlEnterSends = RadioButton_QQ->isChecked();
     if (ComboBox_Shift->currentIndex() >= 0)
@@ -381,14 +337,12 @@ void TOptionForm::Button2Click()
 
 void TOptionForm::UpdateMenuItem(int mode)
 {
-    Panel_ProxyType->setVisible(mode != 0);
-    Panel_IE->setVisible(mode == 1);
-    Panel_Http->setVisible(mode == 2);
+    proxy_->Show(static_cast<ProxyPanel::Mode>(mode));
 }
 
 void TOptionForm::ComboBox_ProxyTypeChange()
 {
-    UpdateMenuItem(ComboBox_ProxyType->currentIndex() + 1);
+    UpdateMenuItem(static_cast<int>(proxy_->ModeOfChosenType()));
 }
 
 void TOptionForm::Button_SettingClick()
@@ -398,18 +352,8 @@ void TOptionForm::Button_SettingClick()
 
 void TOptionForm::Button_TestClick()
 {
-    const QString host = Edit_ProxyServer->text().trimmed();
-    const QString port = Edit_ProxyPort->text().trimmed();
-    const std::optional<std::int32_t> portNumber = AppConfig::ProxyPortOf(port.toStdString());
-    if (host.isEmpty())
-        return SayNotice(50087, u"请输入代理服务器地址！");
-    if (port.isEmpty())
-        return SayNotice(50088, u"请输入代理服务器端口！");
-    if (!portNumber)
-        return SayNotice(50089, u"无效的代理服务器端口！");
-    proxyTester_->Test(host.toStdString(), *portNumber, Edit_ProxyUser->text().toStdString(),
-                       MaskEdit_ProxyPassword->text().toStdString(),
-                       AppConfig::GetServerConfig().GetCurrentUrl() + "/OperatorServer?cmd=327");
+    if (const std::optional<ProxyRefusal> refusal = proxy_->StartTest(*proxyTester_))
+        return SayNotice(refusal->textId, refusal->text);
     SetTesting(true);
 }
 

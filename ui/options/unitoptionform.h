@@ -23,6 +23,7 @@ class QWidget;
 namespace Kelmaride::Quorlex {
 
 class HotKeyConfig2;
+class ProxyPanel;
 class ProxyTester;
 class ProxyTestDoneEventArgs;
 
@@ -121,6 +122,7 @@ private:
     WaveFileChooser chooseWaveFile_;
     bool testing_ = false;
     Platform::HWND handle_ = 0;
+    std::unique_ptr<ProxyPanel> proxy_;
     std::unique_ptr<ProxyTester> proxyTester_;
 };
 

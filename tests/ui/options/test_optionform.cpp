@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -393,11 +394,38 @@ TEST_F(OptionFormTest, EveryValueReadsBackAsWrittenAfterARestart)
     Quorlex::TOptionForm form;
     form.FormShow();
     const Quorlex::OptionSettings read = form.SettingsOnScreen();
-    EXPECT_EQ(read.proxyServer, " proxy.example ");
-    EXPECT_EQ(read.proxyUser, "\"ann\"");
-    EXPECT_EQ(read.proxyPassword, " secret ");
+    EXPECT_EQ(read.proxy.server, " proxy.example ");
+    EXPECT_EQ(read.proxy.user, "\"ann\"");
+    EXPECT_EQ(read.proxy.password, " secret ");
     EXPECT_EQ(read.alerts[3].sound, written.alerts[3].sound);
     EXPECT_TRUE(read == written);
+}
+
+// The edits' limits stop typing; a stored proxy longer than they take goes back whole on OK.
+TEST_F(OptionFormTest, OkKeepsAStoredProxyLongerThanTheEditsTakeAndTypingStopsAtTheLimit)
+{
+    const std::string longServer = "proxy-" + std::string(60, 'h') + ".example";
+    const std::string longUser = std::string(70, 'u');
+    auto& proxy = AppConfig::GetProxyConfig();
+    proxy.SetType(AppConfig::PROXY_TYPE_HTTP);
+    proxy.SetServer(longServer);
+    proxy.SetPort(8080);
+    proxy.SetUser(longUser);
+    {
+        Quorlex::TOptionForm form;
+        form.FormShow();
+        EXPECT_EQ(form.Edit_ProxyServer->text().toStdString(), longServer);
+        form.Button1Click();
+        ASSERT_TRUE(Shown().empty());
+    }
+    EXPECT_EQ(proxy.GetConfigured().server, longServer);
+    EXPECT_EQ(proxy.GetConfigured().user, longUser);
+
+    Quorlex::TOptionForm form;
+    form.FormShow();
+    form.Edit_ProxyPort->clear();
+    QTest::keyClicks(form.Edit_ProxyPort, "123456789");
+    EXPECT_EQ(form.Edit_ProxyPort->text(), QStringLiteral("12345"));
 }
 
 TEST_F(OptionFormTest, OkHandsTheProxyTypeToTheViewsAtOnce)
