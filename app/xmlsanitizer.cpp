@@ -39,8 +39,16 @@ constexpr std::array<std::string_view, 32> kDroppedElements = {
 constexpr std::array<std::string_view, 10> kDroppedAttributes = {
     "contenteditable", "draggable", "accesskey", "autofocus", "ping",
     "attributionsrc",  "srcset",    "srcdoc",    "formaction", "http-equiv"};
-// What makes a link element fetch (a style sheet, a preload, an icon): a transcript's own link has none.
-constexpr std::array<std::string_view, 4> kLinkFetchAttributes = {"rel", "as", "imagesrcset", "imagesizes"};
+// Attributes that mean more on one element: what makes a link fetch (a style sheet, a preload, an icon; a
+// transcript's own link has none), and an open dialog, laid over the lines below it.
+struct ElementAttribute
+{
+    std::string_view element;
+    std::string_view attribute;
+    bool operator==(const ElementAttribute&) const = default;
+};
+constexpr std::array<ElementAttribute, 5> kDroppedElementAttributes = {
+    {{"link", "rel"}, {"link", "as"}, {"link", "imagesrcset"}, {"link", "imagesizes"}, {"dialog", "open"}}};
 // HTML moves the attributes of these onto the page's own, whose colours and layout are the style sheet's.
 constexpr std::array<std::string_view, 2> kPageElements = {"html", "body"};
 
@@ -66,7 +74,7 @@ struct XmlStringFree
     void operator()(xmlChar* text) const { xmlFree(text); }
 };
 
-template <std::size_t N> bool OneOf(const std::array<std::string_view, N>& list, std::string_view name)
+template <typename T, std::size_t N, typename U> bool OneOf(const std::array<T, N>& list, const U& name)
 {
     return std::find(list.begin(), list.end(), name) != list.end();
 }
@@ -99,7 +107,7 @@ std::optional<std::string> KeptAttribute(std::string_view element, const xmlAttr
                             : ns == kXhtmlNamespace || OneOf(kBrowserNamespaces, ns))
         return std::nullopt;
     if (name.starts_with("on") || OneOf(kDroppedAttributes, name) || OneOf(kPageElements, element) ||
-        (element == "link" && OneOf(kLinkFetchAttributes, name)))
+        OneOf(kDroppedElementAttributes, ElementAttribute{element, name}))
         return std::nullopt;
     const std::unique_ptr<xmlChar, XmlStringFree> text(xmlNodeListGetString(attribute->doc, attribute->children, 1));
     std::string value(NameOf(text.get()));

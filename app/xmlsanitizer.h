@@ -14,9 +14,9 @@
 //   submit or follow (script, style, iframe, object, embed, form, meta, base, svg, video and the like) and
 //   those whose content HTML reads as raw text (xmp, title, noframes, plaintext...) go with their content;
 // - attributes: those of no namespace or a namespace of the transcript's own, and xml:lang, xml:space;
-//   never an "on..." handler, nor one that makes HTML edit, drag, ping or fetch (contenteditable,
-//   draggable, ping, srcset, a link's rel...), nor any of html and body, which HTML puts on the page's
-//   own; a style only with the declarations the HTML sanitiser keeps; a value that is an absolute URL
+//   never an "on..." handler, nor one that makes HTML edit, drag, ping, fetch or lay a box over the lines
+//   (contenteditable, draggable, ping, srcset, a link's rel, a dialog's open...), nor any of html and
+//   body, which HTML puts on the page's own; a style only with the declarations the HTML sanitiser keeps; a value that is an absolute URL
 //   only of the schemes http, https and the client's own pages;
 // - text and the entity &nbsp; as they came, CDATA sections as text; comments and processing
 //   instructions go.

@@ -92,6 +92,8 @@ TEST(XmlSanitizer, KeepsNothingThatHtmlReadsAsMore)
          "xmlns:x=\"urn:q\" x:class=\"o\"/></m>",
          "<m><body>b</body><HTML/><x:body xmlns:x=\"urn:q\"/></m>"},
         {"<m><?x a>b<img src=x>?>x</m>", "<m>x</m>"},
+        {"<m><Dialog OPEN=\"\">d</Dialog><details open=\"\">e</details></m>",
+         "<m><Dialog>d</Dialog><details open=\"\">e</details></m>"},
     };
     // A comment and an end tag hidden in each element whose content HTML reads as raw text, in any case
     // and with a prefix or a default namespace of the transcript's own.
