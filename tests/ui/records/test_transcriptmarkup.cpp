@@ -66,8 +66,8 @@ class TranscriptMarkupTest : public TranscriptViewTest
 {
 protected:
     // Where the view is, its style sheets, the attributes of the page's html and body (but the namespaces
-    // the style sheet copies there, which mean nothing to HTML), what can be edited
-    // or dragged, the colours of the page, its heading and its two labels, its lines and their text.
+    // the style sheet copies there, which mean nothing to HTML), what can be edited or dragged, the
+    // colours of the page, its heading and its two labels, its lines and their text.
     QString Page()
     {
         return Evaluate(QStringLiteral(
@@ -107,6 +107,11 @@ protected:
     // Each markup leaves the page as a transcript without it leaves it, but for the first line's text.
     void ExpectThePlainPage(const std::vector<Case>& cases)
     {
+#if defined(__SANITIZE_THREAD__)
+        // The engine's network threads share strings in ways ThreadSanitizer cannot follow (it is not
+        // built for it), and none of our code runs on them.
+        GTEST_SKIP() << "the browser engine's network stack under ThreadSanitizer";
+#endif
         ASSERT_TRUE(server.Listening());
         const QString plain = ShowLines("", 0);
         ASSERT_TRUE(plain.endsWith(QStringLiteral("|2|对话记录 访客甲 客服乙"))) << plain.toStdString();
