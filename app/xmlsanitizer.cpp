@@ -22,12 +22,35 @@ constexpr std::string_view kHead = "<!DOCTYPE quorlex-fragment [<!ENTITY nbsp \"
 constexpr std::string_view kTail = "</quorlex-fragment>";
 constexpr std::string_view kDeclaredEntity = "nbsp";
 
+// The style sheet writes the page as HTML and the view reads it back as HTML, so a name counts as HTML
+// reads it: by local name (a default namespace writes no prefix), in any case.
 // Gone with their content, in any namespace: code, style, frames, plug-ins, forms, media, page-wide
-// instructions (a refresh, a base address) and documents of their own.
-constexpr std::array<std::string_view, 26> kDroppedElements = {
-    "script", "style",  "iframe",   "frame",    "frameset", "object",   "embed", "applet", "form",
-    "input",  "button", "select",   "textarea", "meta",     "base",     "svg",   "math",   "template",
-    "audio",  "video",  "source",   "track",    "picture",  "portal",   "noscript", "noembed"};
+// instructions (a refresh, a base address), documents of their own, and the elements whose content HTML
+// reads as raw text, where a comment or an escaped end tag inside would end the element and turn the
+// rest into markup.
+constexpr std::array<std::string_view, 32> kDroppedElements = {
+    "script",   "style",    "iframe",   "frame",       "frameset", "object",    "embed", "applet",
+    "form",     "input",    "button",   "select",      "textarea", "isindex",   "meta",  "base",
+    "svg",      "math",     "template", "audio",       "video",    "source",    "track", "picture",
+    "portal",   "fencedframe", "noscript", "noembed",  "noframes", "xmp",       "plaintext", "title"};
+
+// Attributes by which HTML would make a line editable or draggable, steal a key or the focus, or fetch,
+// ping or load a page on its own; on any element.
+constexpr std::array<std::string_view, 10> kDroppedAttributes = {
+    "contenteditable", "draggable", "accesskey", "autofocus", "ping",
+    "attributionsrc",  "srcset",    "srcdoc",    "formaction", "http-equiv"};
+// Attributes that mean more on one element: what makes a link fetch (a style sheet, a preload, an icon; a
+// transcript's own link has none), and an open dialog, laid over the lines below it.
+struct ElementAttribute
+{
+    std::string_view element;
+    std::string_view attribute;
+    bool operator==(const ElementAttribute&) const = default;
+};
+constexpr std::array<ElementAttribute, 5> kDroppedElementAttributes = {
+    {{"link", "rel"}, {"link", "as"}, {"link", "imagesrcset"}, {"link", "imagesizes"}, {"dialog", "open"}}};
+// HTML moves the attributes of these onto the page's own, whose colours and layout are the style sheet's.
+constexpr std::array<std::string_view, 2> kPageElements = {"html", "body"};
 
 constexpr std::string_view kXhtmlNamespace = "http://www.w3.org/1999/xhtml";
 // The namespaces besides XHTML a browser gives meaning to; nothing in them is the transcript's.
@@ -51,7 +74,7 @@ struct XmlStringFree
     void operator()(xmlChar* text) const { xmlFree(text); }
 };
 
-template <std::size_t N> bool OneOf(const std::array<std::string_view, N>& list, std::string_view name)
+template <typename T, std::size_t N, typename U> bool OneOf(const std::array<T, N>& list, const U& name)
 {
     return std::find(list.begin(), list.end(), name) != list.end();
 }
@@ -75,15 +98,16 @@ bool KeepsElement(const xmlNode* node)
     return !OneOf(kBrowserNamespaces, ns) && !OneOf(kDroppedElements, name);
 }
 
-// What the attribute keeps of its value, or nothing when it goes.
-std::optional<std::string> KeptAttribute(const xmlAttr* attribute)
+// What the attribute keeps of its value, or nothing when it goes; element is the lower-case local name.
+std::optional<std::string> KeptAttribute(std::string_view element, const xmlAttr* attribute)
 {
     const std::string name = Platform::LowerCaseAscii(NameOf(attribute->name));
     const std::string_view ns = NamespaceOf(attribute->ns);
     if (ns == kXmlNamespace ? name != "lang" && name != "space"
                             : ns == kXhtmlNamespace || OneOf(kBrowserNamespaces, ns))
         return std::nullopt;
-    if (name.starts_with("on"))
+    if (name.starts_with("on") || OneOf(kDroppedAttributes, name) || OneOf(kPageElements, element) ||
+        OneOf(kDroppedElementAttributes, ElementAttribute{element, name}))
         return std::nullopt;
     const std::unique_ptr<xmlChar, XmlStringFree> text(xmlNodeListGetString(attribute->doc, attribute->children, 1));
     std::string value(NameOf(text.get()));
@@ -153,6 +177,7 @@ std::string DeclaredNamespace(std::string_view href)
 
 void AppendStartTag(std::string& out, const xmlNode* node)
 {
+    const std::string element = Platform::LowerCaseAscii(NameOf(node->name));
     out += '<';
     AppendQualifiedName(out, node->ns, node->name);
     for (const xmlNs* ns = node->nsDef; ns; ns = ns->next) {
@@ -163,7 +188,7 @@ void AppendStartTag(std::string& out, const xmlNode* node)
         out += '"';
     }
     for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
-        const std::optional<std::string> value = KeptAttribute(attribute);
+        const std::optional<std::string> value = KeptAttribute(element, attribute);
         if (!value)
             continue;
         out += ' ';
@@ -173,16 +198,6 @@ void AppendStartTag(std::string& out, const xmlNode* node)
         out += '"';
     }
     out += '>';
-}
-
-// The parser joins adjacent sections, so the content may hold their end: it is split there again.
-void AppendCdata(std::string& out, std::string_view content)
-{
-    constexpr std::string_view kEnd = "]]>";
-    out += "<![CDATA[";
-    for (std::size_t at; (at = content.find(kEnd)) != std::string_view::npos; content.remove_prefix(at + 2))
-        out.append(content.substr(0, at + 2)).append("]]><![CDATA[");
-    out.append(content).append(kEnd);
 }
 
 // A prefix that was never declared is only a warning to the parser; the view refuses the page. The
@@ -225,20 +240,17 @@ void AppendNodes(std::string& out, const xmlNode* first)
             break;
         }
         case XML_TEXT_NODE:
-            AppendEscaped(out, NameOf(node->content), false);
-            break;
         case XML_CDATA_SECTION_NODE:
-            AppendCdata(out, NameOf(node->content));
-            break;
-        case XML_COMMENT_NODE:
-            out.append("<!--").append(NameOf(node->content)).append("-->");
+            // A section is the same text to the style sheet; HTML knows no sections.
+            AppendEscaped(out, NameOf(node->content), false);
             break;
         case XML_ENTITY_REF_NODE:
             if (NameOf(node->name) == kDeclaredEntity)
                 out.append("&").append(kDeclaredEntity).append(";");
             break;
         default:
-            // Processing instructions (another style sheet) and anything else a transcript has no use for.
+            // Comments (HTML ends one where XML does not, and none ends inside raw text), processing
+            // instructions (another style sheet) and anything else a transcript has no use for.
             break;
         }
     }

@@ -1,69 +1,21 @@
 // A chat transcript in a real view, laid out by chatsim's style sheet.
 #include <chrono>
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
 
-#include <QApplication>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QWebEnginePage>
-#include <QWebEngineView>
+#include <QUrl>
 
-#include "business/records/chatinfo.h"
-#include "crm/crmfixture.h"
-#include "platform/paths.h"
-#include "platform/qt/cppwebbrowser.h"
-#include "support/qtpump.h"
-#include "support/viewscript.h"
-#include "ui/records/transcriptpage.h"
+#include "ui/records/transcriptviewfixture.h"
 
 namespace {
 
-using namespace CRMTesting;
-using Quorlex::TranscriptPage;
+using namespace TranscriptTesting;
 
-constexpr char kHtmlFile[] = "Data\\Chat\\TranscriptTest.html";
-constexpr char kXmlFile[] = "Data\\Chat\\TranscriptTest.xml";
-
-class TranscriptPageTest : public CRMTest
+class TranscriptPageTest : public TranscriptViewTest
 {
 protected:
-    void SetUp() override
-    {
-        CRMTest::SetUp();
-        std::filesystem::create_directories(std::filesystem::path(Platform::ResolvePath(kXmlFile)).parent_path());
-        view = std::make_unique<Platform::TCppWebBrowser>(nullptr, Platform::BrowserContent::ClientPages);
-        view->resize(400, 300);
-        view->show();
-    }
-
-    void TearDown() override
-    {
-        page.reset();
-        view.reset();
-        for (const char* file : {kHtmlFile, kXmlFile})
-            std::filesystem::remove_all(Platform::ResolvePath(file));
-        CRMTest::TearDown();
-    }
-
-    // The view loads in Qt's event loop, besides the client's own queue.
-    bool PumpView(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20))
-    {
-        return PumpQtUntil(
-            [&] {
-                ui.ProcessMessages();
-                return done();
-            },
-            limit);
-    }
-
-    QString Evaluate(const QString& script)
-    {
-        return EvaluateInView(*view->View()->page(), script, [this](auto done) { PumpView(done); });
-    }
-
     // Where the view is, its lines, its pictures (source and width), its refreshes and its text.
     QString Shown()
     {
@@ -73,17 +25,6 @@ protected:
             ".join() + '|' + document.querySelectorAll('meta[http-equiv=\"refresh\" i]').length + '|' + "
             "(document.body ? document.body.innerText.replace(/\\s+/g, ' ').trim() : '')"));
     }
-
-    void Show(const std::string& content)
-    {
-        chat.content = W(content);
-        page->Show(*view, &chat);
-    }
-
-    std::unique_ptr<Platform::TCppWebBrowser> view;
-    std::unique_ptr<TranscriptPage> page =
-        std::make_unique<TranscriptPage>(TranscriptPage::Route{kHtmlFile, kXmlFile, "transcripttest", "/test.xml"});
-    Quorlex::ChatDetail chat;
 };
 
 // A namespace that holds "<", a picture of this machine and a refresh a visitor sent: the transcript
