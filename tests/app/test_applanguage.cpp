@@ -304,7 +304,7 @@ TEST_F(AppLanguageTest, ThreadsLookUpWhileTheLanguageIsReloaded)
 TEST_F(AppLanguageTest, TheShippedSimplifiedChineseFileHoldsTheBuiltInTexts)
 {
     const std::filesystem::path shipped =
-        std::filesystem::path(__FILE__).parent_path() / "../../resources/Language/QuorlexCHS.ini";
+        std::filesystem::path(QUORLEX_SOURCE_ROOT) / "resources/Language/QuorlexCHS.ini";
     std::ifstream in(shipped, std::ios::binary);
     ASSERT_TRUE(in) << shipped;
     std::ostringstream content;

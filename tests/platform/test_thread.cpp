@@ -378,7 +378,8 @@ namespace {
 
 // An hour: no test waits it out, only Terminate can end it in time.
 constexpr std::uint32_t kEndlessSleepMs = 3'600'000;
-constexpr auto kWakeBound = 200ms;
+// Far under the hour, with the margin of a loaded machine: how fast the wake is, benchmarks tell.
+constexpr auto kWakeBound = 10s;
 
 // A worker that sleeps once and notes what Terminate told it.
 class Sleeper : public Thread

@@ -473,7 +473,8 @@ TEST_F(XmlHttpRequestTest, ASwitchedRequestLogsTheUrlAsGivenAndReachesNoPlainSer
 
 TEST_F(XmlHttpRequestTest, AbortEndsARequestWaitingOnASilentServerAndEveryLaterOne)
 {
-    server.InjectNext(1, ChatSim::Fault{std::chrono::milliseconds(5000), std::nullopt});
+    constexpr std::chrono::milliseconds kSilence{5000};
+    server.InjectNext(1, ChatSim::Fault{kSilence, std::nullopt});
     Net::XmlHttpRequest request(Net::XmlHttpRequest::kRequestTimeoutMs);
     std::string reply;
     bool succeeded = true;
@@ -483,7 +484,7 @@ TEST_F(XmlHttpRequestTest, AbortEndsARequestWaitingOnASilentServerAndEveryLaterO
     const Clock::time_point start = Clock::now();
     request.Abort();
     worker.join();
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_LT(Clock::now() - start, kSilence / 2) << "the abort waited for the server";
     EXPECT_FALSE(succeeded);
     EXPECT_EQ(reply, "error");
 

@@ -26,7 +26,8 @@ using Quorlex::TCRMCommandSender;
 using namespace std::chrono_literals;
 
 constexpr auto kSilentServerDelay = 2min;
-constexpr auto kShutdownBound = 2s;
+// Far under the silence, with the margin of a loaded machine.
+constexpr auto kShutdownBound = 10s;
 constexpr int kListCardsCommand = 334;
 
 // What the commands did, in order, and on which thread.

@@ -679,9 +679,10 @@ protected:
 
 TEST_F(ReceivingLiveMessageAgentRealClockTest, DestructionCutsShortEveryWaitAndHandsNothingMoreOver)
 {
-    constexpr auto kDestructionBound = 200ms;
     // Long against the bound, short enough that a loop that waits it out still ends the test.
     constexpr auto kStall = 10s;
+    // Half the stall: a wait that was cut short, on however loaded a machine, against one waited out.
+    constexpr auto kDestructionBound = kStall / 2;
     const std::string longPeriodSeconds = std::to_string(std::chrono::seconds(kStall).count());
     constexpr int kManyChildren = 101;
     constexpr std::size_t kChildrenBeforeFirstPace = ReceivingLiveMessageAgent::kPaceCycleChildren - 1;

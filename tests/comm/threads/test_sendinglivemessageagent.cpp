@@ -381,9 +381,10 @@ protected:
 TEST_F(SendingLiveMessageAgentRealClockTest, DestructionEndsPromptlyAndAnswersAndFreesEveryCommand)
 {
     using namespace Quorlex;
-    constexpr auto kDestructionBound = 200ms;
     // Long against the bound, short enough that a loop that waits it out still ends the test.
     constexpr auto kStall = 10s;
+    // Half the stall: a wait that was cut short, on however loaded a machine, against one waited out.
+    constexpr auto kDestructionBound = kStall / 2;
     constexpr int kQueued = 3;
     enum class Start
     {

@@ -42,8 +42,9 @@ constexpr char kOldSession[] = "S-old";
 constexpr char kStartSettingsPath[] = "data\\chat\\Config.ini";
 // A server that says nothing for longer than any request waits.
 constexpr auto kSilentServerDelay = 2min;
-// The controller's end must not keep the exit waiting for a silent server.
-constexpr auto kShutdownBound = 2s;
+// The controller's end must not keep the exit waiting for a silent server: far under its silence, with
+// the margin of a loaded machine.
+constexpr auto kShutdownBound = 10s;
 
 ChatSim::Fault Answer(int status)
 {

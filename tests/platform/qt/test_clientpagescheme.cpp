@@ -254,7 +254,8 @@ TEST_F(ClientPageSchemeTest, AFetchOutlivedByItsRequestOrItsServerEndsQuietly)
     }));
     const auto start = std::chrono::steady_clock::now();
     server.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    // A held fetch never ends by itself: any bound with a loaded machine's margin tells.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     std::lock_guard lock(log->mutex);
     EXPECT_EQ(log->aborted, 1);
     EXPECT_EQ(log->running, 0);

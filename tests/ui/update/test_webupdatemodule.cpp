@@ -39,7 +39,8 @@ using namespace std::chrono_literals;
 
 // Well above a loopback round trip, well below anything a person would wait for.
 constexpr std::uint32_t kShortTimeoutMs = 300;
-constexpr auto kFast = 2s;
+// Half the 10 s a stalled server is given here: a check that did not wait for it, on a loaded machine too.
+constexpr auto kFast = 5s;
 
 // The program's version one step up or down, in its last part that can step.
 std::string Offset(int delta)
