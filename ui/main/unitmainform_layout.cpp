@@ -476,8 +476,8 @@ void TMainForm::BuildWorkArea()
     reference->setMaximumHeight(kReferenceMemoHeight);
     trail->layout()->addWidget(reference);
     auto* visitSource = new QHBoxLayout;
-    visitSource->addWidget(Ui::NewLabel(trail, "LabelVisitorSearchEngine"));
-    visitSource->addWidget(Ui::NewLabel(trail, "LabelVisitorKeyword"), 1);
+    visitSource->addWidget(Ui::NewElidingLabel(trail, "LabelVisitorSearchEngine"));
+    visitSource->addWidget(Ui::NewElidingLabel(trail, "LabelVisitorKeyword"), 1);
     static_cast<QVBoxLayout*>(trail->layout())->addLayout(visitSource);
     trail->layout()->addWidget(Named(new QTableView(trail), "AdvColumnGrid_TracingInfo", 60601));
     BuildTracingGrid();
@@ -598,6 +598,7 @@ void TMainForm::BuildWorkArea()
     talkLayout->addWidget(CppWebBrowser_OPMsgs, 1);
     BindChatViews();
     ComboBox_Operator = Named(new QComboBox(talk), "ComboBox_Operator");
+    Ui::KeepComboNarrow(*ComboBox_Operator);
     talkLayout->addWidget(ComboBox_Operator);
     auto* talkTools = NewPanel(talk, "Panel_OPTools", new QHBoxLayout);
     auto* operatorFont = Named(new QToolButton(talkTools), "ToolButton_OpFont", 60016);
