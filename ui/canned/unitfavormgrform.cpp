@@ -17,7 +17,6 @@
 #include "ui/canned/unitdirbrowserform.h"
 #include "ui/canned/unitfaqurlmgrform.h"
 #include "ui/common/components.h"
-#include "ui/common/elidinglabel.h"
 #include "ui/common/translateform.h"
 
 namespace Kelmaride::Quorlex {
@@ -26,9 +25,6 @@ namespace {
 
 using Ui::Named;
 using Ui::Q;
-
-constexpr int kDetailsWidth = 240;
-constexpr int kDetailsMostLines = 6;
 
 void Notice(std::int32_t id, const char16_t* builtIn)
 {
@@ -74,15 +70,16 @@ TFavorMgrForm::TFavorMgrForm(BusinessAgent& agent, QWidget* owner)
     side->addLayout(grid2);
     GroupBox1 = Named(new QGroupBox(this), "GroupBox1");
     auto* details = new QVBoxLayout(GroupBox1);
-    // Room for a usual address on one line; a longer one wraps, a very long one is cut.
-    Label_Name = Ui::NewWrappingLabel(GroupBox1, "Label_Name", kDetailsWidth);
-    Label_URL = Ui::NewWrappingLabel(GroupBox1, "Label_URL", kDetailsWidth);
+    Label_Name = Ui::NewLabel(GroupBox1, "Label_Name");
+    Label_URL = Ui::NewLabel(GroupBox1, "Label_URL");
     for (QLabel* label : {Label_Name, Label_URL}) {
-        label->setMaximumHeight(label->fontMetrics().lineSpacing() * kDetailsMostLines);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
         details->addWidget(label);
     }
     details->addStretch();
+    // Room for a usual address on one line; a longer one wraps.
+    GroupBox1->setMinimumWidth(240);
     side->addWidget(GroupBox1, 1);
     auto* buttons = new QHBoxLayout;
     Button5 = NewButton(this, "Button5", 73003, "确定");

@@ -45,6 +45,7 @@ TEST_F(OutsideCannedTest, ALongFavouriteNameAndAddressStayInsideTheOrganiser)
         EXPECT_LE(form.width(), kScreenWidth);
         EXPECT_LE(form.height(), kScreenHeight);
         EXPECT_LE(form.minimumSizeHint().width(), kScreenWidth);
+        EXPECT_LE(form.minimumSizeHint().height(), kScreenHeight);
         EXPECT_LE(form.minimumSize().width(), kScreenWidth);
         for (const QLabel* label : {form.Label_Name, form.Label_URL})
             EXPECT_LE(label->mapTo(&form, QPoint(label->width(), 0)).x(), form.width());
