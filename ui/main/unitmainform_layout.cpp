@@ -51,6 +51,8 @@ constexpr int kStatusPanelWidths[] = {170, 0, 140, 140, 110, 160, 80, 80, 50};
 constexpr int kNavigationWidth = 150;
 constexpr int kQueueMinimumHeight = 160;
 constexpr int kReferenceMemoHeight = 60;
+// A search engine's name is short; a long one must leave the keyword beside it room to show.
+constexpr int kSearchEngineMostWidth = 240;
 constexpr int kInstantMemoHeight = 60;
 constexpr int kMessageInputHeight = 90;
 constexpr int kMessageFontPoints = 11;
@@ -476,7 +478,9 @@ void TMainForm::BuildWorkArea()
     reference->setMaximumHeight(kReferenceMemoHeight);
     trail->layout()->addWidget(reference);
     auto* visitSource = new QHBoxLayout;
-    visitSource->addWidget(Ui::NewElidingLabel(trail, "LabelVisitorSearchEngine"));
+    QLabel* searchEngine = Ui::NewElidingLabel(trail, "LabelVisitorSearchEngine");
+    searchEngine->setMaximumWidth(kSearchEngineMostWidth);
+    visitSource->addWidget(searchEngine);
     visitSource->addWidget(Ui::NewElidingLabel(trail, "LabelVisitorKeyword"), 1);
     static_cast<QVBoxLayout*>(trail->layout())->addLayout(visitSource);
     trail->layout()->addWidget(Named(new QTableView(trail), "AdvColumnGrid_TracingInfo", 60601));

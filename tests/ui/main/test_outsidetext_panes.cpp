@@ -13,6 +13,8 @@
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
+#include <QToolButton>
 
 #include "business/operator.h"
 #include "crm/crmfixture.h"
@@ -26,6 +28,7 @@ using Kelmaride::Quorlex::TMainForm;
 
 constexpr int kScreenWidth = 1366;
 constexpr int kLongText = 60000;
+constexpr int kLeastShownWidth = 100;
 
 class OutsidePanesTest : public CRMTest
 {
@@ -106,13 +109,16 @@ TEST_F(OutsidePanesTest, LongTextsInEveryVisitorPaneStayInsideTheWindow)
         const char* tab;
         // Shown once the tab has what it loads.
         const char* filled;
+        // The button that shows the labels, where they start hidden.
+        const char* more;
         std::initializer_list<const char*> labels;
         std::initializer_list<const char*> combos;
     } cases[] = {
-        {"TabSheet_VisitorInfo", "LabelVisitorKeyword", {"LabelVisitorSearchEngine", "LabelVisitorKeyword"}, {}},
-        {"TabSheetHistory", "LabelKeyword", {"LabelIP", "LabelArea", "LabelKeyword"}, {"ComboBoxTitle"}},
+        {"TabSheet_VisitorInfo", "LabelVisitorKeyword", nullptr, {"LabelVisitorSearchEngine", "LabelVisitorKeyword"}, {}},
+        {"TabSheetHistory", "LabelKeyword", "Button3", {"LabelIP", "LabelArea", "LabelKeyword"}, {"ComboBoxTitle"}},
         {"TabSheetCard",
          "LabelCreator",
+         nullptr,
          {"LabelCreator", "LabelUpdator"},
          {"ComboBoxCategory"}},
     };
@@ -120,6 +126,14 @@ TEST_F(OutsidePanesTest, LongTextsInEveryVisitorPaneStayInsideTheWindow)
         SCOPED_TRACE(c.tab);
         tabs->setCurrentWidget(form->findChild<QWidget*>(c.tab));
         ASSERT_TRUE(PumpUntil([&] { return Label(c.filled)->text().size() >= kLongText; }));
+        // The chat's details show on request.
+        if (c.more != nullptr) {
+            auto* more = form->findChild<QToolButton*>(c.more);
+            ASSERT_NE(more, nullptr);
+            QTest::mousePress(more, Qt::LeftButton);
+            QTest::mouseRelease(more, Qt::LeftButton);
+            ASSERT_TRUE(Label(c.filled)->isVisible());
+        }
         // The drop-down lists fill from the server's lists as they open.
         for (const char* name : c.combos) {
             auto* box = form->findChild<QComboBox*>(name);
@@ -135,6 +149,8 @@ TEST_F(OutsidePanesTest, LongTextsInEveryVisitorPaneStayInsideTheWindow)
             ASSERT_NE(Label(name), nullptr) << name;
             // The label keeps the whole text; only what it shows is cut.
             EXPECT_GE(Label(name)->text().size(), kLongText) << name;
+            // And shows a part of it, whatever its neighbours hold.
+            EXPECT_GE(Label(name)->width(), kLeastShownWidth) << name;
             ExpectInside(Label(name));
         }
         for (const char* name : c.combos)
