@@ -10,6 +10,7 @@
 
 #include "app/applanguage.h"
 #include "ui/common/components.h"
+#include "ui/common/elidinglabel.h"
 #include "ui/common/translateform.h"
 
 namespace Kelmaride::Quorlex {
@@ -19,6 +20,8 @@ namespace {
 constexpr char16_t kSection[] = u"EndDialog";
 constexpr int kIconSizePx = 32;
 constexpr int kQuestionWidthPx = 280;
+// A question naming a visitor with a very long name is cut here rather than grow past the screen.
+constexpr int kQuestionMostLines = 12;
 constexpr int kButtonWidthPx = 90;
 constexpr int kModeBelowZeroAnswer = -1;
 
@@ -67,6 +70,7 @@ TEndDialog::TEndDialog(QWidget* owner) : QDialog(owner)
     Label1 = Ui::NewLabel(this, "Label1");
     Label1->setWordWrap(true);
     Label1->setFixedWidth(kQuestionWidthPx);
+    Label1->setMaximumHeight(Label1->fontMetrics().lineSpacing() * kQuestionMostLines);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     Button1 = NewButton(this, "Button1", 71002, QStringLiteral("立即评估"));
@@ -138,7 +142,7 @@ int TEndDialog::Execute(const std::string& text, const std::string& caption, int
         CheckBox1->setChecked(true);
     }
     Panel4->setVisible(endChat);
-    caption_ = QString::fromStdString(caption);
+    caption_ = Ui::TitleText(QString::fromStdString(caption));
     setWindowTitle(caption_);
     Label1->setText(LabelText(text));
     Button1->setVisible(mode == kModeQuitWithEvaluations);

@@ -15,6 +15,7 @@
 #include "platform/modalresult.h"
 #include "platform/text.h"
 #include "ui/common/components.h"
+#include "ui/common/elidinglabel.h"
 #include "ui/common/translateform.h"
 
 namespace Kelmaride::Quorlex {
@@ -54,6 +55,7 @@ TTransferChatForm::TTransferChatForm(BusinessAgent& agent, QWidget* owner) : QDi
     Label2 = Ui::NewLabel(this, "Label2", 84001, QStringLiteral("传送给:"));
     ComboBox_Operators = Named(new QComboBox(this), "ComboBox_Operators");
     ComboBox_Operators->setMinimumWidth(kOperatorListWidthPx);
+    Ui::KeepComboNarrow(*ComboBox_Operators);
     Label2->setBuddy(ComboBox_Operators);
     Label3 = Ui::NewLabel(this, "Label3", 84002, QStringLiteral("理  由:"));
     Memo1 = Named(new QPlainTextEdit(this), "Memo1");

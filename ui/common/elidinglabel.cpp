@@ -1,5 +1,7 @@
 #include "ui/common/elidinglabel.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QPainter>
 #include <QStyle>
 
@@ -11,6 +13,10 @@ namespace {
 
 // More than any screen shows in one line; the rest of a long text is never measured or drawn.
 constexpr int kMostShownUnits = 1024;
+// What a combo box with outside items asks for, in average characters.
+constexpr int kComboShownChars = 12;
+// More than any title bar shows.
+constexpr int kMostTitleUnits = 120;
 
 } // namespace
 
@@ -60,6 +66,36 @@ void ElidingLabel::paintEvent(QPaintEvent*)
 QLabel* NewElidingLabel(QWidget* parent, const char* name, int tag)
 {
     return Named(new ElidingLabel(parent), name, tag);
+}
+
+QLabel* NewWrappingLabel(QWidget* parent, const char* name, int minimumWidth, int tag)
+{
+    QLabel* label = NewLabel(parent, name, tag);
+    label->setWordWrap(true);
+    // Ignored: the layout takes neither the text's width nor its longest word as the label's need.
+    QSizePolicy policy = label->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    label->setSizePolicy(policy);
+    label->setMinimumWidth(minimumWidth);
+    return label;
+}
+
+void KeepComboNarrow(QComboBox& box)
+{
+    box.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box.setMinimumContentsLength(kComboShownChars);
+    box.view()->setTextElideMode(Qt::ElideRight);
+}
+
+QString TitleText(const QString& text)
+{
+    if (text.size() <= kMostTitleUnits)
+        return text;
+    QString shown = text.left(kMostTitleUnits);
+    // Never half of a surrogate pair before the ellipsis.
+    if (shown.back().isHighSurrogate())
+        shown.chop(1);
+    return shown + QChar(0x2026);
 }
 
 } // namespace Kelmaride::Ui

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+class QComboBox;
+
 namespace Kelmaride::Ui {
 
 // A one-line plain-text label for text from the server or a visitor: whatever its length, the label
@@ -27,5 +29,17 @@ private:
 
 // A named ElidingLabel, as NewLabel makes a plain one.
 QLabel* NewElidingLabel(QWidget* parent, const char* name, int tag = 0);
+
+// A named plain-text label that wraps its lines to the width its layout gives it and asks for none of its
+// own beyond minimumWidth: a long text makes it taller, never the window wider. A word longer than the
+// label is cut at its right edge.
+QLabel* NewWrappingLabel(QWidget* parent, const char* name, int minimumWidth, int tag = 0);
+
+// A combo box whose items or text come from outside: it asks for the width of a few characters whatever its
+// items, and its drop-down list shows long items cut.
+void KeepComboNarrow(QComboBox& box);
+
+// A window title made from outside text: cut with an ellipsis past what a title bar can show.
+QString TitleText(const QString& text);
 
 } // namespace Kelmaride::Ui

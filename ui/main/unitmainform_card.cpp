@@ -31,6 +31,7 @@
 #include "platform/messagebox.h"
 #include "platform/text.h"
 #include "ui/common/components.h"
+#include "ui/common/elidinglabel.h"
 #include "ui/common/eventhook.h"
 #include "ui/records/recordedits.h"
 #include "ui/records/searchforms.h"
@@ -188,6 +189,7 @@ void TMainForm::BuildCardPane(QWidget* page)
         box->setEditable(true);
         Ui::LimitEditLength(*box->lineEdit(), combo.maxLength);
         box->setInsertPolicy(QComboBox::NoInsert);
+        Ui::KeepComboNarrow(*box);
         connect(box, &QComboBox::editTextChanged, this, [this] { ActionManagerContactCardUpdate(); });
         place(combo.labelTag, combo.caption, box);
     }
@@ -209,7 +211,7 @@ void TMainForm::BuildCardPane(QWidget* page)
     cardId->setProperty(Ui::kTagProperty, 1);
     cardId->hide();
     for (const CardLabel& label : kCardLabels)
-        place(label.captionTag, label.caption, Ui::NewLabel(panel, label.name, 1));
+        place(label.captionTag, label.caption, Ui::NewElidingLabel(panel, label.name, 1));
     auto* memo = Named(new QPlainTextEdit(panel), "MemoMemo");
     Ui::LimitMemoLength(*memo, kMaxCardMemo);
     connect(memo, &QPlainTextEdit::textChanged, this, [this] { ActionManagerContactCardUpdate(); });

@@ -46,6 +46,7 @@
 #include "platform/qt/cppwebbrowser.h"
 #include "platform/text.h"
 #include "ui/common/components.h"
+#include "ui/common/elidinglabel.h"
 #include "ui/common/eventhook.h"
 #include "ui/common/headertitles.h"
 #include "ui/main/mainformtext.h"
@@ -238,6 +239,7 @@ void TMainForm::BuildHistoryPane(QWidget* page)
     auto* subject = Named(new QComboBox(fields), "ComboBoxTitle");
     subject->setEditable(true);
     subject->setInsertPolicy(QComboBox::NoInsert);
+    Ui::KeepComboNarrow(*subject);
     Ui::LimitEditLength(*subject->lineEdit(), kMaxSubjectText);
     EventHook::Install(subject->view(), QEvent::Show, [this] { ComboBoxTitleDropDown(); });
     auto* grade = Named(new QComboBox(fields), "ComboBoxValue", kGradeTag);
@@ -285,7 +287,7 @@ void TMainForm::BuildHistoryPane(QWidget* page)
     int cell = 0;
     for (const auto& [name, tag, caption] : labels) {
         moreGrid->addWidget(Ui::NewLabel(more, "", tag, QString::fromUtf8(caption)), cell / 3, (cell % 3) * 2);
-        moreGrid->addWidget(Ui::NewLabel(more, name), cell / 3, (cell % 3) * 2 + 1);
+        moreGrid->addWidget(Ui::NewElidingLabel(more, name), cell / 3, (cell % 3) * 2 + 1);
         ++cell;
     }
     auto* reference = Named(new QPlainTextEdit(more), "MemoReference");

@@ -51,6 +51,8 @@ constexpr int kStatusPanelWidths[] = {170, 0, 140, 140, 110, 160, 80, 80, 50};
 constexpr int kNavigationWidth = 150;
 constexpr int kQueueMinimumHeight = 160;
 constexpr int kReferenceMemoHeight = 60;
+// A search engine's name is short; a long one must leave the keyword beside it room to show.
+constexpr int kSearchEngineMostWidth = 240;
 constexpr int kInstantMemoHeight = 60;
 constexpr int kMessageInputHeight = 90;
 constexpr int kMessageFontPoints = 11;
@@ -476,8 +478,10 @@ void TMainForm::BuildWorkArea()
     reference->setMaximumHeight(kReferenceMemoHeight);
     trail->layout()->addWidget(reference);
     auto* visitSource = new QHBoxLayout;
-    visitSource->addWidget(Ui::NewLabel(trail, "LabelVisitorSearchEngine"));
-    visitSource->addWidget(Ui::NewLabel(trail, "LabelVisitorKeyword"), 1);
+    QLabel* searchEngine = Ui::NewElidingLabel(trail, "LabelVisitorSearchEngine");
+    searchEngine->setMaximumWidth(kSearchEngineMostWidth);
+    visitSource->addWidget(searchEngine);
+    visitSource->addWidget(Ui::NewElidingLabel(trail, "LabelVisitorKeyword"), 1);
     static_cast<QVBoxLayout*>(trail->layout())->addLayout(visitSource);
     trail->layout()->addWidget(Named(new QTableView(trail), "AdvColumnGrid_TracingInfo", 60601));
     BuildTracingGrid();
@@ -598,6 +602,7 @@ void TMainForm::BuildWorkArea()
     talkLayout->addWidget(CppWebBrowser_OPMsgs, 1);
     BindChatViews();
     ComboBox_Operator = Named(new QComboBox(talk), "ComboBox_Operator");
+    Ui::KeepComboNarrow(*ComboBox_Operator);
     talkLayout->addWidget(ComboBox_Operator);
     auto* talkTools = NewPanel(talk, "Panel_OPTools", new QHBoxLayout);
     auto* operatorFont = Named(new QToolButton(talkTools), "ToolButton_OpFont", 60016);

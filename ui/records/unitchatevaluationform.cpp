@@ -28,6 +28,7 @@
 #include "platform/qt/cppwebbrowser.h"
 #include "platform/text.h"
 #include "ui/common/components.h"
+#include "ui/common/elidinglabel.h"
 #include "ui/common/translateform.h"
 
 namespace Kelmaride::Quorlex {
@@ -97,6 +98,7 @@ void TChatEvaluationForm::BuildLayout()
     auto* subjectLabel = Ui::NewLabel(GroupBox1, "Label23", 69004, QStringLiteral("主题:"));
     ComboBoxTitle = Named(new DropDownList(GroupBox1, [this] { ComboBoxTitleDropDown(); }), "ComboBoxTitle");
     ComboBoxTitle->setToolTip(QStringLiteral("对当前历史对话进行归类整理"));
+    Ui::KeepComboNarrow(*ComboBoxTitle);
     subjectLabel->setBuddy(ComboBoxTitle);
     Button6 = NewButton(GroupBox1, "Button6", 69011, u"管理");
     auto* gradeLabel = Ui::NewLabel(GroupBox1, "Label16", 69002, QStringLiteral("评估:"));
@@ -209,10 +211,10 @@ void TChatEvaluationForm::ShowItem(const TWaitForEvalue* item)
     const int index = ShownIndex();
     TWaitForEvalueList* list = agent_.GetWaitForEvalueList();
     if (index < 0 || list == nullptr)
-        setWindowTitle(Q(Language::AppLanguage::GetStringFormat(Language::UserText(50023, u"对访客(0)进行对话评估"),
-                                                                item_.displayName)));
+        setWindowTitle(Ui::TitleText(Q(Language::AppLanguage::GetStringFormat(
+            Language::UserText(50023, u"对访客(0)进行对话评估"), item_.displayName))));
     else
-        setWindowTitle(QString::fromStdString(list->GetCaption(index)));
+        setWindowTitle(Ui::TitleText(QString::fromStdString(list->GetCaption(index))));
     UpdateButtons();
 }
 

@@ -27,6 +27,7 @@
 #include "platform/modalresult.h"
 #include "platform/text.h"
 #include "ui/common/components.h"
+#include "ui/common/elidinglabel.h"
 #include "ui/common/translateform.h"
 #include "ui/records/recordedits.h"
 #include "ui/records/searchforms.h"
@@ -46,6 +47,7 @@ QComboBox* ConditionBox(QWidget* parent, const char* name)
     auto* box = Named(new QComboBox(parent), name);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
+    Ui::KeepComboNarrow(*box);
     Ui::LimitEditLength(*box->lineEdit(), kMaxCondition);
     return box;
 }
@@ -181,7 +183,7 @@ void TSearchCardForm::FormShow()
     RadioButton1->setChecked(true);
     if (mode_ == GiveToVisitor) {
         Button3->setText(Q(Language::UserText(50131, u"赋予")));
-        setWindowTitle(Q(Language::UserText(50132, u"选择名片并赋予给访客 ") + target_.visitorName));
+        setWindowTitle(Ui::TitleText(Q(Language::UserText(50132, u"选择名片并赋予给访客 ") + target_.visitorName)));
     } else {
         Button3->setText(Q(Language::UserText(50133, u"更改所有者")));
         setWindowTitle(Q(Language::UserText(50134, u"更改对话的所有者")));

@@ -29,6 +29,7 @@
 #include "platform/qt/cppwebbrowser.h"
 #include "platform/text.h"
 #include "ui/common/components.h"
+#include "ui/common/elidinglabel.h"
 #include "ui/common/translateform.h"
 #include "ui/records/recordedits.h"
 #include "ui/records/searchforms.h"
@@ -179,8 +180,8 @@ void TSearchChatForm::FormShow()
     const QDate today = Today();
     DateTimePicker2->setDate(today);
     DateTimePicker1->setDate(today.addDays(-1));
-    setWindowTitle(Q(Language::UserText(50154, u"查找并添加对话到访客 ") + target_.visitorName +
-                     Language::UserText(50155, u" 的历史对话列表中")));
+    setWindowTitle(Ui::TitleText(Q(Language::UserText(50154, u"查找并添加对话到访客 ") + target_.visitorName +
+                                   Language::UserText(50155, u" 的历史对话列表中"))));
     results_.Reset();
     UpdateActions();
 }

@@ -8,6 +8,7 @@
 
 #include "platform/qt/shellopen.h"
 #include "ui/common/components.h"
+#include "ui/common/elidinglabel.h"
 #include "ui/update/webupdate.h"
 
 namespace Kelmaride::Quorlex {
@@ -19,6 +20,8 @@ constexpr int kUnskinnedTag = 99;
 // ShellOpen's answer above this means opened.
 constexpr int kShellOpenFailedMax = 32;
 constexpr int kMinimumWidth = 420;
+// The server's notes of a new version are cut past this many lines rather than grow past the screen.
+constexpr int kMostInfoLines = 30;
 
 QString Text(const std::u16string& text)
 {
@@ -28,7 +31,7 @@ QString Text(const std::u16string& text)
 } // namespace
 
 TWebUpdateWizard::TWebUpdateWizard(QWidget* owner)
-    : QDialog(owner), Label_Info(Ui::NewLabel(this, "Label_Info")), Button_Start(new QPushButton(this)),
+    : QDialog(owner), Label_Info(Ui::NewWrappingLabel(this, "Label_Info", kMinimumWidth / 2)), Button_Start(new QPushButton(this)),
       Button_GetUpdate(new QPushButton(this)), Button_Exit(new QPushButton(this))
 {
     Ui::SetComponent(this, "WebUpdateWizard1", kUnskinnedTag);
@@ -36,7 +39,8 @@ TWebUpdateWizard::TWebUpdateWizard(QWidget* owner)
     Ui::SetComponent(Button_GetUpdate, "Button_GetUpdate");
     Ui::SetComponent(Button_Exit, "Button_Exit");
     // Everything shown comes from the update server or the language file: never markup.
-    Label_Info->setWordWrap(true);
+    Label_Info->setMaximumHeight(Label_Info->fontMetrics().lineSpacing() * kMostInfoLines);
+    Label_Info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setMinimumWidth(kMinimumWidth);
 
     auto* buttons = new QHBoxLayout;

@@ -334,4 +334,32 @@ TEST_F(WebUpdateTest, TheWizardShowsTheOfferAsPlainTextAndOpensOnlyAWebDownloadP
     EXPECT_EQ(wizard.Label_Info->text(), "无法连接到服务器");
 }
 
+// The server's version notes, as long and as many as it may send, keep the wizard on a 1366x768 screen.
+TEST_F(WebUpdateTest, LongVersionNotesFromTheServerStayOnTheScreen)
+{
+    Quorlex::TWebUpdateModule module;
+    Quorlex::TWebUpdateWizard& wizard = *module.WebUpdateWizard1;
+    wizard.show();
+    std::string words;
+    while (words.size() < UpdateDescription::kMaxValueChars)
+        words += "note ";
+    for (const std::string& note : {std::string(UpdateDescription::kMaxValueChars, 'w'), words}) {
+        SCOPED_TRACE(note.substr(0, 10));
+        std::string feed = "version=" + Offset(1) + "\nurl=http://127.0.0.1/get.html\n";
+        for (std::size_t line = 0; line < UpdateDescription::kMaxWhatsNewLines; ++line)
+            feed += "whatsnew=" + note + "\n";
+        sim.Updates().Set(feed);
+        wizard.SetTexts(wizard.Texts());
+        wizard.StartClick();
+        ASSERT_TRUE(PumpUntil([&] { return wizard.Button_Start->isHidden(); }));
+        wizard.adjustSize();
+        QApplication::processEvents();
+        EXPECT_TRUE(wizard.Label_Info->text().contains(QString::fromStdString(note.substr(0, 400))));
+        EXPECT_LE(wizard.width(), 1366);
+        EXPECT_LE(wizard.height(), 768);
+        EXPECT_LE(wizard.minimumSizeHint().width(), 1366);
+        EXPECT_LE(wizard.minimumSize().width(), 1366);
+    }
+}
+
 } // namespace
