@@ -13,10 +13,12 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QString>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTreeView>
 
 #include "app/appconfig.h"
@@ -111,6 +113,12 @@ TEST_F(LanguageSwitch, TheMainWindowShowsTheCaptionsOfTheChosenLanguage)
                 EXPECT_FALSE(expected.isEmpty()) << caption.key;
                 EXPECT_EQ(Caption(form, caption), expected) << caption.key;
             }
+            // The queue's first column holds only an icon; its title still reads whole.
+            const auto* grid = form.findChild<QTableView*>(QStringLiteral("AdvColumnGrid_Queue"));
+            ASSERT_NE(grid, nullptr);
+            const QHeaderView* header = grid->horizontalHeader();
+            EXPECT_GE(header->sectionSize(0), header->sectionSizeHint(0))
+                << header->model()->headerData(0, Qt::Horizontal).toString().toStdString();
         });
         EXPECT_TRUE(boxes.Shown().empty());
         std::filesystem::remove_all(folder / "Language");

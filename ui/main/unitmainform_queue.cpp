@@ -235,6 +235,12 @@ void TMainForm::BuildQueueGrid()
     AdvColumnGrid_Queue->horizontalHeader()->setSectionResizeMode(kQueueColPage, QHeaderView::Stretch);
     AdvColumnGrid_Queue->horizontalHeader()->setSectionsClickable(true);
     AdvColumnGrid_Queue->horizontalHeader()->setSortIndicatorShown(true);
+    // The state column shows an icon, yet its title must read whole in every language.
+    connect(FQueueProxy, &QAbstractItemModel::headerDataChanged, this, [this] {
+        QHeaderView* header = AdvColumnGrid_Queue->horizontalHeader();
+        header->resizeSection(kQueueColState,
+                              std::max(kQueueStateColumnWidth, header->sectionSizeHint(kQueueColState)));
+    });
     AdvColumnGrid_Queue->installEventFilter(new QueueKeyFilter(*this, AdvColumnGrid_Queue));
     FQueueProxy->sort(kQueueColId, Qt::AscendingOrder);
     AdvColumnGrid_Queue->horizontalHeader()->setSortIndicator(kQueueColId, Qt::AscendingOrder);
