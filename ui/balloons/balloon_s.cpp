@@ -1,5 +1,7 @@
 #include "ui/balloons/balloon_s.h"
 
+#include <optional>
+
 #include <QLabel>
 
 #include "ui/balloons/ballonwnd_common.h"
@@ -122,6 +124,7 @@ void Balloon_S::ShowBalloonWnd(int type, const std::u16string& title, const std:
             notice_.message = Balloon::StripLineBreaks(notice_.message);
             notice_.count = count;
             dialog_->ShowWnd(notice_);
+            StackShownBalloons();
             Foreground_HistoryWnd();
             return;
         }
@@ -129,6 +132,7 @@ void Balloon_S::ShowBalloonWnd(int type, const std::u16string& title, const std:
             CloseOtherWnd(1);
             notice_.title = Balloon::StripLineBreaks(notice_.title);
             system_->ShowWnd(notice_);
+            StackShownBalloons();
             Foreground_HistoryWnd();
             return;
         case Shown::Common:
@@ -137,6 +141,7 @@ void Balloon_S::ShowBalloonWnd(int type, const std::u16string& title, const std:
             notice_.title = Balloon::StripLineBreaks(notice_.title);
             notice_.message = Balloon::StripLineBreaks(notice_.message);
             common_->ShowWnd(notice_);
+            StackShownBalloons();
             if (dialog_->isVisible())
                 dialog_->raise();
             Foreground_HistoryWnd();
@@ -253,6 +258,27 @@ void Balloon_S::ChangeLanguage(const QString& historyHeading, const QString& wai
              historyWnd_.get(), historyWnd_->Label2, dialog_->Label1, dialog_->Label2, dialog_->Label4,
              system_->Label1, common_->Label1, common_->Label2, common_->Label3})
         SetFontFamily(widget, fontName);
+}
+
+// All three balloons belong at the notification area; shown together they stand in a column from it,
+// the one that asks for action nearest, so that none covers another's text and a click meant for one
+// never lands on another.
+void Balloon_S::StackShownBalloons()
+{
+    std::optional<QRect> previous;
+    for (Balloon::BalloonWindow* window : std::initializer_list<Balloon::BalloonWindow*>{
+             dialog_.get(), system_.get(), common_.get()}) {
+        if (!window->isVisible())
+            continue;
+        QRect place = window->TrayGeometry();
+        if (previous) {
+            const bool upward = place.center().y() > window->AvailableArea().center().y();
+            place.moveTop(upward ? previous->top() - place.height() : previous->bottom() + 1);
+        }
+        if (window->pos() != place.topLeft())
+            window->move(place.topLeft());
+        previous = place;
+    }
 }
 
 void Balloon_S::RefreshShownHistory()

@@ -47,6 +47,7 @@ public:
 
 private:
     void RefreshShownHistory();
+    void StackShownBalloons();
 
     Balloon::HistoryMsgList history_;
     Balloon::TWndDateMessage notice_;

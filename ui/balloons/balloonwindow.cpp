@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTextLayout>
 #include <QTimer>
+#include <QWindow>
 
 #include "comm/threads/threadmessages.h"
 #include "platform/qt/taskbarhint.h"
@@ -138,10 +139,15 @@ QRect BalloonWindow::TrayRect() const
     return GetTrayNotifyRect(trayRect_ ? trayRect_() : QRect(), screen->geometry(), screen->availableGeometry());
 }
 
+QRect BalloonWindow::TrayGeometry() const
+{
+    return {BalloonPosition(TrayRect(), size(), AvailableArea()), size()};
+}
+
 void BalloonWindow::ShowAtTray()
 {
     if (!isVisible()) {
-        move(BalloonPosition(TrayRect(), size(), AvailableArea()));
+        move(TrayGeometry().topLeft());
         show();
     }
     raise();
@@ -160,9 +166,61 @@ void BalloonWindow::paintEvent(QPaintEvent*)
     painter.drawPixmap(0, 0, picture_);
 }
 
-// The window manager may drop the hint while the window is hidden: asked again at each show.
+// A modal dialog blocks the input of every window but its own transient children. A shown balloon
+// becomes the child of the dialog that blocks it, so it stays clickable whatever dialog is open; when
+// that dialog goes, it is free again or joins the dialog still open. Joined after the event, outside
+// Qt's blocking pass and after the window is mapped, so the window manager never sees an owner.
+bool BalloonWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowBlocked)
+        QMetaObject::invokeMethod(this, &BalloonWindow::JoinModalWindow, Qt::QueuedConnection);
+    return QWidget::event(event);
+}
+
+void BalloonWindow::JoinModalWindow()
+{
+    QWindow* own = windowHandle();
+    QWindow* modal = QGuiApplication::modalWindow();
+    if (own == nullptr || modal == nullptr || modal == own || !isVisible())
+        return;
+    own->setTransientParent(modal);
+    connect(modal, &QWindow::visibleChanged, this, &BalloonWindow::ModalVisibilityChanged, Qt::UniqueConnection);
+    connect(modal, &QObject::destroyed, this, &BalloonWindow::ModalGone, Qt::UniqueConnection);
+}
+
+void BalloonWindow::ModalVisibilityChanged(bool visible)
+{
+    if (!visible)
+        ModalGone();
+}
+
+// Free of the dialog; a dialog still open blocks the window again, which then joins that one.
+void BalloonWindow::ModalGone()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QWindow* own = windowHandle();
+            const QWindow* modal = own != nullptr ? own->transientParent() : nullptr;
+            if (own != nullptr && (modal == nullptr || !modal->isVisible()))
+                own->setTransientParent(nullptr);
+        },
+        Qt::QueuedConnection);
+}
+
+// Qt drops the native window when a balloon is closed and makes a new one, typed by the window flags
+// alone, at the next show: the notification type is given again to every window before it is mapped.
+// The window manager may drop the task-bar hint while the window is hidden: asked again too.
 void BalloonWindow::showEvent(QShowEvent* event)
 {
+    if (!event->spontaneous()) {
+        if (QWindow* own = windowHandle())
+            own->setTransientParent(nullptr);
+        setAttribute(Qt::WA_X11NetWmWindowTypeNotification, false);
+        setAttribute(Qt::WA_X11NetWmWindowTypeNotification, true);
+        if (QGuiApplication::modalWindow() != nullptr)
+            QMetaObject::invokeMethod(this, &BalloonWindow::JoinModalWindow, Qt::QueuedConnection);
+    }
     Platform::KeepOffTaskBar(this);
     QWidget::showEvent(event);
 }

@@ -48,6 +48,9 @@ public:
 
     int AlphaBlendValue() const { return alpha_; }
     bool AlphaBlend() const { return alphaBlend_; }
+    // Where the window stands when shown alone at the notification area.
+    QRect TrayGeometry() const;
+    QRect AvailableArea() const;
 
 protected:
     void SetAlphaBlendValue(int alpha);
@@ -57,13 +60,17 @@ protected:
     // Shows the window at the notification area when hidden; raised at each show.
     void ShowAtTray();
     QRect TrayRect() const;
-    QRect AvailableArea() const;
     QTimer* NewTimer(const char* name, int intervalMs);
 
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    void JoinModalWindow();
+    void ModalVisibilityChanged(bool visible);
+    void ModalGone();
+
     TrayRectFn trayRect_;
     QPixmap picture_;
     int alpha_ = 255;

@@ -284,7 +284,9 @@ void TMainForm::OnOperatorSendMsgToMeImpl(Operator* op, bool broadcast, const st
 {
     if (op == nullptr || (AllTabs->currentIndex() == kOperatorChatPage && IsApplicationActive()))
         return;
-    const std::u16string title = Language::UserText(kOperatorTitleId, kOperatorTitle) + op->loginID;
+    // Only my own operator carries a login ID: a colleague is named by the name the server gives.
+    const std::u16string title =
+        Language::UserText(kOperatorTitleId, kOperatorTitle) + (op->loginID.empty() ? op->name : op->loginID);
     const std::string serverId = Platform::Utf16ToUtf8(op->serverID);
     const std::u16string html = Platform::Utf8ToUtf16(text);
     if (kind == kFileKind) {
@@ -292,15 +294,14 @@ void TMainForm::OnOperatorSendMsgToMeImpl(Operator* op, bool broadcast, const st
         return;
     }
     // The content of the message's first formatting tag: the text between the end of the first tag
-    // and the next "<".
+    // and the next "<"; with no "<" after it (plain text, as a colleague may write) all of that text.
     const std::size_t tagEnd = html.find(u'>');
     const std::size_t tagStart = html.find(u'<');
     const std::size_t headStart = tagStart == std::u16string::npos ? 0 : tagStart;
     const std::size_t headLength = tagEnd == std::u16string::npos ? 0 : tagEnd + 1;
     const std::size_t restStart = html.substr(headStart, headLength).size();
     const std::u16string rest = html.substr(restStart);
-    const std::size_t restEnd = rest.find(u'<');
-    const std::u16string content = restEnd == std::u16string::npos ? std::u16string() : rest.substr(0, restEnd);
+    const std::u16string content = rest.substr(0, rest.find(u'<'));
     std::u16string preview = Platform::Utf8ToUtf16(HtmlHelper::HtmlToText(Platform::Utf16ToUtf8(content)));
     if (broadcast)
         preview = Language::UserText(kBroadcastId, kBroadcast) + preview;

@@ -1,16 +1,19 @@
 #include "ui/balloons/balloon_s.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QCursor>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -117,19 +120,20 @@ TEST_F(BalloonComponentTest, WindowsNeverTakeFocusNorEndTheProgram)
     EXPECT_TRUE(balloons->Dialog()->mask().contains(QPoint(98, 44)));
 }
 
-// What a shown window tells the window manager about its state, by atom name.
-std::vector<std::string> NetWmStates(QWidget* window)
+// What a shown window tells the window manager in one of its atom-list properties, by atom name.
+std::vector<std::string> AtomNames(QWidget* window, const char* property)
 {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     ::Display* display = x11->display();
+    XSync(display, False);
     Atom type = 0;
     int format = 0;
     unsigned long count = 0;
     unsigned long left = 0;
     unsigned char* data = nullptr;
     std::vector<std::string> names;
-    XGetWindowProperty(display, static_cast<::Window>(window->winId()), XInternAtom(display, "_NET_WM_STATE", False),
-                       0, 64, False, XA_ATOM, &type, &format, &count, &left, &data);
+    XGetWindowProperty(display, static_cast<::Window>(window->winId()), XInternAtom(display, property, False), 0, 64,
+                       False, XA_ATOM, &type, &format, &count, &left, &data);
     for (unsigned long i = 0; data != nullptr && i < count; ++i) {
         char* name = XGetAtomName(display, reinterpret_cast<const Atom*>(data)[i]);
         names.emplace_back(name);
@@ -154,10 +158,39 @@ TEST_F(BalloonComponentTest, ShownWindowsAskForNoTaskBarEntry)
                                                            balloons->HistoryWindow()}) {
         SCOPED_TRACE(window->objectName().toStdString());
         ASSERT_TRUE(window->isVisible());
-        const std::vector<std::string> states = NetWmStates(window);
+        const std::vector<std::string> states = AtomNames(window, "_NET_WM_STATE");
         for (const char* wanted : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
                                    "_NET_WM_STATE_ABOVE"}) // Qt's own state is kept
             EXPECT_NE(std::find(states.begin(), states.end(), wanted), states.end()) << wanted;
+    }
+}
+
+// Closing a window lets Qt drop its native window; the next show makes a new one, which must be
+// typed as the first was, or the window manager gives it a task-bar button.
+TEST_F(BalloonComponentTest, EveryShowIsANotificationWindow)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X display";
+    const auto showAll = [this] {
+        Show(-1, u"notice");
+        Show(11, u"Anna", "v1", u"hello");
+        Show(12, u"trail", "v1", u"page");
+        QCursor::setPos(1300, 760);
+        balloons->ShowHistoryWnd();
+    };
+    for (int round = 1; round <= 3; ++round) {
+        showAll();
+        for (QWidget* window : std::initializer_list<QWidget*>{balloons->Dialog(), balloons->Common(),
+                                                               balloons->System(), balloons->HistoryWindow()}) {
+            SCOPED_TRACE(window->objectName().toStdString() + " show " + std::to_string(round));
+            ASSERT_TRUE(window->isVisible());
+            const std::vector<std::string> types = AtomNames(window, "_NET_WM_WINDOW_TYPE");
+            ASSERT_FALSE(types.empty());
+            EXPECT_EQ(types.front(), "_NET_WM_WINDOW_TYPE_NOTIFICATION");
+            const std::vector<std::string> states = AtomNames(window, "_NET_WM_STATE");
+            EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_SKIP_TASKBAR"), states.end());
+            window->close();
+        }
     }
 }
 
@@ -383,6 +416,106 @@ TEST_F(BalloonComponentTest, OnlyALeftClickOnTheTextPostsAndTheBalloonClosesAfte
         EXPECT_EQ(Dialog().isVisible(), !c.closes);
         Dialog().close();
     }
+}
+
+// As the window system delivers a click: to the window, where a modal dialog may hold it back.
+void ClickThroughWindow(QWidget* part)
+{
+    QWindow* window = part->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPoint at = part->mapTo(part->window(), part->rect().center());
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+}
+
+// Runs the action inside the dialog's own loop, once what its opening started is done, as when the
+// operator acts while it waits; then closes the dialog.
+void InsideModalLoop(QDialog& dialog, const std::function<void()>& action)
+{
+    bool ran = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        QCoreApplication::sendPostedEvents();
+        action();
+        ran = true;
+        dialog.reject();
+    });
+    dialog.exec();
+    ASSERT_TRUE(ran);
+}
+
+// Whatever dialog of the client is open, modal to the application or to a window, one over another
+// or opened before the balloon, a click on the balloon's text takes the operator to the matter.
+TEST_F(BalloonComponentTest, ClickOnTheTextActsWhileAModalDialogIsOpen)
+{
+    QWidget owner;
+    owner.show();
+    struct Case
+    {
+        const char* name;
+        Qt::WindowModality modality;
+        bool boxOverIt; // a second dialog opened over the first and closed again before the click
+        bool balloonFirst;
+    };
+    for (const Case& c : {Case{"application-modal", Qt::ApplicationModal, false, true},
+                          Case{"window-modal", Qt::WindowModal, false, true},
+                          Case{"after a box over it closed", Qt::ApplicationModal, true, true},
+                          Case{"balloon shown while it is open", Qt::ApplicationModal, false, false}}) {
+        SCOPED_TRACE(c.name);
+        clicks.clear();
+        if (c.balloonFirst)
+            Show(7, u"Anna asks for a chat", "v1");
+        QDialog modal(&owner);
+        modal.setWindowModality(c.modality);
+        InsideModalLoop(modal, [&] {
+            if (!c.balloonFirst)
+                Show(7, u"Anna asks for a chat", "v1");
+            if (c.boxOverIt) {
+                QDialog box(&modal);
+                box.setWindowModality(Qt::ApplicationModal);
+                InsideModalLoop(box, [] {});
+                QCoreApplication::sendPostedEvents();
+            }
+            QCoreApplication::sendPostedEvents();
+            ClickThroughWindow(Dialog().Label1);
+        });
+        Deliver();
+        EXPECT_EQ(clicks, (std::vector<Clicked>{{HistoryMsgKind::Waiting, "v1"}}));
+        EXPECT_FALSE(Dialog().isVisible());
+    }
+}
+
+// The passing balloons stand by the dialog balloon, never over its text, whichever came first and
+// wherever the taskbar is.
+TEST_F(BalloonComponentTest, BalloonsShownTogetherNeverCoverEachOther)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect trays[] = {QRect(), QRect(screen.right() - 200, 0, 200, 30)};
+    const std::vector<int> orders[] = {{7, 12}, {12, 7}, {-1, 7, 12}, {-1, 12}, {7, -1, 12, 3, 7}};
+    for (const QRect& tray : trays)
+        for (const std::vector<int>& order : orders) {
+            std::string trace = tray.isNull() ? "tray unknown:" : "tray at the top:";
+            for (const int type : order)
+                trace += " " + std::to_string(type);
+            SCOPED_TRACE(trace);
+            balloons = std::make_unique<Balloon_S>([this] { return target; }, [tray] { return tray; });
+            for (const int type : order)
+                Show(type, u"notice", "v" + std::to_string(type), u"page");
+            std::vector<QWidget*> shown;
+            for (QWidget* window : std::initializer_list<QWidget*>{balloons->Dialog(), balloons->System(),
+                                                                   balloons->Common()})
+                if (window->isVisible())
+                    shown.push_back(window);
+            ASSERT_GE(shown.size(), 2u);
+            for (QWidget* a : shown) {
+                EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(a->frameGeometry()))
+                    << a->objectName().toStdString();
+                for (QWidget* b : shown)
+                    if (a < b) {
+                        EXPECT_FALSE(a->frameGeometry().intersects(b->frameGeometry()))
+                            << a->objectName().toStdString() << " and " << b->objectName().toStdString();
+                    }
+            }
+        }
 }
 
 TEST_F(BalloonComponentTest, NewTaskClickCarriesItsMark)

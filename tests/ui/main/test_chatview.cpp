@@ -529,8 +529,9 @@ TEST_F(ChatViewTest, OperatorMessageAlertPreviewsTheFirstTagsText)
     } cases[] = {
         {"<span style='font-size:11pt;'>hello</span>", true, 0, u"广播消息:hello", 16},
         {"<span>a&lt;b</span>", false, 0, u"a<b", 16},
-        {"plain words", false, 0, u"", 16},
-        {"<span>hello", false, 0, u"", 16},
+        {"plain words", false, 0, u"plain words", 16},
+        {"x &lt; y", true, 0, u"广播消息:x < y", 16},
+        {"<span>hello", false, 0, u"hello", 16},
         {"", false, 0, u"", 16},
         {"plan.doc", false, 17, u"plan.doc", 17},
     };
@@ -546,6 +547,15 @@ TEST_F(ChatViewTest, OperatorMessageAlertPreviewsTheFirstTagsText)
         EXPECT_EQ(form->alerts.front().message, c.message);
         EXPECT_EQ(form->alerts.front().id, "op2");
     }
+
+    // A colleague, as the server makes one known: no login ID, a name.
+    Operator* li = agent.AddOperator(std::make_unique<Operator>(u"op-li"));
+    li->name = u"李娜";
+    form->alerts.clear();
+    form->OnOperatorSendMsgToMeImpl(li, false, "下午三点开会，别忘了。", 0);
+    ASSERT_EQ(form->alerts.size(), 1u);
+    EXPECT_EQ(form->alerts.front().title, u"客服 李娜");
+    EXPECT_EQ(form->alerts.front().message, u"下午三点开会，别忘了。");
 
     // With the operator page in front only an inactive window alerts.
     form->AllTabs->setCurrentIndex(1);
