@@ -299,6 +299,8 @@ public:
     bool FRefreshingWaitForEvalue = false;
     // The chats whose evaluation is to open by itself, by chat ID, in the order they ended.
     std::vector<std::u16string> FEvaluationsDue;
+    // The due evaluation waited for a dialog at the last look.
+    bool FEvaluationHeldBack = false;
     bool FPickResumesChat = false;
     std::int32_t FChatSwitchIndex = 0;
     std::u16string FClickedLinkId;

@@ -115,7 +115,12 @@ void TMainForm::OpenDueEvaluation()
 {
     if (FEvaluationsDue.empty())
         return;
-    if (QApplication::activeModalWidget() != nullptr || FRefreshingWaitForEvalue || FDeferredModals.Pending() > 0) {
+    const bool dialogOpen =
+        QApplication::activeModalWidget() != nullptr || FRefreshingWaitForEvalue || FDeferredModals.Pending() > 0;
+    // Once a dialog has closed, the window system first gives the focus back to the window under it; a
+    // window shown in that moment can leave the focus nowhere. It waits one more round.
+    const bool heldBack = std::exchange(FEvaluationHeldBack, dialogOpen);
+    if (dialogOpen || heldBack) {
         QTimer::singleShot(kDialogRecheckMs, this, [this] { OpenDueEvaluation(); });
         return;
     }
