@@ -65,6 +65,10 @@ TTransferChatForm::TTransferChatForm(BusinessAgent& agent, QWidget* owner) : QDi
     Label3->setBuddy(Memo1);
     Ui::LimitMemoLength(*Memo1, kMaxTransferReasonLength);
 
+    Label_ChatEnded = Ui::NewLabel(this, "Label_ChatEnded");
+    Label_ChatEnded->setWordWrap(true);
+    Label_ChatEnded->hide();
+
     Button3 = Named(new QPushButton(QStringLiteral("确定"), this), "Button3", 84003);
     Button3->setDefault(true);
     Button4 = Named(new QPushButton(QStringLiteral("取消"), this), "Button4", 84004);
@@ -82,6 +86,7 @@ TTransferChatForm::TTransferChatForm(BusinessAgent& agent, QWidget* owner) : QDi
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addLayout(fields);
+    layout->addWidget(Label_ChatEnded);
     layout->addLayout(buttons);
 
     connect(Button3, &QPushButton::clicked, this, [this] { done(Platform::mrOk); });
@@ -122,7 +127,20 @@ void TTransferChatForm::FillOperators()
     const bool anyone = ComboBox_Operators->count() > 0;
     ComboBox_Operators->setCurrentIndex(anyone ? 0 : -1);
     // With nobody to hand the chat to, only cancelling is left.
-    Button3->setEnabled(anyone);
+    Button3->setEnabled(anyone && !chatEnded_);
+}
+
+void TTransferChatForm::ChatEnded()
+{
+    chatEnded_ = true;
+    Label_ChatEnded->setText(QString::fromStdU16String(ChatEndedText()));
+    Label_ChatEnded->show();
+    Button3->setEnabled(false);
+}
+
+std::u16string TTransferChatForm::ChatEndedText()
+{
+    return Language::UserText(50520, u"与该访客的对话已经结束，无法再传送。");
 }
 
 std::string TTransferChatForm::GetOperatorId() const

@@ -36,6 +36,12 @@ public:
     void FormShow();
     // The close box and Escape: a cancel.
     void reject() override;
+    // The chat to hand over has ended (or its visitor left) while the dialog is open: the dialog says so
+    // and only Cancel is left.
+    void ChatEnded();
+    bool IsChatEnded() const { return chatEnded_; }
+    // What the operator is told when the chat ended before it could be handed over.
+    static std::u16string ChatEndedText();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -47,11 +53,13 @@ public:
     QPlainTextEdit* Memo1;
     QPushButton* Button3;
     QPushButton* Button4;
+    QLabel* Label_ChatEnded;
 
 private:
     void FillOperators();
 
     BusinessAgent& agent_;
+    bool chatEnded_ = false;
 };
 
 } // namespace Kelmaride::Quorlex

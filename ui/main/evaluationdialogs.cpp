@@ -1,7 +1,12 @@
 #include "ui/main/evaluationdialogs.h"
 
+#include <utility>
+
+#include <QPointer>
+
 #include "business/chatinfo.h"
 #include "platform/modalresult.h"
+#include "ui/main/unbiddenwindow.h"
 #include "ui/records/picklistforms.h"
 #include "ui/records/unitchatevaluationform.h"
 
@@ -17,22 +22,81 @@ public:
     {
     }
 
+    ~RealEvaluationDialogs() override
+    {
+        // Gone with the window that owns this port, without telling it.
+        if (open_ != nullptr) {
+            QObject::disconnect(open_, nullptr, nullptr, nullptr);
+            delete open_.data();
+        }
+    }
+
     int Evaluate(const TWaitForEvalue& item, int mode) override
     {
         if (manager_ == nullptr)
             return Platform::mrCancel;
         TChatEvaluationForm form(agent_, *manager_, owner_);
+        BindSubjects(form);
+        return form.ShowEvaluation(item, mode);
+    }
+
+    void Open(const TWaitForEvalue& item, bool asked, std::function<void()> changed) override
+    {
+        if (manager_ == nullptr)
+            return;
+        if (open_ != nullptr) {
+            if (!open_->Busy())
+                open_->ShowItem(&item);
+            if (asked)
+                UnbiddenWindow::Bring(*open_);
+            return;
+        }
+        auto* form = new TChatEvaluationForm(agent_, *manager_, owner_);
+        open_ = form;
+        BindSubjects(*form);
+        form->OnSaved = changed;
+        QObject::connect(form, &QDialog::finished, form, [this, form, changed = std::move(changed)] {
+            if (open_ == form)
+                open_ = nullptr;
+            form->deleteLater();
+            if (changed)
+                changed();
+        });
+        form->Prepare(item, TChatEvaluationForm::kWaitingList);
+        if (asked)
+            UnbiddenWindow::Bring(*form);
+        else
+            UnbiddenWindow::Show(*form);
+    }
+
+    bool IsOpen() const override { return open_ != nullptr; }
+
+    void ListChanged() override
+    {
+        if (open_ != nullptr)
+            open_->ListChanged();
+    }
+
+    void Close() override
+    {
+        if (open_ != nullptr)
+            open_->ActionCancelExecute();
+    }
+
+private:
+    void BindSubjects(TChatEvaluationForm& form)
+    {
         form.OnManageSubjects = [this, &form] {
             TChatTitleManagerForm subjects(*manager_, agent_.GetMyOperator(), &form);
             subjects.exec();
         };
-        return form.ShowEvaluation(item, mode);
     }
 
-private:
     BusinessAgent& agent_;
     TCRMManager* manager_;
     QWidget* owner_;
+    // The waiting list's dialog while it is open.
+    QPointer<TChatEvaluationForm> open_;
 };
 
 } // namespace

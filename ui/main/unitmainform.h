@@ -174,6 +174,8 @@ public:
     void MenuItem_InvitedChatingClick();
     void MenuItem_InitiatedChatingClick();
     void MenuItem_TransferChatingClick();
+    // A chat ended or a visitor left: an open transfer dialog checks its chat.
+    void NoteChatsChanged();
     void MenuItem_ResponseTransferChatingClick();
     void ComboBox_WaitForCloseUp();
     void AdvColumnGrid_QueueDblClickCell(int row, int column);
@@ -293,7 +295,12 @@ public:
     AutoResponseConfigurator* FAutoResponse = nullptr;
     std::string FTrustfulInfoUrl;
     std::string FTrustfulHashKey;
+    // A modal evaluation the operator asked for is open.
     bool FRefreshingWaitForEvalue = false;
+    // The chats whose evaluation is to open by itself, by chat ID, in the order they ended.
+    std::vector<std::u16string> FEvaluationsDue;
+    // The due evaluation waited for a dialog at the last look.
+    bool FEvaluationHeldBack = false;
     bool FPickResumesChat = false;
     std::int32_t FChatSwitchIndex = 0;
     std::u16string FClickedLinkId;
@@ -411,9 +418,6 @@ private:
                          void (BusinessAgent::*send)());
     std::uint32_t FLastInputChangeTick = 0;
     bool FLoadingPendingInput = false;
-    // How long until the operator has paused typing in either input box; 0 once paused.
-    std::uint32_t TypingPauseLeftMs() const;
-    std::optional<std::uint32_t> FLastKeyTick;
     // Chat views.
     void BindChatViews();
     void Timer_ClearInstantTypingTimer();
@@ -686,8 +690,9 @@ public:
 private:
     void BindEvaluationQueue();
     void BuildTrustedPane(QWidget* page);
-    void OpenEvaluation(const std::u16string& chatId);
-    void OpenEvaluationAfterTyping(const std::u16string& chatId);
+    // Opens the waiting list's dialog at the chat, when it is still listed; asked: by the operator.
+    void OpenEvaluation(const std::u16string& chatId, bool asked);
+    void OpenDueEvaluation();
     // Viewing (false) or editing (true) the memo.
     void SetMemoEditing(bool editing);
     void MemoSaveDone(const std::string& visitorId, bool ok);

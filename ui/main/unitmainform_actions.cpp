@@ -24,6 +24,7 @@
 #include "business/visitor.h"
 #include "platform/messagebox.h"
 #include "platform/text.h"
+#include "ui/chat/unittransferchatform.h"
 #include "ui/main/settingsdialogs.h"
 #include "ui/main/visitoractiondialogs.h"
 #include "ui/main/visitoractionrules.h"
@@ -280,14 +281,32 @@ void TMainForm::MenuItem_TransferChatingClick()
     if (visitor == nullptr)
         return;
     const std::string visitorId = visitor->visitorID;
-    const VisitorActionDialogs::TransferChoice choice = FActionDialogs->ChooseTransfer(agent_);
+    const std::u16string chatId = visitor->chatID;
+    // Looked up by its IDs each time: the visitor may have left while the dialog was open.
+    const auto chatGoesOn = [this, visitorId, chatId] {
+        const Visitor* asked = agent_.FindVisitor(visitorId);
+        return asked != nullptr && asked->chatID == chatId && asked->currentChat != nullptr &&
+               asked->currentChat->chatOperator == agent_.GetMyOperator();
+    };
+    const VisitorActionDialogs::TransferChoice choice = FActionDialogs->ChooseTransfer(agent_, chatGoesOn);
     // No colleague to choose: nothing to send.
     if (!choice.ok || choice.operatorId.empty())
         return;
-    visitor = CurrentVisitorStill(visitorId);
-    if (visitor == nullptr || visitor->currentChat == nullptr || visitor->currentChat->chatOperator != agent_.GetMyOperator())
+    // Ended after the dialog last looked: the operator learns why nothing went.
+    if (!chatGoesOn()) {
+        ShowMessageBox(TTransferChatForm::ChatEndedText(), u"", Platform::MB_OK | Platform::MB_ICONINFORMATION);
+        return;
+    }
+    if (CurrentVisitorStill(visitorId) == nullptr)
         return;
     agent_.TransferChat(choice.operatorId, choice.reason);
+}
+
+// Called inside the agent's handlers: the dialog looks once the change (a visitor's removal) is done.
+void TMainForm::NoteChatsChanged()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { FActionDialogs->ChatsChanged(); }, Qt::QueuedConnection);
 }
 
 // Only a chat that is offered to me can be answered; a balloon click can come after the offer is gone.

@@ -32,6 +32,7 @@
 #include "platform/qt/cooltrayicon.h"
 #include "platform/text.h"
 #include "ui/balloons/balloon_s.h"
+#include "ui/main/evaluationdialogs.h"
 #include "ui/main/operatorrights.h"
 #include "ui/main/visitoractiondialogs.h"
 
@@ -351,7 +352,7 @@ void TMainForm::MenuItem_QuitClick()
     } else if (answer == kQuitEvaluate) {
         TWaitForEvalueList* list = agent_.GetWaitForEvalueList();
         if (list != nullptr && list->Count() > 0)
-            OnWaitForEvalueAddedImpl(list->GetItem(0), 1, true);
+            OpenEvaluation(list->GetChatId(0), true);
     }
 }
 
@@ -364,6 +365,9 @@ void TMainForm::Leave()
     QCoreApplication::processEvents();
     if (FLeaving != Leaving::LoggingOut)
         return;
+    // An evaluation left open would go on sending after the logout.
+    if (FEvaluationDialogs != nullptr)
+        FEvaluationDialogs->Close();
     hide();
     agent_.Logout();
     Timer_ForceClose->start();

@@ -303,14 +303,6 @@ void TMainForm::ShowPendingInput(const Visitor* visitor)
     RichEdit_MsgInput->moveCursor(QTextCursor::End);
 }
 
-std::uint32_t TMainForm::TypingPauseLeftMs() const
-{
-    if (!FLastKeyTick)
-        return 0;
-    const std::uint32_t since = Platform::GetTickCount() - *FLastKeyTick;
-    return since < kTypingPauseMs ? kTypingPauseMs - since : 0;
-}
-
 bool TMainForm::IsSendKey(int key, Qt::KeyboardModifiers modifiers) const
 {
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
@@ -333,7 +325,6 @@ void TMainForm::RichEdit_OP_SendMsgKeyDown(int key, Qt::KeyboardModifiers modifi
 // A send key clicks the box's send button when it is enabled, and never becomes a line break.
 void TMainForm::HandleSendKey(int key, Qt::KeyboardModifiers modifiers, const char* sendButton)
 {
-    FLastKeyTick = Platform::GetTickCount();
     FSwallowEnter = false;
     if (!IsSendKey(key, modifiers))
         return;

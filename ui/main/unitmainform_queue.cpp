@@ -402,6 +402,7 @@ void TMainForm::OnVisitorRemovedImpl(Visitor* visitor)
     if (TWaitForEvalueList* evaluations = agent_.GetWaitForEvalueList();
         evaluations != nullptr && evaluations->RemoveVisitor(Platform::Utf8ToUtf16(visitor->visitorID)) > 0)
         RefillWaitForEvalue();
+    NoteChatsChanged();
     RestoreGridQueueSelectRow();
 }
 
@@ -487,6 +488,7 @@ void TMainForm::OnVisitorStateChangedImpl(Visitor* visitor)
     } catch (const std::exception& error) {
         QuorlexBuilder::GetInstance().GetLoger().Error("TMainForm::OnVisitorStateChangedImpl", error.what());
     }
+    NoteChatsChanged();
     RestoreGridQueueSelectRow();
 }
 

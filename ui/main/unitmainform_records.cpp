@@ -1,4 +1,4 @@
-// The customer-record panes, the evaluation queue and trusted visitors.
+// The customer-record panes and trusted visitors.
 #include "ui/main/unitmainform.h"
 
 #include <algorithm>
@@ -33,7 +33,6 @@
 #include "business/chatinfo.h"
 #include "business/operator.h"
 #include "business/visitor.h"
-#include "business/waitforevaluelist.h"
 #include "comm/down/trustfulvisitormsg.h"
 #include "crm/crmmanager.h"
 #include "crm/results/trustfulvisitormemomsg.h"
@@ -42,9 +41,7 @@
 #include "platform/qt/cppwebbrowser.h"
 #include "platform/text.h"
 #include "ui/common/components.h"
-#include "ui/main/evaluationdialogs.h"
 #include "ui/main/visitorqueuemodel.h"
-#include "ui/records/unitchatevaluationform.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -59,8 +56,6 @@ constexpr int kManageCategoryRight = 18;
 constexpr int kFirstVisitorRow = 1;
 constexpr int kQueueNameColumn = 2;
 constexpr int kMemoHeightPx = 90;
-// While the operator types, a dialog due to open by itself looks again this often.
-constexpr std::uint32_t kTypingRecheckMs = 250;
 // FTrustfulInfoUrl and FTrustfulHashKey until the server sends them.
 constexpr char kNotYetSent[] = "error";
 
@@ -264,161 +259,6 @@ void TMainForm::ShowCardTab(const Visitor* visitor)
         ->setCurrentWidget(findChild<QWidget*>(trusted ? "TrustVisitorInfo" : "NormalVisitorInfo"));
     if (trusted)
         ShowTrustfulVisitorInfo();
-}
-
-void TMainForm::SetEvaluationDialogs(std::unique_ptr<EvaluationDialogs> dialogs)
-{
-    FEvaluationDialogs = std::move(dialogs);
-}
-
-void TMainForm::BindEvaluationQueue()
-{
-    FEvaluationDialogs = MakeEvaluationDialogs(agent_, manager_, this);
-    connect(ComboBox_WaitForEvalue, &QComboBox::activated, this, [this] { ComboBox_WaitForEvalueSelect(); });
-    auto* evaluate = Named(new QAction(QStringLiteral("对话评估"), this), "ActionEvaluateChat", 60974);
-    connect(evaluate, &QAction::triggered, this, [this] { ActionEvaluateChatExecute(); });
-    QWidget* tools = findChild<QWidget*>("Panel_ChatTools");
-    auto* button = Named(new QToolButton(tools), "ToolButton31");
-    button->setDefaultAction(evaluate);
-    button->setAutoRaise(true);
-    // Before the stretch that closes the row.
-    auto* row = static_cast<QHBoxLayout*>(tools->layout());
-    row->insertWidget(row->count() - 1, button);
-    // The action's enabling follows the current visitor's chats and state; checked as the clock ticks.
-    connect(Timer_Clock, &QTimer::timeout, this, [this] { ActionEvaluateChatUpdate(); });
-    ActionEvaluateChatUpdate();
-    RefillWaitForEvalue();
-}
-
-void TMainForm::RefillWaitForEvalue()
-{
-    ComboBox_WaitForEvalue->clear();
-    if (AppConfig::GetEvalueConfig().GetIsCloseEvalueWnd()) {
-        ComboBox_WaitForEvalue->addItem(Q(Language::UserText(50187, u"您已经关闭了评估提示！")));
-        ComboBox_WaitForEvalue->setCurrentIndex(0);
-        ComboBox_WaitForEvalue->setEnabled(false);
-        return;
-    }
-    const TWaitForEvalueList* list = agent_.GetWaitForEvalueList();
-    const int count = list != nullptr ? list->Count() : 0;
-    ComboBox_WaitForEvalue->addItem(Q(Language::AppLanguage::GetStringFormat(
-        Language::UserText(50189, u"等待我评估的访客((0))个"), Platform::Utf8ToUtf16(std::to_string(count)))));
-    // Each line carries its chat ID: a line stays after its entry is gone, until the next refill.
-    for (int index = 0; index < count; ++index)
-        ComboBox_WaitForEvalue->addItem(QString::fromStdString(list->GetCaption(index)),
-                                        Q(list->GetChatId(index)));
-    ComboBox_WaitForEvalue->setCurrentIndex(0);
-    ComboBox_WaitForEvalue->setEnabled(true);
-}
-
-void TMainForm::ComboBox_WaitForEvalueSelect()
-{
-    const int position = ComboBox_WaitForEvalue->currentIndex();
-    if (position < 1)
-        return;
-    const std::u16string chatId = ComboBox_WaitForEvalue->itemData(position).toString().toStdU16String();
-    TWaitForEvalueList* list = agent_.GetWaitForEvalueList();
-    const int index = list != nullptr ? list->IndexOfChat(chatId) : -1;
-    if (index < 0) {
-        RefillWaitForEvalue();
-        return;
-    }
-    OnWaitForEvalueAddedImpl(list->GetItem(index), 1, true);
-}
-
-void TMainForm::OnWaitForEvalueAddedImpl(TWaitForEvalue* item, std::int32_t, bool beginNow)
-{
-    // One dialog at a time: a chat ending meanwhile is in the list and shows at the refill.
-    if (FRefreshingWaitForEvalue)
-        return;
-    FRefreshingWaitForEvalue = true;
-    if (!beginNow || item == nullptr) {
-        RefillWaitForEvalue();
-        FRefreshingWaitForEvalue = false;
-        return;
-    }
-    // Raised while a down-message is dispatched: the dialog's loop must not run inside that handler,
-    // and the entry may be gone by the time it opens, so it is found again by its chat ID.
-    QMetaObject::invokeMethod(
-        this, [this, chatId = item->chatID] { OpenEvaluationAfterTyping(chatId); }, Qt::QueuedConnection);
-}
-
-// Opening by itself, the dialog would take the keys the operator is typing into a message box, and
-// with them the rest of the draft: it waits for a pause in the typing.
-void TMainForm::OpenEvaluationAfterTyping(const std::u16string& chatId)
-{
-    if (const std::uint32_t left = TypingPauseLeftMs(); left > 0) {
-        QTimer::singleShot(std::min<std::uint32_t>(left, kTypingRecheckMs), this,
-                           [this, chatId] { OpenEvaluationAfterTyping(chatId); });
-        return;
-    }
-    OpenEvaluation(chatId);
-}
-
-void TMainForm::OpenEvaluation(const std::u16string& chatId)
-{
-    TWaitForEvalueList* list = agent_.GetWaitForEvalueList();
-    const int index = list != nullptr ? list->IndexOfChat(chatId) : -1;
-    if (index >= 0 && FEvaluationDialogs != nullptr) {
-        const TWaitForEvalue item = *list->GetItem(index);
-        try {
-            FEvaluationDialogs->Evaluate(item, TChatEvaluationForm::kWaitingList);
-        } catch (const std::exception& error) {
-            QuorlexBuilder::GetInstance().GetLoger().Error("TMainForm.OpenEvaluation", error.what());
-        }
-    }
-    RefillWaitForEvalue();
-    FRefreshingWaitForEvalue = false;
-}
-
-void TMainForm::ActionEvaluateChatUpdate()
-{
-    auto* action = findChild<QAction*>("ActionEvaluateChat");
-    if (action == nullptr)
-        return;
-    const Visitor* visitor = agent_.GetCurVisitor();
-    const Operator* me = agent_.GetMyOperator();
-    bool mine = false;
-    if (visitor != nullptr && me != nullptr) {
-        auto byMe = [me](const ChattingActivity* chat) {
-            return chat != nullptr && chat->chatOperator != nullptr && chat->chatOperator->serverID == me->serverID;
-        };
-        mine = std::any_of(visitor->finishedChats.begin(), visitor->finishedChats.end(), byMe) ||
-               byMe(visitor->currentChat);
-    }
-    const bool monitoring = visitor != nullptr && (visitor->state == VISITOR_STATE_MONITORING ||
-                                                   visitor->state == VISITOR_STATE_UNMONITORING ||
-                                                   visitor->state == VISITOR_STATE_MONITORED);
-    action->setEnabled(mine && !monitoring);
-}
-
-void TMainForm::ActionEvaluateChatExecute()
-{
-    ActionEvaluateChatUpdate();
-    Visitor* visitor = agent_.GetCurVisitor();
-    // A chat ending while this dialog is open opens no second one.
-    if (visitor == nullptr || !findChild<QAction*>("ActionEvaluateChat")->isEnabled() || FRefreshingWaitForEvalue ||
-        FEvaluationDialogs == nullptr)
-        return;
-    FRefreshingWaitForEvalue = true;
-    auto item = std::make_unique<TWaitForEvalue>();
-    item->visitorID = Platform::Utf8ToUtf16(visitor->visitorID);
-    item->chatID = visitor->chatID;
-    item->cookieID = visitor->cookieID;
-    item->displayName = visitor->GetDisplayName();
-    int result = Platform::mrCancel;
-    try {
-        result = FEvaluationDialogs->Evaluate(*item, TChatEvaluationForm::kOneChat);
-    } catch (const std::exception& error) {
-        QuorlexBuilder::GetInstance().GetLoger().Error("TMainForm.ActionEvaluateChatExecute", error.what());
-    }
-    // The visitor may have left while the dialog was open.
-    visitor = agent_.FindVisitor(Platform::Utf16ToUtf8(item->visitorID));
-    if (result == Platform::mrOk && visitor != nullptr && RichEdit_MsgInput->isEnabled() &&
-        visitor->chatID == item->chatID)
-        visitor->evaluationHandled = true;
-    RefillWaitForEvalue();
-    FRefreshingWaitForEvalue = false;
 }
 
 // The trusted visitor's page and memo.

@@ -1,5 +1,9 @@
 #include "ui/main/visitoractiondialogs.h"
 
+#include <utility>
+
+#include <QScopedValueRollback>
+
 #include "platform/modalresult.h"
 #include "ui/chat/frmenddialog.h"
 #include "ui/chat/unitaccepttransferchatform.h"
@@ -19,12 +23,20 @@ public:
         return dialog.Execute(text, caption, mode, questionnairePushed);
     }
 
-    TransferChoice ChooseTransfer(BusinessAgent& agent) override
+    TransferChoice ChooseTransfer(BusinessAgent& agent, std::function<bool()> chatGoesOn) override
     {
         TTransferChatForm form(agent);
+        const QScopedValueRollback open(transfer_, {&form, std::move(chatGoesOn)});
         if (form.exec() != Platform::mrOk)
             return {};
         return {true, form.GetOperatorId(), form.GetReason()};
+    }
+
+    void ChatsChanged() override
+    {
+        if (transfer_.form != nullptr && !transfer_.form->IsChatEnded() && transfer_.chatGoesOn &&
+            !transfer_.chatGoesOn())
+            transfer_.form->ChatEnded();
     }
 
     TransferAnswer AnswerTransfer(const std::string& reason) override
@@ -35,6 +47,15 @@ public:
             return {};
         return {true, form.IsAccept(), form.IsViewMsg(), form.GetRefuseReason()};
     }
+
+private:
+    // The transfer dialog while it runs, with the question whether its chat goes on.
+    struct OpenTransfer
+    {
+        TTransferChatForm* form = nullptr;
+        std::function<bool()> chatGoesOn;
+    };
+    OpenTransfer transfer_;
 };
 
 } // namespace

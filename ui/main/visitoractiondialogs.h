@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,8 +30,12 @@ public:
     virtual ~VisitorActionDialogs() = default;
     // The end dialog's answer: 0 cancel, 1 end now, 2 end and push the questionnaire; -1 not shown.
     virtual int ConfirmEnd(const std::string& text, const std::string& caption, int mode, bool questionnairePushed) = 0;
-    // The colleague chosen to take the current chat, with the reason.
-    virtual TransferChoice ChooseTransfer(BusinessAgent& agent) = 0;
+    // The colleague chosen to take the current chat, with the reason. While the dialog is open, each
+    // ChatsChanged() asks chatGoesOn again; once it answers no, the dialog says the chat has ended and
+    // offers only Cancel.
+    virtual TransferChoice ChooseTransfer(BusinessAgent& agent, std::function<bool()> chatGoesOn) = 0;
+    // Visitors' chats changed (one ended, a visitor left): an open transfer dialog checks its chat.
+    virtual void ChatsChanged() = 0;
     // The answer to a chat offered to me; reason is the requester's, as plain text.
     virtual TransferAnswer AnswerTransfer(const std::string& reason) = 0;
 };

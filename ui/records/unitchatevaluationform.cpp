@@ -272,6 +272,16 @@ int TChatEvaluationForm::ShownIndex() const
     return hasItem_ && list != nullptr ? list->IndexOfChat(item_.chatID) : -1;
 }
 
+void TChatEvaluationForm::ListChanged()
+{
+    const TWaitForEvalueList* list = agent_.GetWaitForEvalueList();
+    // While an evaluation is outstanding the chat shown is the one the reply is about.
+    if (!busy_ && mode_ == kWaitingList && ShownIndex() < 0)
+        ShowItem(list != nullptr ? list->GetItem(0) : nullptr);
+    else
+        UpdateButtons();
+}
+
 void TChatEvaluationForm::UpdateButtons()
 {
     const TWaitForEvalueList* list = agent_.GetWaitForEvalueList();
@@ -346,6 +356,8 @@ void TChatEvaluationForm::OnEvaluateChatDoneImpl(std::string chatId, bool succes
     TWaitForEvalueList* list = agent_.GetWaitForEvalueList();
     if (list != nullptr)
         list->RemoveChat(Platform::Utf8ToUtf16(chatId));
+    if (OnSaved)
+        OnSaved();
     if (mode_ == kWaitingList && list != nullptr && list->Count() > 0)
         ShowItem(list->GetItem(0));
     else

@@ -49,6 +49,9 @@ public:
     void Prepare(const TWaitForEvalue& item, int mode);
     // Null: the empty state ("nobody to evaluate").
     void ShowItem(const TWaitForEvalue* item);
+    // The waiting list changed while the dialog is open: a chat that has left it (its visitor went)
+    // gives way to the first one waiting, and the navigation follows the list.
+    void ListChanged();
 
     // The index in the list of the subject to preselect: the first non-empty of the chat's subject,
     // the visitor's question and the default subject, compared ignoring case; -1 when it is not listed.
@@ -73,6 +76,8 @@ public:
 
     // Opens the chat-subject manager over the dialog; given by the opener, so tests answer it.
     std::function<void()> OnManageSubjects;
+    // An evaluation was saved and its chat left the waiting list.
+    std::function<void()> OnSaved;
 
 private:
     void BuildLayout();

@@ -135,6 +135,28 @@ TEST_F(TransferChatFormTest, WithNobodyToTakeTheChatTheFormOffersNoOperatorAndOn
     EXPECT_TRUE(form.Button4->isEnabled());
 }
 
+// The chat to hand over ended while the form is open: it says so, and only Cancel is left, also when the
+// list is filled again.
+TEST_F(TransferChatFormTest, AChatEndedWhileOpenIsToldAndLeavesOnlyCancel)
+{
+    AddOperator(u"2", u"Bob", Quorlex::OPERATOR_STATUS_ONLINE);
+    TTransferChatForm form(*agent);
+    form.show();
+    ASSERT_TRUE(form.Button3->isEnabled());
+    EXPECT_FALSE(form.Label_ChatEnded->isVisible());
+
+    form.ChatEnded();
+    EXPECT_TRUE(form.IsChatEnded());
+    EXPECT_TRUE(form.Label_ChatEnded->isVisible());
+    EXPECT_EQ(form.Label_ChatEnded->text().toStdU16String(), TTransferChatForm::ChatEndedText());
+    EXPECT_FALSE(form.Button3->isEnabled());
+    EXPECT_TRUE(form.Button4->isEnabled());
+    form.hide();
+    form.show();
+    EXPECT_EQ(form.ComboBox_Operators->count(), 1);
+    EXPECT_FALSE(form.Button3->isEnabled());
+}
+
 TEST_F(TransferChatFormTest, NothingSelectedGivesNoOperatorId)
 {
     AddOperator(u"2", u"Bob", Quorlex::OPERATOR_STATUS_ONLINE);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QAction>
+#include <QApplication>
 #include <QTimer>
 #include <QToolButton>
 
@@ -54,12 +56,14 @@ public:
         script_.questionnairePushed.push_back(pushed);
         return script_.endAnswer;
     }
-    TransferChoice ChooseTransfer(BusinessAgent&) override
+    TransferChoice ChooseTransfer(BusinessAgent&, std::function<bool()>) override
     {
         script_.shown.push_back("transfer");
         WhileOpen();
         return script_.transfer;
     }
+    // The scripted transfer dialog shows nothing to update.
+    void ChatsChanged() override {}
     TransferAnswer AnswerTransfer(const std::string& reason) override
     {
         script_.shown.push_back("answer " + reason);
@@ -137,6 +141,17 @@ protected:
         for (const auto& command : sent)
             numbers.push_back(command->command);
         return numbers;
+    }
+    // Runs the window's events until done() holds; false when it never does.
+    bool PumpUntil(const std::function<bool()>& done) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
     }
     bool Enabled(const char* button) const { return form->findChild<QToolButton*>(button)->isEnabled(); }
     bool ItemEnabled(const char* item) const { return form->findChild<QAction*>(item)->isEnabled(); }

@@ -24,6 +24,7 @@
 #include <QTextEdit>
 
 #include "app/appconfig.h"
+#include "app/hotkeyconfig.h"
 #include "business/activity.h"
 #include "business/waitforevaluelist.h"
 #include "comm/down/trustfulvisitormsg.h"
@@ -34,29 +35,19 @@
 #include "ui/main/evaluationdialogs.h"
 #include "ui/main/unitmainform.h"
 #include "ui/main/visitorqueuemodel.h"
+#include "ui/records/unitchatevaluationform.h"
+#include "scriptedevaluation.h"
+#include "windowinput.h"
 
 namespace {
 
 using namespace CRMTesting;
 using Kelmaride::Quorlex::EvaluationDialogs;
+using Kelmaride::Quorlex::TChatEvaluationForm;
 using Kelmaride::Quorlex::TMainForm;
 using Kelmaride::Quorlex::TWaitForEvalue;
 
-// Answers the dialog at once; a hook runs while it is "open".
-class ScriptedEvaluation : public EvaluationDialogs
-{
-public:
-    int Evaluate(const TWaitForEvalue& item, int mode) override
-    {
-        opened.push_back(Platform::Utf16ToUtf8(item.chatID) + "/" + std::to_string(mode));
-        if (whileOpen)
-            whileOpen();
-        return answer;
-    }
-    int answer = Platform::mrCancel;
-    std::vector<std::string> opened;
-    std::function<void()> whileOpen;
-};
+using MainFormTesting::ScriptedEvaluation;
 
 class EvaluationQueueTest : public CRMTest
 {
@@ -92,8 +83,8 @@ protected:
     bool Settled()
     {
         return PumpUntil([&] {
-            QCoreApplication::sendPostedEvents();
-            return !form->FRefreshingWaitForEvalue;
+            QApplication::processEvents();
+            return form->FEvaluationsDue.empty();
         });
     }
     // The requests of a command, each as its action, visitor ID, user ID and memo.
@@ -128,14 +119,108 @@ TEST_F(EvaluationQueueTest, TheDialogOpensAfterTheHandlerAndASecondEndingOpensNo
 {
     AddVisitor("v1");
     AddVisitor("v2");
-    dialogs->whileOpen = [&] { form->OnWaitForEvalueAddedImpl(ChatEnds("v2", "m2"), 1, true); };
     form->OnWaitForEvalueAddedImpl(ChatEnds("v1", "m1"), 1, true);
     // Not inside the handler that announced the chat.
     EXPECT_TRUE(dialogs->opened.empty());
     EXPECT_TRUE(Settled());
-    EXPECT_EQ(dialogs->opened, (std::vector<std::string>{"m1/1"}));
+    EXPECT_EQ(dialogs->opened, (std::vector<std::string>{"m1/1 by itself"}));
+    // The open dialog takes the next chat into its list.
+    const int changes = dialogs->listChanges;
+    form->OnWaitForEvalueAddedImpl(ChatEnds("v2", "m2"), 1, true);
+    EXPECT_TRUE(Settled());
+    EXPECT_EQ(dialogs->opened, (std::vector<std::string>{"m1/1 by itself"}));
+    EXPECT_GT(dialogs->listChanges, changes);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"等待我评估的访客(2)个", "与访客[v1]的谈话已结束，等待评估",
                                                  "与访客[v2]的谈话已结束，等待评估"}));
+}
+
+// Chats that end together open one dialog, at the first one still waiting: the entries of a visitor
+// who left meanwhile are gone and are not looked for.
+TEST_F(EvaluationQueueTest, ChatsEndingTogetherOpenOneDialogAtTheFirstStillWaiting)
+{
+    for (const char* id : {"v1", "v2", "v3"})
+        AddVisitor(id);
+    form->OnWaitForEvalueAddedImpl(ChatEnds("v1", "m1"), 1, true);
+    form->OnWaitForEvalueAddedImpl(ChatEnds("v2", "m2"), 1, true);
+    form->OnWaitForEvalueAddedImpl(ChatEnds("v3", "m3"), 1, true);
+    agent->GetWaitForEvalueList()->RemoveVisitor(u"v1");
+    EXPECT_TRUE(Settled());
+    EXPECT_EQ(dialogs->opened, (std::vector<std::string>{"m2/1 by itself"}));
+    // Closed unanswered: its chats still wait in the list, and nothing opens again by itself.
+    dialogs->Close();
+    EXPECT_TRUE(Settled());
+    EXPECT_EQ(dialogs->opened.size(), 1u);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"等待我评估的访客(2)个", "与访客[v2]的谈话已结束，等待评估",
+                                                 "与访客[v3]的谈话已结束，等待评估"}));
+}
+
+// The real dialog over the shown window, opening by itself as a chat ends while the operator types in
+// bursts with pauses longer than any typing pause. Every key stays in the input box, the Return typed
+// there answers nothing, and the dialog waits, neither active nor modal, until the operator clicks into
+// it: that click only turns to it, the next one answers it.
+TEST_F(EvaluationQueueTest, AnEvaluationOpeningByItselfTakesNoKeyAndNoClick)
+{
+    form->SetEvaluationDialogs(Quorlex::MakeEvaluationDialogs(*agent, &*manager, form.get()));
+    // Return sends from the box (with no visitor current, nothing goes and the text stays).
+    Quorlex::AppConfig::GetHotKeyConfig().SetFastSendStyle(false);
+    Arrive("v1");
+    const auto pump = [&](const std::function<bool()>& done) {
+        return PumpUntil([&] {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            return done();
+        });
+    };
+    form->show();
+    ASSERT_TRUE(pump([&] { return QApplication::activeWindow() == form.get(); }));
+    QTextEdit* box = form->RichEdit_MsgInput;
+    box->setEnabled(true);
+    box->show();
+    box->setFocus();
+    const auto dialog = [&] { return form->findChild<TChatEvaluationForm*>(); };
+
+    MainFormTesting::TimedScript script;
+    script.Type("hello ");
+    script.Then([&] { form->OnWaitForEvalueAddedImpl(ChatEnds("v1", "m1"), 1, true); });
+    script.Type("there");
+    script.Then([&] { clock.Advance(2000); });
+    script.Until([&] { return dialog() != nullptr && dialog()->isVisible(); });
+    script.Type(" world\r");
+    struct
+    {
+        bool active = true;
+        bool modal = true;
+        bool windowActive = false;
+    } seen;
+    script.Then([&] {
+        const TChatEvaluationForm* shown = dialog();
+        seen.active = shown != nullptr && shown->isActiveWindow();
+        seen.modal = (shown != nullptr && shown->isModal()) || QApplication::activeModalWidget() != nullptr;
+        seen.windowActive = QApplication::activeWindow() == form.get();
+        // A modal dialog would hold the test in its own loop.
+        if (QWidget* modal = QApplication::activeModalWidget())
+            static_cast<QDialog*>(modal)->reject();
+    });
+    script.Start();
+    ASSERT_TRUE(pump([&] { return script.Done(); }));
+
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("hello there world"));
+    EXPECT_FALSE(seen.active);
+    EXPECT_FALSE(seen.modal);
+    EXPECT_TRUE(seen.windowActive);
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_TRUE(dialog()->isVisible()) << "the Return in the box did not close it";
+    EXPECT_TRUE(Sent(335).empty());
+
+    // The first click, on its OK, turns to it and does nothing else; the next one sends the evaluation.
+    TChatEvaluationForm& shown = *dialog();
+    MainFormTesting::ClickThroughWindow(*shown.Button_Enter);
+    EXPECT_TRUE(pump([&] { return shown.isActiveWindow(); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(Sent(335).empty());
+    MainFormTesting::ClickThroughWindow(*shown.Button_Enter);
+    // Saved, the last waiting chat closes the dialog.
+    EXPECT_TRUE(pump([&] { return Sent(335).size() == 1 && agent->GetWaitForEvalueList()->Count() == 0; }));
+    EXPECT_TRUE(pump([&] { return dialog() == nullptr || !dialog()->isVisible(); }));
 }
 
 TEST_F(EvaluationQueueTest, AnEntryGoneBeforeTheDialogOpensOpensNothing)
@@ -160,7 +245,7 @@ TEST_F(EvaluationQueueTest, ChoosingALineOpensItsChatAndTheHeaderNothing)
     form->ComboBox_WaitForEvalue->setCurrentIndex(2);
     form->ComboBox_WaitForEvalueSelect();
     EXPECT_TRUE(Settled());
-    EXPECT_EQ(dialogs->opened, (std::vector<std::string>{"m2/1"}));
+    EXPECT_EQ(dialogs->opened, (std::vector<std::string>{"m2/1 asked"}));
 }
 
 TEST_F(EvaluationQueueTest, AVisitorWhoLeavesTakesItsLinesAlong)

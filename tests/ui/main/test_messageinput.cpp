@@ -31,6 +31,7 @@
 #include "ui/main/evaluationdialogs.h"
 #include "ui/main/visitorqueuemodel.h"
 #include "mainformagentfixture.h"
+#include "scriptedevaluation.h"
 
 namespace {
 
@@ -205,43 +206,23 @@ TEST_F(MessageInputTest, TypingAfterTheBoxIsRefilledLandsAtTheEnd)
     }
 }
 
-// A chat that ends while the operator types opens its evaluation only after a pause in the typing, so
-// no key meant for the box goes into the dialog.
-TEST_F(MessageInputTest, AnEvaluationDueWhileTypingWaitsForAPause)
+// A chat that ends while the operator types opens its evaluation at once, without waiting for a pause
+// in the typing: opened by itself it takes no keys, so the keys before and after it stay in the box.
+TEST_F(MessageInputTest, AnEvaluationDueWhileTypingOpensByItselfAndTheTypingGoesOn)
 {
-    struct RecordingEvaluation : EvaluationDialogs
-    {
-        int Evaluate(const TWaitForEvalue&, int) override
-        {
-            ++opened;
-            return Platform::mrCancel;
-        }
-        int opened = 0;
-    };
-    auto dialogs = std::make_unique<RecordingEvaluation>();
-    const RecordingEvaluation& evaluation = *dialogs;
+    auto dialogs = std::make_unique<ScriptedEvaluation>();
+    const ScriptedEvaluation& evaluation = *dialogs;
     form->SetEvaluationDialogs(std::move(dialogs));
-    const auto pump = [](int ms) {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < ms)
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-    };
     Arrive("a", VISITOR_STATE_SURFER);
     form->RichEdit_MsgInput->setEnabled(true);
     TypeKey('d');
     form->OnWaitForEvalueAddedImpl(agent.GetWaitForEvalueList()->AddChat(u"a", u"ma", u"k", u"a"), 1, true);
-    pump(600);
-    EXPECT_EQ(evaluation.opened, 0);
-    clock.Advance(1400);
     TypeKey('r');
-    pump(400);
-    EXPECT_EQ(evaluation.opened, 0) << "the pause counts from the last key";
-    clock.Advance(1600);
-    pump(400);
-    EXPECT_EQ(evaluation.opened, 1);
-    EXPECT_EQ(Box(), QStringLiteral("dr"));
-    EXPECT_EQ(visitor->pendingInput, u"dr");
+    EXPECT_TRUE(PumpUntil([&] { return !evaluation.opened.empty(); }));
+    EXPECT_EQ(evaluation.opened, (std::vector<std::string>{"ma/1 by itself"}));
+    TypeKey('y');
+    EXPECT_EQ(Box(), QStringLiteral("dry"));
+    EXPECT_EQ(visitor->pendingInput, u"dry");
 }
 
 // The server's limit holds in both boxes, whatever way the text arrives.

@@ -1,0 +1,221 @@
+// Dialogs that come up while the operator is busy with something else: the evaluation the program opens
+// by itself, and the transfer dialog whose chat ends while it is open.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include "business/waitforevaluelist.h"
+#include "comm/up/lmupcommand.h"
+#include "comm/up/lmupcommanddefine.h"
+#include "platform/fakemessagebox.h"
+#include "ui/chat/unittransferchatform.h"
+#include "ui/main/unbiddenwindow.h"
+#include "mainformagentfixture.h"
+#include "scriptedevaluation.h"
+#include "windowinput.h"
+
+namespace {
+
+using namespace MainFormTesting;
+namespace Platform = Kelmaride::Platform;
+
+// The guard alone, on plain windows: an input line in the window the operator works in, and a dialog
+// whose default button would answer it.
+TEST(UnbiddenWindowTest, AWindowShownByItselfTakesNoKeyAndTheFirstClickOnlyTurnsToIt)
+{
+    QWidget main;
+    auto* line = new QLineEdit(&main);
+    (new QVBoxLayout(&main))->addWidget(line);
+    main.show();
+    line->setFocus();
+    TimedScript settle;
+    settle.Until([&] { return QApplication::activeWindow() == &main; });
+    settle.Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settle.Done(); }, 20000));
+
+    QDialog dialog(&main);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setDefault(true);
+    (new QVBoxLayout(&dialog))->addWidget(ok);
+    int answered = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&] { ++answered; });
+
+    // Keys before, while and after it comes up, each with the window system's events in between.
+    TimedScript script;
+    script.Type("ab");
+    script.Then([&] { Kelmaride::Quorlex::UnbiddenWindow::Show(dialog); });
+    script.Type("cd\r");
+    script.Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return script.Done(); }, 20000));
+    QApplication::processEvents();
+    EXPECT_EQ(line->text(), QStringLiteral("abcd"));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.isModal());
+    EXPECT_FALSE(dialog.isActiveWindow());
+    EXPECT_EQ(QApplication::activeWindow(), &main);
+    EXPECT_TRUE(Kelmaride::Quorlex::UnbiddenWindow::Waiting(dialog));
+    EXPECT_EQ(answered, 0);
+    // Keys sent to it all the same, as by a window system that focuses every new window, go on to the
+    // window the operator works in.
+    QTest::keyClick(dialog.windowHandle(), 'e');
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(line->text(), QStringLiteral("abcde"));
+    EXPECT_EQ(answered, 0);
+
+    // Clicked on its button, it turns to the operator without answering; then its keys are its own.
+    ClickThroughWindow(*ok);
+    EXPECT_EQ(answered, 0);
+    EXPECT_FALSE(Kelmaride::Quorlex::UnbiddenWindow::Waiting(dialog));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isActiveWindow(); }, 20000));
+    TypeToFocusWindow('\r');
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(line->text(), QStringLiteral("abcde"));
+}
+
+// The main window with the real transfer dialog; "a" chats with me and may go to the colleague "op7".
+class TransferWhileChatsEndTest : public MainFormAgentTest
+{
+protected:
+    TransferWhileChatsEndTest()
+    {
+        asked = Arrive("a", VISITOR_STATE_CHATWITHME, true);
+        Colleague("op7", OPERATOR_STATUS_ONLINE);
+        agent.SetCurVisitor(asked);
+        form->SetActionDialogs(Kelmaride::Quorlex::MakeVisitorActionDialogs());
+        auto scripted = std::make_unique<ScriptedEvaluation>();
+        evaluation = scripted.get();
+        form->SetEvaluationDialogs(std::move(scripted));
+        form->show();
+        EXPECT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == form.get(); }));
+        sent.clear();
+    }
+    // The open transfer dialog, once it is the window the operator works in.
+    TTransferChatForm* Transfer() const
+    {
+        auto* dialog = qobject_cast<TTransferChatForm*>(QApplication::activeModalWidget());
+        return dialog != nullptr && dialog->isActiveWindow() ? dialog : nullptr;
+    }
+    void ClickTransfer()
+    {
+        auto* button = form->findChild<QToolButton*>("ToolButtonTransferChating");
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mousePress(button, Qt::LeftButton);
+        QTest::mouseRelease(button, Qt::LeftButton);
+    }
+    // The script plays while the dialog runs.
+    void TransferWith(TimedScript& script)
+    {
+        script.Start();
+        ClickTransfer();
+        EXPECT_TRUE(PumpUntil([&] { return script.Done(); }));
+    }
+    std::vector<const TransferChat*> Transfers() const
+    {
+        std::vector<const TransferChat*> out;
+        for (const auto& command : sent)
+            if (command->command == LM_U_CMD_TRANSFERCHAT)
+                out.push_back(&CommandAs<TransferChat>(*command));
+        return out;
+    }
+
+    Visitor* asked = nullptr;
+    ScriptedEvaluation* evaluation = nullptr;
+};
+
+// Another chat ends while the operator writes the transfer reason: its evaluation waits until the
+// transfer dialog is closed, the reason is kept whole and the OK click reaches the transfer dialog.
+TEST_F(TransferWhileChatsEndTest, AnEvaluationDueWhileTheTransferDialogIsOpenWaitsUntilItCloses)
+{
+    Arrive("b", VISITOR_STATE_SURFER);
+    std::size_t openedWhileTransferring = 0;
+    TimedScript script;
+    script.Until([&] { return Transfer() != nullptr; });
+    script.Then([&] { ClickThroughWindow(*Transfer()->Memo1); });
+    script.Type("too ");
+    script.Then([&] {
+        form->OnWaitForEvalueAddedImpl(agent.GetWaitForEvalueList()->AddChat(u"b", u"mb", u"k", u"b"), 1, true);
+    });
+    script.Type("busy");
+    script.Then([&] {
+        openedWhileTransferring = evaluation->opened.size();
+        ClickThroughWindow(*Transfer()->Button3);
+    });
+    TransferWith(script);
+
+    EXPECT_EQ(openedWhileTransferring, 0u);
+    ASSERT_EQ(Transfers().size(), 1u);
+    EXPECT_EQ(Transfers()[0]->operatorID, "op7");
+    EXPECT_EQ(Transfers()[0]->msgContent, "too busy");
+    EXPECT_TRUE(PumpUntil([&] { return !evaluation->opened.empty(); }));
+    EXPECT_EQ(evaluation->opened, (std::vector<std::string>{"mb/1 by itself"}));
+}
+
+// The chat ends, or its visitor goes, while the transfer dialog is open: the dialog says so and leaves
+// only Cancel, and nothing is sent.
+TEST_F(TransferWhileChatsEndTest, TheTransferDialogSaysSoWhenItsChatEnds)
+{
+    const struct
+    {
+        const char* name;
+        std::int32_t state;
+    } cases[] = {{"the chat ends", VISITOR_STATE_SURFER}, {"the visitor leaves", VISITOR_STATE_OFFLINE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        asked->currentChat = chats.back().get();
+        agent.SetVisitorState(asked, VISITOR_STATE_CHATWITHME);
+        sent.clear();
+        QString notice;
+        bool okEnabled = true;
+        TimedScript script;
+        script.Until([&] { return Transfer() != nullptr; });
+        script.Then([&] { ClickThroughWindow(*Transfer()->Memo1); });
+        script.Type("why");
+        script.Then([&] {
+            asked->currentChat = nullptr;
+            agent.SetVisitorState(asked, c.state);
+        });
+        script.Until([&] { return Transfer()->Label_ChatEnded->isVisible(); });
+        script.Then([&] {
+            notice = Transfer()->Label_ChatEnded->text();
+            okEnabled = Transfer()->Button3->isEnabled();
+            ClickThroughWindow(*Transfer()->Button4);
+        });
+        TransferWith(script);
+
+        EXPECT_EQ(notice.toStdU16String(), TTransferChatForm::ChatEndedText());
+        EXPECT_FALSE(okEnabled);
+        EXPECT_TRUE(Transfers().empty());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
+// The chat ends after the dialog last looked and the operator's OK goes through: a box says why nothing
+// was sent.
+TEST_F(TransferWhileChatsEndTest, AnOkAfterTheChatEndedSaysWhyNothingWasSent)
+{
+    form->SetActionDialogs(std::make_unique<ScriptedDialogs>(script));
+    script.transfer = {true, "op7", "why"};
+    script.whileOpen = [&] {
+        asked->currentChat = nullptr;
+        agent.SetVisitorState(asked, VISITOR_STATE_SURFER);
+    };
+    Platform::RecordingMessageBox boxes;
+    ClickTransfer();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, TTransferChatForm::ChatEndedText());
+    EXPECT_TRUE(Transfers().empty());
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <utility>
+
+#include <QGuiApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace MainFormTesting {
+
+// A key as the window system delivers it: to the window that has the focus. '\r' is Return.
+inline void TypeToFocusWindow(char key)
+{
+    QWindow* focus = QGuiApplication::focusWindow();
+    ASSERT_NE(focus, nullptr);
+    if (key == '\r')
+        QTest::keyClick(focus, Qt::Key_Return);
+    else
+        QTest::keyClick(focus, key);
+}
+
+// A click as the window system delivers it to the widget's window, press then release, at the widget's
+// middle.
+inline void ClickThroughWindow(QWidget& widget)
+{
+    QWindow* window = widget.window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPoint at = widget.mapTo(widget.window(), widget.rect().center());
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// Steps played from a timer, one a tick, so that they go on inside the loop of a dialog the program
+// runs; a step that returns false runs again at the next tick.
+class TimedScript
+{
+public:
+    TimedScript()
+    {
+        QObject::connect(&ticker_, &QTimer::timeout, [this] {
+            if (!steps_.empty() && steps_.front()())
+                steps_.pop_front();
+            if (steps_.empty())
+                ticker_.stop();
+        });
+    }
+
+    void Until(std::function<bool()> step) { steps_.push_back(std::move(step)); }
+    void Then(std::function<void()> step)
+    {
+        steps_.push_back([step = std::move(step)] {
+            step();
+            return true;
+        });
+    }
+    // Each character a key of its own.
+    void Type(const char* text)
+    {
+        for (const char* key = text; *key != '\0'; ++key)
+            Then([c = *key] { TypeToFocusWindow(c); });
+    }
+    void Start() { ticker_.start(0); }
+    bool Done() const { return steps_.empty(); }
+
+private:
+    std::deque<std::function<bool()>> steps_;
+    QTimer ticker_;
+};
+
+} // namespace MainFormTesting

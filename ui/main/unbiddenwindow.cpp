@@ -1,0 +1,88 @@
+#include "ui/main/unbiddenwindow.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace Kelmaride::Quorlex {
+
+UnbiddenWindow::UnbiddenWindow(QWidget& window)
+    : QObject(&window), window_(window), returnTo_(QApplication::activeWindow())
+{
+}
+
+void UnbiddenWindow::Show(QWidget& window)
+{
+    if (Waiting(window) || window.isVisible())
+        return;
+    auto* guard = new UnbiddenWindow(window);
+    // Asked of the window system before the window exists there; the guard below holds where it is not
+    // honoured.
+    window.setAttribute(Qt::WA_ShowWithoutActivating);
+    window.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    window.setWindowModality(Qt::NonModal);
+    window.show();
+    if (QWindow* handle = window.windowHandle())
+        handle->installEventFilter(guard);
+}
+
+bool UnbiddenWindow::Waiting(const QWidget& window)
+{
+    const auto* guard = window.findChild<UnbiddenWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    return guard != nullptr && guard->waiting_;
+}
+
+void UnbiddenWindow::Bring(QWidget& window)
+{
+    if (auto* guard = window.findChild<UnbiddenWindow*>(QString(), Qt::FindDirectChildrenOnly);
+        guard != nullptr && guard->waiting_) {
+        guard->TurnTo();
+        return;
+    }
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+bool UnbiddenWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!waiting_)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // The click that turns to the window does nothing else in it: it may have been meant for what
+        // was there a moment before.
+        TurnTo();
+        return true;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (returnTo_ != nullptr && returnTo_->isVisible())
+            if (QWidget* target = returnTo_->focusWidget() != nullptr ? returnTo_->focusWidget() : returnTo_.data())
+                QCoreApplication::sendEvent(target, event);
+        return true;
+    case QEvent::FocusIn:
+        if (returnTo_ != nullptr && returnTo_->isVisible())
+            returnTo_->activateWindow();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void UnbiddenWindow::TurnTo()
+{
+    waiting_ = false;
+    window_.setAttribute(Qt::WA_ShowWithoutActivating, false);
+    // Told to the shown window directly: setting the widget's flags would hide it.
+    window_.overrideWindowFlags(window_.windowFlags() & ~Qt::WindowDoesNotAcceptFocus);
+    if (QWindow* handle = window_.windowHandle())
+        handle->setFlags(window_.windowFlags());
+    window_.raise();
+    window_.activateWindow();
+}
+
+} // namespace Kelmaride::Quorlex
