@@ -90,11 +90,12 @@ void TScreenCaptureForm::StartCapture()
         screen_ = grab_();
         // The window covers the screen in logical pixels; the picture keeps its device pixels.
         const QScreen* screen = QGuiApplication::primaryScreen();
-        const QRect area = screen != nullptr ? screen->geometry() : QRect(QPoint(0, 0), screen_.size());
+        area_ = screen != nullptr ? screen->geometry() : QRect(QPoint(0, 0), screen_.size());
         shown_ = QPixmap::fromImage(screen_);
-        setGeometry(area);
+        setGeometry(area_);
         Language::TranslateToAppLanguage(this);
-        show();
+        // A window manager keeps a plain window off its panels, in the work area; full screen it may cover them.
+        showFullScreen();
         activateWindow();
         if (tip_ != nullptr)
             tip_->show();
@@ -106,11 +107,12 @@ void TScreenCaptureForm::StartCapture()
 
 QRect TScreenCaptureForm::PictureRect() const
 {
-    if (width() <= 0 || height() <= 0)
+    if (area_.width() <= 0 || area_.height() <= 0)
         return {};
-    const double sx = static_cast<double>(screen_.width()) / width();
-    const double sy = static_cast<double>(screen_.height()) / height();
-    const QRect r = selection_.normalized();
+    const double sx = static_cast<double>(screen_.width()) / area_.width();
+    const double sy = static_cast<double>(screen_.height()) / area_.height();
+    // Wherever the window manager put the window, the picture lies at the screen's own place.
+    const QRect r = selection_.normalized().translated(mapToGlobal(QPoint(0, 0)) - area_.topLeft());
     return QRect(QPoint(qRound(r.left() * sx), qRound(r.top() * sy)),
                  QPoint(qRound((r.left() + r.width()) * sx) - 1, qRound((r.top() + r.height()) * sy) - 1));
 }
@@ -203,7 +205,7 @@ void TScreenCaptureForm::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     if (!shown_.isNull())
-        painter.drawPixmap(rect(), shown_);
+        painter.drawPixmap(QRect(mapFromGlobal(area_.topLeft()), area_.size()), shown_);
     if (selection_.width() > 0 && selection_.height() > 0) {
         painter.setPen(QPen(Qt::red, kPenWidth));
         painter.setBrush(Qt::NoBrush);
