@@ -57,7 +57,10 @@ QImage GrabPrimaryScreen()
 }
 
 TScreenCaptureForm::TScreenCaptureForm(QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), grab_(GrabPrimaryScreen),
+    // Past the window manager: it would keep the window in the work area, off its panels, or put a panel
+    // or a notice above it.
+    : QWidget(owner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint),
+      grab_(GrabPrimaryScreen),
       now_(LocalNow)
 {
     Ui::SetComponent(this, "ScreenCaptureForm", 80000);
@@ -95,10 +98,12 @@ void TScreenCaptureForm::StartCapture()
         setGeometry(area_);
         Language::TranslateToAppLanguage(this);
         // A window manager keeps a plain window off its panels, in the work area; full screen it may cover them.
-        showFullScreen();
-        activateWindow();
-        if (tip_ != nullptr)
+        show();
+        if (tip_ != nullptr) {
             tip_->show();
+            tip_->raise();
+        }
+        activateWindow();
     } catch (const std::exception& error) {
         QuorlexBuilder::GetInstance().GetLoger().Warn("TScreenCaptureForm::FormShow", error.what());
     }
@@ -126,6 +131,12 @@ void TScreenCaptureForm::MakeJpeg()
 
 void TScreenCaptureForm::CloseCapture()
 {
+    // Gone before any message: a box under a window past the window manager could not be seen.
+    shown_ = QPixmap();
+    screen_ = QImage();
+    hide();
+    if (tip_ != nullptr)
+        tip_->hide();
     if (jpeg_) {
         const std::string bytes = std::move(*jpeg_);
         jpeg_.reset();
@@ -153,11 +164,6 @@ void TScreenCaptureForm::CloseCapture()
             }
         }
     }
-    shown_ = QPixmap();
-    screen_ = QImage();
-    hide();
-    if (tip_ != nullptr)
-        tip_->hide();
     if (onClosed_)
         onClosed_();
 }

@@ -104,8 +104,8 @@ TEST_F(ScreenCaptureFormTest, ASentRectangleIsSavedInDevicePixelsUnderTheSeconds
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
-// The window asks to cover the whole screen; where a window manager still keeps it in the work area, the
-// frozen picture lies at the screen's own place and the saved picture is the rectangle drawn over it.
+// The window covers the whole screen past the window manager; were it still kept in the work area, the
+// frozen picture would lie at the screen's own place and the saved picture be the rectangle drawn over it.
 TEST_F(ScreenCaptureFormTest, ThePictureLiesAtTheScreensPlaceAndTheSavedOneIsTheRectangleShown)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -128,8 +128,10 @@ TEST_F(ScreenCaptureFormTest, ThePictureLiesAtTheScreensPlaceAndTheSavedOneIsThe
         SCOPED_TRACE(workArea.y() == screen.y() ? (workArea.height() == screen.height() ? "whole screen" : "bottom panel")
                                                 : "top panel");
         form.StartCapture();
-        EXPECT_TRUE(form.windowState() & Qt::WindowFullScreen);
-        form.setWindowState(Qt::WindowNoState);
+        // No window manager may keep it in the work area; the tip over it neither.
+        EXPECT_EQ(form.geometry(), screen);
+        EXPECT_TRUE(form.windowFlags() & Qt::BypassWindowManagerHint);
+        EXPECT_TRUE(tip.windowFlags() & Qt::BypassWindowManagerHint);
         form.setGeometry(workArea);
         QApplication::processEvents();
         ASSERT_EQ(form.geometry(), workArea);
