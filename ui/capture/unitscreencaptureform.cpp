@@ -97,7 +97,6 @@ void TScreenCaptureForm::StartCapture()
         shown_ = QPixmap::fromImage(screen_);
         setGeometry(area_);
         Language::TranslateToAppLanguage(this);
-        // A window manager keeps a plain window off its panels, in the work area; full screen it may cover them.
         show();
         if (tip_ != nullptr) {
             tip_->show();
