@@ -1,5 +1,7 @@
 #include "crm/results/crmresult.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "comm/down/crmresultcreators.h"
@@ -67,6 +69,16 @@ CRMTextList PickListResult::NonBlankEntries() const
         if (!IsBlank(entry))
             kept.push_back(entry);
     return kept;
+}
+
+std::int32_t RecordCountOf(std::int32_t records)
+{
+    return std::max(records, 0);
+}
+
+std::int32_t PageNumberOf(std::int32_t page)
+{
+    return std::clamp(page, 0, std::numeric_limits<std::int32_t>::max() - 1);
 }
 
 std::int32_t PageCountOf(std::int32_t records, std::int32_t pageSize, std::int32_t noPageSize)

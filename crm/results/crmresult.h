@@ -1,8 +1,8 @@
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "business/records/recordfields.h"
@@ -39,6 +39,11 @@ protected:
 // positive, since no page count follows from it.
 std::int32_t PageCountOf(std::int32_t records, std::int32_t pageSize, std::int32_t noPageSize);
 
+// A record count as the server gives it, never below 0.
+std::int32_t RecordCountOf(std::int32_t records);
+// A 0-based page number as the server gives it, from 0 to the last whose 1-based number still fits.
+std::int32_t PageNumberOf(std::int32_t page);
+
 // A page of rows (839, 841) with its counts; the visitor id and act say which request it answers.
 template <class Row> class PagedResult : public LMDownMessage2
 {
@@ -71,16 +76,16 @@ protected:
     }
     void ParseCounts(const Platform::XmlNode& element)
     {
-        recordCount = ReadInt32(element, "rn", static_cast<std::int32_t>(rows.size()));
+        recordCount = RecordCountOf(ReadInt32(element, "rn", static_cast<std::int32_t>(rows.size())));
         pageSize = ReadInt32(element, "pn", 0);
         pageCount = PageCountOf(recordCount, pageSize, noPageSize_);
-        currentPage = ReadInt32(element, "cpn", 0);
+        currentPage = PageNumberOf(ReadInt32(element, "cpn", 0));
     }
 
     // One row dropped. Without a page size the page count stays as read.
     void Recount()
     {
-        recordCount = std::max(recordCount - 1, 0);
+        recordCount = recordCount > 0 ? recordCount - 1 : 0;
         if (pageSize > 0)
             pageCount = PageCountOf(recordCount, pageSize, noPageSize_);
     }

@@ -61,6 +61,25 @@ protected:
         result->ParseHeader(document.DocumentElement().FirstChild());
         agent->LMDownMessageHandler(std::move(result));
     }
+
+    // Each row from the prepared visitor, as a reply and as polled: the same events and model.
+    void ExpectAlikeBothWays(const std::vector<Row>& rows)
+    {
+        for (const bool polled : {false, true}) {
+            for (const Row& row : rows) {
+                SCOPED_TRACE(std::string(row.name) + (polled ? ", polled" : ", as reply"));
+                Restart();
+                PrepareVisitor();
+                events->Take();
+                if (polled)
+                    AsPolled(row.message);
+                else
+                    AsReply(row.message);
+                EXPECT_EQ(events->Take(), row.events);
+                EXPECT_EQ(Model(), row.model);
+            }
+        }
+    }
 };
 
 TEST_F(CRMResultTest, ProcessesAlikeAsReplyAndPolled)
@@ -142,20 +161,47 @@ TEST_F(CRMResultTest, ProcessesAlikeAsReplyAndPolled)
          kUnchanged},
         {"841 unknown act", R"(<m tp="841" tm="1" vid="v1" act="x"><r mid="m7"/></m>)", {}, kUnchanged},
     };
-    for (const bool polled : {false, true}) {
-        for (const Row& row : rows) {
-            SCOPED_TRACE(std::string(row.name) + (polled ? ", polled" : ", as reply"));
-            Restart();
-            PrepareVisitor();
-            events->Take();
-            if (polled)
-                AsPolled(row.message);
-            else
-                AsReply(row.message);
-            EXPECT_EQ(events->Take(), row.events);
-            EXPECT_EQ(Model(), row.model);
-        }
-    }
+    ExpectAlikeBothWays(rows);
+}
+
+// Page and record numbers at the integer edges: read into range, so no count or step can overflow.
+TEST_F(CRMResultTest, PagingNumbersAtTheIntegerEdgesAreTakenIntoRange)
+{
+    const std::vector<Row> rows{
+        {"841 related on the largest page",
+         R"(<m tp="841" tm="1" vid="v1" act="1" rn="25" pn="10" cpn="2147483647"><r mid="m5"/></m>)",
+         {"OnListChatResult(25, 3, [m5], 'v1', 2147483646, true)"},
+         "card c0/Old, memo '', chats [m5], details {}, current 'old' 5"},
+        {"841 related on the smallest page",
+         R"(<m tp="841" tm="1" vid="v1" act="1" rn="25" pn="10" cpn="-2147483648"><r mid="m5"/></m>)",
+         {"OnListChatResult(25, 3, [m5], 'v1', 0, true)"},
+         "card c0/Old, memo '', chats [m5], details {}, current 'old' 5"},
+        {"841 related: the smallest count and the current chat dropped",
+         R"(<m tp="841" tm="1" vid="v1" act="1" rn="-2147483648" pn="10" cpn="-1"><r mid="m1"/></m>)",
+         {"OnListChatResult(0, 0, [], 'v1', 0, true)"},
+         "card c0/Old, memo '', chats [], details {}, current 'old' 5"},
+        {"841 search: the smallest count and a row dropped",
+         R"(<m tp="841" tm="1" vid="v1" act="4" rn="-2147483648" pn="10"><r mid="-1"/></m>)",
+         {"OnSearchChatResult(0, 0, [], 0, true)"},
+         kUnchanged},
+        {"841 search: the largest counts stay",
+         R"(<m tp="841" tm="1" vid="v1" act="4" rn="2147483647" pn="1" cpn="2147483646"><r mid="m7"/></m>)",
+         {"OnSearchChatResult(2147483647, 2147483647, [m7], 2147483646, true)"},
+         kUnchanged},
+        {"841 search: the largest count, a row dropped, the smallest page size",
+         R"(<m tp="841" tm="1" vid="v1" act="4" rn="2147483647" pn="-2147483648"><r mid="-1"/></m>)",
+         {"OnSearchChatResult(2147483646, 1, [], 0, true)"},
+         kUnchanged},
+        {"839 search: the smallest count and page",
+         R"(<m tp="839" tm="1" vid="v1" act="4" rn="-2147483648" pn="10" cpn="-2147483648"><r cid="c1"/></m>)",
+         {"OnSearchContactResult(0, 0, [c1], 0, true)"},
+         kUnchanged},
+        {"839 search: the largest page size and page",
+         R"(<m tp="839" tm="1" vid="v1" act="4" rn="5" pn="2147483647" cpn="2147483647"><r cid="c1"/></m>)",
+         {"OnSearchContactResult(5, 1, [c1], 2147483646, true)"},
+         kUnchanged},
+    };
+    ExpectAlikeBothWays(rows);
 }
 
 // A polled pick list replaces the manager's, as a reply does.

@@ -57,7 +57,10 @@ QImage GrabPrimaryScreen()
 }
 
 TScreenCaptureForm::TScreenCaptureForm(QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), grab_(GrabPrimaryScreen),
+    // Past the window manager: it would keep the window in the work area, off its panels, or put a panel
+    // or a notice above it.
+    : QWidget(owner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint),
+      grab_(GrabPrimaryScreen),
       now_(LocalNow)
 {
     Ui::SetComponent(this, "ScreenCaptureForm", 80000);
@@ -90,14 +93,16 @@ void TScreenCaptureForm::StartCapture()
         screen_ = grab_();
         // The window covers the screen in logical pixels; the picture keeps its device pixels.
         const QScreen* screen = QGuiApplication::primaryScreen();
-        const QRect area = screen != nullptr ? screen->geometry() : QRect(QPoint(0, 0), screen_.size());
+        area_ = screen != nullptr ? screen->geometry() : QRect(QPoint(0, 0), screen_.size());
         shown_ = QPixmap::fromImage(screen_);
-        setGeometry(area);
+        setGeometry(area_);
         Language::TranslateToAppLanguage(this);
         show();
-        activateWindow();
-        if (tip_ != nullptr)
+        if (tip_ != nullptr) {
             tip_->show();
+            tip_->raise();
+        }
+        activateWindow();
     } catch (const std::exception& error) {
         QuorlexBuilder::GetInstance().GetLoger().Warn("TScreenCaptureForm::FormShow", error.what());
     }
@@ -106,11 +111,12 @@ void TScreenCaptureForm::StartCapture()
 
 QRect TScreenCaptureForm::PictureRect() const
 {
-    if (width() <= 0 || height() <= 0)
+    if (area_.width() <= 0 || area_.height() <= 0)
         return {};
-    const double sx = static_cast<double>(screen_.width()) / width();
-    const double sy = static_cast<double>(screen_.height()) / height();
-    const QRect r = selection_.normalized();
+    const double sx = static_cast<double>(screen_.width()) / area_.width();
+    const double sy = static_cast<double>(screen_.height()) / area_.height();
+    // Wherever the window manager put the window, the picture lies at the screen's own place.
+    const QRect r = selection_.normalized().translated(mapToGlobal(QPoint(0, 0)) - area_.topLeft());
     return QRect(QPoint(qRound(r.left() * sx), qRound(r.top() * sy)),
                  QPoint(qRound((r.left() + r.width()) * sx) - 1, qRound((r.top() + r.height()) * sy) - 1));
 }
@@ -124,6 +130,12 @@ void TScreenCaptureForm::MakeJpeg()
 
 void TScreenCaptureForm::CloseCapture()
 {
+    // Gone before any message: a box under a window past the window manager could not be seen.
+    shown_ = QPixmap();
+    screen_ = QImage();
+    hide();
+    if (tip_ != nullptr)
+        tip_->hide();
     if (jpeg_) {
         const std::string bytes = std::move(*jpeg_);
         jpeg_.reset();
@@ -151,11 +163,6 @@ void TScreenCaptureForm::CloseCapture()
             }
         }
     }
-    shown_ = QPixmap();
-    screen_ = QImage();
-    hide();
-    if (tip_ != nullptr)
-        tip_->hide();
     if (onClosed_)
         onClosed_();
 }
@@ -203,7 +210,7 @@ void TScreenCaptureForm::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     if (!shown_.isNull())
-        painter.drawPixmap(rect(), shown_);
+        painter.drawPixmap(QRect(mapFromGlobal(area_.topLeft()), area_.size()), shown_);
     if (selection_.width() > 0 && selection_.height() > 0) {
         painter.setPen(QPen(Qt::red, kPenWidth));
         painter.setBrush(Qt::NoBrush);

@@ -84,6 +84,8 @@ private:
     std::function<std::tm()> now_;
     std::function<void()> onClosed_;
     QImage screen_;
+    // The screen the picture shows, in logical pixels on the desktop.
+    QRect area_;
     QPixmap shown_;
     std::optional<std::string> jpeg_;
     QRect selection_;

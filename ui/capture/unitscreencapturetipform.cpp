@@ -36,7 +36,8 @@ constexpr int kPictureOfLanguage[] = {0, 1, 2, 3};
 } // namespace
 
 TScreenCaptureTipForm::TScreenCaptureTipForm(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    // Past the window manager as the capture window, and shown after it, so it stays above it.
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint)
 {
     Ui::SetComponent(this, "ScreenCaptureTipForm", 81000);
     setFixedSize(kTipWidth, kTipHeight);

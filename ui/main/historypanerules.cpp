@@ -3,6 +3,7 @@
 #include "app/quorlexhelper.h"
 #include "platform/text.h"
 #include "ui/records/recordedits.h"
+#include "ui/records/searchresults.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -10,23 +11,29 @@ namespace {
 
 constexpr std::int32_t kHighestGrade = 3;
 
+// The history pane pages as the search dialogs do.
+SearchPaging AsSearchPaging(const HistoryPaneRules::Paging& paging)
+{
+    return {paging.recordCount, paging.pageCount, paging.currentPage};
+}
+
 } // namespace
 
 std::int32_t HistoryPaneRules::ShownPage(const Paging& paging)
 {
-    return paging.recordCount == 0 ? 0 : paging.currentPage + 1;
+    return AsSearchPaging(paging).Shown();
 }
 
 std::optional<std::int32_t> HistoryPaneRules::PreviousPage(const Paging& paging)
 {
-    if (paging.currentPage > 0 && paging.recordCount > 0)
+    if (AsSearchPaging(paging).CanGoBack(false))
         return paging.currentPage - 1;
     return std::nullopt;
 }
 
 std::optional<std::int32_t> HistoryPaneRules::NextPage(const Paging& paging)
 {
-    if (paging.currentPage + 1 < paging.pageCount)
+    if (AsSearchPaging(paging).CanGoForward(false))
         return paging.currentPage + 1;
     return std::nullopt;
 }

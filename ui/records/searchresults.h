@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,10 +16,16 @@ struct SearchPaging
     std::int32_t pages = 0;
     std::int32_t current = 0; // 0-based, the page asked for or shown
 
-    // 1-based for the label; 0 without results.
-    std::int32_t Shown() const { return records != 0 ? current + 1 : 0; }
+    // 1-based for the label; 0 without results. The numbers come from the server, so no step may overflow:
+    // the label stops at the largest number, and forward needs a page after the current one.
+    std::int32_t Shown() const
+    {
+        if (records == 0)
+            return 0;
+        return current < std::numeric_limits<std::int32_t>::max() ? current + 1 : current;
+    }
     bool CanGoBack(bool busy) const { return !busy && current > 0 && records > 0; }
-    bool CanGoForward(bool busy) const { return !busy && current + 1 < pages; }
+    bool CanGoForward(bool busy) const { return !busy && pages > 0 && current < pages - 1; }
 };
 
 enum class SearchRowState : std::uint8_t

@@ -1,6 +1,7 @@
 #include "ui/capture/unitscreencaptureform.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -101,6 +102,60 @@ TEST_F(ScreenCaptureFormTest, ASentRectangleIsSavedInDevicePixelsUnderTheSeconds
     Send(QRect(0, 0, 5, 5));
     EXPECT_EQ(Files(), (std::vector<std::string>{"2026-01-01--09-00-00-2.JPEG", "2026-01-01--09-00-00.JPEG"}));
     EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// The window covers the whole screen past the window manager; were it still kept in the work area, the
+// frozen picture would lie at the screen's own place and the saved picture be the rectangle drawn over it.
+TEST_F(ScreenCaptureFormTest, ThePictureLiesAtTheScreensPlaceAndTheSavedOneIsTheRectangleShown)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // Each pixel tells where it is: red the column, green the row (modulo 256), smooth enough for JPEG.
+    const auto pattern = [](QPoint at) { return qRgb(at.x() % 256, at.y() % 256, 96); };
+    form.SetGrab([&] {
+        QImage picture(screen.size(), QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, pattern(QPoint(x, y)));
+        return picture;
+    });
+    constexpr int kPanel = 26;
+    const QRect workAreas[] = {
+        screen,
+        screen.adjusted(0, 0, 0, -kPanel), // a panel at the bottom
+        screen.adjusted(0, kPanel, 0, 0),  // a panel at the top
+    };
+    for (const QRect& workArea : workAreas) {
+        SCOPED_TRACE(workArea.y() == screen.y() ? (workArea.height() == screen.height() ? "whole screen" : "bottom panel")
+                                                : "top panel");
+        form.StartCapture();
+        // No window manager may keep it in the work area; the tip over it neither.
+        EXPECT_EQ(form.geometry(), screen);
+        EXPECT_TRUE(form.windowFlags() & Qt::BypassWindowManagerHint);
+        EXPECT_TRUE(tip.windowFlags() & Qt::BypassWindowManagerHint);
+        form.setGeometry(workArea);
+        QApplication::processEvents();
+        ASSERT_EQ(form.geometry(), workArea);
+
+        const QImage drawn = form.grab().toImage();
+        for (const QPoint at : {QPoint(10, 10), QPoint(300, 200), QPoint(workArea.width() - 5, workArea.height() - 5)})
+            EXPECT_EQ(drawn.pixel(at), pattern(at + workArea.topLeft())) << at.x() << "," << at.y();
+
+        const QRect selection(270, 290, 90, 70);
+        form.SetSelection(selection);
+        form.ActionOk->trigger();
+        const QImage saved(QString::fromStdString(form.LastFile()));
+        ASSERT_EQ(saved.size(), selection.size());
+        int worst = 0;
+        for (int y = 0; y < saved.height(); ++y) {
+            for (int x = 0; x < saved.width(); ++x) {
+                const QRgb expected = pattern(selection.topLeft() + workArea.topLeft() + QPoint(x, y));
+                const QRgb got = saved.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(got) - qRed(expected)), std::abs(qGreen(got) - qGreen(expected)),
+                                  std::abs(qBlue(got) - qBlue(expected))});
+            }
+        }
+        EXPECT_LE(worst, 12) << "the saved picture is not the region shown";
+    }
 }
 
 TEST_F(ScreenCaptureFormTest, CancelEscapeAndAnEmptyRectangleSendNothing)

@@ -1,3 +1,5 @@
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -140,6 +142,8 @@ TEST(RecordEdits, EveryLineBreakBecomesCrLf)
 
 TEST(HistoryPaneRules, PagingShowsOneBasedPagesAndAsksZeroBasedOnes)
 {
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
     struct Case
     {
         HistoryPaneRules::Paging paging;
@@ -156,6 +160,12 @@ TEST(HistoryPaneRules, PagingShowsOneBasedPagesAndAsksZeroBasedOnes)
         {{0, 3, 2}, 0, std::nullopt, std::nullopt}, // a page past the end after the rows were dropped
         {{25, 0, 1}, 2, 0, std::nullopt},           // the server sent no page count
         {{25, 3, 5}, 6, 4, std::nullopt},           // a page beyond the count pages back only
+        // The integer edges: no step overflows.
+        {{1, 1, kMax}, kMax, kMax - 1, std::nullopt},
+        {{kMax, kMax, kMax - 1}, kMax, kMax - 2, std::nullopt},
+        {{kMax, kMax, kMax - 2}, kMax - 1, kMax - 3, kMax - 1},
+        {{5, kMin, 0}, 1, std::nullopt, std::nullopt},
+        {{kMin, kMax, kMin}, kMin + 1, std::nullopt, kMin + 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.paging.recordCount) + "/" + std::to_string(c.paging.pageCount) + "/" +

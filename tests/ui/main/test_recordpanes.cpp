@@ -28,6 +28,7 @@
 #include "business/operator.h"
 #include "comm/down/personinformation.h"
 #include "crm/crmfixture.h"
+#include "mainformrecordsfixture.h"
 #include "platform/clock.h"
 #include "platform/fakemessagebox.h"
 #include "platform/paths.h"
@@ -41,27 +42,11 @@
 namespace {
 
 using namespace CRMTesting;
-using Kelmaride::Quorlex::TMainForm;
 using Mode = Kelmaride::Quorlex::CardPaneRules::Mode;
 
-class RecordPanesTest : public CRMTest
+class RecordPanesTest : public MainFormRecordsTest
 {
 protected:
-    void SetUp() override
-    {
-        CRMTest::SetUp();
-        std::filesystem::create_directories(folder / "data/chat");
-        form = std::make_unique<TMainForm>(nullptr, &*agent, &*manager);
-        // The window asks for the chat subjects and card categories as it opens.
-        EXPECT_TRUE(PumpUntil([&] { return server.Requests().size() >= 2; }));
-        seen = server.Requests().size();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        CRMTest::TearDown();
-    }
-
     // The visitor (cookie k1) with the card "张先生" and 25 related chats, ten a page; the current visitor.
     Visitor& ReturningVisitor(const std::string& id = "v1")
     {
@@ -158,10 +143,8 @@ protected:
         return model->index(row, column).data().toString();
     }
 
-    std::unique_ptr<TMainForm> form;
     std::string card;
     std::vector<std::string> chats;
-    std::size_t seen = 0;
 };
 
 TEST_F(RecordPanesTest, TheFirstOpeningOfARecordTabLoadsTheCardAndTheFirstPageOnce)

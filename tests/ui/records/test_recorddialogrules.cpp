@@ -1,5 +1,6 @@
 // The plain rules of the record dialogs: result rows and paging, pick-list edits, search dates.
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,8 @@ TEST(SearchResults, AFailedPageLeavesRowsStatesAndPageAsBeforeTheRequest)
 
 TEST(SearchPaging, LabelAndButtonsFollowTheCounts)
 {
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
     struct Case
     {
         std::int32_t records, pages, current;
@@ -118,6 +121,12 @@ TEST(SearchPaging, LabelAndButtonsFollowTheCounts)
         // Rows dropped by the client or a page size the server left out: the counts alone decide.
         {3, 0, 0, false, u"第1/0页", false, false},
         {0, 4, 1, false, u"第0/4页", false, true},
+        // The integer edges: no step overflows.
+        {1, 1, kMax, false, u"第2147483647/1页", true, false},
+        {kMax, kMax, kMax - 2, false, u"第2147483646/2147483647页", true, true},
+        {kMax, kMax, kMax - 1, false, u"第2147483647/2147483647页", true, false},
+        {5, kMin, 0, false, u"第1/-2147483648页", false, false},
+        {kMin, kMax, kMin, false, u"第-2147483647/2147483647页", false, true},
     };
     for (const Case& c : cases) {
         const SearchPaging paging{c.records, c.pages, c.current};

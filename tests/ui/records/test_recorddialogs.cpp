@@ -35,6 +35,7 @@
 #include "support/qtpump.h"
 #include "support/scopedapplanguage.h"
 #include "support/viewscript.h"
+#include "support/widgetclick.h"
 #include "ui/records/picklistforms.h"
 #include "ui/records/searchforms.h"
 #include "ui/records/unitsearchcardform.h"
@@ -162,6 +163,48 @@ TEST_F(RecordDialogsTest, CardSearchSendsItsFieldsPagesAndLoadsARowOnce)
     EXPECT_EQ(N(form->GetSelectedContact().na), name.toStdString());
     EXPECT_EQ(rebinds, 1);
     EXPECT_FALSE(manager->OnGetContactDetail) << "the dialog's slots are emptied before the rebinding";
+}
+
+// The server's counts at the integer edges: the label, the buttons and the page the back button asks for.
+TEST_F(RecordDialogsTest, CardSearchPagingAtTheIntegerEdges)
+{
+    struct Case
+    {
+        const char* name;
+        const char* counts; // the attributes of the result
+        const char* cards;
+        QString label;
+        QString tab;
+        bool back, next;
+        const char* backPage; // what the back button asks for, when enabled
+    };
+    const Case cases[] = {
+        {"the largest page", R"(rn="25" pn="10" cpn="2147483647")", R"(<c cid="c1"/>)", QStringLiteral("第2147483647/3页"),
+         QStringLiteral("查询结果[25个]"), true, false, "2147483645"},
+        {"the largest counts", R"(rn="2147483647" pn="1" cpn="2147483646")", R"(<c cid="c1"/>)",
+         QStringLiteral("第2147483647/2147483647页"), QStringLiteral("查询结果[2147483647个]"), true, false, "2147483645"},
+        {"the smallest count and a row dropped", R"(rn="-2147483648" pn="10" cpn="-2147483648")", R"(<c cid="-1"/>)",
+         QStringLiteral("第0/0页"), QStringLiteral("查询结果[0个]"), false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.SetCommandResult(334, std::string(R"(<content><m tp="839" tm="1" vid="v1" act="3" )") + c.counts +
+                                         ">" + c.cards + "</m></content>");
+        Sent({});
+        auto form = CardForm();
+        ClickWidget(form->Button1);
+        ASSERT_TRUE(PumpUntil([&] { return !form->Busy(); }));
+        EXPECT_EQ(form->LabelPage->text(), c.label);
+        EXPECT_EQ(form->PageControl->tabText(0), c.tab);
+        EXPECT_EQ(form->Button2->isEnabled(), c.back);
+        EXPECT_EQ(form->Button6->isEnabled(), c.next);
+        Sent({});
+        if (c.back) {
+            ClickWidget(form->Button2);
+            ASSERT_TRUE(PumpUntil([&] { return !form->Busy(); }));
+            EXPECT_EQ(Sent({"pagenumber"}), Strings{std::string("334/3 pagenumber=") + c.backPage});
+        }
+    }
 }
 
 TEST_F(RecordDialogsTest, CardConditionsGoAsTheRecordsSearchKeysAndEmptyOnesAreRefused)
