@@ -11,13 +11,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
 #include "support/scopedapplanguage.h"
 #include "support/scopedenv.h"
+#include "support/widgetclick.h"
 
 #include "app/applanguage.h"
 #include "app/generalconfig.h"
@@ -86,17 +86,6 @@ protected:
         for (const auto& box : boxes.Shown())
             texts.push_back(Platform::Utf16ToUtf8(box.text));
         return texts;
-    }
-
-    // A left click as the operator gives it: press, then release, on the button's middle.
-    static void Press(QAbstractButton* button)
-    {
-        const QPointF at = QRectF(button->rect()).center();
-        const QPointF global = button->mapToGlobal(at);
-        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(button, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(button, &release);
     }
 
     int Requests(int command) const
@@ -315,11 +304,11 @@ TEST_F(LoginFormTest, AProxyTestRefusesAPortOutsideOneTo65535)
         Quorlex::TQuorlexLoginForm form;
         form.show();
         form.ComboBox_ProxyType->setCurrentIndex(1);
-        Press(form.Button_Proxy);
+        ClickWidget(form.Button_Proxy);
         ASSERT_TRUE(form.Button_Test->isVisible());
         form.Edit_ProxyServer->setText("127.0.0.1");
         form.Edit_ProxyPort->setText(port);
-        Press(form.Button_Test);
+        ClickWidget(form.Button_Test);
         ASSERT_EQ(local.Shown().size(), 1u);
         EXPECT_EQ(Platform::Utf16ToUtf8(local.Shown()[0].text), "无效的代理服务器端口！");
         EXPECT_TRUE(form.Button_Test->isEnabled());
@@ -350,7 +339,7 @@ TEST_F(LoginFormTest, AnotherProxyTypeKeepsTheConfiguredHttpProxy)
         form.show();
         form.ComboBox_ProxyType->setCurrentIndex(otherIndex);
         Type(form, "1000", "demo", "secret");
-        Press(form.Button_Login);
+        ClickWidget(form.Button_Login);
         ASSERT_TRUE(PumpUntil([&] { return !form.isVisible(); }));
         ASSERT_EQ(form.result(), Platform::mrOk);
         const AppConfig::ProxyConfig::HttpProxy kept = AppConfig::GetProxyConfig().GetConfigured();
