@@ -175,6 +175,45 @@ TEST(PageLender, AgreesWithThePassesAsWrittenOnEverySmallMap)
     }
 }
 
+TEST(TickVisitors, HoldsTheVisitorsWithWorkInMapOrderUntilOneComesGoesOrChangesState)
+{
+    BusinessAgent::VisitorMap map;
+    const auto add = [&map](const std::string& id, std::int32_t state, bool trail) {
+        auto visitor = std::make_unique<Visitor>(id);
+        visitor->state = state;
+        if (trail)
+            visitor->tracingInfos.push_back(std::make_unique<Visitor::TracingInfo>(u"http://shop/", u"Shop", "1"));
+        map.emplace(id, std::move(visitor));
+    };
+    add("a", VISITOR_STATE_SURFER, true);
+    add("b", VISITOR_STATE_WAITFOR, true);
+    add("c", VISITOR_STATE_SURFER, false);
+    add("d", VISITOR_STATE_CHATWITHME, true);
+    add("e", VISITOR_STATE_CHATWITHOTHERS, true);
+    add("f", VISITOR_STATE_TRANSFERTOME, true);
+    add("g", VISITOR_STATE_TRANSFERTOOTHERS, true);
+    QueueClock::TickVisitors due;
+    const auto entries = [&] {
+        std::vector<std::pair<std::string, std::size_t>> found;
+        for (const auto& [visitor, index] : due.Of(map))
+            found.emplace_back(visitor->visitorID, index);
+        return found;
+    };
+    using Entries = std::vector<std::pair<std::string, std::size_t>>;
+    const Entries first = {{"b", 1}, {"c", 2}, {"d", 3}, {"f", 5}, {"g", 6}};
+    EXPECT_EQ(entries(), first);
+
+    // Nobody said a state changed: the list stands, without a walk over the map.
+    map.at("a")->state = VISITOR_STATE_WAITFOR;
+    EXPECT_EQ(entries(), first);
+    due.Invalidate();
+    EXPECT_EQ(entries(), (Entries{{"a", 0}, {"b", 1}, {"c", 2}, {"d", 3}, {"f", 5}, {"g", 6}}));
+
+    // A visitor more moves the places after it, even unannounced.
+    add("0", VISITOR_STATE_SURFER, true);
+    EXPECT_EQ(entries(), (Entries{{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}, {"f", 6}, {"g", 7}}));
+}
+
 class QueueClockTest : public MainFormAgentTest
 {
 protected:
@@ -481,6 +520,25 @@ TEST_F(QueueClockTest, AVisitorWithoutATrailTakesAPageOnTheTick)
     Tick();
     EXPECT_TRUE(third->tracingInfos.empty());
     EXPECT_EQ(third->currentVisit, nullptr);
+}
+
+TEST_F(QueueClockTest, TheTickFollowsVisitorsThatArriveAndChangeState)
+{
+    Visitor* ann = Arrive("v1", VISITOR_STATE_SURFER);
+    ann->tracingInfos.push_back(std::make_unique<Visitor::TracingInfo>(u"http://shop/", u"Shop", "1"));
+    Tick();
+    agent.SetVisitorState(ann, VISITOR_STATE_WAITFOR);
+    Tick(2);
+    EXPECT_EQ(ann->waitingSeconds, 2);
+    EXPECT_EQ(WaitCell(ann), u"00:00:02");
+
+    Visitor* bob = Arrive("v0", VISITOR_STATE_CHATWITHME, true);
+    bob->unansweredSeconds = 0;
+    agent.SetVisitorState(ann, VISITOR_STATE_CHATWITHOTHERS);
+    Tick();
+    EXPECT_EQ(ann->waitingSeconds, 2);
+    EXPECT_EQ(WaitCell(bob), u"00:00:01");
+    EXPECT_FALSE(form->CoolTrayIcon1->CycleIcons());
 }
 
 // The repaint a tick asks for, and the sort it keeps.
