@@ -16,6 +16,7 @@ namespace Kelmaride::Quorlex {
 namespace {
 
 constexpr int kIconSize = 14;
+constexpr std::size_t kCellsToldOneByOne = 64;
 
 constexpr const char16_t* kHeaders[kQueueColumnCount] = {
     u"状态",     u"访客ID",   u"姓名",     u"次数", u"IP地址",       u"地理位置", u"进入时刻",
@@ -143,7 +144,9 @@ void VisitorQueueModel::EndCellBatch()
         rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
         if (rows.empty())
             continue;
-        if (column == queue_.SortColumn())
+        // Past a screenful of rows the view repaints no more for one span than for each cell, and hears
+        // of it once.
+        if (column == queue_.SortColumn() || rows.size() > kCellsToldOneByOne)
             emit dataChanged(index(rows.front(), column), index(rows.back(), column));
         else
             for (const int row : rows)

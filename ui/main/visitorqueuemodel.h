@@ -33,8 +33,9 @@ public:
     // One cell: the proxy re-sorts only when it is in the sort column, and the view repaints that cell.
     void CellChanged(int row, int column);
     // While a batch is open, changed cells are gathered; closing it tells the view of each cell alone, so
-    // it repaints those cells and not the whole grid, except in the sort column: that hears once of the
-    // span of its changed rows, so it is re-sorted once, not once a row.
+    // it repaints those cells and not the rows between them, except in the sort column (it hears once of
+    // the span of its changed rows, so it is re-sorted once, not once a row) and in a column with more
+    // changed rows than a screen shows.
     void BeginCellBatch();
     void EndCellBatch();
 

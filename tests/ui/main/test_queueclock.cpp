@@ -558,7 +558,7 @@ protected:
                                  ++otherColumns;
                          });
     }
-    int Row(const char* id) const { return form->FindQueueRowByVisitorId(id); }
+    int Row(const std::string& id) const { return form->FindQueueRowByVisitorId(id); }
     std::vector<std::string> ShownIds() const
     {
         std::vector<std::string> ids;
@@ -601,6 +601,17 @@ TEST_F(QueueClockViewTest, ATickTellsTheViewOfEachChangedWaitCellAloneNotOfTheRo
     EXPECT_TRUE(painted.contains(waiting));
     EXPECT_FALSE(painted.intersects(cellRect("v3")));
     EXPECT_FALSE(painted.intersects(grid->visualRect(form->FQueueProxy->mapFromSource(form->FQueueModel->index(Row("v3"), kQueueColId)))));
+}
+
+TEST_F(QueueClockViewTest, AColumnWithMoreChangedRowsThanAScreenShowsIsToldOnce)
+{
+    // 70 waiting among 140.
+    for (int i = 0; i < 140; ++i)
+        Arrive("v" + std::to_string(100 + i), i % 2 == 0 ? VISITOR_STATE_WAITFOR : VISITOR_STATE_SURFER);
+    Record();
+    Tick();
+    EXPECT_EQ(changedRows, (std::vector<std::pair<int, int>>{{Row("v100"), Row("v238")}}));
+    EXPECT_EQ(WaitCell(agent.FindVisitor("v238")), u"00:00:01");
 }
 
 TEST_F(QueueClockViewTest, SortedByTheWaitColumnATickReSortsItsChangedRowsOnce)
