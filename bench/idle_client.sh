@@ -155,6 +155,11 @@ remember_tree() {
     done
 }
 hz=$(getconf CLK_TCK)
+# Wake-ups of the client's main thread, where its timers and painting run (voluntary context
+# switches): unlike CPU time, a loaded machine hardly changes how often it wakes.
+wakeups() {
+    awk '$1 == "voluntary_ctxt_switches:" { print $2 }' "/proc/$client/status" 2>/dev/null || echo 0
+}
 
 echo "chatsim $url with $visitors visitors, $chats chats; client PID $client on $DISPLAY"
 sleep "$settle"
@@ -200,8 +205,10 @@ pids=($(descendants "$client"))
 declare -A start=()
 for pid in "${pids[@]}"; do start[$pid]=$(ticks "$pid"); done
 xstart=$([ -n "$xserver" ] && ticks "$xserver" || echo 0)
+wakestart=$(wakeups)
 echo "idle for $idle s ..."
 sleep "$idle"
+woken=$(($(wakeups) - wakestart))
 pids=($(descendants "$client"))
 remember_tree
 
@@ -240,6 +247,8 @@ awk -v r="$rss_sum" -v s="$pss_sum" -v t="$tick_sum" -v hz="$hz" -v w="$idle" -v
         printf "memory (RSS sum, shared pages counted per process): %.1f MB\n", r / 1024
         printf "idle CPU: %.2f %% of one core over %d s, target < %.1f %%: %s\n", cpu, w, ct, cpu < ct ? "met" : "MISSED"
     }'
+awk -v n="$woken" -v w="$idle" 'BEGIN { printf "client main-thread wake-ups: %.1f a second over %d s\n", n / w, w }'
+echo "load while measuring: $(cut -d ' ' -f 1-3 /proc/loadavg)"
 if [ -n "$xserver" ]; then
     awk -v t="$(($(ticks "$xserver") - xstart))" -v hz="$hz" -v w="$idle" \
         'BEGIN { printf "(not counted: the X server used %.2f %% of one core)\n", 100 * t / hz / w }'

@@ -80,11 +80,24 @@ void TCoolTrayIcon::SetCycleIcons(bool on)
         return;
     cycling_ = on;
     frame_ = 0;
-    if (on)
+    TurnFrames();
+    Refresh();
+}
+
+void TCoolTrayIcon::SetCycleList(std::vector<QIcon> frames)
+{
+    frames_ = std::move(frames);
+    frame_ = 0;
+    TurnFrames();
+}
+
+// Frames nobody can see, or a single one, need no timer waking the program.
+void TCoolTrayIcon::TurnFrames()
+{
+    if (cycling_ && tray_->isVisible() && frames_.size() > 1)
         cycle_->start();
     else
         cycle_->stop();
-    Refresh();
 }
 
 QIcon TCoolTrayIcon::CurrentIcon() const
@@ -125,10 +138,16 @@ void TCoolTrayIcon::SetPopupMenu(QMenu* menu)
 
 void TCoolTrayIcon::ShowIcon()
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
+    ShowIcon(QSystemTrayIcon::isSystemTrayAvailable());
+}
+
+void TCoolTrayIcon::ShowIcon(bool trayAvailable)
+{
+    if (!trayAvailable)
         return;
     tray_->show();
     watch_->start();
+    TurnFrames();
 }
 
 void TCoolTrayIcon::ShowMainForm()

@@ -30,10 +30,11 @@ public:
     ~TCoolTrayIcon() override;
 
     void SetIconList(std::vector<QIcon> icons) { icons_ = std::move(icons); Refresh(); }
-    void SetCycleList(std::vector<QIcon> frames) { frames_ = std::move(frames); }
+    void SetCycleList(std::vector<QIcon> frames);
     void SetIconIndex(int index);
     int IconIndex() const { return index_; }
-    // Flashing: the second list's frames in turn instead of the still icon.
+    // Flashing: the second list's frames in turn instead of the still icon. The frames turn only while
+    // the icon is in the tray and there are two or more of them.
     void SetCycleIcons(bool on);
     bool CycleIcons() const { return cycling_; }
     // The icon now shown: the still one or the current frame.
@@ -44,6 +45,7 @@ public:
     void SetPopupMenu(QMenu* menu);
     // Puts the icon into the tray, when the desktop has one.
     void ShowIcon();
+    void ShowIcon(bool trayAvailable);
 
     // The window and its task-bar entry.
     void ShowMainForm();
@@ -69,6 +71,7 @@ protected:
 private:
     void Refresh();
     void NextFrame();
+    void TurnFrames();
 
     QPointer<QWidget> window_;
     QSystemTrayIcon* tray_;

@@ -32,6 +32,32 @@ VisitorOrder::VisitorOrder(const BusinessAgent::VisitorMap& visitors)
     }
 }
 
+const std::vector<TickVisitors::Entry>& TickVisitors::Of(const BusinessAgent::VisitorMap& visitors)
+{
+    if (!stale_ && mapSize_ == visitors.size())
+        return entries_;
+    entries_.clear();
+    std::size_t index = 0;
+    for (const auto& [id, visitor] : visitors) {
+        switch (visitor->state) {
+        case VISITOR_STATE_WAITFOR:
+        case VISITOR_STATE_CHATWITHME:
+        case VISITOR_STATE_TRANSFERTOOTHERS:
+        case VISITOR_STATE_TRANSFERTOME:
+            entries_.push_back({visitor.get(), index});
+            break;
+        default:
+            if (visitor->tracingInfos.empty())
+                entries_.push_back({visitor.get(), index});
+            break;
+        }
+        ++index;
+    }
+    mapSize_ = visitors.size();
+    stale_ = false;
+    return entries_;
+}
+
 Visitor* PageLender(const std::vector<Visitor*>& counted, std::size_t place)
 {
     const auto titled = [&](std::size_t position) {

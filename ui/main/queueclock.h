@@ -38,6 +38,28 @@ private:
     std::vector<std::size_t> places_;
 };
 
+// The visitors a tick has work for, in the visitor map's order: those whose wait or silence counts or who
+// offer me a transfer, and those still without a page trail. Kept until a visitor comes, goes or changes
+// state, so that a tick does not walk the whole crowd of visitors who are only browsing.
+class TickVisitors
+{
+public:
+    struct Entry
+    {
+        Visitor* visitor;
+        std::size_t index; // its place in the map's order, for VisitorOrder::PlaceOf
+    };
+
+    void Invalidate() { stale_ = true; }
+    // Walks the map again when invalidated or when its size changed since.
+    const std::vector<Entry>& Of(const BusinessAgent::VisitorMap& visitors);
+
+private:
+    std::vector<Entry> entries_;
+    std::size_t mapSize_ = 0;
+    bool stale_ = true;
+};
+
 // The visitor whose current page a visitor at place `place` takes; null when none has a title. The
 // counted visitors at place / 2 and its multiples are tried in turn, then the one in the middle of all.
 Visitor* PageLender(const std::vector<Visitor*>& counted, std::size_t place);

@@ -23,6 +23,7 @@
 #include "ui/main/deferredmodals.h"
 #include "ui/main/historypanerules.h"
 #include "ui/main/mainformevents.h"
+#include "ui/main/queueclock.h"
 // The customer-record dialogs and transcript pages.
 #include "ui/main/recorddialogs.h"
 #include "ui/records/transcriptpage.h"
@@ -395,6 +396,7 @@ private:
     // The trail grid down to its header row.
     void ClearTracingGrid();
     std::minstd_rand FClockRandom{std::random_device{}()};
+    QueueClock::TickVisitors FTickVisitors;
     // The same with the tick's order of visitors: those that may lend a page, and the visitor's place.
     void FillVisitorTracingInfo(Visitor* visitor, const std::vector<Visitor*>& counted, std::size_t place);
     // Flashes the tray icon while work is pending, with the reminder.

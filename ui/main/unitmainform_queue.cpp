@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <random>
 
@@ -386,6 +387,7 @@ void TMainForm::OnVisitorAddedImpl(Visitor* visitor)
     if (visitor == nullptr)
         return;
     FQueueModel->AddRow(visitor->visitorID, visitor);
+    FTickVisitors.Invalidate();
     RestoreGridQueueSelectRow();
 }
 
@@ -394,6 +396,7 @@ void TMainForm::OnVisitorRemovedImpl(Visitor* visitor)
     if (visitor == nullptr)
         return;
     FQueueModel->RemoveRow(visitor->visitorID);
+    FTickVisitors.Invalidate();
     // The lists point at the visitor, which is deleted right after this.
     RemoveFromList(ComboBox_ChatWithMe, kChatWithMeTexts, visitor);
     RemoveFromList(ComboBox_TransferChat, kTransferTexts, visitor);
@@ -440,6 +443,7 @@ void TMainForm::OnVisitorStateChangedImpl(Visitor* visitor)
 {
     if (visitor == nullptr)
         return;
+    FTickVisitors.Invalidate();
     try {
         // Another operator took the waiting visitor: the balloon offering the chat is stale.
         if (visitor->state == VISITOR_STATE_CHATWITHOTHERS && visitor->previousState == VISITOR_STATE_WAITFOR &&
@@ -611,12 +615,15 @@ void TMainForm::Timer_ClockTimer()
         const bool picking = responses.autoPick && me != nullptr && me->status == OPERATOR_STATUS_ONLINE;
         // Counting walks every visitor: once a tick, and each pick of the tick adds to it.
         std::int32_t myChats = picking ? agent_.GetMyChatCount() : 0;
-        const QueueClock::VisitorOrder order(agent_.GetVisitors());
+        const auto& due = FTickVisitors.Of(agent_.GetVisitors());
+        // The whole order only when a visitor needs a page lent.
+        std::optional<QueueClock::VisitorOrder> order;
+        if (std::any_of(due.begin(), due.end(), [](const auto& entry) { return entry.visitor->tracingInfos.empty(); }))
+            order.emplace(agent_.GetVisitors());
         bool pending = false;
-        for (std::size_t i = 0; i < order.All().size(); ++i) {
-            Visitor* visitor = order.All()[i];
-            if (visitor->tracingInfos.empty())
-                FillVisitorTracingInfo(visitor, order.Counted(), order.PlaceOf(i));
+        for (const auto& [visitor, index] : due) {
+            if (visitor->tracingInfos.empty() && order)
+                FillVisitorTracingInfo(visitor, order->Counted(), order->PlaceOf(index));
             // Rows hidden by the filter too, so a row shows its time once it is shown.
             const auto showTime = [&](std::int64_t seconds) {
                 if (const int row = FindQueueRowByVisitorId(visitor->visitorID); row >= 0)

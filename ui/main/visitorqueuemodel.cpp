@@ -16,6 +16,7 @@ namespace Kelmaride::Quorlex {
 namespace {
 
 constexpr int kIconSize = 14;
+constexpr std::size_t kCellsToldOneByOne = 64;
 
 constexpr const char16_t* kHeaders[kQueueColumnCount] = {
     u"状态",     u"访客ID",   u"姓名",     u"次数", u"IP地址",       u"地理位置", u"进入时刻",
@@ -122,30 +123,35 @@ void VisitorQueueModel::CellChanged(int row, int column)
         emit dataChanged(index(row, column), index(row, column));
         return;
     }
-    auto& [first, last] = spans_[static_cast<std::size_t>(column)];
-    if (first < 0) {
-        first = last = row;
-    } else {
-        first = std::min(first, row);
-        last = std::max(last, row);
-    }
+    changed_[static_cast<std::size_t>(column)].push_back(row);
 }
 
 void VisitorQueueModel::BeginCellBatch()
 {
     batching_ = true;
-    spans_.fill({-1, -1});
+    for (std::vector<int>& rows : changed_)
+        rows.clear();
 }
 
 void VisitorQueueModel::EndCellBatch()
 {
     batching_ = false;
     for (int column = 0; column < kQueueColumnCount; ++column) {
-        const auto [first, last] = std::exchange(spans_[static_cast<std::size_t>(column)], {-1, -1});
+        std::vector<int>& rows = changed_[static_cast<std::size_t>(column)];
         // Rows may have gone while the batch was open.
-        const int end = std::min(last, queue_.RowCount() - 1);
-        if (first >= 0 && first <= end)
-            emit dataChanged(index(first, column), index(end, column));
+        std::erase_if(rows, [this](int row) { return row >= queue_.RowCount(); });
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        if (rows.empty())
+            continue;
+        // Past a screenful of rows the view repaints no more for one span than for each cell, and hears
+        // of it once.
+        if (column == queue_.SortColumn() || rows.size() > kCellsToldOneByOne)
+            emit dataChanged(index(rows.front(), column), index(rows.back(), column));
+        else
+            for (const int row : rows)
+                emit dataChanged(index(row, column), index(row, column));
+        rows.clear();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>
@@ -31,8 +32,10 @@ public:
     void RowChanged(int row);
     // One cell: the proxy re-sorts only when it is in the sort column, and the view repaints that cell.
     void CellChanged(int row, int column);
-    // While a batch is open, changed cells widen their column's span of rows; closing it tells the view
-    // once per column. A sorted column touched on many rows is then re-sorted once, not once a row.
+    // While a batch is open, changed cells are gathered; closing it tells the view of each cell alone, so
+    // it repaints those cells and not the rows between them, except in the sort column (it hears once of
+    // the span of its changed rows, so it is re-sorted once, not once a row) and in a column with more
+    // changed rows than a screen shows.
     void BeginCellBatch();
     void EndCellBatch();
 
@@ -51,8 +54,8 @@ private:
     QStringList headers_;
     VisitorQueue queue_;
     bool batching_ = false;
-    // First and last row changed per column; first -1 when none.
-    std::array<std::pair<int, int>, kQueueColumnCount> spans_{};
+    // The rows changed per column while batching.
+    std::array<std::vector<int>, kQueueColumnCount> changed_{};
 };
 
 // Sort by the queue's order (the state column by rank) and filter by its condition.

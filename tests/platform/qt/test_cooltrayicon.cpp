@@ -33,6 +33,7 @@ TEST(CoolTrayIconTest, ShowsTheStatusIconOrCyclesTheFlashingFrames)
     tray.SetIconIndex(2);
     EXPECT_EQ(tray.CurrentIcon().cacheKey(), still[2].cacheKey());
 
+    tray.ShowIcon(true);
     tray.SetCycleIcons(true);
     QTimer* cycle = CycleTimer(tray);
     ASSERT_NE(cycle, nullptr);
@@ -50,6 +51,34 @@ TEST(CoolTrayIconTest, ShowsTheStatusIconOrCyclesTheFlashingFrames)
     tray.SetCycleIcons(false);
     EXPECT_FALSE(cycle->isActive());
     EXPECT_EQ(tray.CurrentIcon().cacheKey(), still[4].cacheKey());
+}
+
+TEST(CoolTrayIconTest, TheFramesTurnOnlyWhileTheIconIsInTheTrayAndHasTwoOrMore)
+{
+    QWidget window;
+    Platform::TCoolTrayIcon tray(&window);
+    tray.SetIconList(Platform::StatusTrayIcons());
+    const std::vector<QIcon> frames = Platform::FlashingTrayIcons();
+    tray.SetCycleList(frames);
+    QTimer* cycle = CycleTimer(tray);
+    ASSERT_NE(cycle, nullptr);
+
+    // No tray to show it in: flashing is wanted, and shows as the first frame, but nothing turns.
+    tray.SetCycleIcons(true);
+    EXPECT_TRUE(tray.CycleIcons());
+    EXPECT_EQ(tray.CurrentIcon().cacheKey(), frames[0].cacheKey());
+    EXPECT_FALSE(cycle->isActive());
+    tray.ShowIcon(false);
+    EXPECT_FALSE(cycle->isActive());
+
+    tray.ShowIcon(true);
+    EXPECT_TRUE(cycle->isActive());
+    tray.SetCycleList({frames[0]});
+    EXPECT_FALSE(cycle->isActive());
+    tray.SetCycleList(frames);
+    EXPECT_TRUE(cycle->isActive());
+    tray.SetCycleIcons(false);
+    EXPECT_FALSE(cycle->isActive());
 }
 
 TEST(CoolTrayIconTest, ThePointerWatchReportsEnteringAndLeavingOnce)

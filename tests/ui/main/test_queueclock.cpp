@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QMetaObject>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QTableView>
 #include <QTimer>
 
@@ -20,6 +23,7 @@
 #include "comm/up/lmupcommanddefine.h"
 #include "platform/fakesound.h"
 #include "platform/qt/cooltrayicon.h"
+#include "ui/common/eventhook.h"
 #include "ui/main/queueclock.h"
 #include "ui/main/visitorqueue.h"
 #include "ui/main/visitorqueuemodel.h"
@@ -169,6 +173,45 @@ TEST(PageLender, AgreesWithThePassesAsWrittenOnEverySmallMap)
                     << text << " " << i;
         }
     }
+}
+
+TEST(TickVisitors, HoldsTheVisitorsWithWorkInMapOrderUntilOneComesGoesOrChangesState)
+{
+    BusinessAgent::VisitorMap map;
+    const auto add = [&map](const std::string& id, std::int32_t state, bool trail) {
+        auto visitor = std::make_unique<Visitor>(id);
+        visitor->state = state;
+        if (trail)
+            visitor->tracingInfos.push_back(std::make_unique<Visitor::TracingInfo>(u"http://shop/", u"Shop", "1"));
+        map.emplace(id, std::move(visitor));
+    };
+    add("a", VISITOR_STATE_SURFER, true);
+    add("b", VISITOR_STATE_WAITFOR, true);
+    add("c", VISITOR_STATE_SURFER, false);
+    add("d", VISITOR_STATE_CHATWITHME, true);
+    add("e", VISITOR_STATE_CHATWITHOTHERS, true);
+    add("f", VISITOR_STATE_TRANSFERTOME, true);
+    add("g", VISITOR_STATE_TRANSFERTOOTHERS, true);
+    QueueClock::TickVisitors due;
+    const auto entries = [&] {
+        std::vector<std::pair<std::string, std::size_t>> found;
+        for (const auto& [visitor, index] : due.Of(map))
+            found.emplace_back(visitor->visitorID, index);
+        return found;
+    };
+    using Entries = std::vector<std::pair<std::string, std::size_t>>;
+    const Entries first = {{"b", 1}, {"c", 2}, {"d", 3}, {"f", 5}, {"g", 6}};
+    EXPECT_EQ(entries(), first);
+
+    // Nobody said a state changed: the list stands, without a walk over the map.
+    map.at("a")->state = VISITOR_STATE_WAITFOR;
+    EXPECT_EQ(entries(), first);
+    due.Invalidate();
+    EXPECT_EQ(entries(), (Entries{{"a", 0}, {"b", 1}, {"c", 2}, {"d", 3}, {"f", 5}, {"g", 6}}));
+
+    // A visitor more moves the places after it, even unannounced.
+    add("0", VISITOR_STATE_SURFER, true);
+    EXPECT_EQ(entries(), (Entries{{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}, {"f", 6}, {"g", 7}}));
 }
 
 class QueueClockTest : public MainFormAgentTest
@@ -477,6 +520,119 @@ TEST_F(QueueClockTest, AVisitorWithoutATrailTakesAPageOnTheTick)
     Tick();
     EXPECT_TRUE(third->tracingInfos.empty());
     EXPECT_EQ(third->currentVisit, nullptr);
+}
+
+TEST_F(QueueClockTest, TheTickFollowsVisitorsThatArriveAndChangeState)
+{
+    Visitor* ann = Arrive("v1", VISITOR_STATE_SURFER);
+    ann->tracingInfos.push_back(std::make_unique<Visitor::TracingInfo>(u"http://shop/", u"Shop", "1"));
+    Tick();
+    agent.SetVisitorState(ann, VISITOR_STATE_WAITFOR);
+    Tick(2);
+    EXPECT_EQ(ann->waitingSeconds, 2);
+    EXPECT_EQ(WaitCell(ann), u"00:00:02");
+
+    Visitor* bob = Arrive("v0", VISITOR_STATE_CHATWITHME, true);
+    bob->unansweredSeconds = 0;
+    agent.SetVisitorState(ann, VISITOR_STATE_CHATWITHOTHERS);
+    Tick();
+    EXPECT_EQ(ann->waitingSeconds, 2);
+    EXPECT_EQ(WaitCell(bob), u"00:00:01");
+    EXPECT_FALSE(form->CoolTrayIcon1->CycleIcons());
+}
+
+// The repaint a tick asks for, and the sort it keeps.
+class QueueClockViewTest : public QueueClockTest
+{
+protected:
+    std::vector<std::pair<int, int>> changedRows; // top and bottom row of each change told, in the wait column
+    int otherColumns = 0;
+
+    void Record()
+    {
+        QObject::connect(form->FQueueModel, &QAbstractItemModel::dataChanged,
+                         [this](const QModelIndex& top, const QModelIndex& bottom) {
+                             if (top.column() == kQueueColWaitTime && bottom.column() == kQueueColWaitTime)
+                                 changedRows.emplace_back(top.row(), bottom.row());
+                             else
+                                 ++otherColumns;
+                         });
+    }
+    int Row(const std::string& id) const { return form->FindQueueRowByVisitorId(id); }
+    std::vector<std::string> ShownIds() const
+    {
+        std::vector<std::string> ids;
+        for (int row = 0; row < form->FQueueProxy->rowCount(); ++row)
+            ids.push_back(form->FQueueProxy->index(row, kQueueColId).data().toString().toStdString());
+        return ids;
+    }
+};
+
+TEST_F(QueueClockViewTest, ATickTellsTheViewOfEachChangedWaitCellAloneNotOfTheRowsBetween)
+{
+    Arrive("v1", VISITOR_STATE_WAITFOR);
+    for (const char* id : {"v2", "v3", "v4"})
+        Arrive(id, VISITOR_STATE_SURFER);
+    Visitor* chat = Arrive("v5", VISITOR_STATE_CHATWITHME, true);
+    chat->unansweredSeconds = 0;
+    Arrive("v6", VISITOR_STATE_CHATWITHME, true); // answered: its empty cell stays as it is
+    Arrive("v7", VISITOR_STATE_WAITFOR);
+    Record();
+
+    Tick();
+    const std::vector<std::pair<int, int>> cells = {{Row("v1"), Row("v1")}, {Row("v5"), Row("v5")}, {Row("v7"), Row("v7")}};
+    EXPECT_EQ(changedRows, cells);
+    EXPECT_EQ(otherColumns, 0);
+
+    // Painted: the changed cells, not the surfers' rows between them.
+    form->show();
+    QTableView* grid = form->AdvColumnGrid_Queue;
+    QCoreApplication::processEvents();
+    QRegion painted;
+    EventHook::Install(grid->viewport(), QEvent::Paint,
+                       [&](QEvent& event) { painted += static_cast<QPaintEvent&>(event).region(); });
+    Tick();
+    QCoreApplication::processEvents();
+    const auto cellRect = [&](const char* id) {
+        return grid->visualRect(form->FQueueProxy->mapFromSource(form->FQueueModel->index(Row(id), kQueueColWaitTime)));
+    };
+    const QRect waiting = cellRect("v1");
+    ASSERT_FALSE(waiting.isEmpty());
+    EXPECT_TRUE(painted.contains(waiting));
+    EXPECT_FALSE(painted.intersects(cellRect("v3")));
+    EXPECT_FALSE(painted.intersects(grid->visualRect(form->FQueueProxy->mapFromSource(form->FQueueModel->index(Row("v3"), kQueueColId)))));
+}
+
+TEST_F(QueueClockViewTest, AColumnWithMoreChangedRowsThanAScreenShowsIsToldOnce)
+{
+    // 70 waiting among 140.
+    for (int i = 0; i < 140; ++i)
+        Arrive("v" + std::to_string(100 + i), i % 2 == 0 ? VISITOR_STATE_WAITFOR : VISITOR_STATE_SURFER);
+    Record();
+    Tick();
+    EXPECT_EQ(changedRows, (std::vector<std::pair<int, int>>{{Row("v100"), Row("v238")}}));
+    EXPECT_EQ(WaitCell(agent.FindVisitor("v238")), u"00:00:01");
+}
+
+TEST_F(QueueClockViewTest, SortedByTheWaitColumnATickReSortsItsChangedRowsOnce)
+{
+    Arrive("v1", VISITOR_STATE_WAITFOR);
+    Arrive("v2", VISITOR_STATE_SURFER);
+    Tick(2);
+    Arrive("v3", VISITOR_STATE_WAITFOR);
+    Visitor* chat = Arrive("v4", VISITOR_STATE_CHATWITHME, true);
+    chat->unansweredSeconds = 5;
+    form->SortQueueByColumn(kQueueColWaitTime);
+    ASSERT_EQ(form->FQueueModel->Queue().SortColumn(), kQueueColWaitTime);
+    int sorts = 0;
+    QObject::connect(form->FQueueProxy, &QAbstractItemModel::layoutChanged, [&sorts] { ++sorts; });
+    Record();
+
+    Tick();
+    EXPECT_EQ(sorts, 1);
+    EXPECT_EQ(changedRows, (std::vector<std::pair<int, int>>{{Row("v1"), Row("v4")}}));
+    // Longest first; v2 shows no time.
+    EXPECT_EQ(ShownIds(), (std::vector<std::string>{"v4", "v1", "v3", "v2"}));
 }
 
 } // namespace
