@@ -57,6 +57,11 @@ std::u16string QuorlexHelper::WrapHtmlPage(const std::u16string& body)
     return PageHead() + body + PageTail();
 }
 
+const std::u16string& QuorlexHelper::HtmlPageTail()
+{
+    return PageTail();
+}
+
 std::u16string QuorlexHelper::WrapChatContentXml(const std::u16string& xml, const std::u16string& serverBaseUrl)
 {
     // The base URL stands in a pseudo-attribute between apostrophes; escaped, it cannot end the

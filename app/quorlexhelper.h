@@ -11,6 +11,8 @@ class QuorlexHelper
 public:
     // The page head (charset, fonts, scroll to the end on load) + body + "</body></html>".
     static std::u16string WrapHtmlPage(const std::u16string& body);
+    // What WrapHtmlPage puts after the body.
+    static const std::u16string& HtmlPageTail();
     // The XML declaration, an entity for "nbsp" and the stylesheet of the interface language on the
     // chat server, followed by the XML body. app cannot see the server detector in comm/, so the caller
     // passes the current server base URL (TFastServerDetector::GetFastUrl).

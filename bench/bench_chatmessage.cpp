@@ -1,5 +1,6 @@
 // One visitor chat line from the poll reply's bytes to the visitor chat page on disk and handed to the
-// view, with a 200-line transcript already on the page and shown.
+// view, with a transcript of 200 or 2,000 lines already on the page and shown. Each line timed is one
+// more in the transcript, as in a chat.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -34,7 +35,6 @@ namespace S = Kelmaride::ChatSim;
 
 namespace {
 
-constexpr std::size_t kTranscriptLines = 200;
 constexpr char kMe[] = "me";
 constexpr char kVisitorId[] = "V1700000000";
 constexpr std::int64_t kChatStartMs = 1700000000000;
@@ -63,17 +63,25 @@ std::string ChatStartReply()
                             {}}});
 }
 
-std::string VisitorLineReply()
+std::string VisitorLineReply(std::size_t line)
 {
-    const std::int64_t time = kChatStartMs + static_cast<std::int64_t>(kTranscriptLines) * kLineGapMs;
+    const std::int64_t time = kChatStartMs + static_cast<std::int64_t>(line) * kLineGapMs;
     return S::DocumentXml({{Q::LM_D_TYPE_CHATERTOOPERATORMSG,
                             time,
                             {{"fid", kVisitorId}},
                             S::EscapeXml("你好，我想问一下这个商品什么时候发货？Is there a discount & free shipping?")}});
 }
 
+// What is timed, by name, so that an instruction count can be taken of it alone.
+[[gnu::noinline]] void HandReplyToClient(Q::ReceivingLiveMessageAgent& receiver, const std::string& reply)
+{
+    // The request's decoding of the body, then the receiving thread's work on the reply.
+    receiver.ParseToSendLiveMessage(P::Utf8ToUtf16(reply));
+}
+
 void BM_VisitorLineToChatPage(benchmark::State& state)
 {
+    const auto transcriptLines = static_cast<std::size_t>(state.range(0));
     const BenchSupport::Settings settings;
     P::UiThread ui;
     P::QtUiPump pump{ui};
@@ -96,25 +104,27 @@ void BM_VisitorLineToChatPage(benchmark::State& state)
     agent.SetCurVisitor(visitor);
     Q::ChattingActivity& chat = *visitor->currentChat;
     // After the agent's own opening lines.
-    BenchSupport::FillTranscript(chat, kTranscriptLines, kChatStartMs, kLineGapMs);
-    const Q::ChattingActivity transcript = chat;
+    BenchSupport::FillTranscript(chat, transcriptLines, kChatStartMs, kLineGapMs);
+    // On the page before the first line timed.
+    form->OnCurChattingListChangedImpl();
 
-    const std::string reply = VisitorLineReply();
     const std::string pageUrl = Q::CppWebBrowserHelper::FileUrl(P::ResolvePath(kPageFile));
+    std::size_t lines = transcriptLines;
+    std::size_t replyBytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        chat = transcript;
+        const std::string reply = VisitorLineReply(lines++);
+        replyBytes = reply.size();
         // Lines come far apart next to a page load: the view has shown the last version.
         QElapsedTimer waited;
         waited.start();
         while (!form->CppWebBrowser_Display->Shows(pageUrl) && waited.elapsed() < kViewWaitLimitMs)
             QApplication::processEvents(QEventLoop::AllEvents, kViewWaitLimitMs);
         state.ResumeTiming();
-        // The request's decoding of the body, then the receiving thread's work on the reply.
-        receiver.ParseToSendLiveMessage(P::Utf8ToUtf16(reply));
+        HandReplyToClient(receiver, reply);
     }
 
-    if (chat.GetItems().size() != kTranscriptLines + 1) {
+    if (chat.GetItems().size() != lines) {
         state.SkipWithError("the line did not reach the chat");
         return;
     }
@@ -125,9 +135,10 @@ void BM_VisitorLineToChatPage(benchmark::State& state)
         return;
     }
     state.counters["page_bytes"] = static_cast<double>(pageBytes);
-    state.counters["reply_bytes"] = static_cast<double>(reply.size());
+    state.counters["reply_bytes"] = static_cast<double>(replyBytes);
 }
-BENCHMARK(BM_VisitorLineToChatPage)->Unit(benchmark::kMillisecond);
+// A fixed count: the transcript grows by that many lines.
+BENCHMARK(BM_VisitorLineToChatPage)->Arg(200)->Arg(2000)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -111,6 +111,13 @@ bool WaitPainted(QWebEnginePage* page, const PaintCounter& counter, int paintsBe
     return painted;
 }
 
+// The client's part of a line, by name, so that an instruction count can be taken of it alone.
+[[gnu::noinline]] void AddLineToView(Q::ChattingActivity& chat, Q::TMainForm& form, const std::u16string& line)
+{
+    chat.AddVisitorMsg(line, 0);
+    form.OnCurChattingListChangedImpl();
+}
+
 void BM_VisitorLineToPaintedView(benchmark::State& state)
 {
     const auto lines = static_cast<std::size_t>(state.range(0));
@@ -159,8 +166,7 @@ void BM_VisitorLineToPaintedView(benchmark::State& state)
         const std::u16string newest = u"newest line " + P::Utf8ToUtf16(std::to_string(serial));
         const int paintsBefore = counter.paints;
         const auto start = std::chrono::steady_clock::now();
-        chat.AddVisitorMsg(newest, 0);
-        form->OnCurChattingListChangedImpl();
+        AddLineToView(chat, *form, newest);
         const bool painted = WaitPainted(page, counter, paintsBefore, QString::fromStdU16String(newest), serial);
         const auto end = std::chrono::steady_clock::now();
         if (!painted) {

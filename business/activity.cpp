@@ -1,6 +1,10 @@
 #include "business/activity.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <initializer_list>
+#include <span>
 #include <utility>
 
 #include "app/applanguage.h"
@@ -98,7 +102,24 @@ std::u16string SystemLine(std::int32_t kind, const std::u16string& html)
     return HtmlHelper::ColorSpan(html, colour.colour, colour.bold);
 }
 
+// Joins the parts of a header key, each closed by a character no name or text would hold.
+std::u16string JoinKey(std::initializer_list<std::u16string> parts)
+{
+    std::u16string key;
+    for (const std::u16string& part : parts) {
+        key += part;
+        key += u'\0';
+    }
+    return key;
+}
+
 } // namespace
+
+std::uint64_t LinesGeneration::Next()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
 
 VisitingActivity::VisitingActivity(std::int64_t beginTime, Visitor* visitor) : Activity(beginTime), visitor(visitor) {}
 
@@ -151,29 +172,40 @@ void ChattingActivity::AddHistoryItem(std::int64_t time, std::int32_t isSystem, 
 void ChattingActivity::ClearItems()
 {
     items_.clear();
+    generation_.Renew();
 }
 
 void ChattingActivity::ReplaceItemHtml(std::size_t index, std::u16string html)
 {
-    if (index < items_.size())
-        items_[index].html = std::move(html);
+    if (index >= items_.size())
+        return;
+    items_[index].html = std::move(html);
+    generation_.Renew();
 }
 
-std::u16string ChattingActivity::ToHtml() const
+std::u16string ChattingActivity::HeaderKey() const
+{
+    return JoinKey({visitor ? visitor->GetDisplayName() : std::u16string(),
+                    chatOperator ? chatOperator->name : std::u16string(), UserText(kVisitorSaidId, kVisitorSaid),
+                    UserText(kOperatorSaidId, kOperatorSaid), DateTimeText(0)});
+}
+
+std::u16string ChattingActivity::ToHtml(std::size_t first) const
 {
     std::u16string result;
-    if (items_.empty())
+    if (first >= items_.size())
         return result;
     // The same for every line of the chat.
     const std::u16string visitorName = visitor ? EncodeHelper::HtmlEncode(visitor->GetDisplayName()) : std::u16string();
     const std::u16string operatorName = chatOperator ? EncodeHelper::HtmlEncode(chatOperator->name) : std::u16string();
     const std::u16string visitorSaid = UserText(kVisitorSaidId, kVisitorSaid);
     const std::u16string operatorSaid = UserText(kOperatorSaidId, kOperatorSaid);
+    const auto lines = std::span(items_).subspan(first);
     std::size_t size = 0;
-    for (const ChattingItem& item : items_)
+    for (const ChattingItem& item : lines)
         size += item.html.size() + kHeaderReserve;
     result.reserve(size);
-    for (const ChattingItem& item : items_) {
+    for (const ChattingItem& item : lines) {
         if (item.isSystem == 0 && item.fromOperator == 0) {
             // The time the server gave the message, not when it arrived.
             const std::u16string header = FillNameAndTime(visitorSaid, visitorName, DateTimeText(item.time));
@@ -198,6 +230,10 @@ OperatorChattingActivity::OperatorChattingActivity(const Operator* myOperator) :
 std::size_t OperatorChattingActivity::Append(std::int32_t kind, const Operator* from, const Operator* to,
                                              std::u16string text)
 {
+    for (const Operator* named : {from, to}) {
+        if (named != nullptr && std::find(named_.begin(), named_.end(), named) == named_.end())
+            named_.push_back(named);
+    }
     items_.push_back({UnixDateTimeHelper::NowUnixTime(), kind, from, to, std::move(text)});
     return items_.size() - 1;
 }
@@ -225,13 +261,22 @@ void OperatorChattingActivity::AddNotification(const std::u16string& content, co
     Append(kBroadcast, from, to, Sanitize(content));
 }
 
-std::u16string OperatorChattingActivity::ToHtml() const
+std::u16string OperatorChattingActivity::HeaderKey() const
+{
+    std::u16string key =
+        JoinKey({UserText(kEveryoneId, kEveryone), UserText(kOperatorLineHeadId, kOperatorLineHead), TimeOfDayText(0)});
+    for (const Operator* named : named_)
+        key += JoinKey({named->name});
+    return key;
+}
+
+std::u16string OperatorChattingActivity::ToHtml(std::size_t first) const
 {
     std::u16string result;
-    if (items_.empty())
+    if (first >= items_.size())
         return result;
     const std::u16string everyone = HtmlHelper::ColorSpan(UserText(kEveryoneId, kEveryone), kEveryoneColour, true);
-    for (const OperatorChattingItem& item : items_) {
+    for (const OperatorChattingItem& item : std::span(items_).subspan(first)) {
         switch (item.kind) {
         case kMessage: {
             const std::u16string time = HtmlHelper::ColorSpan(TimeOfDayText(item.time), kTimeColour, true);

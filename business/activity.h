@@ -55,6 +55,29 @@ private:
     std::vector<TracingItem> items_;
 };
 
+// Tells one state of a transcript's lines from another but for lines added at the end: unique to each
+// transcript (copies included), and renewed whenever lines are rewritten or dropped.
+class LinesGeneration
+{
+public:
+    LinesGeneration() : value_(Next()) {}
+    LinesGeneration(const LinesGeneration&) : value_(Next()) {}
+    LinesGeneration& operator=(const LinesGeneration&)
+    {
+        Renew();
+        return *this;
+    }
+    ~LinesGeneration() = default;
+
+    void Renew() { value_ = Next(); }
+    std::uint64_t Value() const { return value_; }
+
+private:
+    static std::uint64_t Next();
+
+    std::uint64_t value_;
+};
+
 // One chat between a visitor and an operator, with its transcript. Lines hold their HTML ready to
 // show. Content from the server, a visitor or an operator is sanitised when it is added; system
 // lines are markup that the business agent builds from escaped values.
@@ -99,8 +122,12 @@ public:
 
     const std::vector<ChattingItem>& GetItems() const { return items_; }
 
-    // The transcript as one HTML fragment, each line followed by "<br>".
-    std::u16string ToHtml() const;
+    // The transcript from the line given on as one HTML fragment, each line followed by "<br>".
+    std::u16string ToHtml(std::size_t first = 0) const;
+    // While the generation and the header key stay, the HTML made earlier of the first lines holds.
+    std::uint64_t Generation() const { return generation_.Value(); }
+    // What the line headers take from outside the lines: the names, the texts and the display zone.
+    std::u16string HeaderKey() const;
 
     Visitor* visitor;
     // For a chat I monitor, the monitored operator.
@@ -116,6 +143,7 @@ public:
 
 private:
     std::vector<ChattingItem> items_;
+    LinesGeneration generation_;
 };
 
 // The operators' own conversation, one for the whole client.
@@ -153,14 +181,20 @@ public:
 
     const std::vector<OperatorChattingItem>& GetItems() const { return items_; }
 
-    // The transcript as one HTML fragment, each line followed by "<br>".
-    std::u16string ToHtml() const;
+    // The transcript from the line given on as one HTML fragment, each line followed by "<br>".
+    std::u16string ToHtml(std::size_t first = 0) const;
+    // As ChattingActivity's.
+    std::uint64_t Generation() const { return generation_.Value(); }
+    std::u16string HeaderKey() const;
 
 private:
     std::size_t Append(std::int32_t kind, const Operator* from, const Operator* to, std::u16string text);
 
     const Operator* myOperator_;
     std::vector<OperatorChattingItem> items_;
+    // Every operator a line names, once.
+    std::vector<const Operator*> named_;
+    LinesGeneration generation_;
 };
 
 } // namespace Kelmaride::Quorlex

@@ -57,6 +57,25 @@ constexpr char kScrollScript[] = R"((function () {
         var last = body.lastChild;
         while (last.lastChild) last = last.lastChild;
         if (last.nodeName === 'BR') body.appendChild(document.createElement('div'));
+        // Runs of loaded lines that end with a break of the page's own flow go into blocks of their own,
+        // which look the same: the engine then lays out and paints a block at a time, not the whole flow.
+        var run = [], breaks = 0;
+        for (var node = body.firstChild; node; node = node.nextSibling) {
+            if (node.nodeType === 1 && /^(DIV|P|TABLE|UL|OL|DL|PRE|BLOCKQUOTE|HR|H[1-6]|CENTER|FORM)$/.test(node.nodeName)) {
+                run = [];
+                breaks = 0;
+                continue;
+            }
+            run.push(node);
+            if (node.nodeName === 'BR' && ++breaks === 200) {
+                var block = document.createElement('div');
+                body.insertBefore(block, run[0]);
+                for (var i = 0; i < run.length; ++i) block.appendChild(run[i]);
+                node = block;
+                run = [];
+                breaks = 0;
+            }
+        }
     }
     function toEnd() {
         var e = document.scrollingElement || document.documentElement;

@@ -1,9 +1,14 @@
 #include "app/cppwebbrowserhelper.h"
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +43,45 @@ public:
     bool fail = false;
     // Whether the last page navigated to has finished loading.
     bool loaded = true;
+};
+
+// The page file as a page written whole holds the body.
+std::string WholePage(const std::u16string& body)
+{
+    return kBom + Platform::Utf16ToUtf8(Kelmaride::Quorlex::QuorlexHelper::WrapHtmlPage(body));
+}
+
+ino_t Inode(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// No file of this process may grow past the size given, as on a full disk: a write is cut short there.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldSignal_)(int) = nullptr;
 };
 
 // A program folder whose name needs encoding in a URL, with the chat folder spelled as on disk.
@@ -170,4 +214,114 @@ TEST_F(ShowHtmlTest, AGrowingPageThatFailedLoadsWholeNextTime)
     page.Show("Data\\Chat\\VisitorsChatBox.html", u"x<br>y<br>");
     EXPECT_TRUE(browser.appended.empty());
     EXPECT_EQ(browser.urls.size(), 3u);
+}
+
+// A page that only grows keeps its file: the lines go in before the closing tags, and the file is the whole
+// page after every one of them. Any other change replaces the file whole.
+TEST_F(ShowHtmlTest, AGrowingPageAddsLinesToItsFileInPlaceAndReplacesItWholeOtherwise)
+{
+    CppWebBrowserHelper::GrowingPage page(browser);
+    const std::string name = "Data\\Chat\\VisitorsChatBox.html";
+    const std::string file = ChatFolder() + "/VisitorsChatBox.html";
+    const struct
+    {
+        const char* what;
+        std::u16string body;
+        bool inPlace;
+    } steps[] = {
+        {"first version", u"<p>a</p><br>", false},
+        {"a line added", u"<p>a</p><br>访客 b<br>", true},
+        {"two more", u"<p>a</p><br>访客 b<br>c &amp; d<br>\U0001F600 e<br>", true},
+        {"nothing new", u"<p>a</p><br>访客 b<br>c &amp; d<br>\U0001F600 e<br>", true},
+        {"a line rewritten", u"<p>A</p><br>访客 b<br>c &amp; d<br>\U0001F600 e<br>", false},
+        {"added after the rewrite", u"<p>A</p><br>访客 b<br>c &amp; d<br>\U0001F600 e<br>f<br>", true},
+        {"a line removed", u"<p>A</p><br>", false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const ino_t before = Inode(file);
+        EXPECT_TRUE(page.Show(name, step.body));
+        EXPECT_EQ(ReadFile(file), WholePage(step.body));
+        EXPECT_EQ(Inode(file) == before, step.inPlace);
+        EXPECT_EQ(ChatFolderEntries(), std::vector<std::string>{"VisitorsChatBox.html"});
+    }
+}
+
+// Lines handed on alone make the same file and view as the body given whole.
+TEST_F(ShowHtmlTest, LinesAddedAloneMakeTheSamePageAsTheBodyGivenWhole)
+{
+    CppWebBrowserHelper::GrowingPage page(browser);
+    const std::string name = "Data\\Chat\\OPSChatbox.html";
+    const std::string file = ChatFolder() + "/OPSChatbox.html";
+    EXPECT_TRUE(page.Add(name, u"a<br>"));
+    EXPECT_EQ(ReadFile(file), WholePage(u"a<br>"));
+    const ino_t inode = Inode(file);
+    EXPECT_TRUE(page.Add(name, u"b<br>"));
+    EXPECT_TRUE(page.Add(name, u"中<br>"));
+    EXPECT_EQ(ReadFile(file), WholePage(u"a<br>b<br>中<br>"));
+    EXPECT_EQ(Inode(file), inode);
+    EXPECT_EQ(browser.urls.size(), 1u);
+    EXPECT_EQ(browser.appended, (std::vector<std::u16string>{u"b<br>", u"中<br>"}));
+    // The same body given whole adds nothing.
+    EXPECT_TRUE(page.Show(name, u"a<br>b<br>中<br>"));
+    EXPECT_EQ(ReadFile(file), WholePage(u"a<br>b<br>中<br>"));
+    // Lines for another file are its whole body.
+    EXPECT_TRUE(page.Add("Data\\Chat\\VisitorsChatBox.html", u"x<br>"));
+    EXPECT_EQ(ReadFile(ChatFolder() + "/VisitorsChatBox.html"), WholePage(u"x<br>"));
+    EXPECT_EQ(browser.urls.size(), 2u);
+}
+
+// Whatever else changed the file between two lines, the next line leaves the whole page in it.
+TEST_F(ShowHtmlTest, AFileChangedBehindThePageIsWrittenWholeAgain)
+{
+    const std::string name = "Data\\Chat\\VisitorsChatBox.html";
+    const std::string file = ChatFolder() + "/VisitorsChatBox.html";
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"replaced by another writer", [&] { WriteFile(file, "<html><body>other</body></html>"); }},
+        {"cut short in place", [&] { std::filesystem::resize_file(file, 20); }},
+        {"grown in place", [&] { std::filesystem::resize_file(file, std::filesystem::file_size(file) + 3); }},
+        {"removed", [&] { std::filesystem::remove(file); }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        CppWebBrowserHelper::GrowingPage page(browser);
+        page.Show(name, u"a<br>");
+        change.change();
+        page.Add(name, u"b<br>");
+        EXPECT_EQ(ReadFile(file), WholePage(u"a<br>b<br>"));
+        page.Add(name, u"c<br>");
+        EXPECT_EQ(ReadFile(file), WholePage(u"a<br>b<br>c<br>"));
+    }
+}
+
+// A line the file has no room for leaves the page file complete as it was, and the view too; the line
+// goes in with the next one.
+TEST_F(ShowHtmlTest, AnAddedLineThatCannotBeWrittenLeavesTheCompletePageAndWaits)
+{
+    CppWebBrowserHelper::GrowingPage page(browser);
+    const std::string name = "Data\\Chat\\VisitorsChatBox.html";
+    const std::string file = ChatFolder() + "/VisitorsChatBox.html";
+    page.Show(name, u"a<br>");
+    {
+        // Room for a few bytes only: the write stops partway through the line.
+        const FileSizeLimit limit(std::filesystem::file_size(file) + 4);
+        EXPECT_TRUE(page.Add(name, u"a line longer than the room left<br>"));
+        EXPECT_EQ(ReadFile(file), WholePage(u"a<br>"));
+        EXPECT_TRUE(page.Show(name, u"a<br>a line longer than the room left<br>b<br>"));
+        EXPECT_EQ(ReadFile(file), WholePage(u"a<br>"));
+        // Nor can the page be written whole.
+        EXPECT_FALSE(page.Show(name, u"another body longer than the room left<br>"));
+        EXPECT_EQ(ReadFile(file), WholePage(u"a<br>"));
+    }
+    EXPECT_TRUE(browser.appended.empty());
+    EXPECT_EQ(browser.urls.size(), 1u);
+    EXPECT_EQ(ChatFolderEntries(), std::vector<std::string>{"VisitorsChatBox.html"});
+
+    page.Add(name, u"c<br>");
+    EXPECT_EQ(ReadFile(file), WholePage(u"a<br>a line longer than the room left<br>b<br>c<br>"));
+    EXPECT_EQ(browser.appended, std::vector<std::u16string>{u"a line longer than the room left<br>b<br>c<br>"});
 }

@@ -446,3 +446,66 @@ TEST_F(ActivityTest, MessageFormattingSurvivesSanitising)
 }
 
 } // namespace
+
+// A view that shows only what was added relies on these: the HTML from a line on is the end of the whole,
+// and any change but lines added shows in the generation or the header key.
+TEST_F(ActivityTest, WhatMadeTheHtmlOfEarlierLinesChangesWithEverythingButLinesAdded)
+{
+    ChattingActivity chat = MakeChat();
+    chat.AddVisitorMsg(u"hello", kServerTime);
+    chat.AddOperatorMsg(u"hi", kServerTime);
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        bool same; // the HTML made earlier of the first lines still holds
+    };
+    const Step steps[] = {
+        {"a visitor line added", [&] { chat.AddVisitorMsg(u"more", kServerTime); }, true},
+        {"a system line added", [&] { chat.AddSystemMsg(0, u"note", kServerTime); }, true},
+        {"an index out of range", [&] { chat.ReplaceItemHtml(9, u"x"); }, true},
+        {"a line rewritten", [&] { chat.ReplaceItemHtml(0, u"cancelled"); }, false},
+        {"the visitor renamed", [&] { visitor.card.na = u"Bea"; }, false},
+        {"the operator renamed", [&] { olga.name = u"Olivia"; }, false},
+        {"a header text changed", [&] { SetTexts("50345=Visitor (0) at (1):\n"); }, false},
+        {"the lines copied back", [&] { chat = ChattingActivity(chat); }, false},
+        {"the lines dropped", [&] { chat.ClearItems(); }, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::uint64_t generation = chat.Generation();
+        const std::u16string key = chat.HeaderKey();
+        const std::size_t lines = chat.GetItems().size();
+        const std::u16string before = chat.ToHtml();
+        step.change();
+        EXPECT_EQ(chat.Generation() == generation && chat.HeaderKey() == key, step.same);
+        const std::u16string whole = chat.ToHtml();
+        if (step.same) {
+            ASSERT_GE(chat.GetItems().size(), lines);
+            EXPECT_EQ(before + chat.ToHtml(lines), whole);
+        }
+        for (std::size_t first = 0; first <= chat.GetItems().size(); ++first)
+            EXPECT_TRUE(whole.ends_with(chat.ToHtml(first))) << first;
+    }
+    EXPECT_EQ(chat.ToHtml(5), u"");
+}
+
+TEST_F(ActivityTest, TheOperatorsHeaderKeyFollowsTheNamesOfEveryOperatorItShows)
+{
+    OperatorChattingActivity ops(&me);
+    ops.AddMsg(u"one", &me, kServerTime, &olga);
+    ops.AddSystemMsg(0, u"note", kServerTime, &tom, nullptr);
+    for (Operator* named : {&me, &olga, &tom}) {
+        SCOPED_TRACE(Utf8(named->name));
+        const std::u16string key = ops.HeaderKey();
+        const std::u16string before = ops.ToHtml();
+        ops.AddMsg(u"more", &olga, kServerTime, nullptr);
+        EXPECT_EQ(ops.HeaderKey(), key);
+        EXPECT_EQ(before + ops.ToHtml(ops.GetItems().size() - 1), ops.ToHtml());
+        named->name += u"!";
+        EXPECT_NE(ops.HeaderKey(), key);
+    }
+    const std::uint64_t generation = ops.Generation();
+    EXPECT_NE(OperatorChattingActivity(ops).Generation(), generation);
+    EXPECT_EQ(ops.Generation(), generation);
+}

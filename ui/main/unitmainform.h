@@ -15,11 +15,11 @@
 #include <QRect>
 #include <QStringList>
 
-#include "app/cppwebbrowserhelper.h"
 #include "business/agentevents.h"
 #include "comm/down/groupinfo.h"
 #include "platform/messages.h"
 #include "ui/main/cardpanerules.h"
+#include "ui/main/chatpage.h"
 #include "ui/main/deferredmodals.h"
 #include "ui/main/historypanerules.h"
 #include "ui/main/mainformevents.h"
@@ -307,8 +307,8 @@ public:
     std::u16string FClickedLinkId;
     std::u16string FClickedLinkName;
     // The chat views' pages, each growing with its transcript; made with the browsers.
-    std::optional<CppWebBrowserHelper::GrowingPage> FVisitorChatPage;
-    std::optional<CppWebBrowserHelper::GrowingPage> FOperatorChatPage;
+    std::optional<ChatPage> FVisitorChatPage;
+    std::optional<ChatPage> FOperatorChatPage;
     bool FSwallowEnter = false;
     QStringList FSearchKeywords;
 

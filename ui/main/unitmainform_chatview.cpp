@@ -15,7 +15,6 @@
 #include <QToolButton>
 
 #include "app/applanguage.h"
-#include "app/cppwebbrowserhelper.h"
 #include "app/encodehelper.h"
 #include "app/htmlhelper.h"
 #include "business/activity.h"
@@ -63,22 +62,11 @@ constexpr int kOperatorChatPage = 1;
 constexpr char16_t kAnchorTag[] = u"A";
 constexpr char16_t kIdPrefix[] = u"id=\"";
 constexpr char16_t kAnchorEnd[] = u"</a>";
-// The cancel links of a finished chat carry the same ids ("div" and the line index) as those of the
-// current chat; renamed in the page, a click on one of them can never match a current line.
-constexpr char16_t kAnchorIdStart[] = u"<a id=\"";
-constexpr char16_t kEndedAnchorIdStart[] = u"<a id=\"ended-";
 
 constexpr const char* kChatToolButtons[] = {
     "ToolButtonInvitedChating", "ToolButtonInitiatedChating", "ToolButtonPickVisitor",
     "ToolButtonEndChating",     "ToolButtonTransferChating",  "ToolButtonAcceptTransferChating",
     "ToolButton_Monitor",       "ToolButton_UnMonitor",       "ToolButton_CloseOperator"};
-
-std::u16string ReplaceAll(std::u16string text, std::u16string_view find, std::u16string_view replacement)
-{
-    for (std::size_t at = text.find(find); at != std::u16string::npos; at = text.find(find, at + replacement.size()))
-        text.replace(at, find.size(), replacement);
-    return text;
-}
 
 // The clicked anchor's own id back out of FClickedLinkId; empty when it holds none.
 std::u16string ClickedId(const std::u16string& clickedLinkId)
@@ -96,8 +84,8 @@ void TMainForm::BindChatViews()
 {
     for (Platform::TCppWebBrowser* browser : {CppWebBrowser_Display, CppWebBrowser_OPMsgs})
         browser->SetScrollToEndOnLoad(true);
-    FVisitorChatPage.emplace(*CppWebBrowser_Display);
-    FOperatorChatPage.emplace(*CppWebBrowser_OPMsgs);
+    FVisitorChatPage.emplace(*CppWebBrowser_Display, kVisitorPageFile);
+    FOperatorChatPage.emplace(*CppWebBrowser_OPMsgs, kOperatorPageFile);
     CppWebBrowser_Display->OnClick = [this](const std::u16string& tag, const std::u16string& id,
                                             const std::u16string& name) { OnChatPageClick(tag, id, name); };
     // Only when another page of the work area takes its place: a hidden window hides it along with
@@ -111,8 +99,7 @@ void TMainForm::BindChatViews()
 
 void TMainForm::ShowChatPage(Platform::TCppWebBrowser* browser, const std::string& fileName, const std::u16string& body)
 {
-    std::optional<CppWebBrowserHelper::GrowingPage>& page =
-        browser == CppWebBrowser_Display ? FVisitorChatPage : FOperatorChatPage;
+    std::optional<ChatPage>& page = browser == CppWebBrowser_Display ? FVisitorChatPage : FOperatorChatPage;
     if (browser == nullptr || (browser != CppWebBrowser_Display && browser != CppWebBrowser_OPMsgs) || !page)
         return;
     page->Show(fileName, body);
@@ -123,14 +110,8 @@ void TMainForm::OnCurChattingListChangedImpl()
     Visitor* visitor = agent_.GetCurVisitor();
     if (visitor == nullptr)
         return;
-    std::u16string body;
-    for (const ChattingActivity* chat : visitor->finishedChats) {
-        if (chat != nullptr)
-            body += ReplaceAll(chat->ToHtml(), kAnchorIdStart, kEndedAnchorIdStart);
-    }
-    if (visitor->currentChat != nullptr)
-        body += visitor->currentChat->ToHtml();
-    ShowChatPage(CppWebBrowser_Display, kVisitorPageFile, body);
+    if (FVisitorChatPage)
+        FVisitorChatPage->ShowVisitor(*visitor);
 
     if (visitor->currentChat == nullptr || visitor->lastMessageTime == -1)
         return;
@@ -144,8 +125,8 @@ void TMainForm::OnCurChattingListChangedImpl()
 
 void TMainForm::OnOperatorChattingListChangedImpl()
 {
-    const OperatorChattingActivity* transcript = agent_.GetOperatorTranscript();
-    ShowChatPage(CppWebBrowser_OPMsgs, kOperatorPageFile, transcript ? transcript->ToHtml() : std::u16string());
+    if (FOperatorChatPage)
+        FOperatorChatPage->ShowOperators(agent_.GetOperatorTranscript());
 }
 
 void TMainForm::OnChatPageClick(const std::u16string& tag, const std::u16string& id, const std::u16string& name)

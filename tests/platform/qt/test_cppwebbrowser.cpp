@@ -461,6 +461,35 @@ TEST_F(CppWebBrowserTest, AddedLinesLookAsInAPageLoadedWholeAndGoIntoBlocksOfThe
     }
 }
 
+// A long transcript loaded with the end in view goes into blocks of a few hundred lines, which the engine
+// lays out and paints one at a time; every line stays where the page's own flow put it.
+TEST_F(CppWebBrowserTest, ALongLoadedTranscriptGoesIntoBlocksThatLookAsItsOwnFlow)
+{
+    std::string body;
+    for (int line = 0; line < 1000; ++line) {
+        const std::string id = std::to_string(line);
+        if (line == 500)
+            body += "<p id=\"p\">a block of the page</p>";
+        body += line % 7 == 0 ? "<span id=\"l" + id + "\">line " + id + "<br></span>"
+                              : "<span id=\"l" + id + "\">line " + id + "</span>, more<br>";
+    }
+    const std::string page = WritePage("long.html", "<html><body>" + body + "</body></html>");
+    const QString places = QStringLiteral(
+        "Array.prototype.map.call(document.querySelectorAll('[id]'), function (e) {"
+        " var r = e.getBoundingClientRect(); return e.id + ':' + (r.top + window.scrollY) + ':' + r.left; }).join()");
+    NewBrowser(BrowserContent::ClientPages);
+    ASSERT_TRUE(Open(page));
+    const QString flow = RunIsolated(places).toString();
+    EXPECT_EQ(RunIsolated("document.querySelectorAll('body > div').length").toInt(), 0);
+
+    NewBrowser(BrowserContent::ClientPages);
+    browser->SetScrollToEndOnLoad(true);
+    ASSERT_TRUE(Open(page));
+    EXPECT_EQ(RunIsolated(places).toString(), flow);
+    EXPECT_GE(RunIsolated("document.querySelectorAll('body > div > span').length").toInt(), 800);
+    EXPECT_EQ(RunIsolated("document.getElementById('p').parentNode === document.body").toBool(), true);
+}
+
 // A server that only counts who connects.
 class ConnectionCounter
 {

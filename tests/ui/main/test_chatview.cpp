@@ -1,8 +1,11 @@
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/quorlexhelper.h"
 #include "app/test_appconfig_fixture.h"
 #include "business/activity.h"
 #include "business/chatinfo.h"
@@ -327,6 +331,106 @@ TEST_F(ChatViewTest, BothViewsShowTheirNewestLineAfterEveryUpdate)
     agent.GetOperatorTranscript()->AddMsg(u"<span>said last</span>", olga, 0, nullptr);
     form->OnOperatorChattingListChangedImpl();
     EXPECT_TRUE(ShowsNewest(operators, QStringLiteral("said last")));
+}
+
+ino_t PageInode(const char* name)
+{
+    struct stat st
+    {
+    };
+    const std::string path = Kelmaride::Platform::ResolvePath(std::string("Data\\Chat\\") + name);
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The visitor page as it is made whole: the finished chats with their cancel links renamed, then the
+// current chat.
+std::string WholeVisitorPage(const Visitor& visitor)
+{
+    std::u16string body;
+    for (const ChattingActivity* chat : visitor.finishedChats) {
+        std::u16string html = chat->ToHtml();
+        for (std::size_t at = html.find(u"<a id=\""); at != std::u16string::npos; at = html.find(u"<a id=\"", at + 1))
+            html.insert(at + 7, u"ended-");
+        body += html;
+    }
+    if (visitor.currentChat != nullptr)
+        body += visitor.currentChat->ToHtml();
+    return "\xEF\xBB\xBF" + Kelmaride::Platform::Utf16ToUtf8(QuorlexHelper::WrapHtmlPage(body));
+}
+
+// A line added to a chat goes into the page file in place; every other change writes it whole. Either
+// way the file is the page made whole from the transcripts.
+TEST_F(ChatViewTest, BothPagesGrowInPlaceByTheLinesAddedAndAreMadeWholeOnAnyOtherChange)
+{
+    Visitor* visitor = Arrive("v1", u"Ann");
+    visitor->finishedChats = {NewChat(visitor, u"earlier")};
+    visitor->finishedChats[0]->AddSystemMsg(0, u"<a id=\"div1\" name=\"f.txt\">cancel</a>", kLastMessageMs);
+    visitor->currentChat = NewChat(visitor, u"now");
+    agent.SetCurVisitor(visitor);
+    form->OnCurChattingListChangedImpl();
+    ASSERT_EQ(PageFile("VisitorsChatBox.html"), WholeVisitorPage(*visitor));
+    const auto current = [&]() -> ChattingActivity& { return *visitor->currentChat; };
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        bool inPlace;
+    } steps[] = {
+        {"a visitor line", [&] { current().AddVisitorMsg(u"访客 a & b", 0); }, true},
+        {"my line and a link",
+         [&] {
+             current().AddOperatorMsg(u"<span>mine</span>", 0);
+             current().AddSystemMsg(0, u"<a id=\"div2\" name=\"g.txt\">cancel</a>", 0);
+         },
+         true},
+        {"nothing new", [] {}, true},
+        {"a line rewritten", [&] { current().ReplaceItemHtml(0, u"cancelled"); }, false},
+        {"a line after the rewrite", [&] { current().AddVisitorMsg(u"c", 0); }, true},
+        {"the visitor renamed", [&] { visitor->card.na = u"Bea"; }, false},
+        {"the chat ended and another began",
+         [&] {
+             visitor->finishedChats.push_back(visitor->currentChat);
+             visitor->currentChat = NewChat(visitor, u"again");
+         },
+         false},
+        {"a line in the new chat", [&] { current().AddVisitorMsg(u"d", 0); }, true},
+        {"lines dropped and as many added",
+         [&] {
+             current().ClearItems();
+             current().AddVisitorMsg(u"e", 0);
+             current().AddVisitorMsg(u"f", 0);
+         },
+         false},
+        {"no current chat", [&] { visitor->currentChat = nullptr; }, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const ino_t before = PageInode("VisitorsChatBox.html");
+        step.change();
+        form->OnCurChattingListChangedImpl();
+        EXPECT_EQ(PageFile("VisitorsChatBox.html"), WholeVisitorPage(*visitor));
+        EXPECT_EQ(PageInode("VisitorsChatBox.html") == before, step.inPlace);
+    }
+
+    Operator* olga = agent.AddOperator(std::make_unique<Operator>(u"op2"));
+    olga->name = u"Olga";
+    OperatorChattingActivity& operators = *agent.GetOperatorTranscript();
+    const auto wholeOperatorPage = [&] {
+        return "\xEF\xBB\xBF" + Kelmaride::Platform::Utf16ToUtf8(QuorlexHelper::WrapHtmlPage(operators.ToHtml()));
+    };
+    operators.AddMsg(u"<span>one</span>", olga, 0, nullptr);
+    form->OnOperatorChattingListChangedImpl();
+    ASSERT_EQ(PageFile("OPSChatbox.html"), wholeOperatorPage());
+    for (const bool renamed : {false, true}) {
+        SCOPED_TRACE(renamed ? "renamed" : "a line added");
+        const ino_t before = PageInode("OPSChatbox.html");
+        if (renamed)
+            olga->name = u"Olivia";
+        operators.AddMsg(u"<span>more</span>", olga, 0, nullptr);
+        form->OnOperatorChattingListChangedImpl();
+        EXPECT_EQ(PageFile("OPSChatbox.html"), wholeOperatorPage());
+        EXPECT_EQ(PageInode("OPSChatbox.html") == before, !renamed);
+    }
 }
 
 TEST_F(ChatViewTest, CancelLinkGreysExactlyItsOwnLine)
