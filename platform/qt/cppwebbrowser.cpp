@@ -116,6 +116,29 @@ constexpr char kAppendScript[] = R"((function (html) {
     return true;
 })(%1);)";
 
+// Server pages: the link the operator's last real press, click or Enter/Space was on (empty when none),
+// kept in the client's isolated world, out of the page's reach. A click the page's script fakes is not
+// trusted, and what the script does on a click on something else is no link of the operator's.
+const QString kOperatorLinkScriptName = QStringLiteral("quorlex-operator-link");
+constexpr char kOperatorLinkScript[] = R"((function () {
+    function record(event) {
+        if (!event.isTrusted) return;
+        var target = event.target;
+        if (target && target.nodeType !== 1) target = target.parentElement;
+        var link = target && target.closest ? target.closest('a[href], area[href]') : null;
+        window.quorlexOperatorLink = link ? String(link.href) : '';
+    }
+    ['pointerdown', 'mousedown', 'click', 'auxclick'].forEach(function (type) {
+        window.addEventListener(type, record, true);
+    });
+    window.addEventListener('keydown', function (event) {
+        if (event.key === 'Enter' || event.key === ' ') record(event);
+    }, true);
+})();)";
+// The link recorded, taken: one action opens one site.
+constexpr char kTakeOperatorLinkScript[] =
+    "(function () { var link = window.quorlexOperatorLink || ''; window.quorlexOperatorLink = ''; return link; })()";
+
 // Longest address written to the log for a refused link, in UTF-16 code units.
 constexpr int kMaxLoggedUrlLength = 300;
 // How long after the operator's click a navigation it caused may reach the engine, on a loaded machine.
@@ -535,11 +558,24 @@ bool TCppWebBrowser::AcceptServerNavigation(const QUrl& url, int type, bool isMa
     if (web && isMainFrame && url.isValid() && type == QWebEnginePage::NavigationTypeLinkClicked &&
         OperatorJustActed()) {
         sinceOperatorInput_.invalidate();
-        ShellOpen(url.toString(QUrl::FullyEncoded).toStdString());
+        OpenIfOperatorsLink(url);
     } else {
         LogRefused(url);
     }
     return false;
+}
+
+void TCppWebBrowser::OpenIfOperatorsLink(const QUrl& url)
+{
+    // The engine reports a script's navigation during a click as a link followed too.
+    page_->runJavaScript(QString::fromLatin1(kTakeOperatorLinkScript), QWebEngineScript::ApplicationWorld,
+                         [url](const QVariant& link) {
+                             // A page going away answers with nothing.
+                             if (link.isValid() && QUrl(link.toString()) == url)
+                                 ShellOpen(url.toString(QUrl::FullyEncoded).toStdString());
+                             else
+                                 LogRefused(url);
+                         });
 }
 
 bool TCppWebBrowser::OperatorJustActed() const
@@ -580,6 +616,8 @@ bool TCppWebBrowser::eventFilter(QObject* watched, QEvent* event)
 void TCppWebBrowser::BindServerPage()
 {
     WatchOperatorInput(view_);
+    page_->scripts().insert(IsolatedScript(kOperatorLinkScriptName, QString::fromUtf8(kOperatorLinkScript),
+                                           QWebEngineScript::DocumentCreation));
     connect(page_, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
         const QUrl url = request.requestedUrl();
         if (OnServerOrigin(url))
