@@ -379,7 +379,16 @@ TCppWebBrowser::TCppWebBrowser(QWidget* parent, BrowserContent content)
 
 TCppWebBrowser::~TCppWebBrowser()
 {
-    // The page goes first: it must not outlive its interceptor.
+    // Nothing the engine still does may reach the owner, which is going too, nor a view being destroyed:
+    // the page reports to no one, stops, and goes while its view is whole, leaving the view (and taking
+    // its render widget) before the view goes. The page goes before its interceptor and profile too.
+    OnProgressChange = nullptr;
+    OnCommandStateChange = nullptr;
+    OnDocumentComplete = nullptr;
+    OnClick = nullptr;
+    disconnect(page_, nullptr, this, nullptr);
+    page_->triggerAction(QWebEnginePage::Stop);
+    delete page_;
     delete view_;
 }
 
