@@ -117,8 +117,9 @@ constexpr char kAppendScript[] = R"((function (html) {
 })(%1);)";
 
 // Server pages: the link the operator's last real press, click or Enter/Space was on (empty when none),
-// kept in the client's isolated world, out of the page's reach. A click the page's script fakes is not
-// trusted, and what the script does on a click on something else is no link of the operator's.
+// kept in the client's isolated world of the top page, out of the page's reach; a frame of the same site
+// records there too. A click the page's script fakes is not trusted, and what the script does on a click
+// on something else is no link of the operator's.
 const QString kOperatorLinkScriptName = QStringLiteral("quorlex-operator-link");
 constexpr char kOperatorLinkScript[] = R"((function () {
     function record(event) {
@@ -126,7 +127,10 @@ constexpr char kOperatorLinkScript[] = R"((function () {
         var target = event.target;
         if (target && target.nodeType !== 1) target = target.parentElement;
         var link = target && target.closest ? target.closest('a[href], area[href]') : null;
-        window.quorlexOperatorLink = link ? String(link.href) : '';
+        try {
+            window.top.quorlexOperatorLink = link ? String(link.href) : '';
+        } catch (error) {
+        }
     }
     ['pointerdown', 'mousedown', 'click', 'auxclick'].forEach(function (type) {
         window.addEventListener(type, record, true);
@@ -625,8 +629,10 @@ bool TCppWebBrowser::eventFilter(QObject* watched, QEvent* event)
 void TCppWebBrowser::BindServerPage()
 {
     WatchOperatorInput(view_);
-    page_->scripts().insert(IsolatedScript(kOperatorLinkScriptName, QString::fromUtf8(kOperatorLinkScript),
-                                           QWebEngineScript::DocumentCreation));
+    QWebEngineScript operatorLink =
+        IsolatedScript(kOperatorLinkScriptName, QString::fromUtf8(kOperatorLinkScript), QWebEngineScript::DocumentCreation);
+    operatorLink.setRunsOnSubFrames(true);
+    page_->scripts().insert(operatorLink);
     connect(page_, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
         const QUrl url = request.requestedUrl();
         if (OnServerOrigin(url))

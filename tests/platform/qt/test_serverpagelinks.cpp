@@ -32,6 +32,12 @@ constexpr char kManagementPage[] = R"(<html><head><title>manage</title></head><b
 <p><a id="swapped" href="http://other.site/shown"
       onclick="event.preventDefault(); location = 'http://other.site/hidden'">swapped</a></p>
 <p><a id="link" href="http://other.site/from-link">link</a></p>
+<iframe id="framed" style="height:60px;border:0"
+        srcdoc="<a href='http://other.site/from-frame' target='_top' style='display:block;height:60px'>framed</a>">
+</iframe>
+<iframe id="framed-plain" style="height:60px;border:0"
+        srcdoc="<div onclick='top.location = &quot;http://other.site/from-frame-script&quot;'
+                     style='height:60px'>plain</div>"></iframe>
 </body></html>)";
 
 enum class Input
@@ -110,6 +116,8 @@ TEST_F(ServerPageLinksTest, AnotherSiteOpensOnlyForTheLinkUnderThePointerOrFocus
         {"swapped", Input::Click, "http://other.site/hidden", false},
         {"link", Input::Click, kLink, true},
         {"link", Input::Enter, kLink, true},
+        {"framed", Input::Click, "http://other.site/from-frame", true},
+        {"framed-plain", Input::Click, "http://other.site/from-frame-script", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.id) + (c.input == Input::Click ? " click" : " enter"));
