@@ -391,7 +391,10 @@ TCppWebBrowser::~TCppWebBrowser()
     OnDocumentComplete = nullptr;
     OnClick = nullptr;
     disconnect(page_, nullptr, this, nullptr);
-    page_->triggerAction(QWebEnginePage::Stop);
+    // Only a page that is loading: an action on a page never shown would start its engine (and give
+    // the view its render widget) now.
+    if (page_->isLoading())
+        page_->triggerAction(QWebEnginePage::Stop);
     delete page_;
     delete view_;
 }

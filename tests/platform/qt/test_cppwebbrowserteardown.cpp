@@ -98,6 +98,10 @@ TEST(CppWebBrowserTeardownTest, AWindowOfViewsWithPagesStillLoadingGoesAwayClean
             });
             browsers.push_back(browser);
         }
+        // And one that never showed a page, on a tab not shown: its engine is not started on its way out.
+        auto* hiddenTab = new QWidget(window);
+        hiddenTab->hide();
+        (new QVBoxLayout(hiddenTab))->addWidget(new TCppWebBrowser(hiddenTab));
         window->show();
         window->activateWindow();
         browsers[static_cast<std::size_t>(round) % views]->View()->setFocus();
