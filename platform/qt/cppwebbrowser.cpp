@@ -135,6 +135,33 @@ constexpr char kAppendScript[] = R"((function (html) {
     return true;
 })(%1);)";
 
+// Server pages: the link the operator's last real press, click or Enter/Space was on (empty when none),
+// kept in the client's isolated world of the top page, out of the page's reach; a frame of the same site
+// records there too. A click the page's script fakes is not trusted, and what the script does on a click
+// on something else is no link of the operator's.
+const QString kOperatorLinkScriptName = QStringLiteral("quorlex-operator-link");
+constexpr char kOperatorLinkScript[] = R"((function () {
+    function record(event) {
+        if (!event.isTrusted) return;
+        var target = event.target;
+        if (target && target.nodeType !== 1) target = target.parentElement;
+        var link = target && target.closest ? target.closest('a[href], area[href]') : null;
+        try {
+            window.top.quorlexOperatorLink = link ? String(link.href) : '';
+        } catch (error) {
+        }
+    }
+    ['pointerdown', 'mousedown', 'click', 'auxclick'].forEach(function (type) {
+        window.addEventListener(type, record, true);
+    });
+    window.addEventListener('keydown', function (event) {
+        if (event.key === 'Enter' || event.key === ' ') record(event);
+    }, true);
+})();)";
+// The link recorded, taken: one action opens one site.
+constexpr char kTakeOperatorLinkScript[] =
+    "(function () { var link = window.quorlexOperatorLink || ''; window.quorlexOperatorLink = ''; return link; })()";
+
 // Longest address written to the log for a refused link, in UTF-16 code units.
 constexpr int kMaxLoggedUrlLength = 300;
 // How long after the operator's click a navigation it caused may reach the engine, on a loaded machine.
@@ -375,7 +402,19 @@ TCppWebBrowser::TCppWebBrowser(QWidget* parent, BrowserContent content)
 
 TCppWebBrowser::~TCppWebBrowser()
 {
-    // The page goes first: it must not outlive its interceptor.
+    // Nothing the engine still does may reach the owner, which is going too, nor a view being destroyed:
+    // the page reports to no one, stops, and goes while its view is whole, leaving the view (and taking
+    // its render widget) before the view goes. The page goes before its interceptor and profile too.
+    OnProgressChange = nullptr;
+    OnCommandStateChange = nullptr;
+    OnDocumentComplete = nullptr;
+    OnClick = nullptr;
+    disconnect(page_, nullptr, this, nullptr);
+    // Only a page that is loading: an action on a page never shown would start its engine (and give
+    // the view its render widget) now.
+    if (page_->isLoading())
+        page_->triggerAction(QWebEnginePage::Stop);
+    delete page_;
     delete view_;
 }
 
@@ -554,11 +593,24 @@ bool TCppWebBrowser::AcceptServerNavigation(const QUrl& url, int type, bool isMa
     if (web && isMainFrame && url.isValid() && type == QWebEnginePage::NavigationTypeLinkClicked &&
         OperatorJustActed()) {
         sinceOperatorInput_.invalidate();
-        ShellOpen(url.toString(QUrl::FullyEncoded).toStdString());
+        OpenIfOperatorsLink(url);
     } else {
         LogRefused(url);
     }
     return false;
+}
+
+void TCppWebBrowser::OpenIfOperatorsLink(const QUrl& url)
+{
+    // The engine reports a script's navigation during a click as a link followed too.
+    page_->runJavaScript(QString::fromLatin1(kTakeOperatorLinkScript), QWebEngineScript::ApplicationWorld,
+                         [url](const QVariant& link) {
+                             // A page going away answers with nothing.
+                             if (link.isValid() && QUrl(link.toString()) == url)
+                                 ShellOpen(url.toString(QUrl::FullyEncoded).toStdString());
+                             else
+                                 LogRefused(url);
+                         });
 }
 
 bool TCppWebBrowser::OperatorJustActed() const
@@ -599,6 +651,10 @@ bool TCppWebBrowser::eventFilter(QObject* watched, QEvent* event)
 void TCppWebBrowser::BindServerPage()
 {
     WatchOperatorInput(view_);
+    QWebEngineScript operatorLink =
+        IsolatedScript(kOperatorLinkScriptName, QString::fromUtf8(kOperatorLinkScript), QWebEngineScript::DocumentCreation);
+    operatorLink.setRunsOnSubFrames(true);
+    page_->scripts().insert(operatorLink);
     connect(page_, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
         const QUrl url = request.requestedUrl();
         if (OnServerOrigin(url))

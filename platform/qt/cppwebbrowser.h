@@ -122,6 +122,8 @@ private:
     void WatchOperatorInput(QObject* object);
     // Whether the operator clicked or pressed Enter in the view a moment ago.
     bool OperatorJustActed() const;
+    // Opens the address on the desktop when it is the link the operator's action in the page was on.
+    void OpenIfOperatorsLink(const QUrl& url);
     void OpenOutside(const QUrl& url);
     static void LogRefused(const QUrl& url);
     void ReportCommandStates();
