@@ -2,6 +2,7 @@
 
 #include "app/appconfig.h"
 #include "app/proxyconfig.h"
+#include "platform/text.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -17,14 +18,6 @@ int IndexOfProxyType(std::uint8_t type)
             return index;
     }
     return 0;
-}
-
-std::string Trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 } // namespace
@@ -43,18 +36,18 @@ void ProxyFields::Apply() const
     if (typeIndex != kHttpIndex)
         return;
     proxy.SetServer(server);
-    proxy.SetPort(AppConfig::ProxyPortOf(Trimmed(port)).value_or(proxy.GetConfigured().port));
+    proxy.SetPort(AppConfig::ProxyPortOf(Platform::Trim(port)).value_or(proxy.GetConfigured().port));
     proxy.SetUser(user);
     proxy.SetPassword(password);
 }
 
 std::optional<ProxyRefusal> CheckHttpProxy(const std::string& host, const std::string& port)
 {
-    if (Trimmed(host).empty())
+    if (Platform::Trim(host).empty())
         return ProxyRefusal{50087, u"请输入代理服务器地址！"};
-    if (Trimmed(port).empty())
+    if (Platform::Trim(port).empty())
         return ProxyRefusal{50088, u"请输入代理服务器端口！"};
-    if (!AppConfig::ProxyPortOf(Trimmed(port)))
+    if (!AppConfig::ProxyPortOf(Platform::Trim(port)))
         return ProxyRefusal{50089, u"无效的代理服务器端口！"};
     return std::nullopt;
 }
