@@ -25,13 +25,27 @@ constexpr int kTipHeight = 170;
 // The instructions, in the language of each picture: Simplified Chinese, English, Japanese, Traditional.
 constexpr const char16_t* kPictureTexts[] = {
     u"截屏\n按住鼠标左键拖动选择区域，\n松开后点击“发送”。\nEsc 或“退出”取消。",
-    u"Screen capture\nDrag with the left button to select,\nthen click Send.\nEsc or Exit cancels.",
-    u"スクリーンショット\n左ボタンでドラッグして範囲を選択し、\n「送信」をクリックしてください。",
-    u"截圖\n按住滑鼠左鍵拖動選擇區域，\n放開後點擊「發送」。\nEsc 或「退出」取消。",
+    u"Screen capture\nDrag with the left button to select,\nthen click Send.\nPress Esc or click Cancel to cancel.",
+    u"スクリーンショット\n左ボタンでドラッグして範囲を選択し、\n「送信」をクリックしてください。\n"
+    u"Escキーか「終了」でキャンセルします。",
+    u"截圖\n按住滑鼠左鍵拖曳選擇區域，\n放開後按一下「傳送」。\n按 Esc 或按一下「結束」取消。",
 };
 constexpr const char* kPictureNames[] = {"Image_CHS", "Image_ENG", "Image_JPN", "Image_CHS_TW"};
 // The picture of each interface language (0 Simplified Chinese, 1 English, 2 Japanese, 3 Traditional).
 constexpr int kPictureOfLanguage[] = {0, 1, 2, 3};
+// The buttons do what the capture window's send and cancel do, and are named as those are.
+constexpr char16_t kCaptureSection[] = u"ScreenCaptureForm";
+constexpr int kSendId = 80003;
+constexpr char16_t kSend[] = u"发送";
+constexpr int kCancelId = 80002;
+constexpr char16_t kCancel[] = u"退出";
+
+QString CaptureText(int id, const char16_t* builtIn)
+{
+    Language::AppLanguage* language = Language::TheAppLanguage;
+    return QString::fromStdU16String(language != nullptr ? language->ReadIniString(id, kCaptureSection, builtIn)
+                                                         : builtIn);
+}
 
 } // namespace
 
@@ -54,10 +68,12 @@ TScreenCaptureTipForm::TScreenCaptureTipForm(QWidget* owner)
     // The three instruction labels carry the texts the language file translates; the pictures show them.
     for (const auto& [name, tag] : {std::pair{"Label1", 81001}, std::pair{"Label2", 81002}, std::pair{"Label3", 81003}})
         Ui::NewLabel(this, name, tag)->hide();
-    BitBtn1 = Ui::Named(new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("发送"), this),
-                        "BitBtn1");
+    BitBtn1 =
+        Ui::Named(new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), CaptureText(kSendId, kSend), this),
+                  "BitBtn1");
     BitBtn2 = Ui::Named(
-        new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("退出"), this), "BitBtn2");
+        new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), CaptureText(kCancelId, kCancel), this),
+        "BitBtn2");
     for (QPushButton* button : {BitBtn1, BitBtn2}) {
         button->setMouseTracking(true);
         button->installEventFilter(this);
@@ -94,6 +110,8 @@ void TScreenCaptureTipForm::showEvent(QShowEvent* event)
 void TScreenCaptureTipForm::FormShow()
 {
     Language::TranslateToAppLanguage(this);
+    BitBtn1->setText(CaptureText(kSendId, kSend));
+    BitBtn2->setText(CaptureText(kCancelId, kCancel));
     const int language = Language::InterfaceLanguage();
     const int picture = language >= 0 && language < 4 ? kPictureOfLanguage[language] : 0;
     static_cast<QStackedLayout*>(Images[0]->parentWidget()->layout())->setCurrentIndex(picture);

@@ -145,7 +145,8 @@ TOptionForm::TOptionForm(QWidget* owner, HotKeyConfig2* hotKey) : QDialog(owner)
     // The other settings.
     auto* otherPage = Named(new QWidget, "TabSheet4", 78022);
     CheckBox_AutoRun = NewCheck(otherPage, "CheckBox_AutoRun", 78024, QStringLiteral("当计算机启动时自动运行该程序"));
-    CheckBox_AutoAway = NewCheck(otherPage, "CheckBox_AutoAway", 78023, QString());
+    // The row reads "[x] [5] minutes ...": its text follows the minutes, so the label carries the row's Tag.
+    CheckBox_AutoAway = NewCheck(otherPage, "CheckBox_AutoAway", 0, QString());
     AdvSpinEdit_Time = Named(new QSpinBox(otherPage), "AdvSpinEdit_Time");
     AdvSpinEdit_Time->setRange(kMinAutoAwayMinutes, kMaxSpinMinutes);
     AdvSpinEdit_Time->setValue(5);
@@ -162,7 +163,7 @@ TOptionForm::TOptionForm(QWidget* owner, HotKeyConfig2* hotKey) : QDialog(owner)
     auto* awayRow = new QHBoxLayout;
     awayRow->addWidget(CheckBox_AutoAway);
     awayRow->addWidget(AdvSpinEdit_Time);
-    awayRow->addWidget(Ui::NewLabel(otherPage, "Label10", 0, QStringLiteral("分钟无操作后我的状态变为离开")), 1);
+    awayRow->addWidget(Ui::NewLabel(otherPage, "Label10", 78023, QStringLiteral("分钟无操作后我的状态变为离开")), 1);
     auto* other = new QVBoxLayout(otherPage);
     other->addWidget(CheckBox_AutoRun);
     other->addLayout(awayRow);

@@ -1,0 +1,168 @@
+// The windows as the operator sees them in each language of the repository: what they show is in
+// that language, and no text is cut by its widget or runs past its window.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QListWidget>
+#include <QTabWidget>
+
+#include "app/applanguage.h"
+#include "language/languagefiles.h"
+#include "language/languagefixture.h"
+#include "platform/qt/qtuipump.h"
+#include "platform/thread.h"
+#include "support/scopedapplanguage.h"
+#include "ui/capture/unitscreencapturetipform.h"
+#include "ui/options/unitoptionform.h"
+
+namespace {
+
+// A text a window shows, and whether its widget shows it whole.
+struct Shown
+{
+    std::string where;
+    QString text;
+    bool whole = true;
+};
+
+// Kana and CJK ideographs: no English window shows them.
+bool HasCjk(const QString& text)
+{
+    for (const QChar c : text) {
+        if ((c.unicode() >= 0x3040 && c.unicode() <= 0x30FF) || (c.unicode() >= 0x3400 && c.unicode() <= 0x9FFF))
+            return true;
+    }
+    return false;
+}
+
+bool InsideWindow(const QWidget& widget, const QWidget& window)
+{
+    return window.rect().contains(QRect(widget.mapTo(&window, QPoint()), widget.size()));
+}
+
+// A label or button shows its text whole when it got the size its text asks for (a wrapping label: the
+// height for its width).
+bool Whole(const QWidget& widget)
+{
+    const QSize hint = widget.sizeHint();
+    if (const auto* label = qobject_cast<const QLabel*>(&widget); label != nullptr && label->wordWrap())
+        return widget.height() >= widget.heightForWidth(widget.width());
+    return widget.width() >= hint.width() && widget.height() >= hint.height();
+}
+
+std::string Name(const QObject& object)
+{
+    return object.metaObject()->className() + std::string(" ") + object.objectName().toStdString();
+}
+
+// The texts of the widgets on the window's current pages.
+void Collect(const QWidget& window, std::vector<Shown>& shown)
+{
+    for (const QWidget* widget : window.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&window))
+            continue;
+        const bool inside = InsideWindow(*widget, window);
+        if (const auto* label = qobject_cast<const QLabel*>(widget); label != nullptr && !label->text().isEmpty())
+            shown.push_back({Name(*label), label->text(), inside && Whole(*label)});
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(widget); button != nullptr)
+            shown.push_back({Name(*button), button->text(), inside && Whole(*button)});
+        else if (const auto* group = qobject_cast<const QGroupBox*>(widget))
+            shown.push_back({Name(*group), group->title(), inside});
+        else if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
+            for (int item = 0; item < combo->count(); ++item)
+                shown.push_back({Name(*combo), combo->itemText(item), inside});
+        } else if (const auto* list = qobject_cast<const QListWidget*>(widget)) {
+            for (int row = 0; row < list->count(); ++row)
+                shown.push_back({Name(*list), list->item(row)->text(), inside});
+        } else if (const auto* tabs = qobject_cast<const QTabWidget*>(widget)) {
+            for (int tab = 0; tab < tabs->count(); ++tab)
+                shown.push_back({Name(*tabs), tabs->tabText(tab), inside});
+        }
+    }
+}
+
+// Every text the window shows, page by page of its tab widgets.
+std::vector<Shown> ShownTexts(QWidget& window)
+{
+    std::vector<Shown> shown{{Name(window), window.windowTitle()}};
+    const QList<QTabWidget*> tabWidgets = window.findChildren<QTabWidget*>();
+    const auto settle = [&] {
+        QApplication::processEvents();
+        window.layout()->activate();
+    };
+    settle();
+    Collect(window, shown);
+    for (QTabWidget* tabs : tabWidgets) {
+        for (int page = 0; page < tabs->count(); ++page) {
+            tabs->setCurrentIndex(page);
+            settle();
+            Collect(window, shown);
+        }
+    }
+    return shown;
+}
+
+// A window, shown as it is when all its texts are out.
+struct Window
+{
+    const char* name;
+    std::function<std::unique_ptr<QWidget>()> show;
+};
+
+const Window kWindows[] = {
+    {"options",
+     [] {
+         auto form = std::make_unique<Kelmaride::Quorlex::TOptionForm>();
+         form->show();
+         return form;
+     }},
+    {"capture tip with a rectangle drawn",
+     [] {
+         auto tip = std::make_unique<Kelmaride::Quorlex::TScreenCaptureTipForm>();
+         tip->show();
+         tip->ShowSendButton(true);
+         return tip;
+     }},
+};
+
+// The options dialog's message window needs the UI thread's queue.
+class LanguageWindows : public LanguageFolderTest
+{
+protected:
+    Kelmaride::Platform::UiThread ui;
+    Kelmaride::Platform::QtUiPump pump{ui};
+};
+
+TEST_F(LanguageWindows, EachLanguageShowsItsOwnTextsWholeInsideTheWindow)
+{
+    for (const LanguageFile& file : kLanguageFiles) {
+        CopyLanguageFile(file.language, RepositoryLanguageFile(file.name));
+        Kelmaride::Language::AppLanguage language;
+        language.LoadLanguage(file.language);
+        const ScopedAppLanguage scoped(language);
+        for (const Window& window : kWindows) {
+            SCOPED_TRACE(std::string(file.name) + ", " + window.name);
+            const std::unique_ptr<QWidget> form = window.show();
+            for (const Shown& shown : ShownTexts(*form)) {
+                EXPECT_TRUE(shown.whole) << shown.where << ": \"" << shown.text.toStdString() << "\" is cut";
+                // A text built in and never translated shows in every language: English shows none.
+                if (file.language == 1) {
+                    EXPECT_FALSE(HasCjk(shown.text)) << shown.where << ": \"" << shown.text.toStdString() << "\"";
+                }
+            }
+            form->hide();
+        }
+    }
+}
+
+} // namespace
