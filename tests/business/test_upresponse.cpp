@@ -313,12 +313,12 @@ TEST_F(UpResponseTest, AFilePushResultIsWrittenWhereTheFileWent)
 
     agent.PushFile(path, 0);
     Respond(0, 1);
-    EXPECT_TRUE(Contains(LastLine(*visitor), u"传送文件a&amp;b.txt完成."));
+    EXPECT_TRUE(Contains(LastLine(*visitor), u"传送文件a&amp;b.txt完成。"));
     EXPECT_EQ(visitor->currentChat->GetItems().back().isSystem, 1);
 
     agent.PushFileToOperator("op2", path);
     Respond(0, 1);
-    EXPECT_TRUE(Contains(agent.GetOperatorTranscript()->GetItems().back().text, u"传送文件a&amp;b.txt完成."));
+    EXPECT_TRUE(Contains(agent.GetOperatorTranscript()->GetItems().back().text, u"传送文件a&amp;b.txt完成。"));
 
     const std::size_t lines = visitor->currentChat->GetItems().size();
     agent.PushFile(path, 1);

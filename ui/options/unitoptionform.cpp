@@ -303,7 +303,7 @@ void TOptionForm::Button1Click()
     const OptionSettings settings = SettingsOnScreen();
     switch (settings.Check()) {
     case OptionSettings::Refusal::AutoAwayTime:
-        SayNotice(50450, u"离线状态的时间只能在1-30分钟.");
+        SayNotice(50450, u"自动离开的时间只能在1-30分钟之间。");
         AdvSpinEdit_Time->setValue(OptionSettings::kMaxAutoAwayMinutes);
         return;
     case OptionSettings::Refusal::ProxyPort:

@@ -156,7 +156,7 @@ TEST_F(OptionFormTest, ARefusedOkChangesNothingAndCancelWritesNothing)
     const std::vector<std::string> badPort{"无效的代理服务器端口！"};
     const Case cases[] = {
         {"30 minutes", 30, 2, "3128", {}, 3128, "old.proxy"},
-        {"31 minutes", 31, 2, "3128", {"离线状态的时间只能在1-30分钟."}, 3128, ""},
+        {"31 minutes", 31, 2, "3128", {"自动离开的时间只能在1-30分钟之间。"}, 3128, ""},
         {"an HTTP port that is no number", 5, 1, "31x", badPort, 3128, ""},
         {"no proxy keeps the stored proxy", 6, 2, "31x", {}, 3128, "old.proxy"},
         {"an HTTP port", 5, 1, "8080", {}, 8080, "new.proxy"},
