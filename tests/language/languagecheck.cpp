@@ -202,14 +202,23 @@ std::vector<std::string> Unread(const std::vector<Required>& required, const Fil
     return unread;
 }
 
-std::vector<std::string> HalfWidthColonsAfterCjk(const FileText& file)
+std::vector<std::string> ColonsNotFullWidth(const FileText& file)
 {
     std::vector<std::string> faults;
     for (const Entry& entry : file.entries) {
-        const std::u16string value = Kelmaride::Platform::Utf8ToUtf16(entry.raw);
-        for (std::size_t i = 1; i < value.size(); ++i) {
-            if (value[i] == u':' && IsCjk(value[i - 1])) {
-                faults.push_back(Where(entry.section, entry.key) + ": half-width colon after CJK text");
+        const std::u16string value = Kelmaride::Platform::Utf8ToUtf16(Unquoted(entry.raw));
+        const std::size_t last = value.find_last_not_of(u' ');
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            const char16_t next = i + 1 < value.size() ? value[i + 1] : u'\0';
+            std::string fault;
+            if (value[i] == u':' && i > 0 && IsCjk(value[i - 1]))
+                fault = "half-width colon after CJK text";
+            else if (value[i] == u':' && i == last)
+                fault = "half-width colon ending a label";
+            else if (value[i] == u'\uFF1A' && next == u' ')
+                fault = "blank after a full-width colon";
+            if (!fault.empty()) {
+                faults.push_back(Where(entry.section, entry.key) + ": " + fault);
                 break;
             }
         }

@@ -51,8 +51,10 @@ std::vector<std::string> Missing(const std::vector<Required>& required, const Re
 // The user texts ([String]) of a file that no source asks for: left behind when code stopped reading them.
 std::vector<std::string> Unread(const std::vector<Required>& required, const FileText& file);
 
-// Values where an ASCII colon follows Japanese or Chinese text: those files write the full-width one.
-std::vector<std::string> HalfWidthColonsAfterCjk(const FileText& file);
+// Values of a file that writes the full-width colon where a colon is not written so: an ASCII colon
+// after Japanese or Chinese text or ending a label (after a Latin word or a digit too), or a blank
+// after a full-width colon.
+std::vector<std::string> ColonsNotFullWidth(const FileText& file);
 
 // The Tags of grid header rows, whose values are comma lists.
 std::set<Key> HeaderKeys(const std::vector<LanguageScan::FormKey>& formKeys);

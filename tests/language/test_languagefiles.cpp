@@ -97,18 +97,23 @@ TEST_F(LanguageFilesCheck, EveryFileAgreesWithTheSimplifiedChineseFile)
     }
 }
 
-// Japanese and Traditional Chinese write the full-width colon after their own text, in every window.
+// Japanese and Traditional Chinese write the full-width colon after their own text and at the end of
+// every label, in every window, with no blank after it.
 TEST_F(LanguageFilesCheck, JapaneseAndTraditionalChineseWriteTheFullWidthColonAfterTheirText)
 {
-    WriteLanguageFile(2, "[String]\n50059=フォルダー名:\n50060=タイトル：\n50061=URL: http://a\n50062=\"件名: \"\n");
-    EXPECT_EQ(LanguageCheck::HalfWidthColonsAfterCjk(LanguageCheck::ReadFileText(PathOf(2))),
+    WriteLanguageFile(2, "[String]\n50059=フォルダー名:\n50060=タイトル：\n50061=URL: http://a\n50062=\"件名: \"\n"
+                         "50063=住所1:\n50064=IP:\n50065=\"種類：[ (1) ] \"\n50066=\"種類： [ (1) ]\"\n");
+    EXPECT_EQ(LanguageCheck::ColonsNotFullWidth(LanguageCheck::ReadFileText(PathOf(2))),
               (std::vector<std::string>{"[String] 50059: half-width colon after CJK text",
-                                        "[String] 50062: half-width colon after CJK text"}));
+                                        "[String] 50062: half-width colon after CJK text",
+                                        "[String] 50063: half-width colon ending a label",
+                                        "[String] 50064: half-width colon ending a label",
+                                        "[String] 50066: blank after a full-width colon"}));
     for (const LanguageFile& file : kLanguageFiles) {
         if (file.language != 2 && file.language != 3)
             continue;
         const auto faults =
-            LanguageCheck::HalfWidthColonsAfterCjk(LanguageCheck::ReadFileText(RepositoryLanguageFile(file.name)));
+            LanguageCheck::ColonsNotFullWidth(LanguageCheck::ReadFileText(RepositoryLanguageFile(file.name)));
         std::string report;
         for (const std::string& line : faults)
             report += "\n  " + line;

@@ -97,8 +97,7 @@ void TWebUpdateWizard::StartClick()
 void TWebUpdateWizard::ShowResult(UpdateCheckResult result)
 {
     Button_Start->setVisible(false);
-    const QString current =
-        Text(texts_.currentVersion) + ": " + QString::fromStdString(ProgramVersion::Current().ToString());
+    const QString current = Text(texts_.currentVersion) + QString::fromStdString(ProgramVersion::Current().ToString());
     switch (result) {
     case UpdateCheckResult::CannotConnect:
         Label_Info->setText(Text(texts_.cannotConnect));
@@ -113,10 +112,10 @@ void TWebUpdateWizard::ShowResult(UpdateCheckResult result)
         break;
     }
     const UpdateDescription& offer = *update_->Description();
-    QString info = Text(texts_.newVersionFound) + "\n\n" + Text(texts_.newVersion) + ": " +
+    QString info = Text(texts_.newVersionFound) + "\n\n" + Text(texts_.newVersion) +
                    QString::fromStdString(offer.version.ToString()) + "\n" + current;
     if (!offer.whatsNew.empty()) {
-        info += "\n\n" + Text(texts_.whatsNew) + ":";
+        info += "\n\n" + Text(texts_.whatsNew);
         for (const std::string& line : offer.whatsNew)
             info += "\n- " + QString::fromStdString(line);
     }

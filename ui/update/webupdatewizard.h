@@ -12,7 +12,8 @@ namespace Kelmaride::Quorlex {
 class TWebUpdate;
 enum class UpdateCheckResult;
 
-// The wizard's texts; the module fills them from the language file.
+// The wizard's texts; the module fills them from the language file. A label before a value carries its
+// colon (and blank), written as its language writes them.
 struct WebUpdateWizardTexts
 {
     std::u16string caption = u"Quorlex智能升级系统";
@@ -22,13 +23,13 @@ struct WebUpdateWizardTexts
     std::u16string exitButton = u"退出";
     std::u16string restartButton = u"重启Quorlex";
     std::u16string newVersionFound = u"现在有最新版的Quorlex系统";
-    std::u16string newVersion = u"新版本";
+    std::u16string newVersion = u"新版本: ";
     std::u16string noNewVersion = u"没有需要更新的文件";
-    std::u16string currentVersion = u"当前版本";
+    std::u16string currentVersion = u"当前版本: ";
     std::u16string noFilesFound = u"没有需要更新的文件";
     std::u16string noUpdateOnServer = u"服务器上没有需要更新的文件";
     std::u16string cannotConnect = u"无法连接到服务器";
-    std::u16string whatsNew = u"Quorlex网站在线客服系统最新特性";
+    std::u16string whatsNew = u"Quorlex网站在线客服系统最新特性:";
     std::u16string licence = u"许可证协议";
     std::u16string acceptLicence = u"同意";
     std::u16string notAcceptLicence = u"不同意";

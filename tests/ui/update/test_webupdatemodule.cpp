@@ -334,6 +334,49 @@ TEST_F(WebUpdateTest, TheWizardShowsTheOfferAsPlainTextAndOpensOnlyAWebDownloadP
     EXPECT_EQ(wizard.Label_Info->text(), "无法连接到服务器");
 }
 
+// The offer's labels carry their colon as their language writes it; the wizard adds none of its own.
+TEST_F(WebUpdateTest, TheOfferNamesVersionsAndNotesWithTheColonOfItsLanguage)
+{
+    struct Case
+    {
+        const char* file;           // none: the built-in texts
+        std::vector<QString> lines; // "(new)" and "(current)" stand for the versions
+    };
+    const Case cases[] = {
+        {nullptr, {"新版本: (new)", "当前版本: (current)", "Quorlex网站在线客服系统最新特性:"}},
+        {"[WebUpdateModule]\n86009=最新版があります\n86010=新しいバージョン：\n86013=現在のバージョン：\n"
+         "86017=新機能：\n",
+         {"新しいバージョン：(new)", "現在のバージョン：(current)", "新機能："}},
+    };
+    sim.Updates().Set("version=" + Offset(1) + "\nurl=http://127.0.0.1/get.html\nwhatsnew=Faster\n");
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.file != nullptr ? "Japanese" : "built-in");
+        WriteFile("Language/QuorlexCHS.ini", "[String]\n");
+        Language::AppLanguage language;
+        if (test.file != nullptr) {
+            WriteFile("Language/QuorlexJPN.ini", test.file);
+            language.LoadLanguage(2);
+            Language::TheAppLanguage = &language;
+        }
+        const Quorlex::WebUpdateWizardTexts texts = Quorlex::TWebUpdateModule::ReadWizardTexts();
+        Language::TheAppLanguage = nullptr;
+        Quorlex::TWebUpdateModule module;
+        Quorlex::TWebUpdateWizard& wizard = *module.WebUpdateWizard1;
+        wizard.SetTexts(texts);
+        wizard.StartClick();
+        ASSERT_TRUE(PumpUntil([&] { return wizard.Button_Start->isHidden(); }));
+
+        const QStringList shown = wizard.Label_Info->text().split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(shown.size(), 5) << wizard.Label_Info->text().toStdString();
+        const QString current = QString::fromStdString(ProgramVersion::Current().ToString());
+        for (std::size_t line = 0; line < test.lines.size(); ++line) {
+            QString expected = test.lines[line];
+            expected.replace("(new)", QString::fromStdString(Offset(1))).replace("(current)", current);
+            EXPECT_EQ(shown[static_cast<int>(line) + 1].toStdString(), expected.toStdString());
+        }
+    }
+}
+
 // The server's version notes, as long and as many as it may send, keep the wizard on a 1366x768 screen.
 TEST_F(WebUpdateTest, LongVersionNotesFromTheServerStayOnTheScreen)
 {
