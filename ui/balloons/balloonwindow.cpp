@@ -190,8 +190,6 @@ void BalloonWindow::PlaceAt(const QPoint& at)
         Unsettle();
 }
 
-bool BalloonWindow::Settled() const { return !settle_->isActive(); }
-
 void BalloonWindow::Unsettle() { settle_->start(); }
 
 // Placed before it is mapped, so it never stands over another balloon's text, not even for a moment.

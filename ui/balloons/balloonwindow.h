@@ -59,9 +59,6 @@ public:
     void SetStacking(StackFn stack) { stack_ = std::move(stack); }
     // Moves the window; what lies under the pointer has changed.
     void PlaceAt(const QPoint& at);
-    // False for a moment after the window showed, moved or changed: a press then is ignored, for it
-    // was aimed at what stood there before.
-    bool Settled() const;
 
 protected:
     void SetAlphaBlendValue(int alpha);
@@ -71,7 +68,8 @@ protected:
     // Shows the window at the notification area when hidden, stacked with the others before it is
     // mapped; raised at each show.
     void ShowAtTray();
-    // What the window shows has changed.
+    // What the window shows has changed: for a moment a press is ignored, for it was aimed at what
+    // stood there before.
     void Unsettle();
     QRect TrayRect() const;
     QTimer* NewTimer(const char* name, int intervalMs);

@@ -16,7 +16,6 @@ public:
     // Under the pointer the balloon keeps what it shows: a new notice waits until the pointer leaves
     // or the operator closes the balloon, so a press acts on what the operator read.
     void ShowWnd(const Balloon::TWndDateMessage& notice);
-    bool HoldsNotice() const { return held_.has_value(); }
     // A refusal is on screen: the handled-item clean-up leaves it standing.
     bool ShowsRefusal() const;
     const Balloon::HistoryMsgItem& Record() const { return record_; }
