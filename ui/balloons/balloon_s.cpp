@@ -1,5 +1,6 @@
 #include "ui/balloons/balloon_s.h"
 
+#include <array>
 #include <optional>
 
 #include <QLabel>
@@ -92,9 +93,18 @@ Balloon_S::Balloon_S(Balloon::TargetFn target, Balloon::TrayRectFn trayRect, QOb
       common_(std::make_unique<TBallonWnd_Common_Form>(trayRect)),
       historyWnd_(std::make_unique<TBallonWnd_History_Form>(trayRect, target))
 {
+    for (Balloon::BalloonWindow* window : StackedWindows())
+        window->SetStacking([this](const Balloon::BalloonWindow* showing, const Balloon::BalloonWindow* hiding) {
+            StackBalloons(showing, hiding);
+        });
 }
 
-Balloon_S::~Balloon_S() = default;
+// The windows hide as they go; no restack into a component half gone.
+Balloon_S::~Balloon_S()
+{
+    for (Balloon::BalloonWindow* window : StackedWindows())
+        window->SetStacking({});
+}
 
 void Balloon_S::ShowBalloonWnd(int type, const std::u16string& title, const std::u16string& message,
                                const std::string& id)
@@ -124,7 +134,6 @@ void Balloon_S::ShowBalloonWnd(int type, const std::u16string& title, const std:
             notice_.message = Balloon::StripLineBreaks(notice_.message);
             notice_.count = count;
             dialog_->ShowWnd(notice_);
-            StackShownBalloons();
             Foreground_HistoryWnd();
             return;
         }
@@ -132,7 +141,6 @@ void Balloon_S::ShowBalloonWnd(int type, const std::u16string& title, const std:
             CloseOtherWnd(1);
             notice_.title = Balloon::StripLineBreaks(notice_.title);
             system_->ShowWnd(notice_);
-            StackShownBalloons();
             Foreground_HistoryWnd();
             return;
         case Shown::Common:
@@ -141,7 +149,6 @@ void Balloon_S::ShowBalloonWnd(int type, const std::u16string& title, const std:
             notice_.title = Balloon::StripLineBreaks(notice_.title);
             notice_.message = Balloon::StripLineBreaks(notice_.message);
             common_->ShowWnd(notice_);
-            StackShownBalloons();
             if (dialog_->isVisible())
                 dialog_->raise();
             Foreground_HistoryWnd();
@@ -262,23 +269,26 @@ void Balloon_S::ChangeLanguage(const QString& historyHeading, const QString& wai
 
 // All three balloons belong at the notification area; shown together they stand in a column from it,
 // the one that asks for action nearest, so that none covers another's text and a click meant for one
-// never lands on another.
-void Balloon_S::StackShownBalloons()
+// never lands on another. Run before a balloon is shown and when one hides, so no gap stays either.
+void Balloon_S::StackBalloons(const Balloon::BalloonWindow* showing, const Balloon::BalloonWindow* hiding)
 {
     std::optional<QRect> previous;
-    for (Balloon::BalloonWindow* window : std::initializer_list<Balloon::BalloonWindow*>{
-             dialog_.get(), system_.get(), common_.get()}) {
-        if (!window->isVisible())
+    for (Balloon::BalloonWindow* window : StackedWindows()) {
+        if (window == hiding || (window != showing && !window->isVisible()))
             continue;
         QRect place = window->TrayGeometry();
         if (previous) {
             const bool upward = place.center().y() > window->AvailableArea().center().y();
             place.moveTop(upward ? previous->top() - place.height() : previous->bottom() + 1);
         }
-        if (window->pos() != place.topLeft())
-            window->move(place.topLeft());
+        window->PlaceAt(place.topLeft());
         previous = place;
     }
+}
+
+std::array<Balloon::BalloonWindow*, 3> Balloon_S::StackedWindows() const
+{
+    return {dialog_.get(), system_.get(), common_.get()};
 }
 
 void Balloon_S::RefreshShownHistory()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -47,7 +48,9 @@ public:
 
 private:
     void RefreshShownHistory();
-    void StackShownBalloons();
+    void StackBalloons(const Balloon::BalloonWindow* showing, const Balloon::BalloonWindow* hiding);
+    // Nearest the notification area first.
+    std::array<Balloon::BalloonWindow*, 3> StackedWindows() const;
 
     Balloon::HistoryMsgList history_;
     Balloon::TWndDateMessage notice_;

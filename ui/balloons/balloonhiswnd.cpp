@@ -120,6 +120,8 @@ void TBallonWnd_History_Form::Show(Balloon::HistoryMsgList* history)
                 position_ = (count - 1) / kRows * kRows;
             shown_ = true;
             LayOutPage("TBallonWnd_History_Form::Show");
+            // The rows under the pointer may hold other entries now.
+            Unsettle();
             return;
         }
         Highlight(0);

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -27,6 +28,38 @@ namespace {
 constexpr int kUntranslatedTag = 99;
 constexpr int kCloseIconPx = 13;
 const QColor kColourKey(255, 0, 255);
+
+// Sits on the native window, where the pointer's presses arrive before any part of the window sees
+// them: while the window has not settled, a press and its release go nowhere.
+class PressGuard : public QObject
+{
+public:
+    PressGuard(const QTimer* settle, QObject* parent) : QObject(parent), settle_(settle) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (settle_->isActive())
+                swallowing_ = true;
+            return swallowing_;
+        case QEvent::MouseButtonRelease: {
+            const bool swallow = swallowing_;
+            if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton)
+                swallowing_ = false;
+            return swallow;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    const QTimer* settle_;
+    bool swallowing_ = false;
+};
 
 } // namespace
 
@@ -104,6 +137,10 @@ BalloonWindow::BalloonWindow(const char* formName, const QSize& size, TrayRectFn
     // Qt reads the notification type when the native window is made, not before.
     winId();
     setAttribute(Qt::WA_X11NetWmWindowTypeNotification);
+    settle_ = NewTimer("Timer_Settle", kSettleMs);
+    settle_->setSingleShot(true);
+    connect(settle_, &QTimer::timeout, settle_, &QTimer::stop);
+    pressGuard_ = new PressGuard(settle_, this);
 }
 
 void BalloonWindow::SetAlphaBlendValue(int alpha)
@@ -144,12 +181,26 @@ QRect BalloonWindow::TrayGeometry() const
     return {BalloonPosition(TrayRect(), size(), AvailableArea()), size()};
 }
 
+void BalloonWindow::PlaceAt(const QPoint& at)
+{
+    if (pos() == at)
+        return;
+    move(at);
+    if (isVisible())
+        Unsettle();
+}
+
+void BalloonWindow::Unsettle() { settle_->start(); }
+
+// Placed before it is mapped, so it never stands over another balloon's text, not even for a moment.
 void BalloonWindow::ShowAtTray()
 {
-    if (!isVisible()) {
+    if (stack_)
+        stack_(this, nullptr);
+    else if (!isVisible())
         move(TrayGeometry().topLeft());
+    if (!isVisible())
         show();
-    }
     raise();
 }
 
@@ -214,8 +265,11 @@ void BalloonWindow::ModalGone()
 void BalloonWindow::showEvent(QShowEvent* event)
 {
     if (!event->spontaneous()) {
-        if (QWindow* own = windowHandle())
+        Unsettle();
+        if (QWindow* own = windowHandle()) {
             own->setTransientParent(nullptr);
+            own->installEventFilter(pressGuard_);
+        }
         setAttribute(Qt::WA_X11NetWmWindowTypeNotification, false);
         setAttribute(Qt::WA_X11NetWmWindowTypeNotification, true);
         if (QGuiApplication::modalWindow() != nullptr)
@@ -223,6 +277,14 @@ void BalloonWindow::showEvent(QShowEvent* event)
     }
     Platform::KeepOffTaskBar(this);
     QWidget::showEvent(event);
+}
+
+// The balloons that stood beyond this one close the gap.
+void BalloonWindow::hideEvent(QHideEvent* event)
+{
+    if (!event->spontaneous() && stack_)
+        stack_(nullptr, this);
+    QWidget::hideEvent(event);
 }
 
 FadingBalloon::FadingBalloon(const char* formName, const QSize& size, TrayRectFn trayRect, int shownMs,

@@ -22,6 +22,10 @@ using TrayRectFn = std::function<QRect()>;
 // The main window's handle at the time of a click.
 using TargetFn = std::function<Platform::HWND()>;
 
+class BalloonWindow;
+// Puts the shown balloons in their places: the one about to show counted in, the one hiding left out.
+using StackFn = std::function<void(const BalloonWindow* showing, const BalloonWindow* hiding)>;
+
 // The payload of WM_BALLOONCLICK: a copy, so a notice that arrives before the click is handled
 // cannot change what the click does.
 struct BalloonClick : Platform::MessageObject
@@ -51,20 +55,29 @@ public:
     // Where the window stands when shown alone at the notification area.
     QRect TrayGeometry() const;
     QRect AvailableArea() const;
+    // Given by the component that stacks the balloons; none for a window that stands alone.
+    void SetStacking(StackFn stack) { stack_ = std::move(stack); }
+    // Moves the window; what lies under the pointer has changed.
+    void PlaceAt(const QPoint& at);
 
 protected:
     void SetAlphaBlendValue(int alpha);
     void SetAlphaBlend(bool on);
     // Sets the background picture; its magenta parts are cut away.
     void SetPicture(const QPixmap& picture);
-    // Shows the window at the notification area when hidden; raised at each show.
+    // Shows the window at the notification area when hidden, stacked with the others before it is
+    // mapped; raised at each show.
     void ShowAtTray();
+    // What the window shows has changed: for a moment a press is ignored, for it was aimed at what
+    // stood there before.
+    void Unsettle();
     QRect TrayRect() const;
     QTimer* NewTimer(const char* name, int intervalMs);
 
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void JoinModalWindow();
@@ -72,6 +85,9 @@ private:
     void ModalGone();
 
     TrayRectFn trayRect_;
+    StackFn stack_;
+    QTimer* settle_ = nullptr;
+    QObject* pressGuard_ = nullptr;
     QPixmap picture_;
     int alpha_ = 255;
     bool alphaBlend_ = true;
@@ -120,6 +136,8 @@ QLabel* NewCloseImage(QWidget* parent, int x);
 bool PassingBalloonEvent(QWidget* balloon, QLabel* closeImage, QObject* watched, QEvent* event);
 
 inline constexpr int kBalloonAlpha = 210;
+// How long a window ignores presses after a change: less than anyone takes to read it and click.
+inline constexpr int kSettleMs = 700;
 inline constexpr int kFadeStepAlpha = 30;
 
 } // namespace Kelmaride::Quorlex::Balloon

@@ -1,6 +1,7 @@
 #include "ui/balloons/balloonwnd_dialog.h"
 
 #include <optional>
+#include <utility>
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -101,53 +102,68 @@ TBalloonWnd_Dialog_Form::TBalloonWnd_Dialog_Form(Balloon::TrayRectFn trayRect, B
 void TBalloonWnd_Dialog_Form::ShowWnd(const Balloon::TWndDateMessage& notice)
 {
     Balloon::Guarded("TBalloonWnd_Dialog_Form::ShowWnd", [&] {
-        Label2->hide();
-        Label4->hide();
-        Label1->show();
-        clickable_ = false;
-        // The refusal mark belongs to the refusal on screen, not to every later notice.
-        record_.displayText.clear();
-        const std::optional<TypeLook> look = LookOf(notice.type);
-        bool fadeIn = false;
-        if (look) {
-            if (look->icon >= 0)
-                Image_Icon->setPixmap(Balloon::ListIcon(look->icon, kIconPx));
-            clickable_ = look->clickable;
-            if (look->kind)
-                record_.kind = *look->kind;
-            if (static_cast<BalloonType>(notice.type) == BalloonType::TransferRefused)
-                record_.displayText = kRefusalMark;
-            else if (static_cast<BalloonType>(notice.type) == BalloonType::NewTask)
-                record_.id = Balloon::kNewTaskId;
-            else
-                record_.id = notice.id;
-            Label4->setVisible(look->titleLine);
-            Label2->setVisible(look->countShown);
-            Balloon::SetTextColour(Label1, look->infoColour ? kInfoColour : palette().color(QPalette::WindowText));
-            fadeIn = look->fadeIn;
+        if (isVisible() && PointerIsOver()) {
+            // The latest notice is the one shown once the pointer leaves; it is in the history already.
+            held_ = notice;
+            PointerOver();
+            return;
         }
-        const QString title = QString::fromStdU16String(notice.title);
-        if (look && look->titleLine) {
-            Label4->setText(title);
-            Label1->setText(QString::fromStdU16String(notice.message));
-        } else {
-            Label1->setText(title);
-        }
-        Label2->setText(QStringLiteral("(%1)").arg(notice.count));
-        SetAlphaBlend(true);
-        Timer3->stop();
-        if (fadeIn) {
-            SetAlphaBlendValue(kFadeInStartAlpha);
-            Timer_Begin->start();
-        } else {
-            Timer_Begin->stop();
-            SetAlphaBlendValue(Balloon::kBalloonAlpha);
-        }
-        ShowAtTray();
-        update();
-        Timer2->stop();
-        Timer1->start();
+        Apply(notice);
     });
+}
+
+bool TBalloonWnd_Dialog_Form::PointerIsOver() const { return frameGeometry().contains(QCursor::pos()); }
+
+void TBalloonWnd_Dialog_Form::Apply(const Balloon::TWndDateMessage& notice)
+{
+    held_.reset();
+    Label2->hide();
+    Label4->hide();
+    Label1->show();
+    clickable_ = false;
+    // The refusal mark belongs to the refusal on screen, not to every later notice.
+    record_.displayText.clear();
+    const std::optional<TypeLook> look = LookOf(notice.type);
+    bool fadeIn = false;
+    if (look) {
+        if (look->icon >= 0)
+            Image_Icon->setPixmap(Balloon::ListIcon(look->icon, kIconPx));
+        clickable_ = look->clickable;
+        if (look->kind)
+            record_.kind = *look->kind;
+        if (static_cast<BalloonType>(notice.type) == BalloonType::TransferRefused)
+            record_.displayText = kRefusalMark;
+        else if (static_cast<BalloonType>(notice.type) == BalloonType::NewTask)
+            record_.id = Balloon::kNewTaskId;
+        else
+            record_.id = notice.id;
+        Label4->setVisible(look->titleLine);
+        Label2->setVisible(look->countShown);
+        Balloon::SetTextColour(Label1, look->infoColour ? kInfoColour : palette().color(QPalette::WindowText));
+        fadeIn = look->fadeIn;
+    }
+    const QString title = QString::fromStdU16String(notice.title);
+    if (look && look->titleLine) {
+        Label4->setText(title);
+        Label1->setText(QString::fromStdU16String(notice.message));
+    } else {
+        Label1->setText(title);
+    }
+    Label2->setText(QStringLiteral("(%1)").arg(notice.count));
+    SetAlphaBlend(true);
+    Timer3->stop();
+    if (fadeIn) {
+        SetAlphaBlendValue(kFadeInStartAlpha);
+        Timer_Begin->start();
+    } else {
+        Timer_Begin->stop();
+        SetAlphaBlendValue(Balloon::kBalloonAlpha);
+    }
+    ShowAtTray();
+    Unsettle();
+    update();
+    Timer2->stop();
+    Timer1->start();
 }
 
 bool TBalloonWnd_Dialog_Form::ShowsRefusal() const { return record_.displayText == kRefusalMark; }
@@ -156,7 +172,16 @@ void TBalloonWnd_Dialog_Form::Label1Click()
 {
     if (clickable_)
         Balloon::PostBalloonClick(target_, record_);
+    CloseByOperator();
+}
+
+void TBalloonWnd_Dialog_Form::CloseByOperator()
+{
+    const std::optional<Balloon::TWndDateMessage> held = std::exchange(held_, std::nullopt);
     close();
+    // After the click is done: the window is not shown again from inside its own mouse event.
+    if (held)
+        QMetaObject::invokeMethod(this, [this, notice = *held] { ShowWnd(notice); }, Qt::QueuedConnection);
 }
 
 void TBalloonWnd_Dialog_Form::PointerOver()
@@ -173,9 +198,14 @@ void TBalloonWnd_Dialog_Form::Label1MouseLeave() { SetUnderline(false); }
 
 void TBalloonWnd_Dialog_Form::Timer3Timer()
 {
-    if (frameGeometry().contains(QCursor::pos()))
+    if (PointerIsOver())
         return;
     Timer3->stop();
+    if (held_) {
+        const Balloon::TWndDateMessage notice = *held_;
+        ShowWnd(notice);
+        return;
+    }
     SetAlphaBlendValue(Balloon::kBalloonAlpha);
     SetAlphaBlend(true);
     Timer2->start();
@@ -204,7 +234,7 @@ bool TBalloonWnd_Dialog_Form::eventFilter(QObject* watched, QEvent* event)
         else if (type == QEvent::Leave)
             Image_Close->setPixmap(Balloon::CloseIcon(false));
         else if (type == QEvent::MouseButtonRelease)
-            close();
+            CloseByOperator();
         return false;
     }
     if (type == QEvent::Enter || type == QEvent::MouseMove) {
@@ -227,11 +257,13 @@ bool TBalloonWnd_Dialog_Form::eventFilter(QObject* watched, QEvent* event)
 void TBalloonWnd_Dialog_Form::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        close();
+        CloseByOperator();
 }
 
+// Closed by the program (the matter handled, a system notice in its place): what waited goes too.
 void TBalloonWnd_Dialog_Form::closeEvent(QCloseEvent* event)
 {
+    held_.reset();
     Timer3->stop();
     Timer_Begin->stop();
     FadingBalloon::closeEvent(event);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "ui/balloons/balloonwindow.h"
 
 namespace Kelmaride::Quorlex {
@@ -11,6 +13,8 @@ class TBalloonWnd_Dialog_Form : public Balloon::FadingBalloon
 public:
     TBalloonWnd_Dialog_Form(Balloon::TrayRectFn trayRect, Balloon::TargetFn target);
 
+    // Under the pointer the balloon keeps what it shows: a new notice waits until the pointer leaves
+    // or the operator closes the balloon, so a press acts on what the operator read.
     void ShowWnd(const Balloon::TWndDateMessage& notice);
     // A refusal is on screen: the handled-item clean-up leaves it standing.
     bool ShowsRefusal() const;
@@ -38,11 +42,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void Apply(const Balloon::TWndDateMessage& notice);
+    bool PointerIsOver() const;
+    // Closed by the operator's click: a notice that waited comes up now.
+    void CloseByOperator();
     void SetUnderline(bool on);
 
     Balloon::TargetFn target_;
     Balloon::HistoryMsgItem record_;
     bool clickable_ = false;
+    std::optional<Balloon::TWndDateMessage> held_;
 };
 
 } // namespace Kelmaride::Quorlex

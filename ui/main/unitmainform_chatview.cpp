@@ -274,15 +274,15 @@ void TMainForm::OnOperatorSendMsgToMeImpl(Operator* op, bool broadcast, const st
         RaiseAlert(kFileKind, title, html, serverId);
         return;
     }
-    // The content of the message's first formatting tag: the text between the end of the first tag
-    // and the next "<"; with no "<" after it (plain text, as a colleague may write) all of that text.
-    const std::size_t tagEnd = html.find(u'>');
+    // The content of the message's first formatting tag: the text between the end of that tag and the
+    // next "<". A text without a tag (plain text, as a colleague may write, "a > b" too) shows whole.
     const std::size_t tagStart = html.find(u'<');
-    const std::size_t headStart = tagStart == std::u16string::npos ? 0 : tagStart;
-    const std::size_t headLength = tagEnd == std::u16string::npos ? 0 : tagEnd + 1;
-    const std::size_t restStart = html.substr(headStart, headLength).size();
-    const std::u16string rest = html.substr(restStart);
-    const std::u16string content = rest.substr(0, rest.find(u'<'));
+    const std::size_t tagEnd = tagStart == std::u16string::npos ? tagStart : html.find(u'>', tagStart);
+    std::u16string content = html;
+    if (tagEnd != std::u16string::npos) {
+        const std::u16string rest = html.substr(tagEnd + 1);
+        content = rest.substr(0, rest.find(u'<'));
+    }
     std::u16string preview = Platform::Utf8ToUtf16(HtmlHelper::HtmlToText(Platform::Utf16ToUtf8(content)));
     if (broadcast)
         preview = Language::UserText(kBroadcastId, kBroadcast) + preview;

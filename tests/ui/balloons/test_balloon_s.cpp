@@ -1,100 +1,27 @@
 #include "ui/balloons/balloon_s.h"
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QCursor>
-#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
-#include <QTest>
 #include <QTimer>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
-#include "comm/threads/threadmessages.h"
-#include "platform/messages.h"
-#include "ui/balloons/ballonwnd_common.h"
-#include "ui/balloons/balloonhiswnd.h"
-#include "ui/balloons/balloonwnd_dialog.h"
-#include "ui/balloons/balloonwnd_system.h"
+#include "ui/balloons/balloonfixture.h"
 
 // After Qt and gtest: Xlib defines macros that their headers use as names.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-namespace Quorlex = Kelmaride::Quorlex;
-namespace Platform = Kelmaride::Platform;
-namespace Balloon = Kelmaride::Quorlex::Balloon;
-
 namespace {
 
-using Balloon::HistoryMsgKind;
-using Quorlex::Balloon_S;
-
-struct Clicked
-{
-    HistoryMsgKind kind;
-    std::string id;
-    bool operator==(const Clicked&) const = default;
-};
-
-// The component over a window that records the clicks it is posted.
-class BalloonComponentTest : public ::testing::Test
-{
-protected:
-    BalloonComponentTest()
-    {
-        target = Platform::CreateWindowHandle(queue, [this](Platform::Message& message) {
-            if (message.message == Quorlex::WM_BALLOONCLICK)
-                if (auto* click = dynamic_cast<Balloon::BalloonClick*>(message.object.get()))
-                    clicks.push_back({click->kind, click->id});
-            return Platform::LRESULT{0};
-        });
-        balloons = std::make_unique<Balloon_S>([this] { return target; }, [] { return QRect(); });
-        // Far from every balloon, unless a test puts it on one.
-        QCursor::setPos(0, 0);
-    }
-    ~BalloonComponentTest() override { Platform::DestroyWindowHandle(target); }
-
-    void Deliver()
-    {
-        Platform::Message message;
-        while (queue.PeekMessage(message))
-            Platform::DispatchMessage(message);
-    }
-
-    static void Fire(QTimer* timer, int times = 1)
-    {
-        for (int i = 0; i < times; ++i)
-            QMetaObject::invokeMethod(timer, "timeout");
-    }
-
-    void Show(int type, const std::u16string& title, const std::string& id = "v1", const std::u16string& message = u"")
-    {
-        balloons->ShowBalloonWnd(type, title, message, id);
-    }
-
-    // As the operator clicks: a press, then a release over the same spot.
-    static void Click(QWidget* widget, Qt::MouseButton button = Qt::LeftButton)
-    {
-        QTest::mousePress(widget, button);
-        QTest::mouseRelease(widget, button);
-    }
-
-    Quorlex::TBalloonWnd_Dialog_Form& Dialog() { return *balloons->Dialog(); }
-    Quorlex::TBallonWnd_History_Form& History() { return *balloons->HistoryWindow(); }
-
-    Platform::MessageQueue queue;
-    Platform::HWND target = 0;
-    std::vector<Clicked> clicks;
-    std::unique_ptr<Balloon_S> balloons;
-};
+using namespace BalloonTesting;
 
 TEST_F(BalloonComponentTest, WindowsNeverTakeFocusNorEndTheProgram)
 {
@@ -371,160 +298,6 @@ TEST_F(BalloonComponentTest, RefusalMarkLastsWhileTheRefusalIsShown)
     Show(0, u"transfer");
     balloons->CloseOtherWnd(0);
     EXPECT_FALSE(Dialog().isVisible());
-}
-
-TEST_F(BalloonComponentTest, ClickPostsACopyThatLaterNoticesLeaveAlone)
-{
-    Show(11, u"Anna", "visitor-1");
-    Click(Dialog().Label1);
-    EXPECT_FALSE(Dialog().isVisible());
-    Show(16, u"Bob", "operator-2");
-    Deliver();
-    EXPECT_EQ(clicks, (std::vector<Clicked>{{HistoryMsgKind::VisitorMessage, "visitor-1"}}));
-
-    // A refusal is not clickable: closed, nothing posted.
-    Show(1, u"refused");
-    Click(Dialog().Label1);
-    Deliver();
-    EXPECT_FALSE(Dialog().isVisible());
-    EXPECT_EQ(clicks.size(), 1u);
-}
-
-// The press leaves the balloon standing, or the release would land on no window and post nothing.
-TEST_F(BalloonComponentTest, OnlyALeftClickOnTheTextPostsAndTheBalloonClosesAfterIt)
-{
-    struct Case
-    {
-        const char* part;
-        Qt::MouseButton button;
-        bool posts;
-        bool closes;
-    };
-    for (const Case& c : {Case{"Label1", Qt::LeftButton, true, true}, Case{"Label1", Qt::RightButton, false, false},
-                          Case{"Label1", Qt::MiddleButton, false, false}, Case{"Image_Icon", Qt::LeftButton, false, true},
-                          Case{"Image_Close", Qt::LeftButton, false, true}}) {
-        SCOPED_TRACE(std::string(c.part) + " button " + std::to_string(c.button));
-        clicks.clear();
-        Show(11, u"Anna", "visitor-1", u"hello");
-        auto* part = Dialog().findChild<QWidget*>(c.part);
-        ASSERT_NE(part, nullptr);
-        QTest::mousePress(part, c.button);
-        EXPECT_TRUE(Dialog().isVisible());
-        QTest::mouseRelease(part, c.button);
-        Deliver();
-        EXPECT_EQ(clicks.size(), c.posts ? 1u : 0u);
-        EXPECT_EQ(Dialog().isVisible(), !c.closes);
-        Dialog().close();
-    }
-}
-
-// As the window system delivers a click: to the window, where a modal dialog may hold it back.
-void ClickThroughWindow(QWidget* part)
-{
-    QWindow* window = part->window()->windowHandle();
-    ASSERT_NE(window, nullptr);
-    const QPoint at = part->mapTo(part->window(), part->rect().center());
-    QTest::mousePress(window, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
-}
-
-// Runs the action inside the dialog's own loop, once what its opening started is done, as when the
-// operator acts while it waits; then closes the dialog.
-void InsideModalLoop(QDialog& dialog, const std::function<void()>& action)
-{
-    bool ran = false;
-    QTimer::singleShot(0, &dialog, [&] {
-        QCoreApplication::sendPostedEvents();
-        action();
-        ran = true;
-        dialog.reject();
-    });
-    dialog.exec();
-    ASSERT_TRUE(ran);
-}
-
-// Whatever dialog of the client is open, modal to the application or to a window, one over another
-// or opened before the balloon, a click on the balloon's text takes the operator to the matter.
-TEST_F(BalloonComponentTest, ClickOnTheTextActsWhileAModalDialogIsOpen)
-{
-    QWidget owner;
-    owner.show();
-    struct Case
-    {
-        const char* name;
-        Qt::WindowModality modality;
-        bool boxOverIt; // a second dialog opened over the first and closed again before the click
-        bool balloonFirst;
-    };
-    for (const Case& c : {Case{"application-modal", Qt::ApplicationModal, false, true},
-                          Case{"window-modal", Qt::WindowModal, false, true},
-                          Case{"after a box over it closed", Qt::ApplicationModal, true, true},
-                          Case{"balloon shown while it is open", Qt::ApplicationModal, false, false}}) {
-        SCOPED_TRACE(c.name);
-        clicks.clear();
-        if (c.balloonFirst)
-            Show(7, u"Anna asks for a chat", "v1");
-        QDialog modal(&owner);
-        modal.setWindowModality(c.modality);
-        InsideModalLoop(modal, [&] {
-            if (!c.balloonFirst)
-                Show(7, u"Anna asks for a chat", "v1");
-            if (c.boxOverIt) {
-                QDialog box(&modal);
-                box.setWindowModality(Qt::ApplicationModal);
-                InsideModalLoop(box, [] {});
-                QCoreApplication::sendPostedEvents();
-            }
-            QCoreApplication::sendPostedEvents();
-            ClickThroughWindow(Dialog().Label1);
-        });
-        Deliver();
-        EXPECT_EQ(clicks, (std::vector<Clicked>{{HistoryMsgKind::Waiting, "v1"}}));
-        EXPECT_FALSE(Dialog().isVisible());
-    }
-}
-
-// The passing balloons stand by the dialog balloon, never over its text, whichever came first and
-// wherever the taskbar is.
-TEST_F(BalloonComponentTest, BalloonsShownTogetherNeverCoverEachOther)
-{
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QRect trays[] = {QRect(), QRect(screen.right() - 200, 0, 200, 30)};
-    const std::vector<int> orders[] = {{7, 12}, {12, 7}, {-1, 7, 12}, {-1, 12}, {7, -1, 12, 3, 7}};
-    for (const QRect& tray : trays)
-        for (const std::vector<int>& order : orders) {
-            std::string trace = tray.isNull() ? "tray unknown:" : "tray at the top:";
-            for (const int type : order)
-                trace += " " + std::to_string(type);
-            SCOPED_TRACE(trace);
-            balloons = std::make_unique<Balloon_S>([this] { return target; }, [tray] { return tray; });
-            for (const int type : order)
-                Show(type, u"notice", "v" + std::to_string(type), u"page");
-            std::vector<QWidget*> shown;
-            for (QWidget* window : std::initializer_list<QWidget*>{balloons->Dialog(), balloons->System(),
-                                                                   balloons->Common()})
-                if (window->isVisible())
-                    shown.push_back(window);
-            ASSERT_GE(shown.size(), 2u);
-            for (QWidget* a : shown) {
-                EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(a->frameGeometry()))
-                    << a->objectName().toStdString();
-                for (QWidget* b : shown)
-                    if (a < b) {
-                        EXPECT_FALSE(a->frameGeometry().intersects(b->frameGeometry()))
-                            << a->objectName().toStdString() << " and " << b->objectName().toStdString();
-                    }
-            }
-        }
-}
-
-TEST_F(BalloonComponentTest, NewTaskClickCarriesItsMark)
-{
-    Show(7, u"new task", "", u"18");
-    Click(Dialog().Label1);
-    Deliver();
-    EXPECT_EQ(clicks, (std::vector<Clicked>{{HistoryMsgKind::VisitorMessage, "NEWSHIJIAN"}}));
-    EXPECT_TRUE(balloons->History().IsEmpty());
 }
 
 TEST_F(BalloonComponentTest, TextsFitTheirBoxWithoutCutGlyphs)

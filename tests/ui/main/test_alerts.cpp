@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -249,6 +250,31 @@ TEST_F(AlertsTest, AWaitingClickPicksTheLastWaitingVisitor)
     ASSERT_EQ(form->ComboBox_WaitFor->count(), 3);
     Click(HistoryMsgKind::Waiting, "");
     EXPECT_EQ(agent.GetCurVisitor(), last);
+    EXPECT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_PICKVISITOR});
+}
+
+// The operator moves onto a request balloon as a colleague's message comes in: the press takes the
+// request that was read, not the message.
+TEST_F(AlertsTest, APressOnTheBalloonActsOnWhatItShowedWhenThePointerCame)
+{
+    agent.GetMyOperator()->type = OPERATOR_TYPE_ADMIN;
+    AppConfig::GetAlertConfig().SetPopups(KindLines(7, "1", "1"));
+    Visitor* waiting = Arrive("w1", VISITOR_STATE_WAITFOR);
+    form->RaiseAlert(7, u"访客 w1 请求对话。", u"", "w1");
+    TBalloonWnd_Dialog_Form& balloon = *form->Balloon_S1->Dialog();
+    ASSERT_TRUE(balloon.isVisible());
+    QMetaObject::invokeMethod(balloon.findChild<QTimer*>("Timer_Settle"), "timeout");
+    const QPoint onText = balloon.Label1->mapTo(&balloon, balloon.Label1->rect().center());
+    QCursor::setPos(balloon.mapToGlobal(onText));
+    form->RaiseAlert(16, u"客服 李娜", u"在吗", "op-li");
+
+    QTest::mousePress(balloon.windowHandle(), Qt::LeftButton, {}, onText);
+    QTest::mouseRelease(balloon.windowHandle(), Qt::LeftButton, {}, onText);
+    for (int round = 0; round < 3; ++round)
+        QApplication::processEvents();
+    QCursor::setPos(0, 0);
+    EXPECT_EQ(Page(), "ChatTab");
+    EXPECT_EQ(agent.GetCurVisitor(), waiting);
     EXPECT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_PICKVISITOR});
 }
 

@@ -636,6 +636,12 @@ TEST_F(ChatViewTest, OperatorMessageAlertPreviewsTheFirstTagsText)
         {"plain words", false, 0, u"plain words", 16},
         {"x &lt; y", true, 0, u"广播消息:x < y", 16},
         {"<span>hello", false, 0, u"hello", 16},
+        // Without a tag the text is the message, whatever signs it holds.
+        {"价格>100元的单子先别接", false, 0, u"价格>100元的单子先别接", 16},
+        {"a > b", true, 0, u"广播消息:a > b", 16},
+        {"a < b", false, 0, u"a < b", 16},
+        {"<span style='font-family:SimSun;font-size:11pt;color:#000000;'>价格&gt;100元</span>", false, 0,
+         u"价格>100元", 16},
         {"", false, 0, u"", 16},
         {"plan.doc", false, 17, u"plan.doc", 17},
     };

@@ -1,0 +1,363 @@
+// What a click on a balloon acts on, and where the balloons stand so that a click finds the one meant.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "ui/balloons/balloonfixture.h"
+
+namespace {
+
+using namespace BalloonTesting;
+
+TEST_F(BalloonComponentTest, ClickPostsACopyThatLaterNoticesLeaveAlone)
+{
+    Show(11, u"Anna", "visitor-1");
+    Click(Dialog().Label1);
+    EXPECT_FALSE(Dialog().isVisible());
+    Show(16, u"Bob", "operator-2");
+    Deliver();
+    EXPECT_EQ(clicks, (std::vector<Clicked>{{HistoryMsgKind::VisitorMessage, "visitor-1"}}));
+
+    // A refusal is not clickable: closed, nothing posted.
+    Show(1, u"refused");
+    Click(Dialog().Label1);
+    Deliver();
+    EXPECT_FALSE(Dialog().isVisible());
+    EXPECT_EQ(clicks.size(), 1u);
+}
+
+// The press leaves the balloon standing, or the release would land on no window and post nothing.
+TEST_F(BalloonComponentTest, OnlyALeftClickOnTheTextPostsAndTheBalloonClosesAfterIt)
+{
+    struct Case
+    {
+        const char* part;
+        Qt::MouseButton button;
+        bool posts;
+        bool closes;
+    };
+    for (const Case& c : {Case{"Label1", Qt::LeftButton, true, true}, Case{"Label1", Qt::RightButton, false, false},
+                          Case{"Label1", Qt::MiddleButton, false, false}, Case{"Image_Icon", Qt::LeftButton, false, true},
+                          Case{"Image_Close", Qt::LeftButton, false, true}}) {
+        SCOPED_TRACE(std::string(c.part) + " button " + std::to_string(c.button));
+        clicks.clear();
+        Show(11, u"Anna", "visitor-1", u"hello");
+        auto* part = Dialog().findChild<QWidget*>(c.part);
+        ASSERT_NE(part, nullptr);
+        QTest::mousePress(part, c.button);
+        EXPECT_TRUE(Dialog().isVisible());
+        QTest::mouseRelease(part, c.button);
+        Deliver();
+        EXPECT_EQ(clicks.size(), c.posts ? 1u : 0u);
+        EXPECT_EQ(Dialog().isVisible(), !c.closes);
+        Dialog().close();
+    }
+}
+
+// Whatever dialog of the client is open, modal to the application or to a window, one over another
+// or opened before the balloon, a click on the balloon's text takes the operator to the matter.
+TEST_F(BalloonComponentTest, ClickOnTheTextActsWhileAModalDialogIsOpen)
+{
+    QWidget owner;
+    owner.show();
+    struct Case
+    {
+        const char* name;
+        Qt::WindowModality modality;
+        bool boxOverIt; // a second dialog opened over the first and closed again before the click
+        bool balloonFirst;
+    };
+    for (const Case& c : {Case{"application-modal", Qt::ApplicationModal, false, true},
+                          Case{"window-modal", Qt::WindowModal, false, true},
+                          Case{"after a box over it closed", Qt::ApplicationModal, true, true},
+                          Case{"balloon shown while it is open", Qt::ApplicationModal, false, false}}) {
+        SCOPED_TRACE(c.name);
+        clicks.clear();
+        if (c.balloonFirst)
+            Show(7, u"Anna asks for a chat", "v1");
+        QDialog modal(&owner);
+        modal.setWindowModality(c.modality);
+        InsideModalLoop(modal, [&] {
+            if (!c.balloonFirst)
+                Show(7, u"Anna asks for a chat", "v1");
+            if (c.boxOverIt) {
+                QDialog box(&modal);
+                box.setWindowModality(Qt::ApplicationModal);
+                InsideModalLoop(box, [] {});
+                QCoreApplication::sendPostedEvents();
+            }
+            QCoreApplication::sendPostedEvents();
+            Settle(&Dialog());
+            ClickThroughWindow(Dialog().Label1);
+        });
+        Deliver();
+        EXPECT_EQ(clicks, (std::vector<Clicked>{{HistoryMsgKind::Waiting, "v1"}}));
+        EXPECT_FALSE(Dialog().isVisible());
+    }
+}
+
+// The passing balloons stand by the dialog balloon, never over its text, whichever came first and
+// wherever the taskbar is.
+TEST_F(BalloonComponentTest, BalloonsShownTogetherNeverCoverEachOther)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect trays[] = {QRect(), QRect(screen.right() - 200, 0, 200, 30)};
+    const std::vector<int> orders[] = {{7, 12}, {12, 7}, {-1, 7, 12}, {-1, 12}, {7, -1, 12, 3, 7}};
+    for (const QRect& tray : trays)
+        for (const std::vector<int>& order : orders) {
+            std::string trace = tray.isNull() ? "tray unknown:" : "tray at the top:";
+            for (const int type : order)
+                trace += " " + std::to_string(type);
+            SCOPED_TRACE(trace);
+            balloons = std::make_unique<Balloon_S>([this] { return target; }, [tray] { return tray; });
+            for (const int type : order)
+                Show(type, u"notice", "v" + std::to_string(type), u"page");
+            std::vector<QWidget*> shown;
+            for (QWidget* window : std::initializer_list<QWidget*>{balloons->Dialog(), balloons->System(),
+                                                                   balloons->Common()})
+                if (window->isVisible())
+                    shown.push_back(window);
+            ASSERT_GE(shown.size(), 2u);
+            for (QWidget* a : shown) {
+                EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(a->frameGeometry()))
+                    << a->objectName().toStdString();
+                for (QWidget* b : shown)
+                    if (a < b) {
+                        EXPECT_FALSE(a->frameGeometry().intersects(b->frameGeometry()))
+                            << a->objectName().toStdString() << " and " << b->objectName().toStdString();
+                    }
+            }
+        }
+}
+
+// The operator reads the balloon and moves onto it; whatever comes then waits, so the press acts on
+// what was read. The notice that waited shows once the pointer leaves, or once the balloon is closed.
+TEST_F(BalloonComponentTest, ANoticeArrivingUnderThePointerWaitsForThePointerToLeave)
+{
+    struct Case
+    {
+        int type;
+        std::string id;
+        Clicked then; // what a press acts on once the waiting notice shows
+    };
+    const Case cases[] = {
+        {0, "t2", {HistoryMsgKind::Transfer, "t2"}},
+        {16, "op-li", {HistoryMsgKind::OperatorMessage, "op-li"}},
+        {11, "v2", {HistoryMsgKind::VisitorMessage, "v2"}},
+        {7, "v3", {HistoryMsgKind::Waiting, "v3"}},
+    };
+    const QString request = QStringLiteral("Visitor Anna requests a chat.");
+    const Clicked requested{HistoryMsgKind::Waiting, "v1"};
+    for (const Case& c : cases)
+        for (const bool leaves : {true, false}) {
+            SCOPED_TRACE(std::to_string(c.type) + (leaves ? " pointer leaves" : " balloon clicked"));
+            balloons = std::make_unique<Balloon_S>([this] { return target; }, [] { return QRect(); });
+            clicks.clear();
+            QCursor::setPos(0, 0);
+            Show(7, request.toStdU16String(), "v1");
+            Settle(&Dialog());
+            const QPoint onText = Dialog().Label1->mapToGlobal(Dialog().Label1->rect().center());
+            QCursor::setPos(onText);
+            Show(c.type, u"news", c.id, u"new text");
+            EXPECT_EQ(Dialog().Label1->text().toStdString(), request.toStdString());
+            std::vector<Clicked> expected;
+            if (leaves) {
+                QCursor::setPos(0, 0);
+                Fire(Dialog().findChild<QTimer*>("Timer3"));
+                EXPECT_NE(Dialog().Label1->text().toStdString(), request.toStdString());
+                QCursor::setPos(onText);
+            } else {
+                ClickThroughWindow(Dialog().Label1);
+                Deliver();
+                EXPECT_EQ(clicks, std::vector<Clicked>{requested});
+                expected.push_back(requested);
+                QCoreApplication::sendPostedEvents();
+                ASSERT_TRUE(Dialog().isVisible());
+            }
+            Settle(&Dialog());
+            ClickThroughWindow(Dialog().Label1);
+            Deliver();
+            expected.push_back(c.then);
+            EXPECT_EQ(clicks, expected);
+        }
+    QCursor::setPos(0, 0);
+}
+
+// A press that comes right after the balloon under it appeared, moved or changed was aimed at what
+// stood there before: it does nothing, and the balloon stays to be read. A moment later it acts.
+TEST_F(BalloonComponentTest, APressRightAfterABalloonShowedMovedOrChangedDoesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<QWidget*()> change; // returns the part pressed
+        std::vector<Clicked> acted;       // once settled
+    };
+    const Case cases[] = {
+        {"shown",
+         [this] {
+             Show(7, u"Anna asks for a chat", "v1");
+             return Dialog().Label1;
+         },
+         {{HistoryMsgKind::Waiting, "v1"}}},
+        {"text replaced",
+         [this] {
+             Show(7, u"Anna asks for a chat", "v1");
+             Settle(&Dialog());
+             Show(16, u"客服 李娜", "op-li", u"在吗");
+             return Dialog().Label1;
+         },
+         {{HistoryMsgKind::OperatorMessage, "op-li"}}},
+        {"moved by a balloon shown",
+         [this] {
+             Show(12, u"trail", "v1", u"page");
+             Settle(balloons->Common());
+             Show(7, u"Anna asks for a chat", "v1");
+             return balloons->Common()->Label3;
+         },
+         {}},
+        {"history rows refreshed",
+         [this] {
+             balloons->SetShowBalloon(false);
+             Show(11, u"Anna", "v1");
+             QCursor::setPos(1300, 760);
+             balloons->ShowHistoryWnd();
+             QCursor::setPos(0, 0);
+             Settle(&History());
+             Show(0, u"offer", "t1");
+             return History().Panels[0];
+         },
+         {{HistoryMsgKind::Transfer, "t1"}}},
+        {"moved by a balloon closed",
+         [this] {
+             Show(7, u"Anna asks for a chat", "v1");
+             Show(12, u"trail", "v1", u"page");
+             Settle(balloons->Common());
+             Dialog().close();
+             return balloons->Common()->Label3;
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        balloons = std::make_unique<Balloon_S>([this] { return target; }, [] { return QRect(); });
+        clicks.clear();
+        QWidget* part = c.change();
+        ClickThroughWindow(part);
+        Deliver();
+        EXPECT_TRUE(clicks.empty());
+        EXPECT_TRUE(part->window()->isVisible());
+        Settle(part->window());
+        ClickThroughWindow(part);
+        Deliver();
+        EXPECT_EQ(clicks, c.acted);
+        EXPECT_FALSE(part->window()->isVisible());
+    }
+}
+
+// Every balloon is in its place before it is mapped, and the column closes up when one goes: at no
+// moment does one lie over another, and none stands apart from the notification area.
+class OverlapAtShow : public QObject
+{
+public:
+    explicit OverlapAtShow(std::vector<QWidget*> windows) : windows_(std::move(windows))
+    {
+        for (QWidget* window : windows_)
+            window->installEventFilter(this);
+    }
+    std::vector<std::string> found;
+
+    // Names of shown windows lying over one another.
+    static std::vector<std::string> Overlaps(const std::vector<QWidget*>& windows)
+    {
+        std::vector<std::string> overlaps;
+        for (const QWidget* a : windows)
+            for (const QWidget* b : windows)
+                if (a < b && a->isVisible() && b->isVisible() && a->frameGeometry().intersects(b->frameGeometry()))
+                    overlaps.push_back(a->objectName().toStdString() + " over " + b->objectName().toStdString());
+        return overlaps;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            for (const std::string& overlap : Overlaps(windows_))
+                found.push_back("at the show of " + watched->objectName().toStdString() + ": " + overlap);
+        return false;
+    }
+
+private:
+    std::vector<QWidget*> windows_;
+};
+
+TEST_F(BalloonComponentTest, BalloonsStandInAColumnFromTheTrayWhenShownAndWhenOneCloses)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect trays[] = {QRect(), QRect(screen.right() - 200, 0, 200, 30)};
+    const std::vector<std::string> runs[] = {
+        {"12", "7", "close dialog", "7"},
+        {"-1", "12", "7", "close system", "close dialog", "12", "-1"},
+        {"7", "-1", "12", "close dialog", "close system", "7"},
+        {"-1", "12", "close common", "7", "close system", "12"},
+    };
+    for (const QRect& tray : trays)
+        for (const std::vector<std::string>& run : runs) {
+            balloons = std::make_unique<Balloon_S>([this] { return target; }, [tray] { return tray; });
+            // Nearest the notification area first.
+            const std::vector<QWidget*> column{balloons->Dialog(), balloons->System(), balloons->Common()};
+            OverlapAtShow watch(column);
+            std::string trace = tray.isNull() ? "tray unknown:" : "tray at the top:";
+            for (const std::string& step : run) {
+                trace += " " + step;
+                SCOPED_TRACE(trace);
+                if (step.starts_with("close ")) {
+                    for (QWidget* window : column)
+                        if (window->objectName().contains(QString::fromStdString(step.substr(6)), Qt::CaseInsensitive))
+                            window->close();
+                } else {
+                    Show(std::stoi(step), u"notice", "v" + step, u"page");
+                }
+                EXPECT_EQ(watch.found, std::vector<std::string>{});
+                EXPECT_EQ(OverlapAtShow::Overlaps(column), std::vector<std::string>{});
+                // No gap: the nearest shown balloon at the tray, the others close up behind it.
+                std::vector<QWidget*> shown;
+                for (QWidget* window : column)
+                    if (window->isVisible())
+                        shown.push_back(window);
+                ASSERT_FALSE(shown.empty());
+                const auto* nearest = static_cast<Balloon::BalloonWindow*>(shown.front());
+                EXPECT_EQ(nearest->frameGeometry(), nearest->TrayGeometry());
+                QRect span;
+                int heights = 0;
+                for (const QWidget* window : shown) {
+                    span |= window->frameGeometry();
+                    heights += window->height();
+                }
+                EXPECT_EQ(span.height(), heights);
+            }
+        }
+}
+
+TEST_F(BalloonComponentTest, NewTaskClickCarriesItsMark)
+{
+    Show(7, u"new task", "", u"18");
+    Click(Dialog().Label1);
+    Deliver();
+    EXPECT_EQ(clicks, (std::vector<Clicked>{{HistoryMsgKind::VisitorMessage, "NEWSHIJIAN"}}));
+    EXPECT_TRUE(balloons->History().IsEmpty());
+}
+
+} // namespace
