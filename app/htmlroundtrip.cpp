@@ -22,14 +22,8 @@ namespace {
 constexpr std::string_view kNextParagraph = "<p>next</p>";
 constexpr std::string_view kNextText = "next";
 
-struct BufferFree
-{
-    void operator()(xmlBuffer* buffer) const { xmlBufferFree(buffer); }
-};
-struct GumboFree
-{
-    void operator()(GumboOutput* output) const { gumbo_destroy_output(&kGumboDefaultOptions, output); }
-};
+constexpr std::size_t kBlockSize = 64 * 1024;
+
 struct XmlStringFree
 {
     void operator()(xmlChar* text) const { xmlFree(text); }
@@ -220,18 +214,48 @@ bool IsNextParagraph(const GumboNode* node)
 
 } // namespace
 
-bool ReadsBackAsWritten(const xmlNode* element)
+Reader::Reader() : buffer_(xmlBufferCreate()) {}
+
+Reader::~Reader() = default;
+
+void* Reader::Allocate(void* reader, std::size_t size)
 {
-    const std::unique_ptr<xmlBuffer, BufferFree> buffer(xmlBufferCreate());
-    // Formatted, as a style sheet's HTML output is by default.
-    if (!buffer || htmlNodeDump(buffer.get(), element->doc, const_cast<xmlNode*>(element)) < 0)
+    auto& self = *static_cast<Reader*>(reader);
+    const std::size_t units = (size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
+    for (; self.block_ < self.blocks_.size(); ++self.block_, self.used_ = 0) {
+        Block& block = self.blocks_[self.block_];
+        if (self.used_ + units <= block.size) {
+            self.used_ += units;
+            return block.data.get() + self.used_ - units;
+        }
+    }
+    const std::size_t blockUnits = std::max(units, kBlockSize / sizeof(std::max_align_t));
+    self.blocks_.push_back({std::make_unique<std::max_align_t[]>(blockUnits), blockUnits});
+    self.block_ = self.blocks_.size() - 1;
+    self.used_ = units;
+    return self.blocks_.back().data.get();
+}
+
+bool Reader::ReadsBackAsWritten(const xmlNode* element)
+{
+    if (!buffer_)
         return false;
-    std::string html(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
-                     static_cast<std::size_t>(xmlBufferLength(buffer.get())));
+    xmlBufferEmpty(buffer_.get());
+    // Formatted, as a style sheet's HTML output is by default.
+    if (htmlNodeDump(buffer_.get(), element->doc, const_cast<xmlNode*>(element)) < 0)
+        return false;
+    std::string html(reinterpret_cast<const char*>(xmlBufferContent(buffer_.get())),
+                     static_cast<std::size_t>(xmlBufferLength(buffer_.get())));
     html += kNextParagraph;
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = 0;
-    const std::unique_ptr<GumboOutput, GumboFree> output(gumbo_parse_with_options(&options, html.data(), html.size()));
+    options.allocator = &Reader::Allocate;
+    options.deallocator = &Reader::Release;
+    options.userdata = this;
+    block_ = 0;
+    used_ = 0;
+    // Its memory is the reader's, taken again by the next parse.
+    const GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
     const GumboNode* body = output ? Body(*output) : nullptr;
     if (body == nullptr)
         return false;

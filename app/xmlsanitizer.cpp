@@ -349,6 +349,26 @@ void BuildLine(xmlNode* parent, const xmlNode* first)
     }
 }
 
+// Text, and the declared entity, as they came.
+void AppendText(std::string& out, const xmlNode* node)
+{
+    switch (node->type) {
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+        // A section is the same text to the style sheet; HTML knows no sections.
+        AppendEscaped(out, NameOf(node->content), false);
+        break;
+    case XML_ENTITY_REF_NODE:
+        if (NameOf(node->name) == kDeclaredEntity)
+            out.append("&").append(kDeclaredEntity).append(";");
+        break;
+    default:
+        // Comments (HTML ends one where XML does not, and none ends inside raw text), processing
+        // instructions (another style sheet) and anything else a transcript has no use for.
+        break;
+    }
+}
+
 // Writes a line as built: its markup, or only its text.
 void AppendLineNodes(std::string& out, const xmlNode* first, bool markup)
 {
@@ -374,21 +394,16 @@ void AppendLineNodes(std::string& out, const xmlNode* first, bool markup)
             AppendLineNodes(out, node->children, markup);
             out.append("</").append(NameOf(node->name)).append(">");
             break;
-        case XML_TEXT_NODE:
-            AppendEscaped(out, NameOf(node->content), false);
-            break;
-        case XML_ENTITY_REF_NODE:
-            out.append("&").append(kDeclaredEntity).append(";");
-            break;
         default:
+            AppendText(out, node);
             break;
         }
     }
 }
 
-bool HoldsElement(const xmlNode* parent)
+bool HoldsElement(const xmlNode* first)
 {
-    for (const xmlNode* node = parent->children; node; node = node->next) {
+    for (const xmlNode* node = first; node; node = node->next) {
         if (node->type == XML_ELEMENT_NODE)
             return true;
     }
@@ -405,6 +420,11 @@ public:
     // keeps only its text.
     void Append(std::string& out, const xmlNode* first)
     {
+        if (!HoldsElement(first)) {
+            for (const xmlNode* node = first; node; node = node->next)
+                AppendText(out, node);
+            return;
+        }
         if (!doc_)
             return;
         // The style sheet puts a line into a paragraph.
@@ -413,12 +433,13 @@ public:
         if (!line)
             return;
         BuildLine(line.get(), first);
-        const bool markup = HoldsElement(line.get());
-        AppendLineNodes(out, line->children, markup && HtmlRoundTrip::ReadsBackAsWritten(line.get()));
+        const bool markup = HoldsElement(line->children);
+        AppendLineNodes(out, line->children, markup && reader_.ReadsBackAsWritten(line.get()));
     }
 
 private:
     std::unique_ptr<xmlDoc, XmlDocFree> doc_;
+    HtmlRoundTrip::Reader reader_;
 };
 
 // The record's own elements above the lines, as they came but for what HTML would act on.
@@ -444,18 +465,8 @@ void AppendRecord(std::string& out, const xmlNode* first, int level, LineWriter&
             out += '>';
             break;
         }
-        case XML_TEXT_NODE:
-        case XML_CDATA_SECTION_NODE:
-            // A section is the same text to the style sheet; HTML knows no sections.
-            AppendEscaped(out, NameOf(node->content), false);
-            break;
-        case XML_ENTITY_REF_NODE:
-            if (NameOf(node->name) == kDeclaredEntity)
-                out.append("&").append(kDeclaredEntity).append(";");
-            break;
         default:
-            // Comments (HTML ends one where XML does not, and none ends inside raw text), processing
-            // instructions (another style sheet) and anything else a transcript has no use for.
+            AppendText(out, node);
             break;
         }
     }

@@ -45,11 +45,12 @@ TEST(HtmlRoundTrip, TellsWhetherTheParserReadsBackWhatTheSerialiserWrote)
         {"<p><a href=\"http://e/a b\">x</a></p>", false},
         {"<p>a<!--c-->b</p>", false},
     };
+    HtmlRoundTrip::Reader reader;
     for (const Case& c : cases) {
         const std::unique_ptr<xmlDoc, XmlDocFree> doc(
             xmlReadMemory(c.xml.data(), static_cast<int>(c.xml.size()), nullptr, "UTF-8", XML_PARSE_NONET));
         ASSERT_NE(doc, nullptr) << c.xml;
-        EXPECT_EQ(HtmlRoundTrip::ReadsBackAsWritten(xmlDocGetRootElement(doc.get())), c.same) << c.xml;
+        EXPECT_EQ(reader.ReadsBackAsWritten(xmlDocGetRootElement(doc.get())), c.same) << c.xml;
     }
 }
 

@@ -204,6 +204,7 @@ TEST(XmlSanitizer, ALineKeepsOnlyRichTextThatReadsBackAsKept)
 TEST(XmlSanitizer, HostileLinesLeaveTheRecordAsTheSheetShowsIt)
 {
     const std::string head = "<!DOCTYPE chat [<!ENTITY nbsp \"&#160;\">]>";
+    Kelmaride::Quorlex::HtmlRoundTrip::Reader reader;
     for (const HtmlSafety::TranscriptLine& line : HtmlSafety::HostileTranscriptLines("https://e")) {
         SCOPED_TRACE(line.markup.substr(0, 200));
         const std::string kept = head + XmlSanitizer::Sanitize("<chat xmlns:q=\"urn:q\"><m who=\"v\">甲" + line.markup +
@@ -219,7 +220,7 @@ TEST(XmlSanitizer, HostileLinesLeaveTheRecordAsTheSheetShowsIt)
             texts.emplace_back(reinterpret_cast<const char*>(text.get()));
             // The style sheet's paragraph around the line's content.
             xmlNodeSetName(m, reinterpret_cast<const xmlChar*>("p"));
-            EXPECT_TRUE(Kelmaride::Quorlex::HtmlRoundTrip::ReadsBackAsWritten(m)) << kept.substr(0, 300);
+            EXPECT_TRUE(reader.ReadsBackAsWritten(m)) << kept.substr(0, 300);
         }
         EXPECT_EQ(texts, (std::vector<std::string>{"甲" + line.shown, "乙"})) << kept.substr(0, 300);
     }
