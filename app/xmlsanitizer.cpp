@@ -316,6 +316,8 @@ void BuildLine(xmlNode* parent, const xmlNode* first)
             }
             xmlNode* kept = xmlAddChild(parent, xmlNewDocNode(parent->doc, nullptr,
                                                               reinterpret_cast<const xmlChar*>(name.c_str()), nullptr));
+            if (kept == nullptr)
+                break;
             for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
                 const std::optional<std::string> value = KeptLineAttribute(name, attribute);
                 const std::string attributeName = Platform::LowerCaseAscii(NameOf(attribute->name));
