@@ -22,6 +22,7 @@ namespace {
 constexpr std::string_view kNextParagraph = "<p>next</p>";
 constexpr std::string_view kNextText = "next";
 
+// The parse of a line of a transcript fits in one block.
 constexpr std::size_t kBlockSize = 64 * 1024;
 
 struct XmlStringFree
