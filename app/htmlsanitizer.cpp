@@ -23,8 +23,6 @@ constexpr int kParseOptions = HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE
 // HTML_PARSE_NOIMPLIED misplaces end tags). Unknown to the allow-list, the wrapper leaves no tag.
 constexpr std::string_view kWrapperStart = "<quorlexmessage>";
 constexpr std::string_view kWrapperEnd = "</quorlexmessage>";
-// Deeper than any message's formatting; what lies below is dropped rather than walked.
-constexpr int kMaxNestingDepth = 200;
 constexpr char kNoBreakSpace[] = "\xC2\xA0";
 
 // Kept with their tags; br and img have no end tag.
@@ -130,30 +128,6 @@ bool IsSafeStyleValue(std::string_view value)
             wordStart = i + 1;
     }
     return quote == 0;
-}
-
-// The value the attribute keeps, or nothing when it is dropped.
-std::optional<std::string> AllowedValue(std::string_view element, std::string_view attribute, std::string_view value)
-{
-    const auto keepIf = [&](bool allowed) { return allowed ? std::optional<std::string>(value) : std::nullopt; };
-    if (element == "a") {
-        if (attribute == "href")
-            return keepIf(HasAllowedScheme(value, true));
-        return keepIf(OneOf(kLinkAttributes, attribute));
-    }
-    if (element == "img") {
-        if (attribute == "src")
-            return keepIf(HasAllowedScheme(value, false));
-        return keepIf(OneOf(kImageAttributes, attribute));
-    }
-    if (element == "span" || element == "font" || element == "p" || element == "div") {
-        if (attribute == "style") {
-            std::string style = KeptStyle(value);
-            return style.empty() ? std::nullopt : std::optional<std::string>(std::move(style));
-        }
-        return keepIf(OneOf(kStyledAttributes, attribute));
-    }
-    return std::nullopt;
 }
 
 // Element text: < > & escaped, and the no-break space written as the entity it came as.
@@ -271,6 +245,29 @@ std::string KeptStyle(std::string_view style)
 bool IsMarkupElement(std::string_view name)
 {
     return OneOf(kAllowedElements, name);
+}
+
+std::optional<std::string> AllowedValue(std::string_view element, std::string_view attribute, std::string_view value)
+{
+    const auto keepIf = [&](bool allowed) { return allowed ? std::optional<std::string>(value) : std::nullopt; };
+    if (element == "a") {
+        if (attribute == "href")
+            return keepIf(HasAllowedScheme(value, true));
+        return keepIf(OneOf(kLinkAttributes, attribute));
+    }
+    if (element == "img") {
+        if (attribute == "src")
+            return keepIf(HasAllowedScheme(value, false));
+        return keepIf(OneOf(kImageAttributes, attribute));
+    }
+    if (element == "span" || element == "font" || element == "p" || element == "div") {
+        if (attribute == "style") {
+            std::string style = KeptStyle(value);
+            return style.empty() ? std::nullopt : std::optional<std::string>(std::move(style));
+        }
+        return keepIf(OneOf(kStyledAttributes, attribute));
+    }
+    return std::nullopt;
 }
 
 std::string Sanitize(std::string_view html)

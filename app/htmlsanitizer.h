@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,8 @@ std::string Sanitize(std::string_view html);
 std::u16string Sanitize(const std::u16string& html);
 
 // Shared with the transcript pass.
+// Deeper than any message's formatting; what lies below is dropped rather than walked.
+inline constexpr int kMaxNestingDepth = 200;
 // The scheme of an absolute URL, in lower case, read as a browser reads it (blanks and control
 // characters anywhere skipped); empty for a relative URL or plain text.
 std::string UrlScheme(std::string_view value);
@@ -29,5 +32,7 @@ std::string UrlScheme(std::string_view value);
 std::string KeptStyle(std::string_view style);
 // The elements Sanitize keeps with their tags (lower-case names).
 bool IsMarkupElement(std::string_view name);
+// The value Sanitize keeps of the attribute on the element (lower-case names), or nothing when it drops it.
+std::optional<std::string> AllowedValue(std::string_view element, std::string_view attribute, std::string_view value);
 
 } // namespace Kelmaride::Quorlex::HtmlSanitizer

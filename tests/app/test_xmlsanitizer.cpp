@@ -1,11 +1,37 @@
 #include "app/xmlsanitizer.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+
+#include "app/htmlroundtrip.h"
+#include "support/htmlsafety.h"
 
 namespace XmlSanitizer = Kelmaride::Quorlex::XmlSanitizer;
+
+namespace {
+
+std::string Repeated(const std::string& text, int count)
+{
+    std::string result;
+    for (int i = 0; i < count; ++i)
+        result += text;
+    return result;
+}
+
+struct XmlDocFree
+{
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+struct XmlStringFree
+{
+    void operator()(xmlChar* text) const { xmlFree(text); }
+};
+
+} // namespace
 
 TEST(XmlSanitizer, KeepsTheTranscriptAsSent)
 {
@@ -13,7 +39,7 @@ TEST(XmlSanitizer, KeepsTheTranscriptAsSent)
         "<chat><msg t=\"1\" who=\"op\">你好 &amp; &lt;b&gt;</msg><msg t=\"2\">a&nbsp;b</msg></chat>",
         "<chat xmlns:q=\"urn:q\"><q:msg q:kind=\"file\">f.txt</q:msg></chat>",
         "<a>one</a><b>two</b>",
-        "<chat><link href=\"http://example.com/?a=1&amp;b=2\">l</link><ontology>kept</ontology></chat>",
+        "<chat><m><link href=\"http://example.com/?a=1&amp;b=2\"/>l</m><ontology>kept</ontology></chat>",
         "",
     };
     for (const std::string& xml : cases)
@@ -34,22 +60,21 @@ TEST(XmlSanitizer, TakesOutWhatCouldRunOrFetch)
         {"<chat><msg onclick=\"x()\" OnLoad=\"y()\" t=\"1\">m</msg></chat>", "<chat><msg t=\"1\">m</msg></chat>"},
         {"<chat><a href=\"javascript:alert(1)\">x</a><a href=\" Java&#9;Script:x\">y</a></chat>",
          "<chat><a>x</a><a>y</a></chat>"},
-        {"<chat><a xmlns:x=\"http://www.w3.org/1999/xlink\" x:href=\"vbscript:x\">v</a></chat>",
-         "<chat><a xmlns:x=\"http://www.w3.org/1999/xlink\">v</a></chat>"},
+        {"<chat><a xmlns:x=\"http://www.w3.org/1999/xlink\" x:href=\"vbscript:x\">v</a></chat>", "<chat><a>v</a></chat>"},
         {"<?xml-stylesheet type='text/xsl' href='http://evil/x.xsl'?><chat>m</chat>", "<chat>m</chat>"},
         {"<chat><msg>m</msg><!-- note --></chat>", "<chat><msg>m</msg></chat>"},
         {"<chat><meta http-equiv=\"refresh\" content=\"0;url=http://e\"/><m>x</m><base href=\"http://e/\"/></chat>",
          "<chat><m>x</m></chat>"},
-        {"<chat><img src=\"file:///dev/zero\"/><m pic=\" FILE:///etc/passwd\" url=\"https://a/b.png\" n=\"3\" "
+        {"<chat><m><img src=\"file:///dev/zero\"/></m><m pic=\" FILE:///etc/passwd\" url=\"https://a/b.png\" n=\"3\" "
          "at=\"2025-01-01 10:00\" page=\"quorlex-page://history/x.xml\" d=\"data:image/png;base64,AA\" "
          "w=\"c:\\x.png\" r=\"../x.png\"/></chat>",
-         "<chat><img/><m url=\"https://a/b.png\" n=\"3\" at=\"2025-01-01 10:00\" "
+         "<chat><m><img/></m><m url=\"https://a/b.png\" n=\"3\" at=\"2025-01-01 10:00\" "
          "page=\"quorlex-page://history/x.xml\" r=\"../x.png\"/></chat>"},
         {"<chat><m style=\"color:red;background:url(file:///x)\">a</m><m style=\"position:fixed\">b</m></chat>",
          "<chat><m style=\"color:red\">a</m><m>b</m></chat>"},
         {"<chat xmlns:h=\"http://www.w3.org/1999/xhtml\"><h:b>kept</h:b><h:meta http-equiv=\"refresh\"/>"
          "<h:object/></chat>",
-         "<chat xmlns:h=\"http://www.w3.org/1999/xhtml\"><h:b>kept</h:b></chat>"},
+         "<chat xmlns:h=\"http://www.w3.org/1999/xhtml\"><b>kept</b></chat>"},
         {"<chat><svg xmlns=\"http://www.w3.org/2000/svg\"><image href=\"x\"/></svg><video src=\"http://v\"/>"
          "<x:include xmlns:x=\"http://www.w3.org/2001/XInclude\" href=\"file:///etc/passwd\"/>"
          "<m xml:lang=\"zh\" xml:base=\"file:///\">m</m></chat>",
@@ -78,22 +103,22 @@ TEST(XmlSanitizer, KeepsNothingThatHtmlReadsAsMore)
         {"<m><link rel=\"stylesheet\" href=\"https://any.site/x.css\"/><LINK REL=\"Stylesheet\" HREF=\"https://a/\"/>"
          "<link rel=\"preload\" as=\"style\" imagesrcset=\"https://a/1.png 1x\" imagesizes=\"1px\" href=\"https://a/\"/>"
          "</m>",
-         "<m><link href=\"https://any.site/x.css\"/><LINK HREF=\"https://a/\"/><link href=\"https://a/\"/></m>"},
+         "<m><link href=\"https://any.site/x.css\"/><link href=\"https://a/\"/><link href=\"https://a/\"/></m>"},
         {"<m xmlns:q=\"urn:q\"><link xmlns=\"urn:q\" rel=\"icon\" href=\"https://a/\"/><q:link q:rel=\"prefetch\"/></m>",
-         "<m xmlns:q=\"urn:q\"><link xmlns=\"urn:q\" href=\"https://a/\"/><q:link/></m>"},
+         "<m xmlns:q=\"urn:q\"><link href=\"https://a/\"/><link/></m>"},
         {"<m><a rel=\"nofollow\" href=\"https://a/\" ping=\"https://p/\" attributionsrc=\"https://p/\" "
          "accesskey=\"s\" Autofocus=\"\">a</a><img src=\"https://a/1.png\" srcset=\"1.png 1x, file:///x 2x\"/></m>",
-         "<m><a rel=\"nofollow\" href=\"https://a/\">a</a><img src=\"https://a/1.png\"/></m>"},
+         "<m><a href=\"https://a/\">a</a><img src=\"https://a/1.png\"/></m>"},
         {"<m xmlns:q=\"urn:q\" contenteditable=\"true\" Draggable=\"true\" q:CONTENTEDITABLE=\"\" t=\"1\">x</m>",
          "<m xmlns:q=\"urn:q\" t=\"1\">x</m>"},
         {"<m srcdoc=\"&lt;p&gt;\" formaction=\"https://f/\" http-equiv=\"refresh\">x</m>", "<m>x</m>"},
         {"<m><isindex prompt=\"p\"/><ISINDEX/>x</m>", "<m>x</m>"},
         {"<m><body bgcolor=\"red\" text=\"#fff\" style=\"color:red\">b</body><HTML dir=\"rtl\"/><x:body "
          "xmlns:x=\"urn:q\" x:class=\"o\"/></m>",
-         "<m><body>b</body><HTML/><x:body xmlns:x=\"urn:q\"/></m>"},
+         "<m>b</m>"},
         {"<m><?x a>b<img src=x>?>x</m>", "<m>x</m>"},
         {"<m><Dialog OPEN=\"\">d</Dialog><details open=\"\">e</details></m>",
-         "<m><Dialog>d</Dialog><details open=\"\">e</details></m>"},
+         "<m>de</m>"},
     };
     // A comment and an end tag hidden in each element whose content HTML reads as raw text, in any case
     // and with a prefix or a default namespace of the transcript's own.
@@ -143,4 +168,83 @@ TEST(XmlSanitizer, WritesWellFormedXmlWhateverTheValuesHold)
 TEST(XmlSanitizer, WideTextRoundTrips)
 {
     EXPECT_EQ(XmlSanitizer::Sanitize(std::u16string(u"<m onerror=\"x\">张先生</m>")), u"<m>张先生</m>");
+}
+
+// A line keeps a message's rich text as HTML will read it back: in lower case and no namespace, the text
+// of anything else (a record's own elements too), the content of a void element after it, no element left
+// empty, an address as the HTML serialiser writes it; a line HTML would read as another tree, its text.
+TEST(XmlSanitizer, ALineKeepsOnlyRichTextThatReadsBackAsKept)
+{
+    struct Case
+    {
+        std::string xml, expected;
+    };
+    const Case cases[] = {
+        {"<chat><m>甲<li hidden=\"\"/><LI style=\"color:red\">乙</LI></m></chat>", "<chat><m>甲乙</m></chat>"},
+        {"<m><BR>丙</BR><Span STYLE=\"color:red\" onclick=\"x()\">s</Span><img src=\"https://e/1.png\">图</img></m>",
+         "<m><br/>丙<span style=\"color:red\">s</span><img src=\"https://e/1.png\"/>图</m>"},
+        {"<m><link href=\" http://e/a b?q=中\" rel=\"stylesheet\" title=\"t\">文</link></m>",
+         "<m><link href=\"http://e/a%20b?q=%E4%B8%AD\"/>文</m>"},
+        {"<chat xmlns:q=\"urn:q\"><m who=\"v\">甲<m who=\"o\">乙</m><q:chat><q:m>丙</q:m></q:chat></m></chat>",
+         "<chat xmlns:q=\"urn:q\"><m who=\"v\">甲乙丙</m></chat>"},
+        {"<m>x<span><b/></span><a href=\"https://e/\"></a><font color=\"red\"> </font></m>",
+         "<m>x<font color=\"red\"> </font></m>"},
+        {"<m><p align=\"left\">段</p><div>块</div><table><tr><td>表</td></tr></table></m>", "<m>段块表</m>"},
+        {"<m xmlns:h=\"http://www.w3.org/1999/xhtml\"><h:b h:class=\"x\">b</h:b><x:span xmlns:x=\"urn:q\" "
+         "x:style=\"color:red\" style=\"color:blue\">s</x:span></m>",
+         "<m xmlns:h=\"http://www.w3.org/1999/xhtml\"><b>b</b><span style=\"color:blue\">s</span></m>"},
+        {"<m><a href=\"https://e/1\">1<a href=\"https://e/2\">2</a></a><b>3</b>&nbsp;</m>", "<m>123&nbsp;</m>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(XmlSanitizer::Sanitize(c.xml), c.expected) << c.xml;
+}
+
+// Whatever a line holds, the record keeps its two lines, each showing its own text once and reading back
+// as the style sheet's paragraph holds it.
+TEST(XmlSanitizer, HostileLinesLeaveTheRecordAsTheSheetShowsIt)
+{
+    const std::string head = "<!DOCTYPE chat [<!ENTITY nbsp \"&#160;\">]>";
+    Kelmaride::Quorlex::HtmlRoundTrip::Reader reader;
+    for (const HtmlSafety::TranscriptLine& line : HtmlSafety::HostileTranscriptLines("https://e")) {
+        SCOPED_TRACE(line.markup.substr(0, 200));
+        const std::string kept = head + XmlSanitizer::Sanitize("<chat xmlns:q=\"urn:q\"><m who=\"v\">甲" + line.markup +
+                                                               "</m><m who=\"o\">乙</m></chat>");
+        const std::unique_ptr<xmlDoc, XmlDocFree> doc(
+            xmlReadMemory(kept.data(), static_cast<int>(kept.size()), nullptr, "UTF-8", XML_PARSE_NONET));
+        ASSERT_NE(doc, nullptr) << kept.substr(0, 300);
+        std::vector<std::string> texts;
+        for (xmlNode* m = xmlDocGetRootElement(doc.get())->children; m; m = m->next) {
+            ASSERT_EQ(m->type, XML_ELEMENT_NODE);
+            ASSERT_STREQ(reinterpret_cast<const char*>(m->name), "m");
+            const std::unique_ptr<xmlChar, XmlStringFree> text(xmlNodeGetContent(m));
+            texts.emplace_back(reinterpret_cast<const char*>(text.get()));
+            // The style sheet's paragraph around the line's content.
+            xmlNodeSetName(m, reinterpret_cast<const xmlChar*>("p"));
+            EXPECT_TRUE(reader.ReadsBackAsWritten(m)) << kept.substr(0, 300);
+        }
+        EXPECT_EQ(texts, (std::vector<std::string>{"甲" + line.shown, "乙"})) << kept.substr(0, 300);
+    }
+}
+
+// Nesting past what the HTML sanitiser walks goes with its content, however deep; the rest of the line and
+// the record stay. Tags are found past quoted ">", comments and sections.
+TEST(XmlSanitizer, ALineNestedPastAnyLimitLosesOnlyWhatLiesTooDeep)
+{
+    struct Case
+    {
+        std::string xml, expected;
+    };
+    const std::string kept198 = Repeated("<b>", 198) + "x" + Repeated("</b>", 198);
+    const Case cases[] = {
+        {"<chat><m>" + kept198 + "</m></chat>", "<chat><m>" + kept198 + "</m></chat>"},
+        {"<chat><m>" + Repeated("<b>", 199) + "x" + Repeated("</b>", 199) + "</m></chat>", "<chat><m/></chat>"},
+        {"<chat><m>a" + Repeated("<b t=\"/>\">", 300) + "<!--</b>--><![CDATA[</b>]]><br/>deep" + Repeated("</b>", 300) +
+             "z</m><m>next</m></chat>",
+         "<chat><m>az</m><m>next</m></chat>"},
+        {"<chat><m>a" + Repeated("<i>", 5000) + "deep" + Repeated("</i>", 5000) + "z</m><m>next</m></chat>",
+         "<chat><m>az</m><m>next</m></chat>"},
+        {"<chat><m>a" + Repeated("<i>", 5000) + "</m></chat>", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(XmlSanitizer::Sanitize(c.xml), c.expected) << c.xml.substr(0, 120);
 }

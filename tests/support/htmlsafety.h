@@ -223,4 +223,39 @@ inline const std::vector<std::string>& HostileCorpus()
     return corpus;
 }
 
+// Markup in a transcript line that the style sheet's HTML output and the view's HTML5 parser would read
+// as another tree (an element left open over the lines after it, text inside a void element, a record's
+// line inside a line, nesting past the XML parser's limit, a link inside a link), with the text the line
+// shows of it. A fetch would go to url; the namespace prefix q is declared around the line.
+struct TranscriptLine
+{
+    std::string markup;
+    std::string shown;
+};
+
+inline std::vector<TranscriptLine> HostileTranscriptLines(const std::string& url)
+{
+    const auto repeated = [](const std::string& text, int count) {
+        std::string result;
+        for (int i = 0; i < count; ++i)
+            result += text;
+        return result;
+    };
+    return {
+        {"<li hidden=\"\"/>", ""},
+        {"<LI style=\"color:#ffffff;font-size:1px\"/>", ""},
+        {"<span><li hidden=\"\"/></span><h:li xmlns:h=\"http://www.w3.org/1999/xhtml\" hidden=\"\"/>", ""},
+        {"<li hidden=\"\">丁</li><ul><li>项</li></ul>", "丁项"},
+        {"<br>丙</br><BR>丙</BR><hr>线</hr><img alt=\"a\">图</img>", "丙丙线图"},
+        {"<link href=\"" + url + "/link.css\">文</link><em><LINK HREF=\"" + url + "/em.css\">链</LINK></em>", "文链"},
+        {"<m who=\"o\">丁</m><chat><m who=\"o\">戊</m></chat><q:m who=\"o\">己</q:m>", "丁戊己"},
+        {"<a href=\"" + url + "/1\">1<a href=\"" + url + "/2\">2</a></a>", "12"},
+        {"<p>段<div>块</div></p><table><tr><td>表</td></tr></table>", "段块表"},
+        {"<a title=\"&amp;lt;b&amp;gt;\" href=\"" + url + "/t\">题</a>", "题"},
+        {"<span style=\"display:none\">藏</span><font size=\"1\" color=\"#ffffff\"></font>", "藏"},
+        {"<i>浅" + repeated("<b>", 300) + "深" + repeated("</b>", 300) + "</i>", "浅"},
+        {repeated("<span>", 3000) + "深" + repeated("</span>", 3000) + "浅", "浅"},
+    };
+}
+
 } // namespace HtmlSafety

@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include "support/htmlsafety.h"
 #include "ui/records/transcriptviewfixture.h"
 
 namespace {
@@ -67,7 +68,8 @@ class TranscriptMarkupTest : public TranscriptViewTest
 protected:
     // Where the view is, its style sheets, the attributes of the page's html and body (but the namespaces
     // the style sheet copies there, which mean nothing to HTML), what can be edited or dragged, the
-    // colours of the page, its heading and its two labels, its lines and their text.
+    // colours and sizes of the page, its heading, its two labels and the operator's line, its lines, the
+    // labels that head a paragraph of the body's own, and the page's text.
     QString Page()
     {
         return Evaluate(QStringLiteral(
@@ -76,10 +78,13 @@ protected:
             "   .filter(function (a) { return !a.name.startsWith('xmlns'); }).length,"
             " Array.from(document.querySelectorAll('*')).filter(function (e) {"
             "   return e.isContentEditable || e.hasAttribute('draggable'); }).length,"
-            " [document.body, document.querySelector('h3'), document.querySelector('.v'), document.querySelector('.o')]"
+            " [document.body, document.querySelector('h3'), document.querySelector('.v'), document.querySelector('.o'),"
+            "  document.querySelector('.o') && document.querySelector('.o').parentElement]"
             "   .map(function (e) { return e ? getComputedStyle(e).color + ' on ' + getComputedStyle(e).backgroundColor"
-            "     : 'none'; }).join(),"
+            "     + ' at ' + getComputedStyle(e).fontSize : 'none'; }).join(),"
             " document.getElementsByTagName('p').length,"
+            " Array.from(document.querySelectorAll('b.v, b.o')).filter(function (b) {"
+            "   return b.parentElement.tagName == 'P' && b.parentElement.parentElement == document.body; }).length,"
             " document.body.innerText.replace(/\\s+/g, ' ').trim()].join('|')"));
     }
 
@@ -104,8 +109,15 @@ protected:
         std::string shown; // the first line's text after "甲"
     };
 
-    // Each markup leaves the page as a transcript without it leaves it, but for the first line's text.
-    void ExpectThePlainPage(const std::vector<Case>& cases)
+    // The page with no blank in its text when asked: a line break shows as one.
+    static QString WithoutBlanks(const QString& page, bool blanksAside)
+    {
+        return blanksAside ? page.section(u'|', 0, -2) + u'|' + page.section(u'|', -1).remove(u' ') : page;
+    }
+
+    // Each markup leaves the page as a transcript without it leaves it, but for the first line's text
+    // (with its line breaks when blanks are aside).
+    void ExpectThePlainPage(const std::vector<Case>& cases, bool blanksAside = false)
     {
 #if defined(__SANITIZE_THREAD__)
         // The engine's network threads share strings in ways ThreadSanitizer cannot follow (it is not
@@ -114,13 +126,14 @@ protected:
 #endif
         ASSERT_TRUE(server.Listening());
         const QString plain = ShowLines("", 0);
-        ASSERT_TRUE(plain.endsWith(QStringLiteral("|2|对话记录 访客甲 客服乙"))) << plain.toStdString();
+        ASSERT_TRUE(plain.endsWith(QStringLiteral("|2|2|对话记录 访客甲 客服乙"))) << plain.toStdString();
         int number = 0;
         for (const Case& c : cases) {
-            SCOPED_TRACE(c.markup);
+            SCOPED_TRACE(c.markup.substr(0, 200));
             QString expected = plain;
             expected.replace(QStringLiteral("访客甲"), QStringLiteral("访客甲") + QString::fromStdString(c.shown));
-            EXPECT_EQ(ShowLines(c.markup, ++number).toStdString(), expected.toStdString());
+            EXPECT_EQ(WithoutBlanks(ShowLines(c.markup, ++number), blanksAside).toStdString(),
+                      WithoutBlanks(expected, blanksAside).toStdString());
         }
     }
 
@@ -174,6 +187,18 @@ TEST_F(TranscriptMarkupTest, ALineFetchesNothingAndLeavesThePageAsItIs)
          "text=\"yellow\" style=\"color:red\" contenteditable=\"true\"/><html dir=\"rtl\"/>",
          "c"},
     });
+}
+
+// Lines whose markup the style sheet's HTML output and the view's parser would read as another tree (an
+// element left open over the lines after it, text inside a void element, a record's line inside a line,
+// nesting past the XML parser's limit): each line shows its text once, in order, in a paragraph of the
+// page's own, and the page fetches, refreshes and recolours nothing.
+TEST_F(TranscriptMarkupTest, HostileLinesShowTheirTextOnceInTheirOwnParagraph)
+{
+    std::vector<Case> cases;
+    for (const HtmlSafety::TranscriptLine& line : HtmlSafety::HostileTranscriptLines(url))
+        cases.push_back({line.markup, line.shown});
+    ExpectThePlainPage(cases, true);
 }
 
 } // namespace
