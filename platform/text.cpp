@@ -1,5 +1,6 @@
 #include "platform/text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -89,6 +90,13 @@ char* PutUtf8(char* at, char32_t cp)
 bool IsBlankOrControl(char c)
 {
     return static_cast<unsigned char>(c) <= ' ';
+}
+
+// Unicode's white space, the zero-width blanks and the control characters.
+bool IsBlankCodePoint(char32_t cp)
+{
+    return cp <= 0x20 || (cp >= 0x7F && cp <= 0xA0) || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200B) ||
+           cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000 || cp == 0xFEFF;
 }
 
 char LowerAscii(char c)
@@ -181,6 +189,20 @@ std::string TrimRight(std::string_view text)
     while (end > 0 && IsBlankOrControl(text[end - 1]))
         --end;
     return std::string(text.substr(0, end));
+}
+
+std::string TrimTyped(std::string_view text)
+{
+    std::size_t first = text.size();
+    std::size_t end = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t start = at;
+        if (!IsBlankCodePoint(DecodeUtf8(text, at))) {
+            first = std::min(first, start);
+            end = at;
+        }
+    }
+    return first < end ? std::string(text.substr(first, end - first)) : std::string();
 }
 
 std::int64_t StrToInt64Def(std::string_view text, std::int64_t defaultValue)

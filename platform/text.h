@@ -22,6 +22,9 @@ std::string_view Utf8PrefixByUtf16Units(std::string_view text, std::size_t maxUn
 std::string Trim(std::string_view text);
 std::string TrimLeft(std::string_view text);
 std::string TrimRight(std::string_view text);
+// Trim for what a person types: also drops the blanks of every script (U+3000 of a Chinese input
+// method, U+00A0, U+2000-U+200B, U+FEFF...) and other control characters at both ends.
+std::string TrimTyped(std::string_view text);
 
 // A whole signed decimal 64-bit number ("-12", "+7"), or the default for anything else
 // (empty text, blanks, trailing characters, overflow).

@@ -45,6 +45,28 @@ TEST(Text, TrimDropsBlanksAndControlCharacters)
     EXPECT_EQ(P::Trim(" 在线 "), "在线");
 }
 
+TEST(Text, TrimTypedDropsTheBlanksOfEveryScript)
+{
+    struct Case
+    {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"\xE3\x80\x80", ""},                                    // U+3000, a Chinese input method's blank
+        {"\xC2\xA0", ""},                                        // U+00A0
+        {"\xEF\xBB\xBF" "proxy" "\xE2\x80\x8A", "proxy"},        // U+FEFF, U+200A
+        {"\xE2\x80\x80\xE2\x80\x83 \t10.0.0.1\xE3\x80\x80\r\n", "10.0.0.1"}, // U+2000, U+2003
+        {"\xE2\x80\xAF\xE2\x81\x9F\xE1\x9A\x80\xC2\x85", ""},     // U+202F, U+205F, U+1680, U+0085
+        {"\xE2\x80\xA8" "a\xE3\x80\x80" "b\xE2\x80\xA9", "a\xE3\x80\x80" "b"}, // inside stays
+        {" 在线 ", "在线"},
+        {"\xFF" " a ", "\xFF" " a"},                              // a bad byte is no blank
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(P::TrimTyped(c.text), c.expected) << c.text;
+}
+
 TEST(Text, StrToInt64DefTakesOnlyWholeDecimalNumbers)
 {
     struct Case

@@ -36,18 +36,18 @@ void ProxyFields::Apply() const
     if (typeIndex != kHttpIndex)
         return;
     proxy.SetServer(server);
-    proxy.SetPort(AppConfig::ProxyPortOf(Platform::Trim(port)).value_or(proxy.GetConfigured().port));
+    proxy.SetPort(AppConfig::ProxyPortOf(Platform::TrimTyped(port)).value_or(proxy.GetConfigured().port));
     proxy.SetUser(user);
     proxy.SetPassword(password);
 }
 
 std::optional<ProxyRefusal> CheckHttpProxy(const std::string& host, const std::string& port)
 {
-    if (Platform::Trim(host).empty())
+    if (Platform::TrimTyped(host).empty())
         return ProxyRefusal{50087, u"请输入代理服务器地址！"};
-    if (Platform::Trim(port).empty())
+    if (Platform::TrimTyped(port).empty())
         return ProxyRefusal{50088, u"请输入代理服务器端口！"};
-    if (!AppConfig::ProxyPortOf(Platform::Trim(port)))
+    if (!AppConfig::ProxyPortOf(Platform::TrimTyped(port)))
         return ProxyRefusal{50089, u"无效的代理服务器端口！"};
     return std::nullopt;
 }

@@ -13,6 +13,7 @@
 #include "app/proxyconfig.h"
 #include "app/serverconfig.h"
 #include "comm/threads/proxytester.h"
+#include "platform/text.h"
 #include "ui/common/components.h"
 
 namespace Kelmaride::Quorlex {
@@ -113,14 +114,15 @@ void ProxyPanel::Fill(const ProxyFields& fields) const
 ProxyFields ProxyPanel::Typed() const
 {
     return {std::max(0, ComboBox_ProxyType->currentIndex()), Edit_ProxyServer->text().toStdString(),
-            Edit_ProxyPort->text().trimmed().toStdString(), Edit_ProxyUser->text().toStdString(),
+            Platform::TrimTyped(Edit_ProxyPort->text().toStdString()), Edit_ProxyUser->text().toStdString(),
             MaskEdit_ProxyPassword->text().toStdString()};
 }
 
 std::optional<ProxyRefusal> ProxyPanel::StartTest(ProxyTester& tester) const
 {
-    const std::string host = Edit_ProxyServer->text().trimmed().toStdString();
-    const std::string port = Edit_ProxyPort->text().trimmed().toStdString();
+    // The same trim as the login's check, so the test and the login refuse the same fields.
+    const std::string host = Platform::TrimTyped(Edit_ProxyServer->text().toStdString());
+    const std::string port = Platform::TrimTyped(Edit_ProxyPort->text().toStdString());
     if (const std::optional<ProxyRefusal> refusal = CheckHttpProxy(host, port))
         return refusal;
     tester.Test(host, *AppConfig::ProxyPortOf(port), Edit_ProxyUser->text().toStdString(),

@@ -191,6 +191,8 @@ public:
     void AdvToolButton_OPSendMsgClick();
     void RichEdit_MsgInputChange();
     void UpdateSendMsgInterface();
+    // A chat runs with the current visitor: the box takes typing and sends.
+    bool ChatInputOn() const;
     // The operator send button works only with text in its box.
     void RichEdit_OP_SendMsgChange();
     void RichEdit_MsgInputKeyDown(int key, Qt::KeyboardModifiers modifiers);
@@ -404,6 +406,7 @@ private:
     // Visitor actions.
     void BindVisitorActions();
     void SetChatInput(bool on, bool viewInstantTyping);
+    void SetMessageInputOn(bool on);
     void ShowChatInputBox();
     QColor ChatInputPanelColour() const;
     void ConfirmChatOffer(const std::u16string& question, void (BusinessAgent::*send)());

@@ -176,17 +176,18 @@ void TMainForm::SetChatInput(bool on, bool viewInstantTyping)
     for (const char* name : kChatInputControls)
         if (auto* control = findChild<QWidget*>(name))
             control->setEnabled(on);
-    UpdateSendMsgInterface();
+    SetMessageInputOn(on);
     findChild<QLabel*>("Label_InstantTypingTip")->clear();
     findChild<QPlainTextEdit*>("Memo_InstantTypingMsg")->clear();
     findChild<QWidget*>("Panel_InstantMsg")->setVisible(on && viewInstantTyping);
 }
 
-// Without a chat the input box goes and its panels take the skin's colour.
+// Without a chat the input box goes, unless it keeps text typed for the chat, and its panels take the
+// skin's colour.
 void TMainForm::ShowChatInputBox()
 {
-    const bool on = RichEdit_MsgInput->isEnabled();
-    RichEdit_MsgInput->setVisible(on);
+    const bool on = ChatInputOn();
+    RichEdit_MsgInput->setVisible(RichEdit_MsgInput->isEnabled());
     const QColor colour = on ? RichEdit_MsgInput->palette().color(QPalette::Base) : ChatInputPanelColour();
     for (const char* name : {"Panel_Chat_Send_All", "Panel_Chat_Send"}) {
         if (auto* panel = findChild<QWidget*>(name)) {

@@ -294,7 +294,7 @@ void TMainForm::AdvEditBtn_SearchStrChange()
 void TMainForm::TreeView_FAQTreeDblClick()
 {
     if (const FAQ::FAQItem* reply = EntryOf<FAQ::FAQItem>(TreeView_FAQTree->currentItem());
-        reply != nullptr && RichEdit_MsgInput->isEnabled())
+        reply != nullptr && ChatInputOn())
         AppendPlainText(*RichEdit_MsgInput, QString::fromStdString(reply->text));
     Ui::FocusIfPossible(RichEdit_MsgInput);
 }
@@ -506,7 +506,7 @@ void TMainForm::TreeView_FFileDblClick()
 {
     const FUFItem* file = FileOf(TreeView_FFile->currentItem());
     Visitor* visitor = agent_.GetCurVisitor();
-    if (file == nullptr || visitor == nullptr || !RichEdit_MsgInput->isEnabled())
+    if (file == nullptr || visitor == nullptr || !ChatInputOn())
         return;
     agent_.SendFreUFile(kSendFileToVisitor, visitor->visitorID, file->fid, file->fna, file->fsz);
     visitor->hasNewMessage = false;

@@ -1,6 +1,7 @@
 // The current visitor's card pane: the card's fields, its three modes and the card requests.
 #include "ui/main/unitmainform.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
@@ -103,6 +105,23 @@ constexpr CardLabel kCardLabels[] = {
     {"LabelUpdateTime", 60928, "最后修改时间:"},
 };
 
+// The fields scroll up and down only: the view is never narrower than the fields, so the splitter or
+// the window cannot put part of the right-hand column out of reach.
+class FieldsView : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize minimumSizeHint() const override
+    {
+        QSize least = QScrollArea::minimumSizeHint();
+        if (widget() != nullptr)
+            least.setWidth(std::max(least.width(), widget()->minimumSizeHint().width() + 2 * frameWidth() +
+                                                       verticalScrollBar()->sizeHint().width()));
+        return least;
+    }
+};
+
 std::string TrimmedText(const QComboBox* box)
 {
     return Platform::Trim(box->currentText().toStdString());
@@ -160,7 +179,7 @@ void TMainForm::BuildCardPane(QWidget* page)
 
     // The fields scroll rather than ask for their full height: with a chat open on a 768-pixel screen
     // the window would otherwise grow past the screen's bottom and hide the status bar.
-    auto* scroller = new QScrollArea(normal);
+    auto* scroller = new FieldsView(normal);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -168,6 +187,8 @@ void TMainForm::BuildCardPane(QWidget* page)
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(2, 2, 2, 2);
     scroller->setWidget(panel);
+    // Captions in another language change the fields' least width, and so the view's.
+    EventHook::Install(panel, QEvent::LayoutRequest, [scroller] { scroller->updateGeometry(); });
     normalLayout->addWidget(scroller, 1);
     int cell = 0;
     // Two columns of labelled fields.
@@ -190,6 +211,9 @@ void TMainForm::BuildCardPane(QWidget* page)
         Ui::LimitEditLength(*box->lineEdit(), combo.maxLength);
         box->setInsertPolicy(QComboBox::NoInsert);
         Ui::KeepComboNarrow(*box);
+        // The grid's column gives the box its width, as it does the edits': a few characters of its own
+        // in each column would push the right-hand column out of the pane on a narrow window.
+        box->setMinimumContentsLength(0);
         connect(box, &QComboBox::editTextChanged, this, [this] { ActionManagerContactCardUpdate(); });
         place(combo.labelTag, combo.caption, box);
     }

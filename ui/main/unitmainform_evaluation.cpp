@@ -194,7 +194,7 @@ void TMainForm::ActionEvaluateChatExecute()
     }
     // The visitor may have left while the dialog was open.
     visitor = agent_.FindVisitor(Platform::Utf16ToUtf8(item->visitorID));
-    if (result == Platform::mrOk && visitor != nullptr && RichEdit_MsgInput->isEnabled() &&
+    if (result == Platform::mrOk && visitor != nullptr && ChatInputOn() &&
         visitor->chatID == item->chatID)
         visitor->evaluationHandled = true;
     RefillWaitForEvalue();

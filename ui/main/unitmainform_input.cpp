@@ -218,7 +218,7 @@ void TMainForm::BindMessageInput()
 void TMainForm::AdvToolButton_SendMsgClick()
 {
     Visitor* visitor = agent_.GetCurVisitor();
-    if (visitor == nullptr)
+    if (visitor == nullptr || !ChatInputOn())
         return;
     const std::string text = RichEdit_MsgInput->toPlainText().toStdString();
     const HtmlHelper::TextAttributes attributes = BoxAttributes(RichEdit_MsgInput);
@@ -279,11 +279,27 @@ void TMainForm::RichEdit_MsgInputChange()
     UpdateSendMsgInterface();
 }
 
-// The send button works only for an enabled box with text; blanks and control characters do not count.
+// The send button works only while a chat takes the box's text; blanks and control characters do not count.
 void TMainForm::UpdateSendMsgInterface()
 {
     if (auto* send = findChild<QToolButton*>("AdvToolButton_SendMsg"))
-        send->setEnabled(RichEdit_MsgInput->isEnabled() && HoldsText(RichEdit_MsgInput));
+        send->setEnabled(ChatInputOn() && HoldsText(RichEdit_MsgInput));
+}
+
+bool TMainForm::ChatInputOn() const
+{
+    return RichEdit_MsgInput->isEnabled() && !RichEdit_MsgInput->isReadOnly();
+}
+
+// Off, the box keeps what was typed for the chat that ended: read-only rather than disabled, so the
+// text stays readable and can be selected and copied; nothing can be sent from it.
+void TMainForm::SetMessageInputOn(bool on)
+{
+    const bool keep = !on && !RichEdit_MsgInput->document()->isEmpty();
+    RichEdit_MsgInput->setReadOnly(!on);
+    RichEdit_MsgInput->setEnabled(on || keep);
+    RichEdit_MsgInput->viewport()->setBackgroundRole(on ? QPalette::Base : QPalette::Window);
+    UpdateSendMsgInterface();
 }
 
 void TMainForm::RichEdit_OP_SendMsgChange()
@@ -448,21 +464,26 @@ void TMainForm::BindClipboardMenu(QTextEdit* box, const char* menuName, std::arr
     connect(actions[0], &QAction::triggered, box, &QTextEdit::cut);
     connect(actions[1], &QAction::triggered, box, &QTextEdit::copy);
     connect(actions[2], &QAction::triggered, this, [box] { PasteClipboardText(box); });
+    // A box kept read-only after its chat ended only copies.
     const auto selectionChange = [box, cut = actions[0], copy = actions[1], paste = actions[2]] {
         const bool selected = box->textCursor().hasSelection();
-        cut->setEnabled(selected);
+        cut->setEnabled(selected && !box->isReadOnly());
         copy->setEnabled(selected);
-        paste->setEnabled(true);
+        paste->setEnabled(!box->isReadOnly());
     };
     connect(box, &QTextEdit::selectionChanged, this, selectionChange);
     selectionChange();
     box->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(box, &QWidget::customContextMenuRequested, this,
-            [box, menu](const QPoint& point) { menu->popup(box->viewport()->mapToGlobal(point)); });
+    connect(box, &QWidget::customContextMenuRequested, this, [box, menu, selectionChange](const QPoint& point) {
+        selectionChange();
+        menu->popup(box->viewport()->mapToGlobal(point));
+    });
 }
 
 void TMainForm::PasteClipboardText(QTextEdit* box)
 {
+    if (box->isReadOnly())
+        return;
     box->insertPlainText(QGuiApplication::clipboard()->text().left(kMaxPastedCharacters));
 }
 

@@ -315,6 +315,44 @@ TEST_F(LoginFormTest, AProxyTestRefusesAPortOutsideOneTo65535)
     }
 }
 
+// A blank of any script is no proxy host or port: the login and the test refuse the same fields.
+TEST_F(LoginFormTest, LoginAndTestRefuseAProxyOfUnicodeBlanksAlike)
+{
+    struct Case
+    {
+        const char16_t* host;
+        const char16_t* port;
+        const char* text;
+    };
+    const Case cases[] = {
+        {u"\u3000", u"80", "请输入代理服务器地址！"},
+        {u"\u00A0\u00A0", u"80", "请输入代理服务器地址！"},
+        {u"\uFEFF", u"80", "请输入代理服务器地址！"},
+        {u"\u2003\u200A\u202F", u"80", "请输入代理服务器地址！"},
+        {u"proxy", u"\u3000", "请输入代理服务器端口！"},
+    };
+    for (const Case& c : cases) {
+        for (const bool test : {false, true}) {
+            SCOPED_TRACE(testing::Message() << Platform::Utf16ToUtf8(c.host) << "/" << Platform::Utf16ToUtf8(c.port)
+                                            << (test ? " test" : " login"));
+            Platform::RecordingMessageBox local;
+            Quorlex::TQuorlexLoginForm form;
+            form.show();
+            Type(form, "1000", "demo", "secret");
+            form.ComboBox_ProxyType->setCurrentIndex(1);
+            ClickWidget(form.Button_Proxy);
+            form.Edit_ProxyServer->setText(QString::fromStdU16String(c.host));
+            form.Edit_ProxyPort->setText(QString::fromStdU16String(c.port));
+            ClickWidget(test ? form.Button_Test : form.Button_Login);
+            ASSERT_EQ(local.Shown().size(), 1u);
+            EXPECT_EQ(Platform::Utf16ToUtf8(local.Shown()[0].text), c.text);
+            EXPECT_TRUE(form.Button_Login->isEnabled());
+            EXPECT_TRUE(form.Button_Test->isEnabled());
+        }
+    }
+    EXPECT_EQ(Logins(), 0);
+}
+
 // The fields show the configured HTTP proxy under every type, and a login under another type keeps it.
 TEST_F(LoginFormTest, AnotherProxyTypeKeepsTheConfiguredHttpProxy)
 {

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -23,6 +24,7 @@
 #include "app/htmlhelper.h"
 #include "business/waitforevaluelist.h"
 #include "comm/down/configmsg.h"
+#include "comm/down/personinformation.h"
 #include "comm/up/lmupcommanddefine.h"
 #include "platform/clock.h"
 #include "platform/fakeclock.h"
@@ -32,6 +34,7 @@
 #include "ui/main/visitorqueuemodel.h"
 #include "mainformagentfixture.h"
 #include "scriptedevaluation.h"
+#include "windowinput.h"
 
 namespace {
 
@@ -223,6 +226,61 @@ TEST_F(MessageInputTest, AnEvaluationDueWhileTypingOpensByItselfAndTheTypingGoes
     TypeKey('y');
     EXPECT_EQ(Box(), QStringLiteral("dry"));
     EXPECT_EQ(visitor->pendingInput, u"dry");
+}
+
+// What the operator typed for a chat whose visitor leaves stays readable and can be copied until the
+// operator turns to another chat; nothing of it can be sent.
+TEST_F(MessageInputTest, TextTypedForAChatThatEndsStaysToCopyButIsNotSent)
+{
+    form->SetEvaluationDialogs(std::make_unique<ScriptedEvaluation>());
+    form->show();
+    auto* box = form->RichEdit_MsgInput;
+    const QString typed = QStringLiteral("Your parcel left the warehouse today and arrives on Friday.");
+    for (const QChar c : typed)
+        TypeKey(c);
+    ASSERT_EQ(Box(), typed);
+
+    auto left = std::make_unique<PersonLogoutOrNotExistInfo>();
+    left->id = "v";
+    agent.LMDownMessageHandler(std::move(left));
+    QApplication::processEvents();
+    ASSERT_EQ(visitor->currentChat, nullptr);
+    EXPECT_EQ(Box(), typed);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->isEnabled());
+    EXPECT_TRUE(box->isReadOnly());
+    EXPECT_FALSE(Enabled("AdvToolButton_SendMsg"));
+
+    // Selected with the mouse, copied with the keyboard.
+    QGuiApplication::clipboard()->clear();
+    QWidget* area = box->viewport();
+    QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+    QTest::mouseMove(area, QPoint(area->width() - 2, area->height() - 2));
+    QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, QPoint(area->width() - 2, area->height() - 2));
+    EXPECT_EQ(box->textCursor().selectedText(), typed);
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), typed);
+
+    // Neither the button, a send key, typing nor a paste changes or sends it.
+    sent.clear();
+    const std::size_t lines = chats.back()->GetItems().size();
+    ClickThroughWindow(*form->findChild<QToolButton*>("AdvToolButton_SendMsg"));
+    Key(Qt::Key_Return, Qt::NoModifier);
+    TypeKey('x');
+    form->PasteClipboardText(box);
+    EXPECT_EQ(Box(), typed);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(chats.back()->GetItems().size(), lines);
+
+    // Another chat takes the box; coming back shows the text again.
+    Visitor* other = Arrive("w", VISITOR_STATE_CHATWITHME, true);
+    agent.SetCurVisitor(other);
+    EXPECT_TRUE(Box().isEmpty());
+    EXPECT_FALSE(box->isReadOnly());
+    agent.SetCurVisitor(visitor);
+    EXPECT_EQ(Box(), typed);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->isReadOnly());
 }
 
 // The server's limit holds in both boxes, whatever way the text arrives.
