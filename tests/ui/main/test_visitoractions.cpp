@@ -278,8 +278,9 @@ TEST_F(ActionWhileOpenTest, AnAnswerGoesToItsVisitorThoughABalloonClickMadeAnoth
         Kelmaride::Platform::RecordingMessageBox boxes;
         Ask(action, boxes, [&] { ClickWritersBalloon(); });
         EXPECT_EQ(agent.GetCurVisitor(), writer) << "the balloon click did not land";
-        ASSERT_EQ(Sent(), std::vector<std::int32_t>{action.command});
-        EXPECT_EQ(action.visitorOf(*sent[0]), asked->visitorID);
+        EXPECT_EQ(Sent(), std::vector<std::int32_t>{action.command});
+        if (sent.size() == 1)
+            EXPECT_EQ(action.visitorOf(*sent[0]), asked->visitorID);
         EXPECT_EQ(writer->state, VISITOR_STATE_CHATWITHME);
     }
 }
@@ -316,8 +317,7 @@ TEST_F(ActionWhileOpenTest, AnAnswerThatCanNoLongerGoSaysWhyNothingWasSent)
         Kelmaride::Platform::RecordingMessageBox boxes;
         Ask(c.action, boxes, [&] { c.meanwhile(*asked); });
         EXPECT_TRUE(sent.empty());
-        ASSERT_FALSE(boxes.Shown().empty());
-        EXPECT_EQ(boxes.Shown().back().text, c.told);
+        EXPECT_EQ(boxes.Shown().empty() ? u"" : boxes.Shown().back().text, c.told);
     }
 }
 
