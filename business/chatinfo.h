@@ -140,13 +140,21 @@ public:
     void ChangePassword(const std::string& oldPassword, const std::string& newPassword);
     void GetVisitorInfo(const std::string& visitorId);
     void Typing();
+    // The chat actions act on the current visitor, or on the visitor whose ID is given: an action
+    // answered in a dialog goes to the visitor it was asked for, whoever is current by then.
     void TransferChat(const std::string& operatorId, const std::string& reason);
+    void TransferChat(const std::string& visitorId, const std::string& operatorId, const std::string& reason);
     void AcceptTransfer(bool view);
+    void AcceptTransfer(const std::string& visitorId, bool view);
     void RefuseTransfer(const std::string& reason);
+    void RefuseTransfer(const std::string& visitorId, const std::string& reason);
     void PickVisitor(Visitor* visitor);
     void CloseVisitorChat(bool popSurvey);
+    void CloseVisitorChat(const std::string& visitorId, bool popSurvey);
     void InvitedChat();
+    void InvitedChat(const std::string& visitorId);
     void InitiatedChat();
+    void InitiatedChat(const std::string& visitorId);
     void MonitorCurOperator();
     void UnMonitorCurOperator();
     void CloseCurOperator();
@@ -169,10 +177,14 @@ public:
     void SendMsgToOperator(const std::string& operatorId, const std::u16string& text);
     void Push(const std::u16string& url);
     void SendQuestionary();
+    void SendQuestionary(const std::string& visitorId);
     void SendCollectInfoTable();
+    void SendCollectInfoTable(const std::string& visitorId);
     // toServer 0: to the current visitor, at most kMaxPushFileBytes; 1: upload as a frequently used
     // file. Throws when the file cannot be opened.
     void PushFile(const std::string& path, std::int32_t toServer);
+    // To the visitor's chat, at most kMaxPushFileBytes. Throws when the file cannot be opened.
+    void PushFileToVisitor(const std::string& visitorId, const std::string& path);
     void PushFileToOperator(const std::string& operatorId, const std::string& path);
     // False when no chat is current: nothing is pushed.
     bool PushCapturePicture(const std::string& path);
@@ -275,6 +287,12 @@ private:
 
     // The current visitor's current chat; null when either is missing.
     ChattingActivity* CurrentChat() const;
+    // The current visitor's ID; empty without one.
+    std::string CurVisitorId() const;
+    // The visitor with the ID when it has a current chat.
+    Visitor* FindVisitorInChat(const std::string& visitorId) const;
+    // The answer to a chat offered to me, accepting or refusing it.
+    void AnswerTransfer(const std::string& visitorId, bool accept, bool view, const std::string& reason);
     // OnUpMessagePosted, then the hand-over; a command the sending thread does not take is freed.
     // False when the sending thread did not take it (then freed).
     bool PostAndHandOver(std::unique_ptr<LMUpMessage> command);

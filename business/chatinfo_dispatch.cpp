@@ -288,6 +288,9 @@ void BusinessAgent::OnChaterInfo(const ChaterInfo& message)
         if (visitor == curVisitor_)
             OnCurTracingListChanged();
     }
+    // A chat offered to me that is taken (back by the colleague) is no longer offered: its notice goes.
+    if (visitor->state == VISITOR_STATE_TRANSFERTOME)
+        OnDelBalloonMsg(visitor->visitorID, kBalloonTransfer);
     if (visitor->currentChat)
         EndCurrentChat(*visitor, message.time, true);
     auto made = std::make_unique<ChattingActivity>(message.time, visitor, op, false);

@@ -155,35 +155,61 @@ void BusinessAgent::Typing()
     PostAndHandOver(std::make_unique<Quorlex::Typing>(curVisitor_->visitorID));
 }
 
+std::string BusinessAgent::CurVisitorId() const
+{
+    return curVisitor_ ? curVisitor_->visitorID : std::string();
+}
+
+Visitor* BusinessAgent::FindVisitorInChat(const std::string& visitorId) const
+{
+    Visitor* visitor = FindVisitor(visitorId);
+    return visitor && visitor->currentChat ? visitor : nullptr;
+}
+
 void BusinessAgent::TransferChat(const std::string& operatorId, const std::string& reason)
 {
-    if (!CurrentChat())
+    TransferChat(CurVisitorId(), operatorId, reason);
+}
+
+void BusinessAgent::TransferChat(const std::string& visitorId, const std::string& operatorId,
+                                 const std::string& reason)
+{
+    Visitor* visitor = FindVisitorInChat(visitorId);
+    if (!visitor)
         return;
-    PostAndHandOver(std::make_unique<Quorlex::TransferChat>(curVisitor_->visitorID, operatorId, reason));
-    SetVisitorState(curVisitor_, VISITOR_STATE_TRANSFERTOOTHERS);
+    PostAndHandOver(std::make_unique<Quorlex::TransferChat>(visitor->visitorID, operatorId, reason));
+    SetVisitorState(visitor, VISITOR_STATE_TRANSFERTOOTHERS);
 }
 
 void BusinessAgent::AcceptTransfer(bool view)
 {
-    ChattingActivity* chat = CurrentChat();
-    if (!chat)
-        return;
-    const std::string operatorId = chat->chatOperator ? Narrow(chat->chatOperator->serverID) : std::string();
-    Visitor* visitor = curVisitor_;
-    PostAndHandOver(std::make_unique<Quorlex::AcceptTransfer>(operatorId, visitor->visitorID, true, view, ""));
-    SetVisitorState(visitor, VISITOR_STATE_ACCEPTINGTRANSFER);
-    OnDelBalloonMsg(visitor->visitorID, 0);
+    AcceptTransfer(CurVisitorId(), view);
+}
+
+void BusinessAgent::AcceptTransfer(const std::string& visitorId, bool view)
+{
+    AnswerTransfer(visitorId, true, view, "");
 }
 
 void BusinessAgent::RefuseTransfer(const std::string& reason)
 {
-    ChattingActivity* chat = CurrentChat();
-    if (!chat)
+    RefuseTransfer(CurVisitorId(), reason);
+}
+
+void BusinessAgent::RefuseTransfer(const std::string& visitorId, const std::string& reason)
+{
+    AnswerTransfer(visitorId, false, false, reason);
+}
+
+void BusinessAgent::AnswerTransfer(const std::string& visitorId, bool accept, bool view, const std::string& reason)
+{
+    Visitor* visitor = FindVisitorInChat(visitorId);
+    if (!visitor)
         return;
+    const ChattingActivity* chat = visitor->currentChat;
     const std::string operatorId = chat->chatOperator ? Narrow(chat->chatOperator->serverID) : std::string();
-    Visitor* visitor = curVisitor_;
-    PostAndHandOver(std::make_unique<Quorlex::AcceptTransfer>(operatorId, visitor->visitorID, false, false, reason));
-    SetVisitorState(visitor, VISITOR_STATE_REFUSINGTRANSFER);
+    PostAndHandOver(std::make_unique<Quorlex::AcceptTransfer>(operatorId, visitor->visitorID, accept, view, reason));
+    SetVisitorState(visitor, accept ? VISITOR_STATE_ACCEPTINGTRANSFER : VISITOR_STATE_REFUSINGTRANSFER);
     OnDelBalloonMsg(visitor->visitorID, 0);
 }
 
@@ -197,26 +223,44 @@ void BusinessAgent::PickVisitor(Visitor* visitor)
 
 void BusinessAgent::CloseVisitorChat(bool popSurvey)
 {
-    if (!CurrentChat())
+    CloseVisitorChat(CurVisitorId(), popSurvey);
+}
+
+void BusinessAgent::CloseVisitorChat(const std::string& visitorId, bool popSurvey)
+{
+    Visitor* visitor = FindVisitorInChat(visitorId);
+    if (!visitor)
         return;
-    PostAndHandOver(std::make_unique<Quorlex::CloseVisitorChat>(curVisitor_->visitorID, popSurvey));
-    SetVisitorState(curVisitor_, VISITOR_STATE_CLOSING);
+    PostAndHandOver(std::make_unique<Quorlex::CloseVisitorChat>(visitor->visitorID, popSurvey));
+    SetVisitorState(visitor, VISITOR_STATE_CLOSING);
 }
 
 void BusinessAgent::InvitedChat()
 {
-    if (!curVisitor_)
+    InvitedChat(CurVisitorId());
+}
+
+void BusinessAgent::InvitedChat(const std::string& visitorId)
+{
+    Visitor* visitor = FindVisitor(visitorId);
+    if (!visitor)
         return;
-    PostAndHandOver(std::make_unique<Quorlex::InvitedChat>(curVisitor_->visitorID));
-    SetVisitorState(curVisitor_, VISITOR_STATE_INVITING);
+    PostAndHandOver(std::make_unique<Quorlex::InvitedChat>(visitor->visitorID));
+    SetVisitorState(visitor, VISITOR_STATE_INVITING);
 }
 
 void BusinessAgent::InitiatedChat()
 {
-    if (!curVisitor_)
+    InitiatedChat(CurVisitorId());
+}
+
+void BusinessAgent::InitiatedChat(const std::string& visitorId)
+{
+    Visitor* visitor = FindVisitor(visitorId);
+    if (!visitor)
         return;
-    PostAndHandOver(std::make_unique<Quorlex::InitiatedChat>(curVisitor_->visitorID));
-    SetVisitorState(curVisitor_, VISITOR_STATE_INITIATING);
+    PostAndHandOver(std::make_unique<Quorlex::InitiatedChat>(visitor->visitorID));
+    SetVisitorState(visitor, VISITOR_STATE_INITIATING);
 }
 
 void BusinessAgent::MonitorCurOperator()
@@ -340,23 +384,34 @@ void BusinessAgent::Push(const std::u16string& url)
 
 void BusinessAgent::SendQuestionary()
 {
-    if (!CurrentChat())
+    SendQuestionary(CurVisitorId());
+}
+
+void BusinessAgent::SendQuestionary(const std::string& visitorId)
+{
+    Visitor* visitor = FindVisitorInChat(visitorId);
+    if (!visitor)
         return;
-    auto command = std::make_unique<Quorlex::SendQuestionary>(curVisitor_->visitorID);
+    auto command = std::make_unique<Quorlex::SendQuestionary>(visitor->visitorID);
     OnUpMessagePosted(*command);
     HandOver(std::move(command));
-    AddChatLine(curVisitor_, ChattingActivity::kSystemNotice,
-                Language::UserText(kQuestionarySentId, kQuestionarySent));
+    AddChatLine(visitor, ChattingActivity::kSystemNotice, Language::UserText(kQuestionarySentId, kQuestionarySent));
 }
 
 void BusinessAgent::SendCollectInfoTable()
 {
-    if (!CurrentChat())
+    SendCollectInfoTable(CurVisitorId());
+}
+
+void BusinessAgent::SendCollectInfoTable(const std::string& visitorId)
+{
+    Visitor* visitor = FindVisitorInChat(visitorId);
+    if (!visitor)
         return;
-    auto command = std::make_unique<Quorlex::SendCollectInfoTable>(curVisitor_->visitorID);
+    auto command = std::make_unique<Quorlex::SendCollectInfoTable>(visitor->visitorID);
     OnUpMessagePosted(*command);
     HandOver(std::move(command));
-    AddChatLine(curVisitor_, ChattingActivity::kSystemNotice, Language::UserText(kInfoTableSentId, kInfoTableSent));
+    AddChatLine(visitor, ChattingActivity::kSystemNotice, Language::UserText(kInfoTableSentId, kInfoTableSent));
 }
 
 void BusinessAgent::PushFile(const std::string& path, std::int32_t toServer)
@@ -368,17 +423,24 @@ void BusinessAgent::PushFile(const std::string& path, std::int32_t toServer)
                 false);
         return;
     }
-    if (toServer != kToServerChat || !CurrentChat())
+    if (toServer == kToServerChat)
+        PushFileToVisitor(CurVisitorId(), path);
+}
+
+void BusinessAgent::PushFileToVisitor(const std::string& visitorId, const std::string& path)
+{
+    Visitor* visitor = FindVisitorInChat(visitorId);
+    if (!visitor)
         return;
-    auto command = std::make_unique<Quorlex::PushFile>(curVisitor_->visitorID, kPushFileToVisitor, path, kPushActFile,
+    auto command = std::make_unique<Quorlex::PushFile>(visitor->visitorID, kPushFileToVisitor, path, kPushActFile,
                                                        GetOneTimeID(), 0, GetSessionID());
     if (command->fsz > kMaxPushFileBytes) {
         command.reset(); // closes the file
-        AddChatLine(curVisitor_, ChattingActivity::kSystemNotice, Language::UserText(kFileTooLargeId, kFileTooLarge));
+        AddChatLine(visitor, ChattingActivity::kSystemNotice, Language::UserText(kFileTooLargeId, kFileTooLarge));
         return;
     }
     Enqueue(filePushQueue_, std::move(command));
-    AddChatLine(curVisitor_, ChattingActivity::kSystemNotice, TextAndLink(kSendingFileId, kSendingFile, path));
+    AddChatLine(visitor, ChattingActivity::kSystemNotice, TextAndLink(kSendingFileId, kSendingFile, path));
 }
 
 void BusinessAgent::PushFileToOperator(const std::string& operatorId, const std::string& path)

@@ -251,6 +251,24 @@ TEST_F(DispatchNoticesTest, ATransferOfferedToMeAndAHistoryOfTheChat)
     EXPECT_EQ(old.GetItems().size(), 4u);
 }
 
+// The colleague takes her offer back (her chat again): the notice offering it goes; a chat of hers that was
+// never offered to me closes none.
+TEST_F(DispatchNoticesTest, AnOfferTakenBackClosesItsNotice)
+{
+    Deliver(Chat(u"v1", u"op2", u"c1"));
+    Deliver(Chat(u"v2", u"op2", u"c2"));
+    auto offer = Make<Quorlex::TransferChatInfo>();
+    offer->oid = u"op2";
+    offer->vid = u"v1";
+    Deliver(std::move(offer));
+    events.Take();
+    for (const char16_t* vid : {u"v1", u"v2"}) {
+        Deliver(Chat(vid, u"op2", u"c1"));
+        EXPECT_EQ(agent.FindVisitor(Platform::Utf16ToUtf8(vid))->state, Quorlex::VISITOR_STATE_CHATWITHOTHERS);
+        EXPECT_EQ(Fired(events.Take(), "OnDelBalloonMsg(_,0)"), vid == std::u16string(u"v1"));
+    }
+}
+
 TEST_F(DispatchNoticesTest, AMonitoredChatsHistoryReplacesItsLines)
 {
     Deliver(Chat(u"v1", u"op2", u"c1"));

@@ -19,6 +19,17 @@ class SendersTest : public AgentCommandTest
 {
 };
 
+template <typename Command>
+std::string VisitorOf(const LMUpMessage& command)
+{
+    return dynamic_cast<const Command&>(command).visitorID;
+}
+
+std::string FileReceiverOf(const LMUpMessage& command)
+{
+    return dynamic_cast<const Quorlex::PushFile&>(command).pid;
+}
+
 // Each sender's command, provisional state and events, in the order they fire.
 TEST_F(SendersTest, EachSenderBuildsItsCommandSetsItsStateAndFiresPostedFirst)
 {
@@ -105,6 +116,73 @@ TEST_F(SendersTest, ASenderWhosePreconditionFailsDoesNothing)
     EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(events.Take().empty());
     EXPECT_EQ(agent.QueuedCommandCount(), 0u);
+}
+
+// A dialog's answer goes to the visitor it was asked for, though another became current meanwhile.
+TEST_F(SendersTest, AChatActionGivenAVisitorIdActsOnThatVisitorWhoeverIsCurrent)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Quorlex::BusinessAgent&, const std::string&)> send;
+        std::int32_t state; // of the visitor acted on, afterwards
+        std::string (*visitorOf)(const LMUpMessage&);
+        bool needsChat = true;
+    };
+    TempFolder folder;
+    const std::string file = folder / "a.txt";
+    std::ofstream(file) << "a";
+    const Case cases[] = {
+        {"transfer", [](auto& a, const std::string& v) { a.TransferChat(v, "op2", "busy"); },
+         Quorlex::VISITOR_STATE_TRANSFERTOOTHERS, &VisitorOf<Quorlex::TransferChat>},
+        {"accept", [](auto& a, const std::string& v) { a.AcceptTransfer(v, true); },
+         Quorlex::VISITOR_STATE_ACCEPTINGTRANSFER, &VisitorOf<Quorlex::AcceptTransfer>},
+        {"refuse", [](auto& a, const std::string& v) { a.RefuseTransfer(v, "no"); },
+         Quorlex::VISITOR_STATE_REFUSINGTRANSFER, &VisitorOf<Quorlex::AcceptTransfer>},
+        {"close", [](auto& a, const std::string& v) { a.CloseVisitorChat(v, false); }, Quorlex::VISITOR_STATE_CLOSING,
+         &VisitorOf<Quorlex::CloseVisitorChat>},
+        {"invite", [](auto& a, const std::string& v) { a.InvitedChat(v); }, Quorlex::VISITOR_STATE_INVITING,
+         &VisitorOf<Quorlex::InvitedChat>, false},
+        {"initiate", [](auto& a, const std::string& v) { a.InitiatedChat(v); }, Quorlex::VISITOR_STATE_INITIATING,
+         &VisitorOf<Quorlex::InitiatedChat>, false},
+        {"questionnaire", [](auto& a, const std::string& v) { a.SendQuestionary(v); },
+         Quorlex::VISITOR_STATE_CHATWITHME, &VisitorOf<Quorlex::SendQuestionary>},
+        {"info table", [](auto& a, const std::string& v) { a.SendCollectInfoTable(v); },
+         Quorlex::VISITOR_STATE_CHATWITHME, &VisitorOf<Quorlex::SendCollectInfoTable>},
+        {"file", [&file](auto& a, const std::string& v) { a.PushFileToVisitor(v, file); },
+         Quorlex::VISITOR_STATE_CHATWITHME, &FileReceiverOf},
+    };
+    Visitor* noChat = AddVisitor("bare", Quorlex::VISITOR_STATE_SURFER, false);
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = "v" + std::to_string(++round);
+        Visitor* asked = AddVisitor(id);
+        Visitor* current = AddVisitor("current" + std::to_string(round));
+        Select(current);
+        c.send(agent, id);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(c.visitorOf(*sent[0]), id);
+        EXPECT_EQ(asked->state, c.state);
+        EXPECT_EQ(current->state, Quorlex::VISITOR_STATE_CHATWITHME);
+        EXPECT_EQ(agent.GetCurVisitor(), current);
+        // A file push holds the one-time ID until it is answered.
+        if (c.visitorOf == &FileReceiverOf)
+            Respond(0, 1);
+        sent.clear();
+        // A visitor gone (or one never known) is not acted on.
+        c.send(agent, "gone");
+        EXPECT_TRUE(sent.empty());
+    }
+    // Those that need a chat do nothing for a visitor without one.
+    for (const Case& c : cases) {
+        if (!c.needsChat)
+            continue;
+        SCOPED_TRACE(c.name);
+        c.send(agent, noChat->visitorID);
+        EXPECT_TRUE(sent.empty());
+        EXPECT_EQ(noChat->state, Quorlex::VISITOR_STATE_SURFER);
+    }
 }
 
 TEST_F(SendersTest, AMessageToAnotherVisitorIsQueuedWithoutTheCurrentChatEvent)

@@ -84,6 +84,10 @@ TAcceptTransferChatForm::TAcceptTransferChatForm(QWidget* owner) : QDialog(owner
     optionsLayout->addWidget(ScrollBox_Refuse, 0, 0);
     options->setMinimumHeight(std::max(ScrollBox_Accept->sizeHint().height(), ScrollBox_Refuse->sizeHint().height()));
 
+    Label_OfferWithdrawn = Ui::NewLabel(this, "Label_OfferWithdrawn");
+    Label_OfferWithdrawn->setWordWrap(true);
+    Label_OfferWithdrawn->hide();
+
     Button1 = Named(new QPushButton(QStringLiteral("确定"), this), "Button1", 62006);
     Button1->setDefault(true);
     Button2 = Named(new QPushButton(QStringLiteral("取消"), this), "Button2", 62007);
@@ -102,6 +106,7 @@ TAcceptTransferChatForm::TAcceptTransferChatForm(QWidget* owner) : QDialog(owner
     layout->addWidget(Memo_TransferReason);
     layout->addLayout(radios);
     layout->addWidget(options);
+    layout->addWidget(Label_OfferWithdrawn);
     layout->addLayout(buttons);
     Memo_TransferReason->setFixedWidth(kFormWidthPx);
 
@@ -134,6 +139,19 @@ void TAcceptTransferChatForm::FormShow()
 {
     Language::TranslateToAppLanguage(this);
     Memo_RefuseReason->clear();
+}
+
+void TAcceptTransferChatForm::OfferWithdrawn()
+{
+    offerWithdrawn_ = true;
+    Label_OfferWithdrawn->setText(QString::fromStdU16String(OfferWithdrawnText()));
+    Label_OfferWithdrawn->show();
+    Button1->setEnabled(false);
+}
+
+std::u16string TAcceptTransferChatForm::OfferWithdrawnText()
+{
+    return Language::UserText(50530, u"该对话传送请求已被撤回，无法再响应。");
 }
 
 void TAcceptTransferChatForm::SetTransferReason(const std::string& text)

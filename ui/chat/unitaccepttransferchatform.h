@@ -35,6 +35,12 @@ public:
     void RadioButton_RefuseClick();
     // Escape: a cancel.
     void reject() override;
+    // The offer is gone (taken back, its chat ended or its visitor left) while the dialog is open: the
+    // dialog says so and only Cancel is left.
+    void OfferWithdrawn();
+    bool IsOfferWithdrawn() const { return offerWithdrawn_; }
+    // What the operator is told when the offer went before it could be answered.
+    static std::u16string OfferWithdrawnText();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -49,8 +55,12 @@ public:
     QWidget* ScrollBox_Refuse;
     QLabel* Label2;
     QPlainTextEdit* Memo_RefuseReason;
+    QLabel* Label_OfferWithdrawn;
     QPushButton* Button1;
     QPushButton* Button2;
+
+private:
+    bool offerWithdrawn_ = false;
 };
 
 } // namespace Kelmaride::Quorlex

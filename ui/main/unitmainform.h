@@ -175,7 +175,8 @@ public:
     void MenuItem_InvitedChatingClick();
     void MenuItem_InitiatedChatingClick();
     void MenuItem_TransferChatingClick();
-    // A chat ended or a visitor left: an open transfer dialog checks its chat.
+    // A chat ended, an offer was taken back or a visitor left: an open transfer or answer dialog checks
+    // its chat.
     void NoteChatsChanged();
     void MenuItem_ResponseTransferChatingClick();
     void ComboBox_WaitForCloseUp();
@@ -409,7 +410,7 @@ private:
     void SetMessageInputOn(bool on);
     void ShowChatInputBox();
     QColor ChatInputPanelColour() const;
-    void ConfirmChatOffer(const std::u16string& question, void (BusinessAgent::*send)());
+    void ConfirmChatOffer(const std::u16string& question, void (BusinessAgent::*send)(const std::string&));
     Visitor* CurrentVisitorStill(const std::string& visitorId) const;
     bool FWaitForChosen = false;
     // Message input.
@@ -420,7 +421,7 @@ private:
     std::string ChosenOperatorId() const;
     void ChooseBoxFont(QTextEdit* box);
     void PushVisitorForm(bool Visitor::*pushed, std::int32_t textId, const char16_t* text,
-                         void (BusinessAgent::*send)());
+                         void (BusinessAgent::*send)(const std::string&));
     std::uint32_t FLastInputChangeTick = 0;
     bool FLoadingPendingInput = false;
     // Chat views.

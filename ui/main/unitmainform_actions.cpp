@@ -24,6 +24,7 @@
 #include "business/visitor.h"
 #include "platform/messagebox.h"
 #include "platform/text.h"
+#include "ui/chat/unitaccepttransferchatform.h"
 #include "ui/chat/unittransferchatform.h"
 #include "ui/main/settingsdialogs.h"
 #include "ui/main/visitoractiondialogs.h"
@@ -222,26 +223,30 @@ Visitor* TMainForm::CurrentVisitorStill(const std::string& visitorId) const
 
 void TMainForm::MenuItem_EndChatingClick()
 {
-    Visitor* visitor = agent_.GetCurVisitor();
+    const Visitor* visitor = agent_.GetCurVisitor();
     if (visitor == nullptr)
         return;
     const std::string visitorId = visitor->visitorID;
+    const std::u16string chatId = visitor->chatID;
     const int answer = FActionDialogs->ConfirmEnd(
         "\r" + Platform::Utf16ToUtf8(Language::UserText(50197, u"您确定要关闭当前对话？")),
         Platform::Utf16ToUtf8(Language::UserText(50001, u"Quorlex通知")), kEndOneChatMode,
         visitor->questionnaireSent);
-    visitor = CurrentVisitorStill(visitorId);
-    if (visitor == nullptr ||
-        (visitor->state != VISITOR_STATE_CHATWITHME && visitor->state != VISITOR_STATE_TRANSFERTOOTHERS))
+    if (answer != kEndNow && answer != kEndAndPushQuestionnaire)
         return;
-    if (answer == kEndAndPushQuestionnaire)
-        agent_.CloseVisitorChat(true);
-    else if (answer == kEndNow)
-        agent_.CloseVisitorChat(false);
+    // Looked up again: while the dialog was open the chat may have ended, or another visitor become current.
+    visitor = agent_.FindVisitor(visitorId);
+    if (visitor == nullptr || visitor->chatID != chatId ||
+        (visitor->state != VISITOR_STATE_CHATWITHME && visitor->state != VISITOR_STATE_TRANSFERTOOTHERS)) {
+        ShowMessageBox(Language::UserText(50531, u"与该访客的对话已经结束，无需再关闭。"), u"",
+                       Platform::MB_OK | Platform::MB_ICONINFORMATION);
+        return;
+    }
+    agent_.CloseVisitorChat(visitorId, answer == kEndAndPushQuestionnaire);
 }
 
 // Inviting and initiating both need me on line: away or hidden, I am asked to go on line first.
-void TMainForm::ConfirmChatOffer(const std::u16string& question, void (BusinessAgent::*send)())
+void TMainForm::ConfirmChatOffer(const std::u16string& question, void (BusinessAgent::*send)(const std::string&))
 {
     const Visitor* visitor = agent_.GetCurVisitor();
     if (visitor == nullptr)
@@ -257,13 +262,16 @@ void TMainForm::ConfirmChatOffer(const std::u16string& question, void (BusinessA
     if (ShowMessageBox(text, u"", Platform::MB_OKCANCEL | Platform::MB_ICONWARNING) != Platform::IDOK)
         return;
     // Only a visitor one may still invite: browsing, or not answering an earlier invitation.
-    visitor = CurrentVisitorStill(visitorId);
+    visitor = agent_.FindVisitor(visitorId);
     if (visitor == nullptr ||
-        (visitor->state != VISITOR_STATE_SURFER && visitor->state != VISITOR_STATE_INVITENOTRESPONSE))
+        (visitor->state != VISITOR_STATE_SURFER && visitor->state != VISITOR_STATE_INVITENOTRESPONSE)) {
+        ShowMessageBox(Language::UserText(50532, u"该访客的状态已经改变，操作没有执行。"), u"",
+                       Platform::MB_OK | Platform::MB_ICONINFORMATION);
         return;
+    }
     if (notOnline)
         MenuItem_MyStateOnlineClick();
-    (agent_.*send)();
+    (agent_.*send)(visitorId);
 }
 
 void TMainForm::MenuItem_InvitedChatingClick()
@@ -298,9 +306,7 @@ void TMainForm::MenuItem_TransferChatingClick()
         ShowMessageBox(TTransferChatForm::ChatEndedText(), u"", Platform::MB_OK | Platform::MB_ICONINFORMATION);
         return;
     }
-    if (CurrentVisitorStill(visitorId) == nullptr)
-        return;
-    agent_.TransferChat(choice.operatorId, choice.reason);
+    agent_.TransferChat(visitorId, choice.operatorId, choice.reason);
 }
 
 // Called inside the agent's handlers: the dialog looks once the change (a visitor's removal) is done.
@@ -317,18 +323,27 @@ void TMainForm::MenuItem_ResponseTransferChatingClick()
     if (visitor == nullptr || visitor->state != VISITOR_STATE_TRANSFERTOME || visitor->currentChat == nullptr)
         return;
     const std::string visitorId = visitor->visitorID;
+    const std::u16string chatId = visitor->chatID;
     const std::string reason = HtmlHelper::HtmlToText(Platform::Utf16ToUtf8(visitor->currentChat->transferReason));
-    const VisitorActionDialogs::TransferAnswer answer = FActionDialogs->AnswerTransfer(reason);
+    // Looked up by its IDs each time: the colleague may take the offer back while the dialog is open.
+    const auto offerStands = [this, visitorId, chatId] {
+        const Visitor* offered = agent_.FindVisitor(visitorId);
+        return offered != nullptr && offered->chatID == chatId && offered->state == VISITOR_STATE_TRANSFERTOME &&
+               offered->currentChat != nullptr;
+    };
+    const VisitorActionDialogs::TransferAnswer answer = FActionDialogs->AnswerTransfer(reason, offerStands);
     if (!answer.ok)
         return;
-    // The offer may have been withdrawn meanwhile.
-    visitor = CurrentVisitorStill(visitorId);
-    if (visitor == nullptr || visitor->state != VISITOR_STATE_TRANSFERTOME || visitor->currentChat == nullptr)
+    // Gone after the dialog last looked: the operator learns why nothing went.
+    if (!offerStands()) {
+        ShowMessageBox(TAcceptTransferChatForm::OfferWithdrawnText(), u"",
+                       Platform::MB_OK | Platform::MB_ICONINFORMATION);
         return;
+    }
     if (answer.accept)
-        agent_.AcceptTransfer(answer.viewMessages);
+        agent_.AcceptTransfer(visitorId, answer.viewMessages);
     else
-        agent_.RefuseTransfer(answer.refuseReason);
+        agent_.RefuseTransfer(visitorId, answer.refuseReason);
 }
 
 // Closing the waiting list picks the chosen visitor, and only one that is waiting.

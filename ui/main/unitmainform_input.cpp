@@ -59,10 +59,16 @@ constexpr std::uint32_t kTypingPauseMs = 1500;
 constexpr int kBalloonVisitorMessages = 11;
 constexpr int kBalloonOperatorMessages = 16;
 constexpr char kAllOperatorMessages[] = "delAllOpearMsg";
-constexpr std::int32_t kPushToVisitor = 0;
 // Tested in this order, anywhere in the text.
 constexpr const char* kPushSchemes[] = {"file://",   "http://", "https://", "ftp://",    "gopher://",
                                         "mailto://", "news://", "res://",   "telnet://", "view-source://"};
+
+// The chat a push was asked for ended while the operator chose: nothing went.
+void SayNothingPushed()
+{
+    ShowMessageBox(Language::UserText(50533, u"与该访客的对话已经结束，没有推送。"), u"",
+                   Platform::MB_OK | Platform::MB_ICONINFORMATION);
+}
 
 // A known scheme somewhere in the text with an address right after it: the field's own "http://"
 // alone names no page.
@@ -365,8 +371,15 @@ void TMainForm::ToolButton_FileClick()
         return;
     const std::string visitorId = visitor->visitorID;
     const QString path = QFileDialog::getOpenFileName(this);
-    if (!path.isEmpty() && CurrentVisitorStill(visitorId) != nullptr)
-        PushFileSafely([&] { agent_.PushFile(path.toStdString(), kPushToVisitor); });
+    if (path.isEmpty())
+        return;
+    // To the visitor the file was chosen for, whoever is current by now.
+    visitor = agent_.FindVisitor(visitorId);
+    if (visitor == nullptr || visitor->currentChat == nullptr) {
+        SayNothingPushed();
+        return;
+    }
+    PushFileSafely([&] { agent_.PushFileToVisitor(visitorId, path.toStdString()); });
 }
 
 // A file that cannot be read (gone, a folder, too big, no rights) is refused with its reason; the
@@ -391,7 +404,7 @@ void TMainForm::ToolButton5Click()
 
 // Asks again before a second push of the same form to one visitor.
 void TMainForm::PushVisitorForm(bool Visitor::*pushed, std::int32_t textId, const char16_t* text,
-                                void (BusinessAgent::*send)())
+                                void (BusinessAgent::*send)(const std::string&))
 {
     Visitor* visitor = agent_.GetCurVisitor();
     if (visitor == nullptr)
@@ -401,11 +414,13 @@ void TMainForm::PushVisitorForm(bool Visitor::*pushed, std::int32_t textId, cons
         ShowMessageBox(Language::UserText(textId, text), u"", Platform::MB_OKCANCEL | Platform::MB_ICONQUESTION) !=
             Platform::IDOK)
         return;
-    visitor = CurrentVisitorStill(visitorId);
-    // Only a chat can take the form.
-    if (visitor == nullptr || visitor->currentChat == nullptr)
+    // To the visitor asked about, whoever is current by now; only a chat can take the form.
+    visitor = agent_.FindVisitor(visitorId);
+    if (visitor == nullptr || visitor->currentChat == nullptr) {
+        SayNothingPushed();
         return;
-    (agent_.*send)();
+    }
+    (agent_.*send)(visitorId);
     visitor->*pushed = true;
 }
 

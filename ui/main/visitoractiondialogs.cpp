@@ -34,28 +34,34 @@ public:
 
     void ChatsChanged() override
     {
-        if (transfer_.form != nullptr && !transfer_.form->IsChatEnded() && transfer_.chatGoesOn &&
-            !transfer_.chatGoesOn())
+        if (transfer_.form != nullptr && !transfer_.form->IsChatEnded() && transfer_.stillValid &&
+            !transfer_.stillValid())
             transfer_.form->ChatEnded();
+        if (answer_.form != nullptr && !answer_.form->IsOfferWithdrawn() && answer_.stillValid &&
+            !answer_.stillValid())
+            answer_.form->OfferWithdrawn();
     }
 
-    TransferAnswer AnswerTransfer(const std::string& reason) override
+    TransferAnswer AnswerTransfer(const std::string& reason, std::function<bool()> offerStands) override
     {
         TAcceptTransferChatForm form;
         form.SetTransferReason(reason);
+        const QScopedValueRollback open(answer_, {&form, std::move(offerStands)});
         if (form.exec() != Platform::mrOk)
             return {};
         return {true, form.IsAccept(), form.IsViewMsg(), form.GetRefuseReason()};
     }
 
 private:
-    // The transfer dialog while it runs, with the question whether its chat goes on.
-    struct OpenTransfer
+    // A dialog while it runs, with the question whether what it was opened for is still there.
+    template <typename Form>
+    struct Open
     {
-        TTransferChatForm* form = nullptr;
-        std::function<bool()> chatGoesOn;
+        Form* form = nullptr;
+        std::function<bool()> stillValid;
     };
-    OpenTransfer transfer_;
+    Open<TTransferChatForm> transfer_;
+    Open<TAcceptTransferChatForm> answer_;
 };
 
 } // namespace

@@ -34,10 +34,13 @@ public:
     // ChatsChanged() asks chatGoesOn again; once it answers no, the dialog says the chat has ended and
     // offers only Cancel.
     virtual TransferChoice ChooseTransfer(BusinessAgent& agent, std::function<bool()> chatGoesOn) = 0;
-    // Visitors' chats changed (one ended, a visitor left): an open transfer dialog checks its chat.
+    // Visitors' chats changed (one ended, an offer was taken back, a visitor left): an open transfer
+    // or answer dialog checks its chat.
     virtual void ChatsChanged() = 0;
-    // The answer to a chat offered to me; reason is the requester's, as plain text.
-    virtual TransferAnswer AnswerTransfer(const std::string& reason) = 0;
+    // The answer to a chat offered to me; reason is the requester's, as plain text. While the dialog is
+    // open, each ChatsChanged() asks offerStands again; once it answers no, the dialog says the offer is
+    // gone and offers only Cancel.
+    virtual TransferAnswer AnswerTransfer(const std::string& reason, std::function<bool()> offerStands) = 0;
 };
 
 // The real dialogs.

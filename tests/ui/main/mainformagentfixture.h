@@ -64,7 +64,7 @@ public:
     }
     // The scripted transfer dialog shows nothing to update.
     void ChatsChanged() override {}
-    TransferAnswer AnswerTransfer(const std::string& reason) override
+    TransferAnswer AnswerTransfer(const std::string& reason, std::function<bool()>) override
     {
         script_.shown.push_back("answer " + reason);
         WhileOpen();

@@ -7,17 +7,24 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include "business/chatinfo.h"
 #include "business/visitor.h"
+#include "comm/up/lmupcommanddefine.h"
+#include "platform/fakemessagebox.h"
 #include "tools/chatsim/demosite.h"
+#include "ui/chat/unitaccepttransferchatform.h"
 #include "ui/main/unitmainform.h"
+#include "ui/main/visitoractiondialogs.h"
 #include "loopbackagentfixture.h"
 #include "mainformagentfixture.h"
+#include "windowinput.h"
 
 namespace {
 
@@ -117,6 +124,62 @@ TEST_F(TransferOffersLoopbackTest, AnOfferStaysListedOnlyWhileItIsOffered)
         site->Step();
     EXPECT_TRUE(PumpUntil([&] { return Offers() == 0; }));
     EXPECT_EQ(Header(), "未处理的对话传送请求(0)个");
+}
+
+// The colleague takes the offer back while I am answering it: the open dialog says so and leaves only
+// Cancel, and no answer reaches the server.
+TEST_F(TransferOffersLoopbackTest, AnOfferTakenBackWhileItIsBeingAnsweredSaysSoAndSendsNothing)
+{
+    using Quorlex::TAcceptTransferChatForm;
+    constexpr int kStepsToNextOffer = ChatSim::DemoSite::kStepsBetweenOffers + 1;
+    ASSERT_TRUE(StepUntilOffers(1, kStepsToNextOffer));
+    Quorlex::Visitor* offered = Offered();
+    ASSERT_NE(offered, nullptr);
+    const std::string offeredId = offered->visitorID;
+    agent->SetCurVisitor(offered);
+    form->SetActionDialogs(Quorlex::MakeVisitorActionDialogs());
+    const auto dialog = [] { return qobject_cast<TAcceptTransferChatForm*>(QApplication::activeModalWidget()); };
+    // Bounded: on a dialog that never learns of it, the script goes on and Cancel still ends the dialog.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    const auto late = [&] { return std::chrono::steady_clock::now() > deadline; };
+
+    Kelmaride::Platform::RecordingMessageBox boxes;
+    QString notice;
+    bool okEnabled = true;
+    bool openAfterOk = false;
+    MainFormTesting::TimedScript script;
+    script.Until([&] { return dialog() != nullptr && dialog()->isVisible(); });
+    script.Then([&] {
+        for (int step = 0; step < ChatSim::DemoSite::kStepsOfferOpen; ++step)
+            site->Step();
+    });
+    script.Until([&] {
+        const Quorlex::Visitor* visitor = agent->FindVisitor(offeredId);
+        return (visitor != nullptr && visitor->state != Quorlex::VISITOR_STATE_TRANSFERTOME) || late();
+    });
+    script.Until([&] { return dialog() == nullptr || dialog()->Label_OfferWithdrawn->isVisible() || late(); });
+    script.Then([&] {
+        if (dialog() == nullptr)
+            return;
+        notice = dialog()->Label_OfferWithdrawn->text();
+        okEnabled = dialog()->Button1->isEnabled();
+        MainFormTesting::ClickThroughWindow(*dialog()->Button1);
+    });
+    script.Then([&] {
+        openAfterOk = dialog() != nullptr;
+        if (openAfterOk)
+            MainFormTesting::ClickThroughWindow(*dialog()->Button2);
+    });
+    script.Start();
+    Click(form->findChild<QToolButton*>("ToolButtonAcceptTransferChating"));
+    EXPECT_TRUE(PumpUntil([&] { return script.Done(); }));
+
+    EXPECT_EQ(notice.toStdU16String(), TAcceptTransferChatForm::OfferWithdrawnText());
+    EXPECT_FALSE(okEnabled);
+    EXPECT_TRUE(openAfterOk) << "OK closed the dialog of an offer that was gone";
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(RequestsOf(Quorlex::LM_U_CMD_ACCEPTTRANSFER), 0u);
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -32,9 +35,13 @@
 #include "platform/text.h"
 #include "platform/thread.h"
 #include "tools/chatsim/chatsim.h"
+#include "ui/balloons/balloon_s.h"
+#include "ui/balloons/balloonwnd_dialog.h"
+#include "ui/chat/unitaccepttransferchatform.h"
 #include "ui/main/unitmainform.h"
 #include "ui/main/visitoractiondialogs.h"
 #include "mainformagentfixture.h"
+#include "windowinput.h"
 
 namespace Quorlex = Kelmaride::Quorlex;
 namespace ChatSim = Kelmaride::ChatSim;
@@ -124,12 +131,13 @@ TEST_F(MainFormAgentTest, EndingAChatSendsWhatTheDialogAnswered)
         std::int32_t state;
         int answer;
         std::optional<bool> popSurvey; // none: nothing sent
+        bool told;                     // a box says why nothing was sent
     };
     const Case cases[] = {
-        {VISITOR_STATE_CHATWITHME, 2, true},
-        {VISITOR_STATE_TRANSFERTOOTHERS, 1, false},
-        {VISITOR_STATE_CHATWITHME, 0, std::nullopt},
-        {VISITOR_STATE_CLOSING, 1, std::nullopt},
+        {VISITOR_STATE_CHATWITHME, 2, true, false},
+        {VISITOR_STATE_TRANSFERTOOTHERS, 1, false, false},
+        {VISITOR_STATE_CHATWITHME, 0, std::nullopt, false},
+        {VISITOR_STATE_CLOSING, 1, std::nullopt, true},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -139,6 +147,7 @@ TEST_F(MainFormAgentTest, EndingAChatSendsWhatTheDialogAnswered)
         sent.clear();
         script.shown.clear();
         script.endAnswer = c.answer;
+        Kelmaride::Platform::RecordingMessageBox boxes;
         form->MenuItem_EndChatingClick();
         EXPECT_EQ(script.shown, std::vector<std::string>{"end 1000 \r您确定要关闭当前对话？"});
         if (c.popSurvey) {
@@ -147,6 +156,7 @@ TEST_F(MainFormAgentTest, EndingAChatSendsWhatTheDialogAnswered)
         } else {
             EXPECT_TRUE(sent.empty());
         }
+        EXPECT_EQ(boxes.Shown().size(), c.told ? 1u : 0u);
     }
 }
 
@@ -167,20 +177,147 @@ TEST_F(MainFormAgentTest, TransfersSendOnlyAChosenColleague)
     EXPECT_TRUE(sent.empty());
 }
 
-// Down-messages go on while a dialog is open: another visitor may have become current by its end.
-TEST_F(MainFormAgentTest, AnActionGoesOnlyToTheVisitorItWasAskedFor)
+template <typename Command>
+std::string VisitorOf(const LMUpMessage& command)
 {
-    Visitor* asked = Arrive("a", VISITOR_STATE_CHATWITHME, true);
-    Visitor* other = Arrive("b", VISITOR_STATE_CHATWITHME, true);
-    Colleague("op7", OPERATOR_STATUS_ONLINE);
-    script.endAnswer = 1;
-    script.transfer = {true, "op7", ""};
-    script.whileOpen = [&] { agent.SetCurVisitor(other); };
-    for (void (TMainForm::*action)() : {&TMainForm::MenuItem_EndChatingClick, &TMainForm::MenuItem_TransferChatingClick}) {
-        agent.SetCurVisitor(asked);
+    return CommandAs<Command>(command).visitorID;
+}
+
+// The visitor actions whose question is a dialog or a box, each on a visitor in the state it needs.
+struct AskingAction
+{
+    const char* name;
+    std::int32_t state;
+    bool offered; // the chat is a colleague's, offered to me
+    void (TMainForm::*click)();
+    std::int32_t command;
+    std::string (*visitorOf)(const LMUpMessage&);
+    bool asksInABox = false; // else in an action dialog
+};
+
+const AskingAction kAskingActions[] = {
+    {"end", VISITOR_STATE_CHATWITHME, false, &TMainForm::MenuItem_EndChatingClick, LM_U_CMD_CLOSEVISITORCHAT,
+     &VisitorOf<CloseVisitorChat>},
+    {"transfer", VISITOR_STATE_CHATWITHME, false, &TMainForm::MenuItem_TransferChatingClick, LM_U_CMD_TRANSFERCHAT,
+     &VisitorOf<TransferChat>},
+    {"answer a transfer", VISITOR_STATE_TRANSFERTOME, true, &TMainForm::MenuItem_ResponseTransferChatingClick,
+     LM_U_CMD_ACCEPTTRANSFER, &VisitorOf<AcceptTransfer>},
+    {"invite", VISITOR_STATE_SURFER, false, &TMainForm::MenuItem_InvitedChatingClick, LM_U_CMD_INVITEDCHAT,
+     &VisitorOf<InvitedChat>, true},
+    {"initiate", VISITOR_STATE_SURFER, false, &TMainForm::MenuItem_InitiatedChatingClick, LM_U_CMD_INITIATEDCHAT,
+     &VisitorOf<InitiatedChat>, true},
+    {"push the questionnaire again", VISITOR_STATE_CHATWITHME, false, &TMainForm::MenuItem_SendQuestionaryClick,
+     LM_U_CMD_SENDQUESTIONARY, &VisitorOf<SendQuestionary>, true},
+};
+
+// The actions' dialogs answer OK; "b", chatting with me, writes while they are open.
+class ActionWhileOpenTest : public MainFormAgentTest
+{
+protected:
+    ActionWhileOpenTest()
+    {
+        agent.GetMyOperator()->status = OPERATOR_STATUS_ONLINE;
+        offering = Colleague("op7", OPERATOR_STATUS_ONLINE);
+        writer = Arrive("b", VISITOR_STATE_CHATWITHME, true);
+        script.endAnswer = 1;
+        script.transfer = {true, "op7", "busy"};
+        script.answer = {true, true, false, ""};
+    }
+
+    Visitor* Asked(const AskingAction& action, const std::string& id)
+    {
+        Visitor* visitor = Arrive(id, action.state, action.state != VISITOR_STATE_SURFER,
+                                  action.offered ? offering : nullptr);
+        // Pushed once already: a second push asks first.
+        visitor->questionnaireSent = true;
+        agent.SetCurVisitor(visitor);
         sent.clear();
-        (form.get()->*action)();
+        return visitor;
+    }
+
+    // Runs hook while the action's question is open: its dialog, or its box.
+    void Ask(const AskingAction& action, Kelmaride::Platform::RecordingMessageBox& boxes,
+             const std::function<void()>& hook)
+    {
+        if (action.asksInABox)
+            boxes.WhileNextOpen(hook);
+        else
+            script.whileOpen = hook;
+        (form.get()->*action.click)();
+        script.whileOpen = nullptr;
+    }
+
+    // The writer's message balloon, clicked as the operator clicks it (press, then release). A press the
+    // balloon does not take (too soon after it changed) is made again.
+    void ClickWritersBalloon()
+    {
+        const auto clicked = [this] { return agent.GetCurVisitor() == writer; };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!clicked() && std::chrono::steady_clock::now() < deadline) {
+            auto* balloon = form->Balloon_S1->Dialog();
+            if (!balloon->isVisible())
+                form->Balloon_S1->ShowBalloonWnd(11, u"访客 b", u"hello", writer->visitorID);
+            ClickThroughWindow(*balloon->Label1);
+            if (QTest::qWaitFor(clicked, 200))
+                return;
+        }
+    }
+
+    Operator* offering = nullptr;
+    Visitor* writer = nullptr;
+};
+
+// A balloon click while a dialog is open makes another visitor current; the answer still goes to the
+// visitor the dialog was opened for.
+TEST_F(ActionWhileOpenTest, AnAnswerGoesToItsVisitorThoughABalloonClickMadeAnotherCurrent)
+{
+    int index = 0;
+    for (const AskingAction& action : kAskingActions) {
+        SCOPED_TRACE(action.name);
+        Visitor* asked = Asked(action, "a" + std::to_string(index++));
+        Kelmaride::Platform::RecordingMessageBox boxes;
+        Ask(action, boxes, [&] { ClickWritersBalloon(); });
+        EXPECT_EQ(agent.GetCurVisitor(), writer) << "the balloon click did not land";
+        EXPECT_EQ(Sent(), std::vector<std::int32_t>{action.command});
+        if (sent.size() == 1)
+            EXPECT_EQ(action.visitorOf(*sent[0]), asked->visitorID);
+        EXPECT_EQ(writer->state, VISITOR_STATE_CHATWITHME);
+    }
+}
+
+// What the question was about is gone by the answer: nothing is sent, and a box says why.
+TEST_F(ActionWhileOpenTest, AnAnswerThatCanNoLongerGoSaysWhyNothingWasSent)
+{
+    const std::u16string ended = u"与该访客的对话已经结束，无需再关闭。";
+    const std::u16string changed = u"该访客的状态已经改变，操作没有执行。";
+    const auto chatEnds = [&](Visitor& v) {
+        v.currentChat = nullptr;
+        agent.SetVisitorState(&v, VISITOR_STATE_SURFER);
+    };
+    const struct
+    {
+        const AskingAction& action;
+        std::function<void(Visitor&)> meanwhile;
+        std::u16string told;
+    } cases[] = {
+        {kAskingActions[0], chatEnds, ended},
+        {kAskingActions[0], [&](Visitor& v) { agent.SetVisitorState(&v, VISITOR_STATE_CLOSING); }, ended},
+        // The colleague takes the offer back (her chat again), or the chat ends.
+        {kAskingActions[2], [&](Visitor& v) { agent.SetVisitorState(&v, VISITOR_STATE_CHATWITHOTHERS); },
+         TAcceptTransferChatForm::OfferWithdrawnText()},
+        {kAskingActions[2], chatEnds, TAcceptTransferChatForm::OfferWithdrawnText()},
+        {kAskingActions[3], [&](Visitor& v) { agent.SetVisitorState(&v, VISITOR_STATE_WAITFOR); }, changed},
+        {kAskingActions[4], [&](Visitor& v) { agent.SetVisitorState(&v, VISITOR_STATE_OFFLINE); }, changed},
+        {kAskingActions[5], chatEnds, u"与该访客的对话已经结束，没有推送。"},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action.name);
+        Visitor* asked = Asked(c.action, "a" + std::to_string(index++));
+        Kelmaride::Platform::RecordingMessageBox boxes;
+        Ask(c.action, boxes, [&] { c.meanwhile(*asked); });
         EXPECT_TRUE(sent.empty());
+        EXPECT_EQ(boxes.Shown().empty() ? u"" : boxes.Shown().back().text, c.told);
     }
 }
 
