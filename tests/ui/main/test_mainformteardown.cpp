@@ -37,14 +37,15 @@ constexpr char kPage[] = "<html><head><title>loading</title></head><body><p>firs
 constexpr int kRounds = 4;
 constexpr int kTranscriptLines = 400;
 
-// The order in which the window's parts went: when each view, page and profile of its browsers went,
-// counted against the moment Qt began to take the window's children down (its layout goes first).
+// The order in which the window's parts went: each view, page and profile of its browsers against the
+// moment Qt began to take the window's children down (its layout goes first), and each profile against
+// its page.
 class TeardownOrder : public QObject
 {
 public:
     void Watch(QWidget& window)
     {
-        QObject::connect(window.layout(), &QObject::destroyed, this, [this] { childrenGoing_ = ++clock_; });
+        QObject::connect(window.layout(), &QObject::destroyed, this, [this] { childrenGoing_ = true; });
         for (TCppWebBrowser* browser : window.findChildren<TCppWebBrowser*>()) {
             const std::string name = browser->objectName().toStdString();
             QWebEnginePage* page = browser->View()->page();
@@ -53,9 +54,8 @@ public:
             // The profiles of the application outlive every window; a browser's own profile goes with it.
             if (page->profile()->parent() == nullptr && page->profile() != QWebEngineProfile::defaultProfile())
                 Track(page->profile(), name + " profile", &pageGone_[page->profile()]);
-            QObject::connect(page, &QObject::destroyed, this, [this, profile = page->profile()] {
-                pageGone_[profile] = ++clock_;
-            });
+            QObject::connect(page, &QObject::destroyed, this,
+                             [this, profile = page->profile()] { pageGone_[profile] = true; });
         }
     }
 
@@ -64,22 +64,20 @@ public:
     int Watched() const { return watched_; }
 
 private:
-    void Track(QObject* part, std::string name, const int* pageGone)
+    void Track(QObject* part, std::string name, const bool* pageGone)
     {
         ++watched_;
         QObject::connect(part, &QObject::destroyed, this, [this, name, pageGone] {
-            ++clock_;
-            if (childrenGoing_ != 0)
+            if (childrenGoing_)
                 late_.push_back(name + " after the window's children began to go");
-            if (pageGone != nullptr && *pageGone == 0)
+            if (pageGone != nullptr && !*pageGone)
                 late_.push_back(name + " before its page");
         });
     }
 
-    int clock_ = 0;
-    int childrenGoing_ = 0;
+    bool childrenGoing_ = false;
     int watched_ = 0;
-    std::map<const QObject*, int> pageGone_;
+    std::map<const QObject*, bool> pageGone_;
     std::vector<std::string> late_;
 };
 
