@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QNetworkCookie>
 #include <QNetworkProxy>
+#include <QPointer>
 #include <QWebEngineCertificateError>
 #include <QWebEngineCookieStore>
 #include <QWebEngineDownloadRequest>
@@ -257,6 +258,15 @@ QString WebOrigin(const QUrl& url)
         return {};
     const int port = url.port(scheme == QLatin1String("https") ? 443 : 80);
     return scheme + QStringLiteral("://") + url.host().toLower() + u':' + QString::number(port);
+}
+
+void DestroyBrowsersIn(QWidget& owner)
+{
+    QList<QPointer<TCppWebBrowser>> browsers;
+    for (TCppWebBrowser* browser : owner.findChildren<TCppWebBrowser*>())
+        browsers.append(browser);
+    for (const QPointer<TCppWebBrowser>& browser : browsers)
+        delete browser.data();
 }
 
 void SetBrowserProxy(const std::string& host, int port, const std::string& user, const std::string& password)

@@ -54,6 +54,13 @@ void SetBrowserProxy(const std::string& host, int port, const std::string& user,
 // The origin ("scheme://host:port") of an http or https URL; empty for anything else.
 QString WebOrigin(const QUrl& url);
 
+class TCppWebBrowser;
+
+// Ends every browser inside the widget while the widget is still whole, each one's page before its view
+// and both before the profile of its own. Its engine may still set up a view's widgets as they go: for
+// the destructor body of a window, before Qt deletes the window's children.
+void DestroyBrowsersIn(QWidget& owner);
+
 // The embedded browser control over a QWebEngineView. Client pages get the client's own behaviour
 // from a script in an isolated world (which runs while the page's scripts are off): the click hook
 // always, the scroll to the end on load when asked for. A client page never navigates away in place:

@@ -15,13 +15,15 @@
 #include "platform/clock.h"
 #include "platform/exception.h"
 #include "platform/fakeclock.h"
+#include "support/patience.h"
 
 using namespace Kelmaride::Platform;
 using namespace std::chrono_literals;
 
 namespace {
 
-constexpr unsigned kPatienceMs = 2000; // how long a thing that must happen may take
+// How long a thing that must happen may take.
+constexpr auto kPatienceMs = static_cast<unsigned>(std::chrono::milliseconds(kEventPatience).count());
 constexpr auto kPatience = std::chrono::milliseconds(kPatienceMs);
 constexpr auto kQuietTime = 20ms; // how long a thing that must not happen is watched for
 constexpr unsigned kPumpSliceMs = 10;

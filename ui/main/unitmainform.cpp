@@ -18,6 +18,7 @@
 #include "crm/crmmanager.h"
 #include "platform/qt/applicationevents.h"
 #include "platform/qt/clientpagescheme.h"
+#include "platform/qt/cppwebbrowser.h"
 #include "platform/qt/pagecontrolpainter.h"
 #include "platform/sound.h"
 #include "platform/text.h"
@@ -65,6 +66,9 @@ TMainForm::~TMainForm()
     Platform::SetApplicationExceptionHandler(nullptr);
     // No worker's message may reach this window once it starts to go.
     Platform::DestroyWindowHandle(handle_);
+    // What the engine still does to a view as its page and profile go must land in a whole window.
+    hide();
+    Platform::DestroyBrowsersIn(*this);
 }
 
 SRAgentController* TMainForm::Controller() const

@@ -81,6 +81,8 @@ TChatEvaluationForm::~TChatEvaluationForm()
 {
     // Closed without done() (destroyed while shown): the slot and the cursor are still ours.
     FormClose();
+    // Before Qt takes the form's children down: the engine may still reach a view while its page goes.
+    Platform::DestroyBrowsersIn(*this);
 }
 
 void TChatEvaluationForm::BuildLayout()

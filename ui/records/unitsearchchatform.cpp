@@ -162,7 +162,11 @@ TSearchChatForm::TSearchChatForm(TCRMManager& manager, SearchTarget target, Mana
     UpdateActions();
 }
 
-TSearchChatForm::~TSearchChatForm() = default;
+TSearchChatForm::~TSearchChatForm()
+{
+    // Before Qt takes the form's children down: the engine may still reach a view while its page goes.
+    Platform::DestroyBrowsersIn(*this);
+}
 
 void TSearchChatForm::showEvent(QShowEvent* event)
 {

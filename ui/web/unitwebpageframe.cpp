@@ -68,6 +68,12 @@ TWebPageFrame::TWebPageFrame(QWidget* parent, const char* name) : QWidget(parent
     connect(AdvToolButton_home, &QToolButton::clicked, this, [this] { ToolButtonHomeClick(); });
 }
 
+TWebPageFrame::~TWebPageFrame()
+{
+    // Before Qt takes the frame's children down: the engine may still reach the view while its page goes.
+    Platform::DestroyBrowsersIn(*this);
+}
+
 Platform::TCppWebBrowser& TWebPageFrame::EnsureBrowser()
 {
     if (CppWebBrowserWebPage != nullptr)

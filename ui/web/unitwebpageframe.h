@@ -21,6 +21,7 @@ class TWebPageFrame : public QWidget
 
 public:
     explicit TWebPageFrame(QWidget* parent = nullptr, const char* name = "WebPageFrame");
+    ~TWebPageFrame() override;
 
     // Shows the frame's page: loaded when forced or not yet loaded in the current session.
     void Navigate(bool force);

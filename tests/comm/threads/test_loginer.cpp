@@ -20,6 +20,7 @@
 #include "platform/fakeclock.h"
 #include "platform/inifile.h"
 #include "platform/thread.h"
+#include "support/patience.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ constexpr std::uint32_t kStartTick = 0x80000005;
 constexpr char kStartTickText[] = "-2147483643";
 constexpr std::uint32_t kRetryDelayMs = 600000;
 // A bound on waits for other threads; reached only when a test fails.
-constexpr auto kWaitLimit = std::chrono::seconds(20);
+constexpr auto kWaitLimit = kEventPatience;
 // A server that says nothing for longer than any request waits.
 constexpr auto kSilentServerDelay = std::chrono::minutes(2);
 // Cancelling a stalled login must not freeze the window that owns the Loginer: far under the silence,

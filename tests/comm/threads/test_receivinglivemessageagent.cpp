@@ -28,6 +28,7 @@
 #include "platform/text.h"
 #include "platform/thread.h"
 #include "tools/chatsim/downxml.h"
+#include "support/patience.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ using namespace std::chrono_literals;
 
 constexpr int kPollCommand = 303;
 // Generous for a loaded sanitizer run; a passing test waits far less.
-constexpr auto kPatience = 20s;
+constexpr auto kPatience = kEventPatience;
 constexpr unsigned kPumpWaitMs = 10;
 constexpr std::uint32_t kDefaultPauseMs = 1000;
 constexpr char kExecuteModule[] = "ReceivingLiveMessageAgent.Execute";

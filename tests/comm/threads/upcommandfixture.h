@@ -20,13 +20,14 @@
 #include "platform/fakeclock.h"
 #include "platform/messages.h"
 #include "platform/thread.h"
+#include "support/patience.h"
 
 namespace UpCommandTesting {
 
 using namespace std::chrono_literals;
 
 // Generous for a loaded sanitizer run; a passing test waits far less.
-inline constexpr auto kPatience = 20s;
+inline constexpr auto kPatience = kEventPatience;
 inline constexpr unsigned kPumpWaitMs = 10;
 // A tick above 2^31: written signed, as "-16".
 inline constexpr std::uint32_t kTick = 0xFFFFFFF0U;

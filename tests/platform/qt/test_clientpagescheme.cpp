@@ -30,7 +30,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // A page of several megabytes transformed on a machine busy with the other suites takes its time.
-constexpr auto kWaitLimit = 60s;
+constexpr auto kWaitLimit = kEventPatience;
 
 constexpr char kSheet[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">

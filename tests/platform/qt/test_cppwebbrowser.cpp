@@ -37,7 +37,7 @@ using Platform::BrowserContent;
 using Platform::TCppWebBrowser;
 
 // Generous for a loaded machine; a passing test returns as soon as its condition holds.
-constexpr auto kWaitLimit = 20s;
+constexpr auto kWaitLimit = kEventPatience;
 
 struct Load
 {

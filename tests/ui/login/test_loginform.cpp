@@ -35,6 +35,7 @@
 #include "platform/text.h"
 #include "platform/thread.h"
 #include "tools/chatsim/chatsim.h"
+#include "support/patience.h"
 
 namespace Quorlex = Kelmaride::Quorlex;
 namespace ChatSim = Kelmaride::ChatSim;
@@ -74,7 +75,7 @@ protected:
 
     template <typename Condition> bool PumpUntil(Condition condition)
     {
-        const auto end = std::chrono::steady_clock::now() + 20s;
+        const auto end = std::chrono::steady_clock::now() + kEventPatience;
         while (!condition() && std::chrono::steady_clock::now() < end)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
         return condition();
@@ -224,7 +225,7 @@ TEST_F(LoginFormTest, ALateAcceptedLoginIsLoggedOut)
         form.Button_Login->click();
         // The result is posted to the window, but the window goes before it is handled: no event loop runs
         // meanwhile, so nothing pumps the queue.
-        const auto end = std::chrono::steady_clock::now() + 20s;
+        const auto end = std::chrono::steady_clock::now() + kEventPatience;
         while (ui.Queue().Count() == 0 && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(5ms);
         ASSERT_GT(ui.Queue().Count(), 0u);

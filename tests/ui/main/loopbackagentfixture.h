@@ -23,12 +23,13 @@
 #include "comm/threads/sragentcontroller.h"
 #include "platform/qt/qtuipump.h"
 #include "platform/thread.h"
+#include "support/patience.h"
 
 class LoopbackAgentTest : public XmlHttpRequestTest
 {
 protected:
     using Clock = std::chrono::steady_clock;
-    static constexpr auto kPatience = std::chrono::seconds(20);
+    static constexpr auto kPatience = kEventPatience;
     static constexpr char kMe[] = "op-1";
 
     // The account "c1" / "op1" / "pw" with the server ID kMe, of the operator type given.

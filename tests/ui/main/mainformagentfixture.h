@@ -27,6 +27,7 @@
 #include "platform/thread.h"
 #include "ui/main/unitmainform.h"
 #include "ui/main/visitoractiondialogs.h"
+#include "support/patience.h"
 
 namespace MainFormTesting {
 
@@ -145,7 +146,7 @@ protected:
     // Runs the window's events until done() holds; false when it never does.
     bool PumpUntil(const std::function<bool()>& done) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + kEventPatience;
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;

@@ -10,6 +10,7 @@
 #include "comm/http/httpglobal.h"
 #include "platform/qt/qtuipump.h"
 #include "platform/thread.h"
+#include "support/patience.h"
 
 namespace MainFormTesting {
 
@@ -28,7 +29,7 @@ protected:
     // machine can take seconds to bring the first poll's answer in.
     template <typename Condition> bool PumpUntil(Condition condition)
     {
-        constexpr int kWaitLimitMs = 30000;
+        constexpr qint64 kWaitLimitMs = std::chrono::milliseconds(kEventPatience).count();
         constexpr int kRoundMs = 5;
         QElapsedTimer waited;
         waited.start();

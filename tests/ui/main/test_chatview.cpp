@@ -39,13 +39,14 @@
 #include "ui/main/visitorqueue.h"
 #include "ui/main/visitorqueuemodel.h"
 #include "recordingform.h"
+#include "support/patience.h"
 
 using namespace Kelmaride::Quorlex;
 
 namespace {
 
 constexpr std::int64_t kLastMessageMs = 1700000000000; // 06:13 at UTC+8
-constexpr int kViewWaitMs = 10000;
+constexpr qint64 kViewWaitMs = std::chrono::milliseconds(kEventPatience).count();
 // Two rows a message: far taller than the 50000 pixels the page head's own scroll reaches.
 constexpr int kLongTranscriptLines = 2000;
 

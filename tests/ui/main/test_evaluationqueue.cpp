@@ -38,6 +38,7 @@
 #include "ui/records/unitchatevaluationform.h"
 #include "scriptedevaluation.h"
 #include "windowinput.h"
+#include "support/patience.h"
 
 namespace {
 
@@ -426,7 +427,7 @@ TEST_F(EvaluationQueueTest, TheTrustedVisitorsPageOpensSignedInAProfileOfItsOwn)
         return out;
     };
     auto pump = [&](const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + kEventPatience;
         while (!done() && std::chrono::steady_clock::now() < deadline) {
             QApplication::processEvents(QEventLoop::AllEvents, 10);
             ui.ProcessMessages();

@@ -38,6 +38,7 @@
 #include "ui/main/unitmainform.h"
 #include "ui/main/visitorqueue.h"
 #include "ui/main/visitorqueuemodel.h"
+#include "support/patience.h"
 
 namespace {
 
@@ -537,7 +538,7 @@ TEST_F(RecordPanesTest, TheHistoryViewShowsTheTranscriptThroughTheServersStyleSh
     form->show();
     // The view loads in Qt's event loop, besides the client's own queue.
     auto pumpView = [&](const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + kEventPatience;
         while (!done() && std::chrono::steady_clock::now() < deadline) {
             QApplication::processEvents(QEventLoop::AllEvents, 10);
             ui.ProcessMessages();

@@ -25,11 +25,14 @@
 #include "mainformagentfixture.h"
 #include "scriptedevaluation.h"
 #include "windowinput.h"
+#include "support/patience.h"
 
 namespace {
 
 using namespace MainFormTesting;
 namespace Platform = Kelmaride::Platform;
+
+constexpr int kPatienceMs = static_cast<int>(std::chrono::milliseconds(kEventPatience).count());
 
 // The guard alone, on plain windows: an input line in the window the operator works in, and a dialog
 // whose default button would answer it.
@@ -43,7 +46,7 @@ TEST(UnbiddenWindowTest, AWindowShownByItselfTakesNoKeyAndTheFirstClickOnlyTurns
     TimedScript settle;
     settle.Until([&] { return QApplication::activeWindow() == &main; });
     settle.Start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return settle.Done(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settle.Done(); }, kPatienceMs));
 
     QDialog dialog(&main);
     auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
@@ -58,7 +61,7 @@ TEST(UnbiddenWindowTest, AWindowShownByItselfTakesNoKeyAndTheFirstClickOnlyTurns
     script.Then([&] { Kelmaride::Quorlex::UnbiddenWindow::Show(dialog); });
     script.Type("cd\r");
     script.Start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return script.Done(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return script.Done(); }, kPatienceMs));
     QApplication::processEvents();
     EXPECT_EQ(line->text(), QStringLiteral("abcd"));
     EXPECT_TRUE(dialog.isVisible());
@@ -78,7 +81,7 @@ TEST(UnbiddenWindowTest, AWindowShownByItselfTakesNoKeyAndTheFirstClickOnlyTurns
     ClickThroughWindow(*ok);
     EXPECT_EQ(answered, 0);
     EXPECT_FALSE(Kelmaride::Quorlex::UnbiddenWindow::Waiting(dialog));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isActiveWindow(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isActiveWindow(); }, kPatienceMs));
     TypeToFocusWindow('\r');
     EXPECT_EQ(answered, 1);
     EXPECT_EQ(line->text(), QStringLiteral("abcde"));

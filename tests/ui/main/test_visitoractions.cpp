@@ -41,6 +41,7 @@
 #include "ui/main/unitmainform.h"
 #include "ui/main/visitoractiondialogs.h"
 #include "mainformagentfixture.h"
+#include "support/patience.h"
 #include "windowinput.h"
 
 namespace Quorlex = Kelmaride::Quorlex;
@@ -407,7 +408,7 @@ TEST_F(MainFormAgentTest, TheVisitorMenuOffersWhatIsNotBlockedYet)
 }
 
 // Against the loopback server: going on line reaches the server before the invitation.
-constexpr qint64 kLoopbackWaitMs = 10000;
+constexpr qint64 kLoopbackWaitMs = std::chrono::milliseconds(kEventPatience).count();
 
 TEST_F(AppConfigTest, InvitingWhileAwayPutsMeOnLineBeforeTheInvitationOnTheWire)
 {

@@ -48,7 +48,7 @@ protected:
     }
 
     // The view loads in Qt's event loop, besides the client's own queue.
-    bool PumpView(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20))
+    bool PumpView(const std::function<bool()>& done, std::chrono::milliseconds limit = kEventPatience)
     {
         return PumpQtUntil(
             [&] {

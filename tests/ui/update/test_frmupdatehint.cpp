@@ -29,6 +29,7 @@
 #include "platform/text.h"
 #include "support/files.h"
 #include "support/htmlsafety.h"
+#include "support/patience.h"
 
 namespace Quorlex = Kelmaride::Quorlex;
 namespace Language = Kelmaride::Language;
@@ -39,7 +40,7 @@ using namespace std::chrono_literals;
 using Quorlex::TFrmUpdateHint;
 
 // Generous for a loaded machine; a passing test returns as soon as its condition holds.
-constexpr auto kWaitLimit = 20s;
+constexpr auto kWaitLimit = kEventPatience;
 constexpr char kBom[] = "\xEF\xBB\xBF";
 constexpr char kPagePath[] = "data/chat/UpdateHintNotify.html";
 

@@ -26,6 +26,7 @@
 #include "ui/update/updatedescription.h"
 #include "ui/update/webupdate.h"
 #include "ui/update/webupdatewizard.h"
+#include "support/patience.h"
 
 namespace Quorlex = Kelmaride::Quorlex;
 namespace ChatSim = Kelmaride::ChatSim;
@@ -112,7 +113,7 @@ protected:
 
     template <typename Condition> bool PumpUntil(Condition condition)
     {
-        const auto end = std::chrono::steady_clock::now() + 10s;
+        const auto end = std::chrono::steady_clock::now() + kEventPatience;
         while (!condition() && std::chrono::steady_clock::now() < end)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
         return condition();
