@@ -253,7 +253,7 @@ protected:
     void ClickWritersBalloon()
     {
         const auto clicked = [this] { return agent.GetCurVisitor() == writer; };
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + kEventPatience;
         while (!clicked() && std::chrono::steady_clock::now() < deadline) {
             auto* balloon = form->Balloon_S1->Dialog();
             if (!balloon->isVisible())
