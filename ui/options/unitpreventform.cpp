@@ -138,6 +138,12 @@ TPreventForm::TPreventForm(BusinessAgent& agent, QWidget* owner) : QDialog(owner
     connect(buttons[3], &QPushButton::clicked, this, &TPreventForm::Button6Click);
 }
 
+TPreventForm::~TPreventForm()
+{
+    // Before Qt takes the dialog's children down: the engine may still reach the view while its page goes.
+    Platform::DestroyBrowsersIn(*this);
+}
+
 int TPreventForm::ShowServerPreventIP(const std::string& ip)
 {
     ApplyServerPageProxy();

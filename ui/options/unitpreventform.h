@@ -24,6 +24,7 @@ class TPreventForm : public QDialog
 
 public:
     explicit TPreventForm(BusinessAgent& agent, QWidget* owner = nullptr);
+    ~TPreventForm() override;
     // Runs the dialog over the server's blocking page for the IP (none: the page without one).
     int ShowServerPreventIP(const std::string& ip);
 

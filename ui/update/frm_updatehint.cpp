@@ -106,7 +106,11 @@ TFrmUpdateHint::TFrmUpdateHint(QWidget* owner) : QDialog(owner)
     PlaceBottomRow();
 }
 
-TFrmUpdateHint::~TFrmUpdateHint() = default;
+TFrmUpdateHint::~TFrmUpdateHint()
+{
+    // Before Qt takes the dialog's children down: the engine may still reach the view while its page goes.
+    Platform::DestroyBrowsersIn(*this);
+}
 
 void TFrmUpdateHint::PlaceBottomRow()
 {
