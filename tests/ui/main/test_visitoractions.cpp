@@ -280,8 +280,9 @@ TEST_F(ActionWhileOpenTest, AnAnswerGoesToItsVisitorThoughABalloonClickMadeAnoth
         Ask(action, boxes, [&] { ClickWritersBalloon(); });
         EXPECT_EQ(agent.GetCurVisitor(), writer) << "the balloon click did not land";
         EXPECT_EQ(Sent(), std::vector<std::int32_t>{action.command});
-        if (sent.size() == 1)
+        if (sent.size() == 1) {
             EXPECT_EQ(action.visitorOf(*sent[0]), asked->visitorID);
+        }
         EXPECT_EQ(writer->state, VISITOR_STATE_CHATWITHME);
     }
 }
