@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -476,7 +478,13 @@ TEST_F(MainFormAgentTest, ADoubleClickActsOnlyWhenBothClicksAreOnTheSameVisitor)
         const char* waiting;  // aimed at
         Moves moves;          // a visitor whose row comes above both arrives
         std::size_t picks;
-    } cases[] = {{"p1", "p2", kNever, 1}, {"q1", "q2", kWhilePressed, 0}, {"r1", "r2", kBetweenClicks, 0}};
+        // The second press is handed on before the double-click, as some window systems do.
+        bool secondPressToo = false;
+    } cases[] = {{"p1", "p2", kNever, 1},
+                 {"q1", "q2", kWhilePressed, 0},
+                 {"r1", "r2", kBetweenClicks, 0},
+                 {"s1", "s2", kNever, 1, true},
+                 {"t1", "t2", kWhilePressed, 0, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.waiting);
         sent.clear();
@@ -498,10 +506,22 @@ TEST_F(MainFormAgentTest, ADoubleClickActsOnlyWhenBothClicksAreOnTheSameVisitor)
         arrive(kWhilePressed);
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, point);
         arrive(kBetweenClicks);
-        // Within the double-click time of the first click, at the same point.
-        QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
-        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, point);
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, point);
+        if (c.secondPressToo) {
+            const QPoint at = grid->viewport()->mapFrom(form.get(), point);
+            const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+                QMouseEvent event(type, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+                event.setTimestamp(QTest::lastMouseTimestamp);
+                QApplication::sendEvent(grid->viewport(), &event);
+            };
+            send(QEvent::MouseButtonPress, Qt::LeftButton);
+            send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, Qt::NoButton);
+        } else {
+            // Within the double-click time of the first click, at the same point.
+            QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, point);
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, point);
+        }
         EXPECT_EQ(Sent(), std::vector<std::int32_t>(c.picks, LM_U_CMD_PICKVISITOR));
         EXPECT_TRUE(boxes.Shown().empty()) << "no invitation asked for";
         // The next case on a grid of its own, long after these clicks.
