@@ -18,6 +18,7 @@
 #include <QWebEngineView>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -329,6 +330,7 @@ TEST_F(EvaluationQueueTest, EachEvaluationsReplyReachesTheWindowThatSentIt)
     form->OnWaitForEvalueAddedImpl(ChatEnds("v1", "m1"), 1, true);
     ASSERT_TRUE(Pump([&] { return Shown().size() == 1; }));
     TChatEvaluationForm& opened = *Shown().front();
+    const QPointer<TChatEvaluationForm> waiting = &opened;
     // The first click turns to it, the second sends.
     MainFormTesting::ClickThroughWindow(*opened.Button_Enter);
     ASSERT_TRUE(Pump([&] { return opened.isActiveWindow(); }));
@@ -358,7 +360,9 @@ TEST_F(EvaluationQueueTest, EachEvaluationsReplyReachesTheWindowThatSentIt)
     ClickEvaluate();
     replies.start(5);
     EXPECT_TRUE(script.Done());
-    EXPECT_TRUE(Pump([&] { return !opened.Busy(); })) << "the window that opened by itself still waits";
+    // Saved, the last waiting chat closes it, and it goes.
+    EXPECT_TRUE(Pump([&] { return waiting == nullptr || !waiting->Busy(); }))
+        << "the window that opened by itself still waits";
     EXPECT_TRUE(Pump([&] { return Shown().empty(); }));
     EXPECT_EQ(agent->GetWaitForEvalueList()->Count(), 0);
     std::vector<std::string> sent;
