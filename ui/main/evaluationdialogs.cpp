@@ -1,5 +1,6 @@
 #include "ui/main/evaluationdialogs.h"
 
+#include <optional>
 #include <utility>
 
 #include <QPointer>
@@ -7,6 +8,7 @@
 #include "business/chatinfo.h"
 #include "platform/modalresult.h"
 #include "ui/main/unbiddenwindow.h"
+#include "ui/records/evaluationreplies.h"
 #include "ui/records/picklistforms.h"
 #include "ui/records/unitchatevaluationform.h"
 
@@ -20,6 +22,8 @@ public:
     RealEvaluationDialogs(BusinessAgent& agent, TCRMManager* manager, QWidget* owner)
         : agent_(agent), manager_(manager), owner_(owner)
     {
+        if (manager_ != nullptr)
+            replies_.emplace(*manager_);
     }
 
     ~RealEvaluationDialogs() override
@@ -35,8 +39,14 @@ public:
     {
         if (manager_ == nullptr)
             return Platform::mrCancel;
-        TChatEvaluationForm form(agent_, *manager_, owner_);
+        // One window per chat: the one showing it already comes forward instead.
+        if (open_ != nullptr && !item.chatID.empty() && open_->Shown().chatID == item.chatID) {
+            UnbiddenWindow::Bring(*open_);
+            return Platform::mrCancel;
+        }
+        TChatEvaluationForm form(agent_, *manager_, *replies_, owner_);
         BindSubjects(form);
+        oneChat_ = &form;
         return form.ShowEvaluation(item, mode);
     }
 
@@ -51,10 +61,13 @@ public:
                 UnbiddenWindow::Bring(*open_);
             return;
         }
-        auto* form = new TChatEvaluationForm(agent_, *manager_, owner_);
+        auto* form = new TChatEvaluationForm(agent_, *manager_, *replies_, owner_);
         open_ = form;
         BindSubjects(*form);
         form->OnSaved = changed;
+        form->OpenElsewhere = [this](const std::u16string& chatId) {
+            return oneChat_ != nullptr && oneChat_->Shown().chatID == chatId;
+        };
         QObject::connect(form, &QDialog::finished, form, [this, form, changed = std::move(changed)] {
             if (open_ == form)
                 open_ = nullptr;
@@ -95,8 +108,12 @@ private:
     BusinessAgent& agent_;
     TCRMManager* manager_;
     QWidget* owner_;
+    // Shared by every window this opens; outlives them.
+    std::optional<EvaluationReplies> replies_;
     // The waiting list's dialog while it is open.
     QPointer<TChatEvaluationForm> open_;
+    // The one-chat dialog while it runs.
+    QPointer<TChatEvaluationForm> oneChat_;
 };
 
 } // namespace

@@ -11,6 +11,10 @@ namespace Kelmaride::Quorlex {
 UnbiddenWindow::UnbiddenWindow(QWidget& window)
     : QObject(&window), window_(window), returnTo_(QApplication::activeWindow())
 {
+    // Shown in the moment between a dialog closing and the window under it getting the focus back,
+    // the window it belongs to is where the operator works.
+    if (returnTo_ == nullptr && window.parentWidget() != nullptr)
+        returnTo_ = window.parentWidget()->window();
 }
 
 void UnbiddenWindow::Show(QWidget& window)

@@ -25,6 +25,7 @@
 #include "platform/modalresult.h"
 #include "platform/text.h"
 #include "ui/common/components.h"
+#include "ui/main/dialogfocusreturn.h"
 #include "ui/main/evaluationdialogs.h"
 #include "ui/records/unitchatevaluationform.h"
 
@@ -48,6 +49,8 @@ void TMainForm::SetEvaluationDialogs(std::unique_ptr<EvaluationDialogs> dialogs)
 void TMainForm::BindEvaluationQueue()
 {
     FEvaluationDialogs = MakeEvaluationDialogs(agent_, manager_, this);
+    // An evaluation coming up by itself as a dialog closes must not leave the keyboard nowhere.
+    DialogFocusReturn::Install(*this);
     connect(ComboBox_WaitForEvalue, &QComboBox::activated, this, [this] { ComboBox_WaitForEvalueSelect(); });
     auto* evaluate = Named(new QAction(QStringLiteral("对话评估"), this), "ActionEvaluateChat", 60974);
     connect(evaluate, &QAction::triggered, this, [this] { ActionEvaluateChatExecute(); });

@@ -42,6 +42,7 @@
 #include "ui/common/eventhook.h"
 #include "ui/main/mainformtext.h"
 #include "ui/main/popupplacement.h"
+#include "ui/main/queuedoubleclick.h"
 #include "ui/main/queueclock.h"
 #include "ui/main/visitorqueuemodel.h"
 
@@ -243,6 +244,7 @@ void TMainForm::BuildQueueGrid()
                               std::max(kQueueStateColumnWidth, header->sectionSizeHint(kQueueColState)));
     });
     AdvColumnGrid_Queue->installEventFilter(new QueueKeyFilter(*this, AdvColumnGrid_Queue));
+    QueueDoubleClick::Install(*AdvColumnGrid_Queue);
     FQueueProxy->sort(kQueueColId, Qt::AscendingOrder);
     AdvColumnGrid_Queue->horizontalHeader()->setSortIndicator(kQueueColId, Qt::AscendingOrder);
     connect(AdvColumnGrid_Queue->horizontalHeader(), &QHeaderView::sectionClicked, this,

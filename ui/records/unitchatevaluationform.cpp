@@ -30,6 +30,7 @@
 #include "ui/common/components.h"
 #include "ui/common/elidinglabel.h"
 #include "ui/common/translateform.h"
+#include "ui/records/evaluationreplies.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -72,14 +73,22 @@ QPushButton* NewButton(QWidget* parent, const char* name, int tag, const char16_
 } // namespace
 
 TChatEvaluationForm::TChatEvaluationForm(BusinessAgent& agent, TCRMManager& manager, QWidget* owner)
-    : QDialog(owner), agent_(agent), manager_(manager)
+    : QDialog(owner), agent_(agent), manager_(manager), ownReplies_(std::make_unique<EvaluationReplies>(manager)),
+      replies_(*ownReplies_)
+{
+    BuildLayout();
+}
+
+TChatEvaluationForm::TChatEvaluationForm(BusinessAgent& agent, TCRMManager& manager, EvaluationReplies& replies,
+                                         QWidget* owner)
+    : QDialog(owner), agent_(agent), manager_(manager), replies_(replies)
 {
     BuildLayout();
 }
 
 TChatEvaluationForm::~TChatEvaluationForm()
 {
-    // Closed without done() (destroyed while shown): the slot and the cursor are still ours.
+    // Closed without done() (destroyed while shown): the reply and the cursor are still ours.
     FormClose();
     // Before Qt takes the form's children down: the engine may still reach a view while its page goes.
     Platform::DestroyBrowsersIn(*this);
@@ -274,12 +283,20 @@ int TChatEvaluationForm::ShownIndex() const
     return hasItem_ && list != nullptr ? list->IndexOfChat(item_.chatID) : -1;
 }
 
-void TChatEvaluationForm::ListChanged()
+const TWaitForEvalue* TChatEvaluationForm::FirstWaiting() const
 {
     const TWaitForEvalueList* list = agent_.GetWaitForEvalueList();
+    for (int index = 0; list != nullptr && index < list->Count(); ++index)
+        if (!OpenElsewhere || !OpenElsewhere(list->GetChatId(index)))
+            return list->GetItem(index);
+    return nullptr;
+}
+
+void TChatEvaluationForm::ListChanged()
+{
     // While an evaluation is outstanding the chat shown is the one the reply is about.
     if (!busy_ && mode_ == kWaitingList && ShownIndex() < 0)
-        ShowItem(list != nullptr ? list->GetItem(0) : nullptr);
+        ShowItem(FirstWaiting());
     else
         UpdateButtons();
 }
@@ -339,17 +356,18 @@ void TChatEvaluationForm::ActionOKExecute()
     chat.sbj = ComboBoxTitle->currentText().toStdU16String();
     chat.memo = MemoChatMemo->toPlainText().toStdU16String();
     chat.gra = ComboBoxValue->currentIndex();
-    events_.Take(manager_.OnEvaluateChatDone, [this](std::string chatId, bool success) {
-        OnEvaluateChatDoneImpl(std::move(chatId), success);
-    });
     SetBusy(true);
-    manager_.EvaluateChat(Platform::Utf16ToUtf8(item_.cookieID), chat);
+    sent_ = replies_.Send(Platform::Utf16ToUtf8(item_.cookieID), chat,
+                          [this, chatId = Platform::Utf16ToUtf8(chat.mid)](bool success) {
+                              sent_ = 0;
+                              OnEvaluateChatDoneImpl(chatId, success);
+                          });
 }
 
 void TChatEvaluationForm::OnEvaluateChatDoneImpl(std::string chatId, bool success)
 {
     SetBusy(false);
-    events_.Release();
+    DropSent();
     if (!success) {
         Platform::MessageBox(Language::UserText(50025, u"设置对话评估信息失败，请重试！"), u"Quorlex",
                              Platform::MB_OK | Platform::MB_ICONINFORMATION);
@@ -360,8 +378,8 @@ void TChatEvaluationForm::OnEvaluateChatDoneImpl(std::string chatId, bool succes
         list->RemoveChat(Platform::Utf8ToUtf16(chatId));
     if (OnSaved)
         OnSaved();
-    if (mode_ == kWaitingList && list != nullptr && list->Count() > 0)
-        ShowItem(list->GetItem(0));
+    if (const TWaitForEvalue* next = mode_ == kWaitingList ? FirstWaiting() : nullptr)
+        ShowItem(next);
     else
         done(Platform::mrOk);
 }
@@ -385,10 +403,16 @@ void TChatEvaluationForm::done(int result)
 void TChatEvaluationForm::FormClose()
 {
     SetBusy(false);
-    events_.Release();
+    DropSent();
     if (std::exchange(closed_, true))
         return;
     AppConfig::GetEvalueConfig().SetChatEndBeginEvalue(CheckBox1->isChecked());
+}
+
+void TChatEvaluationForm::DropSent()
+{
+    if (const std::uint64_t sent = std::exchange(sent_, 0))
+        replies_.Drop(sent);
 }
 
 void TChatEvaluationForm::SetBusy(bool busy)

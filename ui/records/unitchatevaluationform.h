@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -8,7 +9,6 @@
 #include <QDialog>
 
 #include "business/waitforevaluelist.h"
-#include "ui/records/managereventsguard.h"
 
 class QCheckBox;
 class QComboBox;
@@ -23,12 +23,14 @@ class TCppWebBrowser;
 namespace Kelmaride::Quorlex {
 
 class BusinessAgent;
+class EvaluationReplies;
 class TCRMManager;
 class Visitor;
 
 // Evaluating ended chats: a subject, a grade and a comment for one chat (mode 0), or for each chat of
 // the waiting list in turn (mode 1, with the chat text and the navigation). The dialog copies the chat
 // it shows and finds list entries by chat ID: entries are freed while it is open (a visitor leaving).
+// Every evaluation window sends through the same replies, so each reply reaches the window that sent it.
 class TChatEvaluationForm : public QDialog
 {
     Q_OBJECT
@@ -39,7 +41,10 @@ public:
     // The page the chat text is written to; the chat view has a file of its own.
     static constexpr char kChatTextFile[] = "Data\\Chat\\EvaluationChatBox.html";
 
+    // Alone, it sends through replies of its own.
     TChatEvaluationForm(BusinessAgent& agent, TCRMManager& manager, QWidget* owner = nullptr);
+    TChatEvaluationForm(BusinessAgent& agent, TCRMManager& manager, EvaluationReplies& replies,
+                        QWidget* owner = nullptr);
     ~TChatEvaluationForm() override;
 
     // Prepares the dialog for the chat and runs it: mrOk when the evaluation was saved (in mode 1 the
@@ -78,6 +83,8 @@ public:
     std::function<void()> OnManageSubjects;
     // An evaluation was saved and its chat left the waiting list.
     std::function<void()> OnSaved;
+    // Whether another window shows the chat: the waiting list's dialog does not move on to it.
+    std::function<bool(const std::u16string& chatId)> OpenElsewhere;
 
 private:
     void BuildLayout();
@@ -88,18 +95,24 @@ private:
     void FillSubjects();
     // The shown chat's index in the waiting list, -1 when it is not listed.
     int ShownIndex() const;
+    // The first chat of the waiting list that no other window shows; null when there is none.
+    const TWaitForEvalue* FirstWaiting() const;
+    // The evaluation sent is no longer waited for.
+    void DropSent();
     void ShowListed(int index);
     // FormClose: the setting is stored and a late reply reaches nobody.
     void FormClose();
 
     BusinessAgent& agent_;
     TCRMManager& manager_;
+    std::unique_ptr<EvaluationReplies> ownReplies_;
+    EvaluationReplies& replies_;
     int mode_ = kWaitingList;
     TWaitForEvalue item_;
     bool hasItem_ = false;
     bool busy_ = false;
-    // The manager's completion slot while an evaluation is outstanding.
-    ManagerEventsGuard events_;
+    // The evaluation outstanding, 0 when none.
+    std::uint64_t sent_ = 0;
     // Not prepared, or closed already: nothing to store on closing.
     bool closed_ = true;
 

@@ -18,10 +18,12 @@
 #include <QWebEngineView>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include "app/appconfig.h"
 #include "app/hotkeyconfig.h"
@@ -112,8 +114,78 @@ protected:
         return out;
     }
 
+    // The evaluation windows shown.
+    std::vector<TChatEvaluationForm*> Shown() const
+    {
+        std::vector<TChatEvaluationForm*> out;
+        for (TChatEvaluationForm* dialog : form->findChildren<TChatEvaluationForm*>())
+            if (dialog->isVisible())
+                out.push_back(dialog);
+        return out;
+    }
+    void ShowWindow()
+    {
+        form->show();
+        ASSERT_TRUE(Pump([&] { return QApplication::activeWindow() == form.get(); }));
+    }
+    // The toolbar's evaluation of the current visitor's chat.
+    void ClickEvaluate()
+    {
+        form->ActionEvaluateChatUpdate();
+        auto* evaluate = form->findChild<QToolButton*>("ToolButton31");
+        ASSERT_TRUE(evaluate->isVisible() && evaluate->isEnabled());
+        MainFormTesting::ClickThroughWindow(*evaluate);
+    }
+    bool Pump(const std::function<bool()>& done)
+    {
+        return PumpUntil([&] {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            return done();
+        });
+    }
+
     std::unique_ptr<TMainForm> form;
     ScriptedEvaluation* dialogs = nullptr;
+};
+
+// A chat of mine with the visitor, so that the toolbar's evaluation is offered for it.
+class ChatOfMine
+{
+public:
+    ChatOfMine(Quorlex::BusinessAgent& agent, Visitor& visitor, std::u16string chatId)
+        : visitor_(visitor), chat_(0, &visitor, agent.GetMyOperator(), false)
+    {
+        visitor.chatID = std::move(chatId);
+        visitor.currentChat = &chat_;
+    }
+    ~ChatOfMine() { visitor_.currentChat = nullptr; }
+    ChatOfMine(const ChatOfMine&) = delete;
+    ChatOfMine& operator=(const ChatOfMine&) = delete;
+
+private:
+    Visitor& visitor_;
+    Quorlex::ChattingActivity chat_;
+};
+
+// Counts the modal windows that open while it lives and closes each; none is left to hold a test.
+class ModalWatch
+{
+public:
+    ModalWatch()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                ++seen;
+                modal->reject();
+            }
+        });
+        timer_.start(5);
+    }
+
+    int seen = 0;
+
+private:
+    QTimer timer_;
 };
 
 TEST_F(EvaluationQueueTest, TheDialogOpensAfterTheHandlerAndASecondEndingOpensNone)
@@ -222,6 +294,85 @@ TEST_F(EvaluationQueueTest, AnEvaluationOpeningByItselfTakesNoKeyAndNoClick)
     // Saved, the last waiting chat closes the dialog.
     EXPECT_TRUE(pump([&] { return Sent(335).size() == 1 && agent->GetWaitForEvalueList()->Count() == 0; }));
     EXPECT_TRUE(pump([&] { return dialog() == nullptr || !dialog()->isVisible(); }));
+}
+
+// The toolbar's evaluation of the chat whose evaluation opened by itself brings that window forward
+// instead of opening a second one over the same chat.
+TEST_F(EvaluationQueueTest, TheToolbarsEvaluationOfAChatShownAlreadyBringsItsWindowForward)
+{
+    form->SetEvaluationDialogs(Quorlex::MakeEvaluationDialogs(*agent, &*manager, form.get()));
+    Visitor& visitor = Arrive("v1");
+    const ChatOfMine chat(*agent, visitor, u"m1");
+    ShowWindow();
+    agent->SetCurVisitor(&visitor);
+    form->OnWaitForEvalueAddedImpl(ChatEnds("v1", "m1"), 1, true);
+    ASSERT_TRUE(Pump([&] { return Shown().size() == 1 && QApplication::activeWindow() == form.get(); }));
+    TChatEvaluationForm& opened = *Shown().front();
+
+    const ModalWatch modals;
+    ClickEvaluate();
+    QApplication::processEvents();
+    EXPECT_EQ(modals.seen, 0);
+    EXPECT_EQ(Shown(), std::vector<TChatEvaluationForm*>{&opened});
+    EXPECT_TRUE(Pump([&] { return opened.isActiveWindow(); }));
+    EXPECT_EQ(N(opened.Shown().chatID), "m1");
+}
+
+// The evaluation saved in the window that opened by itself and the one saved from the toolbar for
+// another chat while the first is outstanding: the two replies come together, and each reaches the
+// window that sent it.
+TEST_F(EvaluationQueueTest, EachEvaluationsReplyReachesTheWindowThatSentIt)
+{
+    form->SetEvaluationDialogs(Quorlex::MakeEvaluationDialogs(*agent, &*manager, form.get()));
+    Arrive("v1");
+    Visitor& running = Arrive("v2");
+    const ChatOfMine chat(*agent, running, u"m2");
+    ShowWindow();
+    form->OnWaitForEvalueAddedImpl(ChatEnds("v1", "m1"), 1, true);
+    ASSERT_TRUE(Pump([&] { return Shown().size() == 1; }));
+    TChatEvaluationForm& opened = *Shown().front();
+    const QPointer<TChatEvaluationForm> waiting = &opened;
+    // The first click turns to it, the second sends.
+    MainFormTesting::ClickThroughWindow(*opened.Button_Enter);
+    ASSERT_TRUE(Pump([&] { return opened.isActiveWindow(); }));
+    MainFormTesting::ClickThroughWindow(*opened.Button_Enter);
+    ASSERT_TRUE(opened.Busy());
+
+    agent->SetCurVisitor(&running);
+    // The replies are handed over only once both evaluations are out.
+    QTimer replies;
+    QObject::connect(&replies, &QTimer::timeout, [&] { ui.ProcessMessages(); });
+    MainFormTesting::TimedScript script;
+    TChatEvaluationForm* toolbar = nullptr;
+    script.Until([&] {
+        toolbar = qobject_cast<TChatEvaluationForm*>(QApplication::activeModalWidget());
+        return toolbar != nullptr && toolbar->isVisible();
+    });
+    script.Then([&] {
+        MainFormTesting::ClickThroughWindow(*toolbar->Button_Enter);
+        replies.start(5);
+    });
+    script.Start();
+    // Whatever happens, no modal window outlives the wait.
+    QTimer::singleShot(std::chrono::seconds(20), form.get(), [] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            modal->reject();
+    });
+    ClickEvaluate();
+    replies.start(5);
+    EXPECT_TRUE(script.Done());
+    // Saved, the last waiting chat closes it, and it goes.
+    EXPECT_TRUE(Pump([&] { return waiting == nullptr || !waiting->Busy(); }))
+        << "the window that opened by itself still waits";
+    EXPECT_TRUE(Pump([&] { return Shown().empty(); }));
+    EXPECT_EQ(agent->GetWaitForEvalueList()->Count(), 0);
+    std::vector<std::string> sent;
+    for (const auto& request : server.Requests())
+        if (request.command == 335)
+            for (const auto& field : ChatSim::ParseForm(request.body))
+                if (field.name == "msgid")
+                    sent.push_back(field.value);
+    EXPECT_EQ(sent, (std::vector<std::string>{"m1", "m2"}));
 }
 
 TEST_F(EvaluationQueueTest, AnEntryGoneBeforeTheDialogOpensOpensNothing)

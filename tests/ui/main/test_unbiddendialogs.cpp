@@ -21,7 +21,10 @@
 #include "comm/up/lmupcommanddefine.h"
 #include "platform/fakemessagebox.h"
 #include "ui/chat/unittransferchatform.h"
+#include "crm/crmmanager.h"
+#include "ui/main/evaluationdialogs.h"
 #include "ui/main/unbiddenwindow.h"
+#include "ui/records/unitchatevaluationform.h"
 #include "mainformagentfixture.h"
 #include "scriptedevaluation.h"
 #include "windowinput.h"
@@ -163,6 +166,38 @@ TEST_F(TransferWhileChatsEndTest, AnEvaluationDueWhileTheTransferDialogIsOpenWai
     EXPECT_EQ(Transfers()[0]->msgContent, "too busy");
     EXPECT_TRUE(PumpUntil([&] { return !evaluation->opened.empty(); }));
     EXPECT_EQ(evaluation->opened, (std::vector<std::string>{"mb/1 by itself"}));
+}
+
+// Cancelled while a chat's evaluation comes up by itself: the keyboard is back in the main window's input
+// box, and the evaluation waits without it.
+TEST_F(TransferWhileChatsEndTest, AfterTheTransferDialogClosesTheInputBoxHasTheKeyboard)
+{
+    // The real evaluation window, gone before its manager.
+    struct RealEvaluations
+    {
+        RealEvaluations(TMainForm& form, BusinessAgent& agent) : form(form)
+        {
+            form.SetEvaluationDialogs(Kelmaride::Quorlex::MakeEvaluationDialogs(agent, &manager, &form));
+        }
+        ~RealEvaluations() { form.SetEvaluationDialogs(std::make_unique<ScriptedEvaluation>()); }
+        Kelmaride::Quorlex::TCRMManager manager;
+        TMainForm& form;
+    } evaluations(*form, agent);
+    Arrive("b", VISITOR_STATE_SURFER);
+    form->RichEdit_MsgInput->setFocus();
+    TimedScript script;
+    script.Until([&] { return Transfer() != nullptr; });
+    script.Then([&] {
+        form->OnWaitForEvalueAddedImpl(agent.GetWaitForEvalueList()->AddChat(u"b", u"mb", u"k", u"b"), 1, true);
+        ClickThroughWindow(*Transfer()->Button4);
+    });
+    TransferWith(script);
+    const auto evaluation = [&] { return form->findChild<Kelmaride::Quorlex::TChatEvaluationForm*>(); };
+    ASSERT_TRUE(PumpUntil([&] { return evaluation() != nullptr && evaluation()->isVisible(); }));
+    EXPECT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == form.get(); }));
+    EXPECT_EQ(QGuiApplication::focusWindow(), form->windowHandle());
+    EXPECT_EQ(QApplication::focusWidget(), form->RichEdit_MsgInput);
+    EXPECT_FALSE(evaluation()->isActiveWindow());
 }
 
 // The chat ends, or its visitor goes, while the transfer dialog is open: the dialog says so and leaves

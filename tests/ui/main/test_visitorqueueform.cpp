@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -18,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +34,7 @@
 #include "business/visitor.h"
 #include "comm/down/tracinginfo.h"
 #include "comm/http/httpglobal.h"
+#include "platform/fakemessagebox.h"
 #include "platform/qt/qtuipump.h"
 #include "platform/text.h"
 #include "platform/thread.h"
@@ -37,6 +42,7 @@
 #include "ui/balloons/balloonwnd_dialog.h"
 #include "ui/main/unitmainform.h"
 #include "ui/main/visitorqueuemodel.h"
+#include "mainformagentfixture.h"
 
 namespace Quorlex = Kelmaride::Quorlex;
 using namespace Kelmaride::Quorlex;
@@ -442,6 +448,88 @@ TEST_F(QueueFormTest, AVisitorsSearchWordsShowAsTextAndReadNoFile)
     // A rich label would read /dev/zero until memory runs out: laid out only when it is plain.
     ASSERT_EQ(engine->textFormat(), Qt::PlainText);
     engine->sizeHint();
+}
+
+} // namespace
+
+namespace {
+
+using MainFormTesting::MainFormAgentTest;
+
+// The rows move as visitors come and go. A double-click acts only when its first press and the double
+// click itself, pressed and released through the window, are on the same visitor: one whose rows moved
+// under the pointer in between acts on nobody, not on the current visitor that came under it.
+TEST_F(MainFormAgentTest, ADoubleClickActsOnlyWhenBothClicksAreOnTheSameVisitor)
+{
+    agent.GetMyOperator()->type = OPERATOR_TYPE_ADMIN;
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QTableView* grid = form->AdvColumnGrid_Queue;
+    Kelmaride::Platform::RecordingMessageBox boxes;
+    enum Moves
+    {
+        kNever,
+        kWhilePressed, // between the first press and its release
+        kBetweenClicks,
+    };
+    const struct
+    {
+        const char* browsing; // current before, its row right above the waiting one
+        const char* waiting;  // aimed at
+        Moves moves;          // a visitor whose row comes above both arrives
+        std::size_t picks;
+        // The second press is handed on before the double-click, as some window systems do.
+        bool secondPressToo = false;
+    } cases[] = {{"p1", "p2", kNever, 1},
+                 {"q1", "q2", kWhilePressed, 0},
+                 {"r1", "r2", kBetweenClicks, 0},
+                 {"s1", "s2", kNever, 1, true},
+                 {"t1", "t2", kWhilePressed, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.waiting);
+        sent.clear();
+        agent.SetCurVisitor(Arrive(c.browsing, VISITOR_STATE_SURFER));
+        Arrive(c.waiting, VISITOR_STATE_WAITFOR);
+        int row = -1;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            if (grid->model()->index(r, kQueueColId).data().toString().toStdString() == c.waiting)
+                row = r;
+        ASSERT_GE(row, 0);
+        QWindow* window = form->windowHandle();
+        const QPoint point =
+            grid->viewport()->mapTo(form.get(), grid->visualRect(grid->model()->index(row, kQueueColId)).center());
+        const auto arrive = [&](Moves when) {
+            if (c.moves == when)
+                Arrive(std::string(c.waiting, 1) + "0", VISITOR_STATE_WAITFOR);
+        };
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, point);
+        arrive(kWhilePressed);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, point);
+        arrive(kBetweenClicks);
+        if (c.secondPressToo) {
+            const QPoint at = grid->viewport()->mapFrom(form.get(), point);
+            const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+                QMouseEvent event(type, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+                event.setTimestamp(QTest::lastMouseTimestamp);
+                QApplication::sendEvent(grid->viewport(), &event);
+            };
+            send(QEvent::MouseButtonPress, Qt::LeftButton);
+            send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, Qt::NoButton);
+        } else {
+            // Within the double-click time of the first click, at the same point.
+            QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, point);
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, point);
+        }
+        EXPECT_EQ(Sent(), std::vector<std::int32_t>(c.picks, LM_U_CMD_PICKVISITOR));
+        EXPECT_TRUE(boxes.Shown().empty()) << "no invitation asked for";
+        // The next case on a grid of its own, long after these clicks.
+        agent.SetCurVisitor(nullptr);
+        for (const auto& [id, visitor] : agent.GetVisitors())
+            form->OnVisitorRemovedImpl(visitor.get());
+        QTest::lastMouseTimestamp += 10 * QTest::mouseDoubleClickInterval;
+    }
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "crm/crmfixture.h"
 #include "platform/fakemessagebox.h"
 #include "platform/modalresult.h"
+#include "ui/records/evaluationreplies.h"
 #include "ui/records/unitchatevaluationform.h"
 
 namespace {
@@ -47,11 +48,13 @@ protected:
             visitor.chatID = W(chatId);
             List().AddChat(W(visitor.visitorID), visitor.chatID, visitor.cookieID, W(std::string("访客") + id));
         }
-        form = std::make_unique<TChatEvaluationForm>(*agent, *manager);
+        replies = std::make_unique<Kelmaride::Quorlex::EvaluationReplies>(*manager);
+        form = std::make_unique<TChatEvaluationForm>(*agent, *manager, *replies);
     }
     void TearDown() override
     {
         form.reset();
+        replies.reset();
         CRMTest::TearDown();
     }
 
@@ -89,6 +92,7 @@ protected:
 
     std::map<std::string, std::string> names;
     Platform::RecordingMessageBox boxes;
+    std::unique_ptr<Kelmaride::Quorlex::EvaluationReplies> replies;
     std::unique_ptr<TChatEvaluationForm> form;
 };
 
@@ -131,7 +135,7 @@ TEST_F(ChatEvaluationFormTest, WalksTheWaitingChatsAndMovesOnAfterEachSuccess)
 
 TEST_F(ChatEvaluationFormTest, OneChatIsCompactAndClosesAfterItsSuccessWhileOthersWait)
 {
-    TChatEvaluationForm listed(*agent, *manager);
+    TChatEvaluationForm listed(*agent, *manager, *replies);
     listed.Prepare(*List().GetItem(0), TChatEvaluationForm::kWaitingList);
     const TWaitForEvalue one = *List().GetItem(1);
     form->Prepare(one, TChatEvaluationForm::kOneChat);
