@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -248,20 +249,20 @@ protected:
         script.whileOpen = nullptr;
     }
 
-    // The writer's message balloon, clicked as the operator clicks it (press, then release). A press the
-    // balloon does not take (too soon after it changed) is made again.
+    // The writer's message balloon, clicked as the operator clicks it (press, then release) once it has
+    // stood still long enough to be read: a press in the moment after it changed does not act.
     void ClickWritersBalloon()
     {
-        const auto clicked = [this] { return agent.GetCurVisitor() == writer; };
-        const auto deadline = std::chrono::steady_clock::now() + kEventPatience;
-        while (!clicked() && std::chrono::steady_clock::now() < deadline) {
-            auto* balloon = form->Balloon_S1->Dialog();
-            if (!balloon->isVisible())
-                form->Balloon_S1->ShowBalloonWnd(11, u"访客 b", u"hello", writer->visitorID);
-            ClickThroughWindow(*balloon->Label1);
-            if (QTest::qWaitFor(clicked, 200))
-                return;
-        }
+        auto* balloon = form->Balloon_S1->Dialog();
+        form->Balloon_S1->ShowBalloonWnd(11, u"访客 b", u"hello", writer->visitorID);
+        ASSERT_TRUE(balloon->isVisible());
+        const auto* settle = balloon->findChild<QTimer*>("Timer_Settle");
+        ASSERT_NE(settle, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([settle] { return !settle->isActive(); },
+                                    std::chrono::milliseconds(kEventPatience).count()));
+        ClickThroughWindow(*balloon->Label1);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return agent.GetCurVisitor() == writer; },
+                                    std::chrono::milliseconds(kEventPatience).count()));
     }
 
     Operator* offering = nullptr;
