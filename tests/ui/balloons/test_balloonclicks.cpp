@@ -195,6 +195,65 @@ TEST_F(BalloonComponentTest, ANoticeArrivingUnderThePointerWaitsForThePointerToL
     QCursor::setPos(0, 0);
 }
 
+// A press in the moment after a change is swallowed; when its balloon goes before the release, the
+// release lands elsewhere. The next press on a balloon that has stood still acts.
+TEST_F(BalloonComponentTest, APressSwallowedAsItsBalloonWentLeavesTheNextPressFree)
+{
+    QWidget elsewhere;
+    elsewhere.setGeometry(0, 0, 40, 40);
+    elsewhere.show();
+    struct Case
+    {
+        const char* name;
+        std::function<QWidget*()> show; // returns the part pressed
+        std::function<void()> go;
+        std::vector<Clicked> acted;
+    };
+    const Case cases[] = {
+        {"dialog balloon closed by the program",
+         [this] {
+             Show(7, u"Visitor Anna requests a chat.", "v1");
+             return Dialog().Label1;
+         },
+         [this] { balloons->CloseOtherWnd(-1); },
+         {{HistoryMsgKind::Waiting, "v1"}}},
+        {"dialog balloon faded out",
+         [this] {
+             Show(7, u"Visitor Anna requests a chat.", "v1");
+             return Dialog().Label1;
+         },
+         [this] {
+             Fire(Dialog().findChild<QTimer*>("Timer1"));
+             Fire(Dialog().findChild<QTimer*>("Timer2"), 10);
+         },
+         {{HistoryMsgKind::Waiting, "v1"}}},
+        {"common balloon closed by a system notice",
+         [this] {
+             Show(12, u"trail", "v1", u"page");
+             return balloons->Common()->Label3;
+         },
+         [this] { Show(-1, u"server notice", ""); },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        balloons = std::make_unique<Balloon_S>([this] { return target; }, [] { return QRect(); });
+        clicks.clear();
+        QWidget* part = c.show();
+        QWidget* window = part->window();
+        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, part->mapTo(window, part->rect().center()));
+        c.go();
+        ASSERT_FALSE(window->isVisible());
+        QTest::mouseRelease(elsewhere.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+        c.show();
+        Settle(window);
+        ClickThroughWindow(part);
+        Deliver();
+        EXPECT_EQ(clicks, c.acted);
+        EXPECT_FALSE(window->isVisible());
+    }
+}
+
 // A press that comes right after the balloon under it appeared, moved or changed was aimed at what
 // stood there before: it does nothing, and the balloon stays to be read. A moment later it acts.
 TEST_F(BalloonComponentTest, APressRightAfterABalloonShowedMovedOrChangedDoesNothing)
