@@ -434,7 +434,8 @@ TEST_F(HistoryWindowTest, RowClicksPostAndRemoveAllButTheSummary)
     balloons->ShowHistoryWnd();
     History().ActionLButtonDownlPanelExecute(2);
     Deliver();
-    EXPECT_EQ(clicks, (std::vector<Clicked>{{HistoryMsgKind::Waiting, "w1"}, {HistoryMsgKind::VisitorMessage, "v1"}}));
+    // The summary stands for every request and names none of them.
+    EXPECT_EQ(clicks, (std::vector<Clicked>{{HistoryMsgKind::Waiting, ""}, {HistoryMsgKind::VisitorMessage, "v1"}}));
     EXPECT_EQ(balloons->History().GetDisplayCount(), 6);
 }
 
