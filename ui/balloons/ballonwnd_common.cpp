@@ -29,6 +29,8 @@ TBallonWnd_Common_Form::TBallonWnd_Common_Form(Balloon::TrayRectFn trayRect)
     Label1 = Balloon::ColouredLabel(this, "Label1", text);
     Label1->setGeometry(10, 6, 262, 38);
     Label1->setAlignment(Qt::AlignCenter);
+    // A sentence around a name takes a second line in the longer languages rather than an ellipsis.
+    Label1->setWordWrap(true);
     Image_Close = Balloon::NewCloseImage(this, kPictureSize.width() - 18);
 }
 

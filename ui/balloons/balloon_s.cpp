@@ -165,8 +165,11 @@ int Balloon_S::SaveMsg(const std::u16string& title, const std::u16string&, int t
         const std::optional<HistoryMsgKind> kind = StoredKind(type);
         if (!kind)
             return 0;
-        // A history row is one line, whoever sent the text.
-        const int count = history_.Add(Balloon::HistoryMsgItem{*kind, title, Balloon::StripLineBreaks(title), id, 0});
+        // A history row is one line, whoever sent the text. The waiting summary stands for every request
+        // and names no one visitor: its press takes the operator to the waiting list.
+        const std::string entryId = *kind == HistoryMsgKind::Waiting ? std::string() : id;
+        const int count =
+            history_.Add(Balloon::HistoryMsgItem{*kind, title, Balloon::StripLineBreaks(title), entryId, 0});
         RefreshShownHistory();
         return count;
     });
@@ -239,6 +242,16 @@ void Balloon_S::CloseOtherWnd(int group)
     }
 }
 
+void Balloon_S::EndMatters(const std::function<bool(const Balloon::HistoryMsgItem&)>& ended)
+{
+    dialog_->EndMatters(ended);
+}
+
+void Balloon_S::EndMatter(HistoryMsgKind kind, const std::string& id)
+{
+    EndMatters([&](const Balloon::HistoryMsgItem& matter) { return matter.kind == kind && matter.id == id; });
+}
+
 bool Balloon_S::IsHaveWndShow() const
 {
     return system_->isVisible() || dialog_->isVisible() || historyWnd_->isVisible();
@@ -250,8 +263,10 @@ void Balloon_S::Foreground_HistoryWnd()
         historyWnd_->raise();
 }
 
+// The session's matters are gone with it: no notice about one still comes up.
 void Balloon_S::Clear()
 {
+    EndMatters([](const Balloon::HistoryMsgItem&) { return true; });
     history_.ClearAll();
     RefreshShownHistory();
 }

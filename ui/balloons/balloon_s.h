@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,10 @@ public:
     void ShowHistoryWnd();
     void HideHistoryWnd();
     void CloseOtherWnd(int group);
+    // Matters that have ended (a visitor no longer waits, an offer or a message is answered): the
+    // dialog balloon closes only when it shows one, and a notice about one that waits is dropped.
+    void EndMatters(const std::function<bool(const Balloon::HistoryMsgItem&)>& ended);
+    void EndMatter(Balloon::HistoryMsgKind kind, const std::string& id);
     bool IsHaveWndShow() const;
     void Foreground_HistoryWnd();
     void Clear();

@@ -29,12 +29,16 @@ constexpr int kUntranslatedTag = 99;
 constexpr int kCloseIconPx = 13;
 const QColor kColourKey(255, 0, 255);
 
+} // namespace
+
 // Sits on the native window, where the pointer's presses arrive before any part of the window sees
 // them: while the window has not settled, a press and its release go nowhere.
 class PressGuard : public QObject
 {
 public:
     PressGuard(const QTimer* settle, QObject* parent) : QObject(parent), settle_(settle) {}
+    // A release the window never saw (it went while the button was down) leaves nothing behind.
+    void Reset() { swallowing_ = false; }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -60,8 +64,6 @@ private:
     const QTimer* settle_;
     bool swallowing_ = false;
 };
-
-} // namespace
 
 void PostBalloonClick(const TargetFn& target, const HistoryMsgItem& record)
 {
@@ -266,6 +268,7 @@ void BalloonWindow::showEvent(QShowEvent* event)
 {
     if (!event->spontaneous()) {
         Unsettle();
+        pressGuard_->Reset();
         if (QWindow* own = windowHandle()) {
             own->setTransientParent(nullptr);
             own->installEventFilter(pressGuard_);
@@ -279,9 +282,10 @@ void BalloonWindow::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
-// The balloons that stood beyond this one close the gap.
+// The balloons that stood beyond this one close the gap; a press swallowed here is over.
 void BalloonWindow::hideEvent(QHideEvent* event)
 {
+    pressGuard_->Reset();
     if (!event->spontaneous() && stack_)
         stack_(nullptr, this);
     QWidget::hideEvent(event);

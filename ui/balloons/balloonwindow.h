@@ -23,6 +23,7 @@ using TrayRectFn = std::function<QRect()>;
 using TargetFn = std::function<Platform::HWND()>;
 
 class BalloonWindow;
+class PressGuard;
 // Puts the shown balloons in their places: the one about to show counted in, the one hiding left out.
 using StackFn = std::function<void(const BalloonWindow* showing, const BalloonWindow* hiding)>;
 
@@ -87,7 +88,7 @@ private:
     TrayRectFn trayRect_;
     StackFn stack_;
     QTimer* settle_ = nullptr;
-    QObject* pressGuard_ = nullptr;
+    PressGuard* pressGuard_ = nullptr;
     QPixmap picture_;
     int alpha_ = 255;
     bool alphaBlend_ = true;

@@ -23,6 +23,8 @@ constexpr QSize kPictureSize(197, 89);
 constexpr int kShownMs = 6000;
 constexpr int kFadeStepMs = 300;
 constexpr int kPointerWatchMs = 300;
+// The longest a notice waits behind the balloon under the pointer.
+constexpr int kHoldMs = 3000;
 constexpr int kFadeInStepMs = 250;
 constexpr int kFadeInStartAlpha = 30;
 constexpr int kIconPx = 48;
@@ -65,6 +67,17 @@ std::optional<TypeLook> LookOf(int type)
     }
 }
 
+// The matter a notice is about, as the balloon's record names it once shown; none for a notice that
+// is not pressed (a refusal).
+std::optional<Balloon::HistoryMsgItem> MatterOf(const Balloon::TWndDateMessage& notice)
+{
+    const std::optional<TypeLook> look = LookOf(notice.type);
+    if (!look || !look->clickable || !look->kind)
+        return std::nullopt;
+    const bool newTask = static_cast<BalloonType>(notice.type) == BalloonType::NewTask;
+    return Balloon::HistoryMsgItem{*look->kind, {}, {}, newTask ? Balloon::kNewTaskId : notice.id, 0};
+}
+
 } // namespace
 
 TBalloonWnd_Dialog_Form::TBalloonWnd_Dialog_Form(Balloon::TrayRectFn trayRect, Balloon::TargetFn target)
@@ -95,15 +108,21 @@ TBalloonWnd_Dialog_Form::TBalloonWnd_Dialog_Form(Balloon::TrayRectFn trayRect, B
 
     Timer3 = NewTimer("Timer3", kPointerWatchMs);
     Timer_Begin = NewTimer("Timer_Begin", kFadeInStepMs);
+    Timer_Hold = NewTimer("Timer_Hold", kHoldMs);
+    Timer_Hold->setSingleShot(true);
     connect(Timer3, &QTimer::timeout, this, &TBalloonWnd_Dialog_Form::Timer3Timer);
     connect(Timer_Begin, &QTimer::timeout, this, &TBalloonWnd_Dialog_Form::Timer_BeginTimer);
+    connect(Timer_Hold, &QTimer::timeout, this, &TBalloonWnd_Dialog_Form::ShowHeld);
 }
 
 void TBalloonWnd_Dialog_Form::ShowWnd(const Balloon::TWndDateMessage& notice)
 {
     Balloon::Guarded("TBalloonWnd_Dialog_Form::ShowWnd", [&] {
-        if (isVisible() && PointerIsOver()) {
-            // The latest notice is the one shown once the pointer leaves; it is in the history already.
+        if (isVisible() && PointerCameToRead()) {
+            // The latest notice is the one shown then; it is in the history already. The wait runs from
+            // the first notice held, so a stream of notices cannot stretch it.
+            if (!held_)
+                Timer_Hold->start();
             held_ = notice;
             PointerOver();
             return;
@@ -114,9 +133,33 @@ void TBalloonWnd_Dialog_Form::ShowWnd(const Balloon::TWndDateMessage& notice)
 
 bool TBalloonWnd_Dialog_Form::PointerIsOver() const { return frameGeometry().contains(QCursor::pos()); }
 
+bool TBalloonWnd_Dialog_Form::PointerCameToRead() const
+{
+    return PointerIsOver() && QCursor::pos() != pointerAtChange_;
+}
+
+void TBalloonWnd_Dialog_Form::ShowHeld()
+{
+    if (const std::optional<Balloon::TWndDateMessage> held = std::exchange(held_, std::nullopt))
+        Apply(*held);
+}
+
+void TBalloonWnd_Dialog_Form::EndMatters(const std::function<bool(const Balloon::HistoryMsgItem&)>& ended)
+{
+    if (held_) {
+        const std::optional<Balloon::HistoryMsgItem> matter = MatterOf(*held_);
+        if (matter && ended(*matter))
+            held_.reset();
+    }
+    if (isVisible() && clickable_ && ended(record_))
+        close();
+}
+
 void TBalloonWnd_Dialog_Form::Apply(const Balloon::TWndDateMessage& notice)
 {
     held_.reset();
+    Timer_Hold->stop();
+    pointerAtChange_ = QCursor::pos();
     Label2->hide();
     Label4->hide();
     Label1->show();
@@ -172,16 +215,7 @@ void TBalloonWnd_Dialog_Form::Label1Click()
 {
     if (clickable_)
         Balloon::PostBalloonClick(target_, record_);
-    CloseByOperator();
-}
-
-void TBalloonWnd_Dialog_Form::CloseByOperator()
-{
-    const std::optional<Balloon::TWndDateMessage> held = std::exchange(held_, std::nullopt);
     close();
-    // After the click is done: the window is not shown again from inside its own mouse event.
-    if (held)
-        QMetaObject::invokeMethod(this, [this, notice = *held] { ShowWnd(notice); }, Qt::QueuedConnection);
 }
 
 void TBalloonWnd_Dialog_Form::PointerOver()
@@ -202,8 +236,7 @@ void TBalloonWnd_Dialog_Form::Timer3Timer()
         return;
     Timer3->stop();
     if (held_) {
-        const Balloon::TWndDateMessage notice = *held_;
-        ShowWnd(notice);
+        ShowHeld();
         return;
     }
     SetAlphaBlendValue(Balloon::kBalloonAlpha);
@@ -234,7 +267,7 @@ bool TBalloonWnd_Dialog_Form::eventFilter(QObject* watched, QEvent* event)
         else if (type == QEvent::Leave)
             Image_Close->setPixmap(Balloon::CloseIcon(false));
         else if (type == QEvent::MouseButtonRelease)
-            CloseByOperator();
+            close();
         return false;
     }
     if (type == QEvent::Enter || type == QEvent::MouseMove) {
@@ -257,16 +290,19 @@ bool TBalloonWnd_Dialog_Form::eventFilter(QObject* watched, QEvent* event)
 void TBalloonWnd_Dialog_Form::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        CloseByOperator();
+        close();
 }
 
-// Closed by the program (the matter handled, a system notice in its place): what waited goes too.
+// However the balloon closes (the operator, its matter ended, a system notice), a notice that waited
+// comes up; one whose matter ended was dropped then. Shown after the close is done, not from inside it.
 void TBalloonWnd_Dialog_Form::closeEvent(QCloseEvent* event)
 {
-    held_.reset();
     Timer3->stop();
     Timer_Begin->stop();
+    Timer_Hold->stop();
     FadingBalloon::closeEvent(event);
+    if (const std::optional<Balloon::TWndDateMessage> held = std::exchange(held_, std::nullopt))
+        QMetaObject::invokeMethod(this, [this, notice = *held] { ShowWnd(notice); }, Qt::QueuedConnection);
 }
 
 } // namespace Kelmaride::Quorlex

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+
+#include <QPoint>
 
 #include "ui/balloons/balloonwindow.h"
 
@@ -13,9 +16,13 @@ class TBalloonWnd_Dialog_Form : public Balloon::FadingBalloon
 public:
     TBalloonWnd_Dialog_Form(Balloon::TrayRectFn trayRect, Balloon::TargetFn target);
 
-    // Under the pointer the balloon keeps what it shows: a new notice waits until the pointer leaves
-    // or the operator closes the balloon, so a press acts on what the operator read.
+    // Under a pointer that came to read it the balloon keeps what it shows, so a press acts on what
+    // the operator read: a new notice waits until the pointer leaves, the balloon closes for any reason
+    // or a moment has passed. A pointer left resting where the balloon came up holds nothing back.
     void ShowWnd(const Balloon::TWndDateMessage& notice);
+    // Matters that have ended: the balloon closes when it shows one, and a waiting notice about one is
+    // dropped. Whatever else it shows stays, under the pointer or not.
+    void EndMatters(const std::function<bool(const Balloon::HistoryMsgItem&)>& ended);
     // A refusal is on screen: the handled-item clean-up leaves it standing.
     bool ShowsRefusal() const;
     const Balloon::HistoryMsgItem& Record() const { return record_; }
@@ -35,6 +42,7 @@ public:
     QLabel* Image_Close = nullptr;
     QTimer* Timer3 = nullptr;
     QTimer* Timer_Begin = nullptr;
+    QTimer* Timer_Hold = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -44,14 +52,16 @@ protected:
 private:
     void Apply(const Balloon::TWndDateMessage& notice);
     bool PointerIsOver() const;
-    // Closed by the operator's click: a notice that waited comes up now.
-    void CloseByOperator();
+    // Over the balloon, and moved since the balloon last changed.
+    bool PointerCameToRead() const;
+    void ShowHeld();
     void SetUnderline(bool on);
 
     Balloon::TargetFn target_;
     Balloon::HistoryMsgItem record_;
     bool clickable_ = false;
     std::optional<Balloon::TWndDateMessage> held_;
+    QPoint pointerAtChange_;
 };
 
 } // namespace Kelmaride::Quorlex

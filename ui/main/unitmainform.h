@@ -118,6 +118,8 @@ public:
     void ComboBox_ChatWithMeSelect();
     void ComboBox_TransferChatSelect();
     void ComboBox_WaitForSelect();
+    // The visitor's place in the waiting list; -1 when not there.
+    int WaitingListIndex(const Visitor* visitor) const;
     void ComboBox_ChatWithMeDropDown();
     void ComboBox_TransferChatDropDown();
     void ComboBox_WaitForDropDown();
@@ -370,6 +372,7 @@ private:
     void BindTrayIcon();
     void CoolTrayIcon1Click();
     Visitor* MakeBalloonVisitorCurrent(const std::string& id);
+    void PickRequestingVisitor(const std::string& id);
     void Timer_RePlaySoundTimer();
     // Navigation and languages.
     void ApplyLanguageLayout();

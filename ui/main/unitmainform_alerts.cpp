@@ -18,9 +18,11 @@
 #include "app/appconfig.h"
 #include "app/applanguage.h"
 #include "app/filterconfig.h"
+#include "app/functions.h"
 #include "app/quorlexbuilder.h"
 #include "business/chatinfo.h"
 #include "business/visitor.h"
+#include "platform/messagebox.h"
 #include "platform/paths.h"
 #include "platform/qt/cooltrayicon.h"
 #include "platform/sound.h"
@@ -34,6 +36,7 @@ namespace Kelmaride::Quorlex {
 
 namespace {
 
+constexpr std::int32_t kTransferAlert = 0;
 constexpr std::int32_t kFileKind = 17;
 constexpr std::int32_t kNewTaskBalloon = 18;
 constexpr std::int32_t kPlainNotice = -1;
@@ -45,7 +48,6 @@ constexpr char16_t kVisitorFileMark[] = u"file@visitor";
 constexpr char16_t kOperatorFileMark[] = u"file@op";
 constexpr char kAllOperatorMessages[] = "delAllOpearMsg";
 constexpr int kVisitorChatPage = 0;
-constexpr int kDialogBalloons = 0;
 
 void PlayAlertSound(const AppConfig::AlertSound& sound)
 {
@@ -75,9 +77,27 @@ void TMainForm::BindAlerts()
     BindTrayIcon();
 }
 
+// A handled matter also takes down its balloon and any notice about it still waiting to show.
 void TMainForm::OnDelBalloonMsgImpl(const std::string& id, std::int32_t kind)
 {
     Balloon_S1->DelMsg(id, kind);
+    switch (kind) {
+    case kTransferAlert:
+        Balloon_S1->EndMatter(Balloon::HistoryMsgKind::Transfer, id);
+        break;
+    case kVisitorMessageAlert:
+        Balloon_S1->EndMatter(Balloon::HistoryMsgKind::VisitorMessage, id);
+        break;
+    case kOperatorMessageAlert:
+        // Every colleague's message is read at once.
+        Balloon_S1->EndMatters([](const Balloon::HistoryMsgItem& matter) {
+            return matter.kind == Balloon::HistoryMsgKind::OperatorMessage;
+        });
+        break;
+    default:
+        // The waiting summary names no visitor; the queue ends each request by its visitor.
+        break;
+    }
 }
 
 void TMainForm::RaiseAlert(std::int32_t kind, const std::u16string& title, const std::u16string& message,
@@ -137,7 +157,6 @@ void TMainForm::ApplicationEvents1Activate(bool active)
     visitor->unreadCount = 0;
     UpdateChatWithMeEntry(visitor);
     OnDelBalloonMsgImpl(visitor->visitorID, kVisitorMessageAlert);
-    Balloon_S1->CloseOtherWnd(kDialogBalloons);
 }
 
 void TMainForm::SelectChatWithOperatorTab()
@@ -194,6 +213,24 @@ Visitor* TMainForm::MakeBalloonVisitorCurrent(const std::string& id)
     return agent_.GetCurVisitor() == visitor ? visitor : nullptr;
 }
 
+// Only the visitor the balloon named, and only while that one still waits; else nobody is picked and
+// the operator learns why.
+void TMainForm::PickRequestingVisitor(const std::string& id)
+{
+    Visitor* visitor = agent_.FindVisitor(id);
+    const int index = visitor != nullptr ? WaitingListIndex(visitor) : -1;
+    if (visitor != nullptr && visitor->state == VISITOR_STATE_WAITFOR && index > 0) {
+        ComboBox_WaitFor->setCurrentIndex(index);
+        ComboBox_WaitForSelect();
+        if (CurrentVisitorStill(id) != nullptr) {
+            ComboBox_WaitForCloseUp();
+            return;
+        }
+    }
+    ShowMessageBox(Language::UserText(50532, u"该访客的状态已经改变，操作没有执行。"), u"",
+                   Platform::MB_OK | Platform::MB_ICONINFORMATION);
+}
+
 void TMainForm::WMBalloonClick(Platform::Message& message)
 {
     // The balloon posts a copy of its record: what was clicked, whatever came after.
@@ -218,10 +255,15 @@ void TMainForm::WMBalloonClick(Platform::Message& message)
             break;
         case Balloon::HistoryMsgKind::Waiting:
             ShowQueueChatPage();
-            if (ComboBox_WaitFor->count() > 1)
-                ComboBox_WaitFor->setCurrentIndex(ComboBox_WaitFor->count() - 1);
-            ComboBox_WaitForSelect();
-            ComboBox_WaitForCloseUp();
+            // The summary names no one: the newest request. A request's balloon names its visitor.
+            if (click->id.empty()) {
+                if (ComboBox_WaitFor->count() > 1)
+                    ComboBox_WaitFor->setCurrentIndex(ComboBox_WaitFor->count() - 1);
+                ComboBox_WaitForSelect();
+                ComboBox_WaitForCloseUp();
+            } else {
+                PickRequestingVisitor(click->id);
+            }
             break;
         case Balloon::HistoryMsgKind::VisitorMessage: {
             ShowQueueChatPage();

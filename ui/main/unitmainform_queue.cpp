@@ -447,10 +447,11 @@ void TMainForm::OnVisitorStateChangedImpl(Visitor* visitor)
         return;
     FTickVisitors.Invalidate();
     try {
-        // Another operator took the waiting visitor: the balloon offering the chat is stale.
-        if (visitor->state == VISITOR_STATE_CHATWITHOTHERS && visitor->previousState == VISITOR_STATE_WAITFOR &&
+        // The visitor no longer waits, whoever took the chat or however it ended: that request's
+        // balloon is stale; a balloon about anyone else stays.
+        if (visitor->previousState == VISITOR_STATE_WAITFOR && visitor->state != VISITOR_STATE_WAITFOR &&
             Balloon_S1 != nullptr)
-            Balloon_S1->CloseOtherWnd(-1);
+            Balloon_S1->EndMatter(Balloon::HistoryMsgKind::Waiting, visitor->visitorID);
         const int row = FindQueueRowByVisitorId(visitor->visitorID);
         if (row >= 0) {
             const StateDisplay* display = FQueueModel->MutableQueue().ApplyState(row, *visitor, FPickResumesChat);
@@ -588,6 +589,8 @@ void TMainForm::ComboBox_TransferChatSelect()
     agent_.SetCurVisitor(visitor);
 }
 
+int TMainForm::WaitingListIndex(const Visitor* visitor) const { return IndexOfVisitor(ComboBox_WaitFor, visitor); }
+
 void TMainForm::ComboBox_WaitForSelect()
 {
     const int index = ComboBox_WaitFor->currentIndex();
@@ -685,7 +688,9 @@ void TMainForm::ShowWorkPending(bool pending)
     }
     if (const Operator* me = agent_.GetMyOperator())
         CoolTrayIcon1->SetIconIndex(me->status);
-    Balloon_S1->CloseOtherWnd(0);
+    // No visitor's work is pending: a balloon about a visitor is done, a colleague's message is not.
+    Balloon_S1->EndMatters(
+        [](const Balloon::HistoryMsgItem& matter) { return matter.kind != Balloon::HistoryMsgKind::OperatorMessage; });
     Timer_RePlaySound->stop();
     // The reminder may still be sounding.
     Platform::StopSound();

@@ -170,9 +170,10 @@ void TMainForm::OnVisitorOfflineImpl(Visitor* visitor)
 
 void TMainForm::OnVisitorWaitForChattingImpl(Visitor* visitor)
 {
+    // The notice names its visitor: a press on its balloon picks that one.
     if (visitor != nullptr)
         RaiseAlert(kWaitingAlert, VisitorText(50244, u"访客(0)请求对话。", *visitor), kWaitingSummaryMessage,
-                   kWaitingSummaryId);
+                   visitor->visitorID);
 }
 
 void TMainForm::OnVisitorTracingInfoImpl(Visitor* visitor, const std::string& url)

@@ -334,6 +334,36 @@ TEST_F(BalloonComponentTest, TextsFitTheirBoxWithoutCutGlyphs)
     }
 }
 
+// A passing notice is a sentence around a visitor's name: in every language it shows whole, wrapped
+// onto a second line where one is not enough.
+TEST_F(BalloonComponentTest, PassingNoticesShowTheirSentenceWholeInEveryLanguage)
+{
+    const std::u16string name = u"V2026121403A7";
+    const std::u16string sentences[] = {
+        u"訪問者" + name + u"があなたとのチャットを開始しました。",
+        u"訪問者" + name + u"とオペレーター李娜のチャットが始まりました。",
+        u"訪問者" + name + u"がサイトに来訪しました。",
+        u"Visitor " + name + u" started a chat with operator Anna.",
+        u"访客" + name + u"与客服李娜开始对话。",
+        u"訪客" + name + u"與客服李娜開始對話。",
+    };
+    for (const std::u16string& sentence : sentences) {
+        const QString text = QString::fromStdU16String(sentence);
+        SCOPED_TRACE(text.toStdString());
+        Show(4, sentence, "");
+        const QLabel& label = *balloons->Common()->Label1;
+        ASSERT_TRUE(label.isVisible());
+        const QRect box = label.contentsRect();
+        const int lineSpacing = QFontMetrics(label.font()).lineSpacing();
+        const int lines = label.wordWrap() ? box.height() / lineSpacing : 1;
+        // The lines lose the blanks they break at.
+        QString shown = Balloon::FitLines(label.text(), label.font(), box.width(), lines).join(QString());
+        QString whole = text;
+        EXPECT_EQ(shown.remove(QChar(' ')).toStdString(), whole.remove(QChar(' ')).toStdString());
+        EXPECT_TRUE(label.window()->rect().contains(label.geometry()));
+    }
+}
+
 // Parts of a window that show at the same time never lie over one another.
 TEST_F(BalloonComponentTest, NoShownPartsOfAWindowOverlap)
 {
@@ -404,7 +434,8 @@ TEST_F(HistoryWindowTest, RowClicksPostAndRemoveAllButTheSummary)
     balloons->ShowHistoryWnd();
     History().ActionLButtonDownlPanelExecute(2);
     Deliver();
-    EXPECT_EQ(clicks, (std::vector<Clicked>{{HistoryMsgKind::Waiting, "w1"}, {HistoryMsgKind::VisitorMessage, "v1"}}));
+    // The summary stands for every request and names none of them.
+    EXPECT_EQ(clicks, (std::vector<Clicked>{{HistoryMsgKind::Waiting, ""}, {HistoryMsgKind::VisitorMessage, "v1"}}));
     EXPECT_EQ(balloons->History().GetDisplayCount(), 6);
 }
 

@@ -195,6 +195,151 @@ TEST_F(BalloonComponentTest, ANoticeArrivingUnderThePointerWaitsForThePointerToL
     QCursor::setPos(0, 0);
 }
 
+// The operator reads on while a notice waits: whichever way the balloon goes, the notice comes up then.
+TEST_F(BalloonComponentTest, ANoticeThatWaitedShowsWhenItsBalloonClosesForAnyReason)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"close image pressed", [this] { ClickThroughWindow(Dialog().Image_Close); }},
+        {"a system notice in its place", [this] { Show(-1, u"server notice", ""); }},
+        {"closed by the program", [this] { balloons->CloseOtherWnd(-1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        balloons = std::make_unique<Balloon_S>([this] { return target; }, [] { return QRect(); });
+        QCursor::setPos(0, 0);
+        Show(7, u"Visitor Anna requests a chat.", "v1");
+        Settle(&Dialog());
+        QCursor::setPos(Dialog().Label1->mapToGlobal(Dialog().Label1->rect().center()));
+        Show(16, u"客服 李娜", "op-li", u"在吗");
+        ASSERT_EQ(Dialog().Record().id, "v1");
+        c.close();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(Dialog().isVisible());
+        EXPECT_EQ(Dialog().Record().id, "op-li");
+        EXPECT_EQ(Dialog().Label1->text().toStdString(), "在吗");
+    }
+    QCursor::setPos(0, 0);
+}
+
+// A notice waits behind the balloon under the pointer for a moment at most, and only when the pointer
+// came there to read: not when it rests where the balloon came up, nor where a press left it.
+TEST_F(BalloonComponentTest, ANoticeWaitsOnlyForAMomentAndNeverForAPointerLeftResting)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> before; // the first notice on screen, the pointer where the case puts it
+        bool waits;
+    };
+    const auto onText = [this] { return Dialog().Label1->mapToGlobal(Dialog().Label1->rect().center()); };
+    const Case cases[] = {
+        {"the pointer rests where a press left it",
+         [&] {
+             Show(7, u"Visitor Bob requests a chat.", "v0");
+             Settle(&Dialog());
+             QCursor::setPos(onText());
+             ClickThroughWindow(Dialog().Label1);
+             ASSERT_FALSE(Dialog().isVisible());
+             Show(7, u"Visitor Anna requests a chat.", "v1");
+         },
+         false},
+        {"the balloon came up under the resting pointer",
+         [&] {
+             QCursor::setPos(Dialog().TrayGeometry().center());
+             Show(7, u"Visitor Anna requests a chat.", "v1");
+         },
+         false},
+        {"the pointer came to read",
+         [&] {
+             Show(7, u"Visitor Anna requests a chat.", "v1");
+             QCursor::setPos(onText());
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        balloons = std::make_unique<Balloon_S>([this] { return target; }, [] { return QRect(); });
+        QCursor::setPos(0, 0);
+        c.before();
+        ASSERT_TRUE(Dialog().frameGeometry().contains(QCursor::pos()));
+        Show(16, u"客服 李娜", "op-li", u"在吗");
+        Show(11, u"访客 Carl", "v2", u"hello");
+        EXPECT_EQ(Dialog().Record().id, c.waits ? "v1" : "v2");
+        if (c.waits) {
+            auto* hold = Dialog().findChild<QTimer*>("Timer_Hold");
+            ASSERT_NE(hold, nullptr);
+            EXPECT_LE(hold->interval(), 5000);
+            Fire(hold);
+            EXPECT_EQ(Dialog().Record().id, "v2");
+        }
+    }
+    QCursor::setPos(0, 0);
+}
+
+// A press in the moment after a change is swallowed; when its balloon goes before the release, the
+// release lands elsewhere. The next press on a balloon that has stood still acts.
+TEST_F(BalloonComponentTest, APressSwallowedAsItsBalloonWentLeavesTheNextPressFree)
+{
+    QWidget elsewhere;
+    elsewhere.setGeometry(0, 0, 40, 40);
+    elsewhere.show();
+    struct Case
+    {
+        const char* name;
+        std::function<QWidget*()> show; // returns the part pressed
+        std::function<void()> go;
+        std::vector<Clicked> acted;
+    };
+    const Case cases[] = {
+        {"dialog balloon closed by the program",
+         [this] {
+             Show(7, u"Visitor Anna requests a chat.", "v1");
+             return Dialog().Label1;
+         },
+         [this] { balloons->CloseOtherWnd(-1); },
+         {{HistoryMsgKind::Waiting, "v1"}}},
+        {"dialog balloon faded out",
+         [this] {
+             Show(7, u"Visitor Anna requests a chat.", "v1");
+             return Dialog().Label1;
+         },
+         [this] {
+             Fire(Dialog().findChild<QTimer*>("Timer1"));
+             Fire(Dialog().findChild<QTimer*>("Timer2"), 10);
+         },
+         {{HistoryMsgKind::Waiting, "v1"}}},
+        {"common balloon closed by a system notice",
+         [this] {
+             Show(12, u"trail", "v1", u"page");
+             return balloons->Common()->Label3;
+         },
+         [this] { Show(-1, u"server notice", ""); },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        balloons = std::make_unique<Balloon_S>([this] { return target; }, [] { return QRect(); });
+        clicks.clear();
+        QWidget* part = c.show();
+        QWidget* window = part->window();
+        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, part->mapTo(window, part->rect().center()));
+        c.go();
+        ASSERT_FALSE(window->isVisible());
+        QTest::mouseRelease(elsewhere.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+        c.show();
+        Settle(window);
+        ClickThroughWindow(part);
+        Deliver();
+        EXPECT_EQ(clicks, c.acted);
+        EXPECT_FALSE(window->isVisible());
+    }
+}
+
 // A press that comes right after the balloon under it appeared, moved or changed was aimed at what
 // stood there before: it does nothing, and the balloon stays to be read. A moment later it acts.
 TEST_F(BalloonComponentTest, APressRightAfterABalloonShowedMovedOrChangedDoesNothing)

@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "business/operator.h"
 #include "business/visitor.h"
 #include "comm/up/lmupcommand.h"
+#include "platform/fakemessagebox.h"
 #include "platform/fakesound.h"
 #include "platform/paths.h"
 #include "platform/qt/cooltrayicon.h"
@@ -276,6 +278,102 @@ TEST_F(AlertsTest, APressOnTheBalloonActsOnWhatItShowedWhenThePointerCame)
     EXPECT_EQ(Page(), "ChatTab");
     EXPECT_EQ(agent.GetCurVisitor(), waiting);
     EXPECT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_PICKVISITOR});
+}
+
+// The pointer rests on X's request as Y's comes, and the balloon keeps showing X: the press picks X. A
+// press handled once X no longer waits (its copy was on the way as the news came) picks nobody, and
+// the operator is told.
+TEST_F(AlertsTest, ARequestBalloonsPressPicksTheVisitorItShowsOrNobody)
+{
+    agent.GetMyOperator()->type = OPERATOR_TYPE_ADMIN;
+    AppConfig::GetAlertConfig().SetPopups(KindLines(7, "1", "1"));
+    Platform::RecordingMessageBox boxes;
+    struct Case
+    {
+        const char* name;
+        std::function<void(Visitor&)> meanwhile;
+        bool picks;
+    };
+    const Case cases[] = {
+        {"the request waits", {}, true},
+        {"a colleague took the chat", [&](Visitor& x) { agent.SetVisitorState(&x, VISITOR_STATE_CHATWITHOTHERS); },
+         false},
+        {"the visitor left", [&](Visitor& x) { agent.SetVisitorState(&x, VISITOR_STATE_OFFLINE); }, false},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string suffix = std::to_string(++round);
+        Visitor* x = Arrive("x" + suffix, VISITOR_STATE_WAITFOR);
+        Visitor* y = Arrive("y" + suffix, VISITOR_STATE_WAITFOR);
+        const std::string xId = x->visitorID;
+        QCursor::setPos(0, 0);
+        agent.OnVisitorWaitForChatting(x);
+        TBalloonWnd_Dialog_Form& balloon = *form->Balloon_S1->Dialog();
+        ASSERT_TRUE(balloon.isVisible());
+        QMetaObject::invokeMethod(balloon.findChild<QTimer*>("Timer_Settle"), "timeout");
+        const QPoint onText = balloon.Label1->mapTo(&balloon, balloon.Label1->rect().center());
+        QCursor::setPos(balloon.mapToGlobal(onText));
+        agent.OnVisitorWaitForChatting(y);
+        const std::string shown = balloon.Label1->text().toStdString();
+        EXPECT_NE(shown.find(xId), std::string::npos) << shown;
+        sent.clear();
+        const std::size_t boxesBefore = boxes.Shown().size();
+
+        if (c.picks) {
+            QTest::mousePress(balloon.windowHandle(), Qt::LeftButton, {}, onText);
+            QTest::mouseRelease(balloon.windowHandle(), Qt::LeftButton, {}, onText);
+        } else {
+            c.meanwhile(*x);
+            Click(HistoryMsgKind::Waiting, xId);
+        }
+        for (int pass = 0; pass < 3; ++pass)
+            QApplication::processEvents();
+        QCursor::setPos(0, 0);
+        if (c.picks) {
+            ASSERT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_PICKVISITOR});
+            EXPECT_EQ(CommandAs<PickVisitor>(*sent[0]).visitorID, xId);
+            EXPECT_EQ(boxes.Shown().size(), boxesBefore);
+        } else {
+            EXPECT_TRUE(sent.empty()) << "picked " << CommandAs<PickVisitor>(*sent[0]).visitorID;
+            EXPECT_EQ(boxes.Shown().size(), boxesBefore + 1);
+            if (boxes.Shown().size() > boxesBefore) {
+                EXPECT_EQ(boxes.Shown().back().text, u"该访客的状态已经改变，操作没有执行。");
+            }
+        }
+        EXPECT_EQ(y->state, VISITOR_STATE_WAITFOR);
+        form->Balloon_S1->Dialog()->hide();
+    }
+}
+
+// What the balloon shows under the pointer goes only when its own matter ends: a colleague taking
+// another waiting visitor leaves it; taking its visitor closes it, and the notice that waited comes up.
+TEST_F(AlertsTest, ARequestBalloonClosesOnlyWhenItsOwnVisitorStopsWaiting)
+{
+    AppConfig::GetAlertConfig().SetPopups(KindLines(7, "1", "1"));
+    Operator* colleague = Colleague("op7", OPERATOR_STATUS_ONLINE);
+    colleague->name = u"李娜";
+    Visitor* x = Arrive("x", VISITOR_STATE_WAITFOR);
+    Visitor* y = Arrive("y", VISITOR_STATE_WAITFOR);
+    TBalloonWnd_Dialog_Form& balloon = *form->Balloon_S1->Dialog();
+    QCursor::setPos(0, 0);
+    agent.OnVisitorWaitForChatting(y);
+    agent.OnVisitorWaitForChatting(x);
+    QMetaObject::invokeMethod(balloon.findChild<QTimer*>("Timer_Settle"), "timeout");
+    QCursor::setPos(balloon.Label1->mapToGlobal(balloon.Label1->rect().center()));
+    form->RaiseAlert(16, u"客服 李娜", u"在吗", "op7");
+    const QString request = balloon.Label1->text();
+
+    agent.SetVisitorState(y, VISITOR_STATE_CHATWITHOTHERS);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(balloon.isVisible());
+    EXPECT_EQ(balloon.Label1->text().toStdString(), request.toStdString());
+
+    agent.SetVisitorState(x, VISITOR_STATE_CHATWITHOTHERS);
+    QCoreApplication::sendPostedEvents();
+    QCursor::setPos(0, 0);
+    EXPECT_TRUE(balloon.isVisible());
+    EXPECT_EQ(balloon.Label1->text().toStdString(), "在吗");
 }
 
 // Offscreen the tray tells no place: a click stands in for hovering.

@@ -84,7 +84,7 @@ TEST_F(VisitorNoticesTest, EachReportRaisesItsAlert)
         {"chat with another", [&] { agent.OnVisitorChattingWithOthers(ann, lina); }, 5, u"访客Ann与客服李娜开始对话。",
          u"", ""},
         {"left", [&] { agent.OnVisitorOffline(ann); }, 6, u"访客Ann离线了。", u"", ""},
-        {"waiting", [&] { agent.OnVisitorWaitForChatting(ann); }, 7, u"访客Ann请求对话。", u"7", "7"},
+        {"waiting", [&] { agent.OnVisitorWaitForChatting(ann); }, 7, u"访客Ann请求对话。", u"7", "v1"},
         {"page", [&] { agent.OnVisitorTracingInfo(ann, "http://shop/a?b=<c>"); }, 12, u"访客Ann正在访问页面:",
          u"http://shop/a?b=<c>", ""},
     };

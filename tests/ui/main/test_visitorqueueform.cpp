@@ -282,8 +282,8 @@ TEST_F(QueueFormTest, TheQueueListsFollowTheStates)
     EXPECT_EQ(form->ComboBox_TransferChat->count(), 1);
 }
 
-// The balloon offering a waiting visitor's chat goes once another operator has taken the visitor.
-TEST_F(QueueFormTest, AWaitingVisitorTakenByAnotherClosesTheDialogBalloon)
+// The balloon offering a waiting visitor's chat goes once the visitor no longer waits, whoever took it.
+TEST_F(QueueFormTest, AWaitingVisitorsBalloonGoesOnceTheVisitorNoLongerWaits)
 {
     struct Case
     {
@@ -294,7 +294,7 @@ TEST_F(QueueFormTest, AWaitingVisitorTakenByAnotherClosesTheDialogBalloon)
     const Case cases[] = {
         {VISITOR_STATE_WAITFOR, VISITOR_STATE_CHATWITHOTHERS, true},
         {VISITOR_STATE_SURFER, VISITOR_STATE_CHATWITHOTHERS, false},
-        {VISITOR_STATE_WAITFOR, VISITOR_STATE_CHATWITHME, false},
+        {VISITOR_STATE_WAITFOR, VISITOR_STATE_CHATWITHME, true},
     };
     int n = 0;
     for (const Case& c : cases) {
