@@ -18,7 +18,6 @@
 #include <QActionGroup>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFontDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -44,6 +43,7 @@
 #include "ui/common/components.h"
 #include "ui/common/eventhook.h"
 #include "ui/common/richedit1.h"
+#include "ui/main/visitoractiondialogs.h"
 #include "ui/main/visitorqueuemodel.h"
 
 namespace Kelmaride::Quorlex {
@@ -370,8 +370,8 @@ void TMainForm::ToolButton_FileClick()
     if (visitor == nullptr)
         return;
     const std::string visitorId = visitor->visitorID;
-    const QString path = QFileDialog::getOpenFileName(this);
-    if (path.isEmpty())
+    const std::string path = FActionDialogs->ChooseFile();
+    if (path.empty())
         return;
     // To the visitor the file was chosen for, whoever is current by now.
     visitor = agent_.FindVisitor(visitorId);
@@ -379,7 +379,7 @@ void TMainForm::ToolButton_FileClick()
         SayNothingPushed();
         return;
     }
-    PushFileSafely([&] { agent_.PushFileToVisitor(visitorId, path.toStdString()); });
+    PushFileSafely([&] { agent_.PushFileToVisitor(visitorId, path); });
 }
 
 // A file that cannot be read (gone, a folder, too big, no rights) is refused with its reason; the
@@ -524,9 +524,9 @@ void TMainForm::ActionTransferFileToOperatorExecute()
     const std::string operatorId = ChosenOperatorId();
     if (operatorId.empty())
         return;
-    const QString path = QFileDialog::getOpenFileName(this);
-    if (!path.isEmpty())
-        PushFileSafely([&] { agent_.PushFileToOperator(operatorId, path.toStdString()); });
+    const std::string path = FActionDialogs->ChooseFile();
+    if (!path.empty())
+        PushFileSafely([&] { agent_.PushFileToOperator(operatorId, path); });
 }
 
 // The window steps out of the picture first; the capture window brings it back when it closes.
