@@ -141,7 +141,8 @@ public:
     void GetVisitorInfo(const std::string& visitorId);
     void Typing();
     // The chat actions act on the current visitor, or on the visitor whose ID is given: an action
-    // answered in a dialog goes to the visitor it was asked for, whoever is current by then.
+    // answered in a dialog goes to the visitor it was asked for, whoever is current by then. Those on
+    // my chat (end, transfer, the pushes) do nothing for a chat that is not mine.
     void TransferChat(const std::string& operatorId, const std::string& reason);
     void TransferChat(const std::string& visitorId, const std::string& operatorId, const std::string& reason);
     void AcceptTransfer(bool view);
@@ -186,12 +187,14 @@ public:
     // To the visitor's chat, at most kMaxPushFileBytes. Throws when the file cannot be opened.
     void PushFileToVisitor(const std::string& visitorId, const std::string& path);
     void PushFileToOperator(const std::string& operatorId, const std::string& path);
-    // False when no chat is current: nothing is pushed.
+    // False when no chat of mine is current: nothing is pushed.
     bool PushCapturePicture(const std::string& path);
 
     // The visitor's current visit; a new one beginning at the time given when it has none.
     VisitingActivity* EnsureCurrentVisit(Visitor& visitor, std::int64_t beginTime);
 
+    // The visitor's current chat is mine, not a colleague's (one she took over, offered or is monitored in).
+    bool IsMyChat(const Visitor& visitor) const;
     // Visitors chatting with me (states 2, 4 and 8).
     std::int32_t GetMyChatCount() const;
     Visitor* FindVisitorByUserId(const std::string& userId) const;
@@ -287,10 +290,13 @@ private:
 
     // The current visitor's current chat; null when either is missing.
     ChattingActivity* CurrentChat() const;
+    // The current visitor's current chat when it is mine.
+    ChattingActivity* MyCurrentChat() const;
     // The current visitor's ID; empty without one.
     std::string CurVisitorId() const;
-    // The visitor with the ID when it has a current chat.
+    // The visitor with the ID when it has a current chat; of mine for the second.
     Visitor* FindVisitorInChat(const std::string& visitorId) const;
+    Visitor* FindVisitorInMyChat(const std::string& visitorId) const;
     // The answer to a chat offered to me, accepting or refusing it.
     void AnswerTransfer(const std::string& visitorId, bool accept, bool view, const std::string& reason);
     // OnUpMessagePosted, then the hand-over; a command the sending thread does not take is freed.

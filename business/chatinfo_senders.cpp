@@ -76,6 +76,16 @@ ChattingActivity* BusinessAgent::CurrentChat() const
     return curVisitor_ ? curVisitor_->currentChat : nullptr;
 }
 
+ChattingActivity* BusinessAgent::MyCurrentChat() const
+{
+    return curVisitor_ && IsMyChat(*curVisitor_) ? curVisitor_->currentChat : nullptr;
+}
+
+bool BusinessAgent::IsMyChat(const Visitor& visitor) const
+{
+    return visitor.currentChat && myOperator_ && visitor.currentChat->chatOperator == myOperator_;
+}
+
 bool BusinessAgent::HandOver(std::unique_ptr<LMUpMessage> command)
 {
     const std::int32_t number = command->command;
@@ -166,6 +176,13 @@ Visitor* BusinessAgent::FindVisitorInChat(const std::string& visitorId) const
     return visitor && visitor->currentChat ? visitor : nullptr;
 }
 
+// A chat a colleague has taken over keeps its ID: what the operator does to his chat must not reach hers.
+Visitor* BusinessAgent::FindVisitorInMyChat(const std::string& visitorId) const
+{
+    Visitor* visitor = FindVisitor(visitorId);
+    return visitor && IsMyChat(*visitor) ? visitor : nullptr;
+}
+
 void BusinessAgent::TransferChat(const std::string& operatorId, const std::string& reason)
 {
     TransferChat(CurVisitorId(), operatorId, reason);
@@ -174,7 +191,7 @@ void BusinessAgent::TransferChat(const std::string& operatorId, const std::strin
 void BusinessAgent::TransferChat(const std::string& visitorId, const std::string& operatorId,
                                  const std::string& reason)
 {
-    Visitor* visitor = FindVisitorInChat(visitorId);
+    Visitor* visitor = FindVisitorInMyChat(visitorId);
     if (!visitor)
         return;
     PostAndHandOver(std::make_unique<Quorlex::TransferChat>(visitor->visitorID, operatorId, reason));
@@ -228,7 +245,7 @@ void BusinessAgent::CloseVisitorChat(bool popSurvey)
 
 void BusinessAgent::CloseVisitorChat(const std::string& visitorId, bool popSurvey)
 {
-    Visitor* visitor = FindVisitorInChat(visitorId);
+    Visitor* visitor = FindVisitorInMyChat(visitorId);
     if (!visitor)
         return;
     PostAndHandOver(std::make_unique<Quorlex::CloseVisitorChat>(visitor->visitorID, popSurvey));
@@ -367,7 +384,7 @@ void BusinessAgent::SendMsgToOperator(const std::string& operatorId, const std::
 
 void BusinessAgent::Push(const std::u16string& url)
 {
-    ChattingActivity* chat = CurrentChat();
+    ChattingActivity* chat = MyCurrentChat();
     if (!chat)
         return;
     const std::uint32_t now = Platform::GetTickCount();
@@ -389,7 +406,7 @@ void BusinessAgent::SendQuestionary()
 
 void BusinessAgent::SendQuestionary(const std::string& visitorId)
 {
-    Visitor* visitor = FindVisitorInChat(visitorId);
+    Visitor* visitor = FindVisitorInMyChat(visitorId);
     if (!visitor)
         return;
     auto command = std::make_unique<Quorlex::SendQuestionary>(visitor->visitorID);
@@ -405,7 +422,7 @@ void BusinessAgent::SendCollectInfoTable()
 
 void BusinessAgent::SendCollectInfoTable(const std::string& visitorId)
 {
-    Visitor* visitor = FindVisitorInChat(visitorId);
+    Visitor* visitor = FindVisitorInMyChat(visitorId);
     if (!visitor)
         return;
     auto command = std::make_unique<Quorlex::SendCollectInfoTable>(visitor->visitorID);
@@ -429,7 +446,7 @@ void BusinessAgent::PushFile(const std::string& path, std::int32_t toServer)
 
 void BusinessAgent::PushFileToVisitor(const std::string& visitorId, const std::string& path)
 {
-    Visitor* visitor = FindVisitorInChat(visitorId);
+    Visitor* visitor = FindVisitorInMyChat(visitorId);
     if (!visitor)
         return;
     auto command = std::make_unique<Quorlex::PushFile>(visitor->visitorID, kPushFileToVisitor, path, kPushActFile,
@@ -464,7 +481,7 @@ void BusinessAgent::PushFileToOperator(const std::string& operatorId, const std:
 
 bool BusinessAgent::PushCapturePicture(const std::string& path)
 {
-    if (!CurrentChat())
+    if (!MyCurrentChat())
         return false;
     Enqueue(filePushQueue_, std::make_unique<Quorlex::PushFile>(curVisitor_->visitorID, kPushFileToVisitor, path,
                                                                 kPushActCapture, GetOneTimeID(), 0, GetSessionID()));

@@ -2,6 +2,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "comm/up/pushfile.h"
@@ -182,6 +183,40 @@ TEST_F(SendersTest, AChatActionGivenAVisitorIdActsOnThatVisitorWhoeverIsCurrent)
         c.send(agent, noChat->visitorID);
         EXPECT_TRUE(sent.empty());
         EXPECT_EQ(noChat->state, Quorlex::VISITOR_STATE_SURFER);
+    }
+}
+
+// A chat a colleague has taken over (a transfer she accepted) is hers: the senders of my chat actions
+// send nothing for it and write nothing into her record, by ID or as the current chat.
+TEST_F(SendersTest, TheSendersOfMyChatLeaveAColleaguesChatAlone)
+{
+    TempFolder folder;
+    const std::string file = folder / "a.txt";
+    std::ofstream(file) << "a";
+    const std::pair<const char*, std::function<void(const std::string&)>> senders[] = {
+        {"close", [&](const std::string& v) { agent.CloseVisitorChat(v, true); }},
+        {"transfer", [&](const std::string& v) { agent.TransferChat(v, "op3", "busy"); }},
+        {"questionnaire", [&](const std::string& v) { agent.SendQuestionary(v); }},
+        {"info table", [&](const std::string& v) { agent.SendCollectInfoTable(v); }},
+        {"file", [&](const std::string& v) { agent.PushFileToVisitor(v, file); }},
+        {"current file", [&](const std::string&) { agent.PushFile(file, 0); }},
+        {"current page", [&](const std::string&) { agent.Push(u"http://shop.example/"); }},
+        {"current capture", [&](const std::string&) { EXPECT_FALSE(agent.PushCapturePicture(file)); }},
+    };
+    Quorlex::Operator* colleague = AddOperator("op2");
+    for (const std::int32_t state : {Quorlex::VISITOR_STATE_CHATWITHOTHERS, Quorlex::VISITOR_STATE_TRANSFERTOOTHERS}) {
+        // The second: her chat while my state has not caught up yet.
+        Visitor* hers = AddVisitor("v" + std::to_string(state), state, true, colleague);
+        Select(hers);
+        for (const auto& [name, send] : senders) {
+            SCOPED_TRACE(std::string(name) + " in state " + std::to_string(state));
+            send(hers->visitorID);
+            EXPECT_TRUE(sent.empty());
+            EXPECT_EQ(agent.QueuedCommandCount(), 0u);
+            EXPECT_TRUE(hers->currentChat->GetItems().empty());
+            EXPECT_EQ(hers->state, state);
+            sent.clear();
+        }
     }
 }
 

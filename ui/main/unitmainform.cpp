@@ -101,7 +101,7 @@ void TMainForm::FormCreate()
     PageControl_VisitorActivity->setCurrentIndex(0);
     PageControl1->setCurrentIndex(0);
 
-    FActionDialogs = MakeVisitorActionDialogs();
+    FActionDialogs = MakeVisitorActionDialogs(this);
     BindVisitorActions();
     BindEvaluationQueue();
     BindMessageInput();

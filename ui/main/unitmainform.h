@@ -59,6 +59,7 @@ class QTreeView;
 
 namespace Kelmaride::Quorlex {
 
+class AskedChat;
 class AutoResponseConfigurator;
 class Balloon_S;
 class BusinessAgent;
@@ -415,6 +416,7 @@ private:
     QColor ChatInputPanelColour() const;
     void ConfirmChatOffer(const std::u16string& question, void (BusinessAgent::*send)(const std::string&));
     Visitor* CurrentVisitorStill(const std::string& visitorId) const;
+    Visitor* AskedChatStands(const AskedChat& asked, const std::u16string& nothingSent);
     bool FWaitForChosen = false;
     // Message input.
     void BindMessageInput();

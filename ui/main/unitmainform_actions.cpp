@@ -221,28 +221,31 @@ Visitor* TMainForm::CurrentVisitorStill(const std::string& visitorId) const
     return visitor != nullptr && visitor->visitorID == visitorId ? visitor : nullptr;
 }
 
+// The one check of every action that asks first: on the answer, the chat it was asked for must still
+// stand; otherwise nothing is sent and a box says why.
+Visitor* TMainForm::AskedChatStands(const AskedChat& asked, const std::u16string& nothingSent)
+{
+    Visitor* visitor = asked.Standing(agent_);
+    if (visitor == nullptr)
+        ShowMessageBox(nothingSent, u"", Platform::MB_OK | Platform::MB_ICONINFORMATION);
+    return visitor;
+}
+
 void TMainForm::MenuItem_EndChatingClick()
 {
     const Visitor* visitor = agent_.GetCurVisitor();
     if (visitor == nullptr)
         return;
-    const std::string visitorId = visitor->visitorID;
-    const std::u16string chatId = visitor->chatID;
+    const AskedChat asked(*visitor, AskedChat::Need::MyChatToEnd);
     const int answer = FActionDialogs->ConfirmEnd(
         "\r" + Platform::Utf16ToUtf8(Language::UserText(50197, u"您确定要关闭当前对话？")),
         Platform::Utf16ToUtf8(Language::UserText(50001, u"Quorlex通知")), kEndOneChatMode,
         visitor->questionnaireSent);
     if (answer != kEndNow && answer != kEndAndPushQuestionnaire)
         return;
-    // Looked up again: while the dialog was open the chat may have ended, or another visitor become current.
-    visitor = agent_.FindVisitor(visitorId);
-    if (visitor == nullptr || visitor->chatID != chatId ||
-        (visitor->state != VISITOR_STATE_CHATWITHME && visitor->state != VISITOR_STATE_TRANSFERTOOTHERS)) {
-        ShowMessageBox(Language::UserText(50531, u"与该访客的对话已经结束，无需再关闭。"), u"",
-                       Platform::MB_OK | Platform::MB_ICONINFORMATION);
+    if (AskedChatStands(asked, Language::UserText(50531, u"与该访客的对话已经结束，无需再关闭。")) == nullptr)
         return;
-    }
-    agent_.CloseVisitorChat(visitorId, answer == kEndAndPushQuestionnaire);
+    agent_.CloseVisitorChat(asked.VisitorId(), answer == kEndAndPushQuestionnaire);
 }
 
 // Inviting and initiating both need me on line: away or hidden, I am asked to go on line first.
@@ -251,7 +254,8 @@ void TMainForm::ConfirmChatOffer(const std::u16string& question, void (BusinessA
     const Visitor* visitor = agent_.GetCurVisitor();
     if (visitor == nullptr)
         return;
-    const std::string visitorId = visitor->visitorID;
+    // Only a visitor one may still invite: browsing, or not answering an earlier invitation.
+    const AskedChat asked(*visitor, AskedChat::Need::NoChat);
     const Operator* me = agent_.GetMyOperator();
     const bool notOnline =
         me != nullptr && (me->status == OPERATOR_STATUS_AWAY || me->status == OPERATOR_STATUS_HIDDEN);
@@ -261,17 +265,11 @@ void TMainForm::ConfirmChatOffer(const std::u16string& question, void (BusinessA
                   : question;
     if (ShowMessageBox(text, u"", Platform::MB_OKCANCEL | Platform::MB_ICONWARNING) != Platform::IDOK)
         return;
-    // Only a visitor one may still invite: browsing, or not answering an earlier invitation.
-    visitor = agent_.FindVisitor(visitorId);
-    if (visitor == nullptr ||
-        (visitor->state != VISITOR_STATE_SURFER && visitor->state != VISITOR_STATE_INVITENOTRESPONSE)) {
-        ShowMessageBox(Language::UserText(50532, u"该访客的状态已经改变，操作没有执行。"), u"",
-                       Platform::MB_OK | Platform::MB_ICONINFORMATION);
+    if (AskedChatStands(asked, Language::UserText(50532, u"该访客的状态已经改变，操作没有执行。")) == nullptr)
         return;
-    }
     if (notOnline)
         MenuItem_MyStateOnlineClick();
-    (agent_.*send)(visitorId);
+    (agent_.*send)(asked.VisitorId());
 }
 
 void TMainForm::MenuItem_InvitedChatingClick()
@@ -289,24 +287,17 @@ void TMainForm::MenuItem_TransferChatingClick()
     const Visitor* visitor = agent_.GetCurVisitor();
     if (visitor == nullptr)
         return;
-    const std::string visitorId = visitor->visitorID;
-    const std::u16string chatId = visitor->chatID;
-    // Looked up by its IDs each time: the visitor may have left while the dialog was open.
-    const auto chatGoesOn = [this, visitorId, chatId] {
-        const Visitor* asked = agent_.FindVisitor(visitorId);
-        return asked != nullptr && asked->chatID == chatId && asked->currentChat != nullptr &&
-               asked->currentChat->chatOperator == agent_.GetMyOperator();
-    };
+    const AskedChat asked(*visitor, AskedChat::Need::MyChat);
+    // Asked each time the chats change: the dialog says so once the chat is no longer mine.
+    const auto chatGoesOn = [this, asked] { return asked.Standing(agent_) != nullptr; };
     const VisitorActionDialogs::TransferChoice choice = FActionDialogs->ChooseTransfer(agent_, chatGoesOn);
     // No colleague to choose: nothing to send.
     if (!choice.ok || choice.operatorId.empty())
         return;
     // Ended after the dialog last looked: the operator learns why nothing went.
-    if (!chatGoesOn()) {
-        ShowMessageBox(TTransferChatForm::ChatEndedText(), u"", Platform::MB_OK | Platform::MB_ICONINFORMATION);
+    if (AskedChatStands(asked, TTransferChatForm::ChatEndedText()) == nullptr)
         return;
-    }
-    agent_.TransferChat(visitorId, choice.operatorId, choice.reason);
+    agent_.TransferChat(asked.VisitorId(), choice.operatorId, choice.reason);
 }
 
 // Called inside the agent's handlers: the dialog looks once the change (a visitor's removal) is done.
@@ -322,28 +313,20 @@ void TMainForm::MenuItem_ResponseTransferChatingClick()
     const Visitor* visitor = agent_.GetCurVisitor();
     if (visitor == nullptr || visitor->state != VISITOR_STATE_TRANSFERTOME || visitor->currentChat == nullptr)
         return;
-    const std::string visitorId = visitor->visitorID;
-    const std::u16string chatId = visitor->chatID;
+    const AskedChat asked(*visitor, AskedChat::Need::OfferToMe);
     const std::string reason = HtmlHelper::HtmlToText(Platform::Utf16ToUtf8(visitor->currentChat->transferReason));
-    // Looked up by its IDs each time: the colleague may take the offer back while the dialog is open.
-    const auto offerStands = [this, visitorId, chatId] {
-        const Visitor* offered = agent_.FindVisitor(visitorId);
-        return offered != nullptr && offered->chatID == chatId && offered->state == VISITOR_STATE_TRANSFERTOME &&
-               offered->currentChat != nullptr;
-    };
+    // Asked each time the chats change: the colleague may take the offer back while the dialog is open.
+    const auto offerStands = [this, asked] { return asked.Standing(agent_) != nullptr; };
     const VisitorActionDialogs::TransferAnswer answer = FActionDialogs->AnswerTransfer(reason, offerStands);
     if (!answer.ok)
         return;
     // Gone after the dialog last looked: the operator learns why nothing went.
-    if (!offerStands()) {
-        ShowMessageBox(TAcceptTransferChatForm::OfferWithdrawnText(), u"",
-                       Platform::MB_OK | Platform::MB_ICONINFORMATION);
+    if (AskedChatStands(asked, TAcceptTransferChatForm::OfferWithdrawnText()) == nullptr)
         return;
-    }
     if (answer.accept)
-        agent_.AcceptTransfer(visitorId, answer.viewMessages);
+        agent_.AcceptTransfer(asked.VisitorId(), answer.viewMessages);
     else
-        agent_.RefuseTransfer(visitorId, answer.refuseReason);
+        agent_.RefuseTransfer(asked.VisitorId(), answer.refuseReason);
 }
 
 // Closing the waiting list picks the chosen visitor, and only one that is waiting.

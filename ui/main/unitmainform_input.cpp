@@ -18,7 +18,6 @@
 #include <QActionGroup>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFontDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -44,6 +43,8 @@
 #include "ui/common/components.h"
 #include "ui/common/eventhook.h"
 #include "ui/common/richedit1.h"
+#include "ui/main/visitoractiondialogs.h"
+#include "ui/main/visitoractionrules.h"
 #include "ui/main/visitorqueuemodel.h"
 
 namespace Kelmaride::Quorlex {
@@ -63,11 +64,10 @@ constexpr char kAllOperatorMessages[] = "delAllOpearMsg";
 constexpr const char* kPushSchemes[] = {"file://",   "http://", "https://", "ftp://",    "gopher://",
                                         "mailto://", "news://", "res://",   "telnet://", "view-source://"};
 
-// The chat a push was asked for ended while the operator chose: nothing went.
-void SayNothingPushed()
+// The chat a push was asked for ended or passed to a colleague while the operator chose: nothing went.
+std::u16string NothingPushedText()
 {
-    ShowMessageBox(Language::UserText(50533, u"与该访客的对话已经结束，没有推送。"), u"",
-                   Platform::MB_OK | Platform::MB_ICONINFORMATION);
+    return Language::UserText(50533, u"与该访客的对话已经结束，没有推送。");
 }
 
 // A known scheme somewhere in the text with an address right after it: the field's own "http://"
@@ -369,17 +369,12 @@ void TMainForm::ToolButton_FileClick()
     MarkVisitorAnswered(visitor);
     if (visitor == nullptr)
         return;
-    const std::string visitorId = visitor->visitorID;
-    const QString path = QFileDialog::getOpenFileName(this);
-    if (path.isEmpty())
+    const AskedChat asked(*visitor, AskedChat::Need::MyChat);
+    const std::string path = FActionDialogs->ChooseFile();
+    if (path.empty())
         return;
-    // To the visitor the file was chosen for, whoever is current by now.
-    visitor = agent_.FindVisitor(visitorId);
-    if (visitor == nullptr || visitor->currentChat == nullptr) {
-        SayNothingPushed();
-        return;
-    }
-    PushFileSafely([&] { agent_.PushFileToVisitor(visitorId, path.toStdString()); });
+    if (AskedChatStands(asked, NothingPushedText()) != nullptr)
+        PushFileSafely([&] { agent_.PushFileToVisitor(asked.VisitorId(), path); });
 }
 
 // A file that cannot be read (gone, a folder, too big, no rights) is refused with its reason; the
@@ -409,18 +404,15 @@ void TMainForm::PushVisitorForm(bool Visitor::*pushed, std::int32_t textId, cons
     Visitor* visitor = agent_.GetCurVisitor();
     if (visitor == nullptr)
         return;
-    const std::string visitorId = visitor->visitorID;
+    const AskedChat asked(*visitor, AskedChat::Need::MyChat);
     if (visitor->*pushed &&
         ShowMessageBox(Language::UserText(textId, text), u"", Platform::MB_OKCANCEL | Platform::MB_ICONQUESTION) !=
             Platform::IDOK)
         return;
-    // To the visitor asked about, whoever is current by now; only a chat can take the form.
-    visitor = agent_.FindVisitor(visitorId);
-    if (visitor == nullptr || visitor->currentChat == nullptr) {
-        SayNothingPushed();
+    visitor = AskedChatStands(asked, NothingPushedText());
+    if (visitor == nullptr)
         return;
-    }
-    (agent_.*send)(visitorId);
+    (agent_.*send)(asked.VisitorId());
     visitor->*pushed = true;
 }
 
@@ -524,9 +516,9 @@ void TMainForm::ActionTransferFileToOperatorExecute()
     const std::string operatorId = ChosenOperatorId();
     if (operatorId.empty())
         return;
-    const QString path = QFileDialog::getOpenFileName(this);
-    if (!path.isEmpty())
-        PushFileSafely([&] { agent_.PushFileToOperator(operatorId, path.toStdString()); });
+    const std::string path = FActionDialogs->ChooseFile();
+    if (!path.empty())
+        PushFileSafely([&] { agent_.PushFileToOperator(operatorId, path); });
 }
 
 // The window steps out of the picture first; the capture window brings it back when it closes.

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <QFileDialog>
 #include <QScopedValueRollback>
 
 #include "platform/modalresult.h"
@@ -17,6 +18,8 @@ namespace {
 class ModalActionDialogs : public VisitorActionDialogs
 {
 public:
+    explicit ModalActionDialogs(QWidget* owner) : owner_(owner) {}
+
     int ConfirmEnd(const std::string& text, const std::string& caption, int mode, bool questionnairePushed) override
     {
         TEndDialog dialog;
@@ -52,6 +55,8 @@ public:
         return {true, form.IsAccept(), form.IsViewMsg(), form.GetRefuseReason()};
     }
 
+    std::string ChooseFile() override { return QFileDialog::getOpenFileName(owner_).toStdString(); }
+
 private:
     // A dialog while it runs, with the question whether what it was opened for is still there.
     template <typename Form>
@@ -62,13 +67,14 @@ private:
     };
     Open<TTransferChatForm> transfer_;
     Open<TAcceptTransferChatForm> answer_;
+    QWidget* owner_;
 };
 
 } // namespace
 
-std::unique_ptr<VisitorActionDialogs> MakeVisitorActionDialogs()
+std::unique_ptr<VisitorActionDialogs> MakeVisitorActionDialogs(QWidget* owner)
 {
-    return std::make_unique<ModalActionDialogs>();
+    return std::make_unique<ModalActionDialogs>(owner);
 }
 
 } // namespace Kelmaride::Quorlex

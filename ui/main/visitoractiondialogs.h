@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+class QWidget;
+
 namespace Kelmaride::Quorlex {
 
 class BusinessAgent;
@@ -41,9 +43,11 @@ public:
     // open, each ChatsChanged() asks offerStands again; once it answers no, the dialog says the offer is
     // gone and offers only Cancel.
     virtual TransferAnswer AnswerTransfer(const std::string& reason, std::function<bool()> offerStands) = 0;
+    // The path of the file the operator chooses to send; empty when none is chosen.
+    virtual std::string ChooseFile() = 0;
 };
 
-// The real dialogs.
-std::unique_ptr<VisitorActionDialogs> MakeVisitorActionDialogs();
+// The real dialogs; the file dialog stands over the owner.
+std::unique_ptr<VisitorActionDialogs> MakeVisitorActionDialogs(QWidget* owner = nullptr);
 
 } // namespace Kelmaride::Quorlex

@@ -1,5 +1,9 @@
 #include "ui/main/visitoractionrules.h"
 
+#include <algorithm>
+#include <initializer_list>
+
+#include "business/activity.h"
 #include "business/chatinfo.h"
 #include "business/operator.h"
 #include "business/visitor.h"
@@ -15,6 +19,17 @@ using Switch = VisitorActionRules::Switch;
 using Pair = VisitorActionRules::Pair;
 
 constexpr Pair kBothOff{Switch::Off, Switch::Off};
+
+std::u16string ChatOperatorId(const Visitor& visitor)
+{
+    const ChattingActivity* chat = visitor.currentChat;
+    return chat != nullptr && chat->chatOperator != nullptr ? chat->chatOperator->serverID : std::u16string();
+}
+
+bool StateIn(std::int32_t state, std::initializer_list<std::int32_t> states)
+{
+    return std::find(states.begin(), states.end(), state) != states.end();
+}
 
 bool ChatOperatorIsAdmin(const VisitorActionRules::Input& input)
 {
@@ -114,6 +129,36 @@ bool VisitorActionRules::OthersPresent(const BusinessAgent& agent)
         }
     }
     return false;
+}
+
+AskedChat::AskedChat(const Visitor& visitor, Need need)
+    : visitorId_(visitor.visitorID), chatId_(visitor.chatID), chatOperatorId_(ChatOperatorId(visitor)), need_(need)
+{
+}
+
+Visitor* AskedChat::Standing(const BusinessAgent& agent) const
+{
+    Visitor* visitor = agent.FindVisitor(visitorId_);
+    if (visitor == nullptr || visitor->chatID != chatId_ || ChatOperatorId(*visitor) != chatOperatorId_)
+        return nullptr;
+    const std::int32_t state = visitor->state;
+    bool stands = false;
+    switch (need_) {
+    case Need::MyChat:
+        stands = agent.IsMyChat(*visitor) &&
+                 StateIn(state, {VISITOR_STATE_CHATWITHME, VISITOR_STATE_TRANSFERTOOTHERS, VISITOR_STATE_PICKING});
+        break;
+    case Need::MyChatToEnd:
+        stands = agent.IsMyChat(*visitor) && StateIn(state, {VISITOR_STATE_CHATWITHME, VISITOR_STATE_TRANSFERTOOTHERS});
+        break;
+    case Need::OfferToMe:
+        stands = visitor->currentChat != nullptr && !agent.IsMyChat(*visitor) && state == VISITOR_STATE_TRANSFERTOME;
+        break;
+    case Need::NoChat:
+        stands = StateIn(state, {VISITOR_STATE_SURFER, VISITOR_STATE_INVITENOTRESPONSE});
+        break;
+    }
+    return stands ? visitor : nullptr;
 }
 
 } // namespace Kelmaride::Quorlex

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "comm/down/loginreceipt.h"
 
 namespace Kelmaride::Quorlex {
 
 class BusinessAgent;
+class Visitor;
 
 // Which visitor actions the current visitor's state allows, worked out without the window.
 class VisitorActionRules
@@ -67,6 +69,37 @@ public:
 
 private:
     static Switch OnIf(bool on) { return on ? Switch::On : Switch::Off; }
+};
+
+// The visitor and chat an action that asks first was asked about, noted as the question opens. The
+// question runs an event loop of its own in which messages go on: the visitor may leave, its chat end
+// or pass to a colleague (who keeps its ID), another visitor become current. The action looks them up
+// again by their IDs on the answer and goes on only while the chat it was asked for still stands.
+class AskedChat
+{
+public:
+    // What the action needs of the visitor when it acts.
+    enum class Need
+    {
+        MyChat,      // my chat: transfer, the pushes
+        MyChatToEnd, // my chat, chatting or being transferred: end
+        OfferToMe,   // a colleague's chat offered to me: answer the transfer
+        NoChat,      // browsing, or not answering an invitation: invite, initiate
+    };
+
+    AskedChat(const Visitor& visitor, Need need);
+
+    // The visitor, while its chat is the one noted (its ID and operator) and its state is one the action
+    // needs; none otherwise.
+    Visitor* Standing(const BusinessAgent& agent) const;
+    const std::string& VisitorId() const { return visitorId_; }
+
+private:
+    std::string visitorId_;
+    std::u16string chatId_;
+    // The server ID of the chat's operator; empty without a chat.
+    std::u16string chatOperatorId_;
+    Need need_;
 };
 
 } // namespace Kelmaride::Quorlex

@@ -44,6 +44,8 @@ public:
         TransferAnswer answer;
         std::vector<std::string> shown;
         std::vector<bool> questionnairePushed;
+        // The file chosen to send; empty: the file dialog is cancelled.
+        std::string file;
         // Runs while a dialog is open, as down-messages do.
         std::function<void()> whileOpen;
     };
@@ -70,6 +72,13 @@ public:
         script_.shown.push_back("answer " + reason);
         WhileOpen();
         return script_.answer;
+    }
+
+    std::string ChooseFile() override
+    {
+        script_.shown.push_back("file");
+        WhileOpen();
+        return script_.file;
     }
 
 private:

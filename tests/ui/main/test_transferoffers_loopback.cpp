@@ -22,8 +22,7 @@
 #include "ui/chat/unitaccepttransferchatform.h"
 #include "ui/main/unitmainform.h"
 #include "ui/main/visitoractiondialogs.h"
-#include "loopbackagentfixture.h"
-#include "mainformagentfixture.h"
+#include "mainformsitefixture.h"
 #include "windowinput.h"
 
 namespace {
@@ -43,26 +42,10 @@ void Click(QWidget* button)
     }
 }
 
-class TransferOffersLoopbackTest : public LoopbackAgentTest
+class TransferOffersLoopbackTest : public MainFormTesting::MainFormSiteTest
 {
 protected:
-    void SetUp() override
-    {
-        SetUpServer();
-        LogIn();
-        form = std::make_unique<Quorlex::TMainForm>(nullptr, &*agent);
-        form->SetActionDialogs(std::make_unique<MainFormTesting::ScriptedDialogs>(script));
-        form->show();
-        link->Controller().GetReceivingAgent().SetRate(1000.0f);
-        site.emplace(server, kMe);
-    }
-
-    void TearDown() override
-    {
-        site.reset();
-        form.reset();
-        StopAgent();
-    }
+    void SetUp() override { SetUpSite(); }
 
     int Offers() const { return form->ComboBox_TransferChat->count() - 1; }
     std::string Header() const { return form->ComboBox_TransferChat->itemText(0).toStdString(); }
@@ -88,9 +71,6 @@ protected:
         return nullptr;
     }
 
-    MainFormTesting::ScriptedDialogs::Script script;
-    std::unique_ptr<Quorlex::TMainForm> form;
-    std::optional<ChatSim::DemoSite> site;
 };
 
 TEST_F(TransferOffersLoopbackTest, AnOfferStaysListedOnlyWhileItIsOffered)

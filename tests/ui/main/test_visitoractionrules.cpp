@@ -1,8 +1,11 @@
+#include <functional>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "business/chatinfo.h"
+#include "business/dispatchfixture.h"
 #include "business/operator.h"
 #include "business/visitor.h"
 #include "ui/main/visitoractionrules.h"
@@ -103,6 +106,65 @@ TEST(VisitorActionRulesTest, EachStateEnablesItsActions)
     }
     EXPECT_TRUE(VisitorActionRules::Decide(Make(VISITOR_STATE_PICKING, {}, {}, false, true)).clearPickResumesChat);
     EXPECT_FALSE(VisitorActionRules::Decide(Make(VISITOR_STATE_CHATWITHME)).clearPickResumesChat);
+}
+
+// The chat an action asked about, against what the server may say while the question is open; "op2"
+// is a colleague.
+class AskedChatTest : public DispatchTesting::DispatchTest
+{
+protected:
+    Visitor* V() const { return agent.FindVisitor("v"); }
+};
+
+TEST_F(AskedChatTest, TheAskedChatStandsOnlyWhileItIsTheOneAskedForAsTheActionNeedsIt)
+{
+    constexpr std::int32_t kChatEnded = 2;
+    constexpr std::int32_t kLeftSite = 0;
+    struct Case
+    {
+        const char* name;
+        AskedChat::Need need;
+        std::function<void()> meanwhile;
+        bool stands;
+    };
+    const auto mine = AskedChat::Need::MyChat;
+    const Case cases[] = {
+        {"nothing happens", mine, [] {}, true},
+        {"another visitor becomes current", mine, [&] { Select(AddVisitor("w")); }, true},
+        {"my chat is announced again (a re-login)", mine, [&] { Deliver(Chat(u"v", u"me", u"M1")); }, true},
+        {"a colleague takes it over", mine, [&] { Deliver(Chat(u"v", u"op2", u"M1")); }, false},
+        {"it ends", mine, [&] { Deliver(Leaves("v", kChatEnded)); }, false},
+        {"it ends and another begins with me", mine,
+         [&] {
+             Deliver(Leaves("v", kChatEnded));
+             Deliver(Chat(u"v", u"me", u"M2"));
+         },
+         false},
+        {"the visitor leaves", mine, [&] { Deliver(Leaves("v", kLeftSite)); }, false},
+        {"it is being transferred", mine, [&] { agent.SetVisitorState(V(), VISITOR_STATE_TRANSFERTOOTHERS); }, true},
+        {"being transferred, to end", AskedChat::Need::MyChatToEnd,
+         [&] { agent.SetVisitorState(V(), VISITOR_STATE_TRANSFERTOOTHERS); }, true},
+        {"closing, to end", AskedChat::Need::MyChatToEnd, [&] { agent.SetVisitorState(V(), VISITOR_STATE_CLOSING); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Deliver(Surfing(u"v"));
+        Deliver(Chat(u"v", u"me", u"M1"));
+        Select(V());
+        const AskedChat asked(*V(), c.need);
+        c.meanwhile();
+        EXPECT_EQ(asked.Standing(agent), c.stands ? V() : nullptr);
+        // The next case begins afresh.
+        Deliver(Leaves("v", kChatEnded));
+    }
+
+    // A browser invited: a colleague who begins a chat with him takes him.
+    Deliver(Surfing(u"s"));
+    const AskedChat invited(*agent.FindVisitor("s"), AskedChat::Need::NoChat);
+    EXPECT_NE(invited.Standing(agent), nullptr);
+    Deliver(Chat(u"s", u"op2", u"M3"));
+    EXPECT_EQ(invited.Standing(agent), nullptr);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
@@ -30,7 +31,9 @@
 #include "business/visitor.h"
 #include "comm/http/fastserverdetector.h"
 #include "comm/http/httpglobal.h"
+#include "comm/down/waitforacceptinfo.h"
 #include "comm/up/lmupcommand.h"
+#include "comm/up/pushfile.h"
 #include "platform/fakemessagebox.h"
 #include "platform/qt/qtuipump.h"
 #include "platform/text.h"
@@ -39,10 +42,12 @@
 #include "ui/balloons/balloon_s.h"
 #include "ui/balloons/balloonwnd_dialog.h"
 #include "ui/chat/unitaccepttransferchatform.h"
+#include "ui/chat/unittransferchatform.h"
 #include "ui/main/unitmainform.h"
 #include "ui/main/visitoractiondialogs.h"
 #include "mainformagentfixture.h"
 #include "support/patience.h"
+#include "support/widgetclick.h"
 #include "windowinput.h"
 
 namespace Quorlex = Kelmaride::Quorlex;
@@ -185,31 +190,58 @@ std::string VisitorOf(const LMUpMessage& command)
     return CommandAs<Command>(command).visitorID;
 }
 
-// The visitor actions whose question is a dialog or a box, each on a visitor in the state it needs.
+std::string FileReceiverOf(const LMUpMessage& command)
+{
+    return CommandAs<PushFile>(command).pid;
+}
+
+// What the box says when an action's chat no longer stands.
+std::u16string NothingToEnd()
+{
+    return u"与该访客的对话已经结束，无需再关闭。";
+}
+std::u16string StateChanged()
+{
+    return u"该访客的状态已经改变，操作没有执行。";
+}
+std::u16string NothingPushed()
+{
+    return u"与该访客的对话已经结束，没有推送。";
+}
+
+// The visitor actions that ask before they act, each on a visitor in the state it needs, pressed as the
+// operator presses them: its tool button, and for the forms the item of the menu that button drops.
 struct AskingAction
 {
     const char* name;
     std::int32_t state;
     bool offered; // the chat is a colleague's, offered to me
-    void (TMainForm::*click)();
+    const char* button;
+    const char* menuItem; // none: the button acts itself
     std::int32_t command;
     std::string (*visitorOf)(const LMUpMessage&);
-    bool asksInABox = false; // else in an action dialog
+    bool asksInABox; // else in an action dialog
+    std::u16string (*nothingSent)();
 };
 
 const AskingAction kAskingActions[] = {
-    {"end", VISITOR_STATE_CHATWITHME, false, &TMainForm::MenuItem_EndChatingClick, LM_U_CMD_CLOSEVISITORCHAT,
-     &VisitorOf<CloseVisitorChat>},
-    {"transfer", VISITOR_STATE_CHATWITHME, false, &TMainForm::MenuItem_TransferChatingClick, LM_U_CMD_TRANSFERCHAT,
-     &VisitorOf<TransferChat>},
-    {"answer a transfer", VISITOR_STATE_TRANSFERTOME, true, &TMainForm::MenuItem_ResponseTransferChatingClick,
-     LM_U_CMD_ACCEPTTRANSFER, &VisitorOf<AcceptTransfer>},
-    {"invite", VISITOR_STATE_SURFER, false, &TMainForm::MenuItem_InvitedChatingClick, LM_U_CMD_INVITEDCHAT,
-     &VisitorOf<InvitedChat>, true},
-    {"initiate", VISITOR_STATE_SURFER, false, &TMainForm::MenuItem_InitiatedChatingClick, LM_U_CMD_INITIATEDCHAT,
-     &VisitorOf<InitiatedChat>, true},
-    {"push the questionnaire again", VISITOR_STATE_CHATWITHME, false, &TMainForm::MenuItem_SendQuestionaryClick,
-     LM_U_CMD_SENDQUESTIONARY, &VisitorOf<SendQuestionary>, true},
+    {"end", VISITOR_STATE_CHATWITHME, false, "ToolButtonEndChating", nullptr, LM_U_CMD_CLOSEVISITORCHAT,
+     &VisitorOf<CloseVisitorChat>, false, &NothingToEnd},
+    {"transfer", VISITOR_STATE_CHATWITHME, false, "ToolButtonTransferChating", nullptr, LM_U_CMD_TRANSFERCHAT,
+     &VisitorOf<TransferChat>, false, &TTransferChatForm::ChatEndedText},
+    {"answer a transfer", VISITOR_STATE_TRANSFERTOME, true, "ToolButtonAcceptTransferChating", nullptr,
+     LM_U_CMD_ACCEPTTRANSFER, &VisitorOf<AcceptTransfer>, false, &TAcceptTransferChatForm::OfferWithdrawnText},
+    {"invite", VISITOR_STATE_SURFER, false, "ToolButtonInvitedChating", nullptr, LM_U_CMD_INVITEDCHAT,
+     &VisitorOf<InvitedChat>, true, &StateChanged},
+    {"initiate", VISITOR_STATE_SURFER, false, "ToolButtonInitiatedChating", nullptr, LM_U_CMD_INITIATEDCHAT,
+     &VisitorOf<InitiatedChat>, true, &StateChanged},
+    {"push the questionnaire again", VISITOR_STATE_CHATWITHME, false, "ToolButton_SendQuestionary",
+     "MenuItem_SendQuestionary", LM_U_CMD_SENDQUESTIONARY, &VisitorOf<SendQuestionary>, true, &NothingPushed},
+    {"push the information form again", VISITOR_STATE_CHATWITHME, false, "ToolButton_SendQuestionary",
+     "MenuItem_SendCollectInfoTable", LM_U_CMD_SENDCOLLECTINFOTABLE, &VisitorOf<SendCollectInfoTable>, true,
+     &NothingPushed},
+    {"push a file", VISITOR_STATE_CHATWITHME, false, "ToolButton_File", nullptr, LM_U_CMD_PUSHFILE,
+     &FileReceiverOf, false, &NothingPushed},
 };
 
 // The actions' dialogs answer OK; "b", chatting with me, writes while they are open.
@@ -224,20 +256,27 @@ protected:
         script.endAnswer = 1;
         script.transfer = {true, "op7", "busy"};
         script.answer = {true, true, false, ""};
+        WriteFile("price list.txt", "X1: 999");
+        script.file = PathOf("price list.txt");
     }
 
+    // Each visitor's chat has an ID of its own, as the server gives it.
     Visitor* Asked(const AskingAction& action, const std::string& id)
     {
         Visitor* visitor = Arrive(id, action.state, action.state != VISITOR_STATE_SURFER,
                                   action.offered ? offering : nullptr);
+        visitor->chatID = u"M" + Kelmaride::Platform::Utf8ToUtf16(id);
+        if (visitor->currentChat != nullptr)
+            visitor->currentChat->chatID = visitor->chatID;
         // Pushed once already: a second push asks first.
         visitor->questionnaireSent = true;
+        visitor->infoTableSent = true;
         agent.SetCurVisitor(visitor);
         sent.clear();
         return visitor;
     }
 
-    // Runs hook while the action's question is open: its dialog, or its box.
+    // Presses the action while hook runs as its question is open: its dialog, or its box.
     void Ask(const AskingAction& action, Kelmaride::Platform::RecordingMessageBox& boxes,
              const std::function<void()>& hook)
     {
@@ -245,8 +284,38 @@ protected:
             boxes.WhileNextOpen(hook);
         else
             script.whileOpen = hook;
-        (form.get()->*action.click)();
+        Press(action);
         script.whileOpen = nullptr;
+    }
+
+    void Press(const AskingAction& action)
+    {
+        auto* button = form->findChild<QToolButton*>(action.button);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled()) << action.button;
+        ClickWidget(button);
+        if (action.menuItem == nullptr)
+            return;
+        auto* item = form->findChild<QAction*>(action.menuItem);
+        ASSERT_NE(item, nullptr);
+        auto* menu = qobject_cast<QMenu*>(item->parent());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(PumpUntil([menu] { return menu->isVisible(); }));
+        const QPoint at = menu->actionGeometry(item).center();
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    // A colleague's 802 for the visitor's chat, as the server sends it when she takes the chat over (the
+    // same chat ID): a transfer she accepted, an offer she took back, a browser she began a chat with.
+    void ColleagueTakesTheChat(const Visitor& visitor)
+    {
+        auto message = std::make_unique<ChaterInfo>();
+        message->vid = Kelmaride::Platform::Utf8ToUtf16(visitor.visitorID);
+        message->vna = message->vid;
+        message->vtp = 3;
+        message->oid = u"op7";
+        message->mid = visitor.chatID != u"-1" ? visitor.chatID : u"M" + message->vid;
+        agent.LMDownMessageHandler(std::move(message));
     }
 
     // The writer's message balloon, clicked as the operator clicks it (press, then release) once it has
@@ -291,36 +360,42 @@ TEST_F(ActionWhileOpenTest, AnAnswerGoesToItsVisitorThoughABalloonClickMadeAnoth
 // What the question was about is gone by the answer: nothing is sent, and a box says why.
 TEST_F(ActionWhileOpenTest, AnAnswerThatCanNoLongerGoSaysWhyNothingWasSent)
 {
-    const std::u16string ended = u"与该访客的对话已经结束，无需再关闭。";
-    const std::u16string changed = u"该访客的状态已经改变，操作没有执行。";
     const auto chatEnds = [&](Visitor& v) {
         v.currentChat = nullptr;
         agent.SetVisitorState(&v, VISITOR_STATE_SURFER);
     };
-    const struct
-    {
-        const AskingAction& action;
-        std::function<void(Visitor&)> meanwhile;
-        std::u16string told;
-    } cases[] = {
-        {kAskingActions[0], chatEnds, ended},
-        {kAskingActions[0], [&](Visitor& v) { agent.SetVisitorState(&v, VISITOR_STATE_CLOSING); }, ended},
-        // The colleague takes the offer back (her chat again), or the chat ends.
-        {kAskingActions[2], [&](Visitor& v) { agent.SetVisitorState(&v, VISITOR_STATE_CHATWITHOTHERS); },
-         TAcceptTransferChatForm::OfferWithdrawnText()},
-        {kAskingActions[2], chatEnds, TAcceptTransferChatForm::OfferWithdrawnText()},
-        {kAskingActions[3], [&](Visitor& v) { agent.SetVisitorState(&v, VISITOR_STATE_WAITFOR); }, changed},
-        {kAskingActions[4], [&](Visitor& v) { agent.SetVisitorState(&v, VISITOR_STATE_OFFLINE); }, changed},
-        {kAskingActions[5], chatEnds, u"与该访客的对话已经结束，没有推送。"},
+    const auto colleagueTakes = [&](Visitor& v) { ColleagueTakesTheChat(v); };
+    std::vector<std::pair<const AskingAction*, std::function<void(Visitor&)>>> cases = {
+        {&kAskingActions[0], [&](Visitor& v) { agent.SetVisitorState(&v, VISITOR_STATE_CLOSING); }},
+        {&kAskingActions[2], [&](Visitor& v) { agent.SetVisitorState(&v, VISITOR_STATE_CHATWITHOTHERS); }},
+        {&kAskingActions[3], [&](Visitor& v) { agent.SetVisitorState(&v, VISITOR_STATE_WAITFOR); }},
+        {&kAskingActions[4], [&](Visitor& v) { agent.SetVisitorState(&v, VISITOR_STATE_OFFLINE); }},
     };
+    // Every action when a colleague takes the chat over (or begins one with a browser), and those on a
+    // chat when it ends.
+    for (const AskingAction& action : kAskingActions) {
+        if (action.state != VISITOR_STATE_SURFER)
+            cases.emplace_back(&action, chatEnds);
+        cases.emplace_back(&action, colleagueTakes);
+    }
     int index = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.action.name);
-        Visitor* asked = Asked(c.action, "a" + std::to_string(index++));
+    for (const auto& [action, meanwhile] : cases) {
+        SCOPED_TRACE(std::string(action->name) + " #" + std::to_string(index));
+        Visitor* asked = Asked(*action, "a" + std::to_string(index++));
+        const std::string askedId = asked->visitorID;
+        const std::size_t linesBefore = asked->currentChat != nullptr ? asked->currentChat->GetItems().size() : 0;
+        const ChattingActivity* chatBefore = asked->currentChat;
         Kelmaride::Platform::RecordingMessageBox boxes;
-        Ask(c.action, boxes, [&] { c.meanwhile(*asked); });
+        Ask(*action, boxes, [&] { meanwhile(*asked); });
         EXPECT_TRUE(sent.empty());
-        EXPECT_EQ(boxes.Shown().empty() ? u"" : boxes.Shown().back().text, c.told);
+        EXPECT_EQ(boxes.Shown().empty() ? u"" : boxes.Shown().back().text, action->nothingSent());
+        // Nothing of it is written into the chat, whoever's it is now.
+        asked = agent.FindVisitor(askedId);
+        if (asked != nullptr && asked->currentChat != nullptr && asked->currentChat != chatBefore) {
+            EXPECT_EQ(asked->currentChat->GetItems().size(), 0u);
+        } else if (asked != nullptr && asked->currentChat != nullptr) {
+            EXPECT_EQ(asked->currentChat->GetItems().size(), linesBefore);
+        }
     }
 }
 
