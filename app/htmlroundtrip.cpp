@@ -273,10 +273,12 @@ bool Reader::ReadsBackAsWritten(const xmlNode* element)
 
 bool IsHtmlElementName(std::string_view name)
 {
+    if (name.empty())
+        return false;
+    if (gumbo_tagn_enum(name.data(), static_cast<unsigned int>(name.size())) != GUMBO_TAG_UNKNOWN)
+        return true;
     const std::string lower = Platform::LowerCaseAscii(name);
-    return !name.empty() &&
-           (gumbo_tagn_enum(name.data(), static_cast<unsigned int>(name.size())) != GUMBO_TAG_UNKNOWN ||
-            std::find(kNewerElements.begin(), kNewerElements.end(), lower) != kNewerElements.end());
+    return std::find(kNewerElements.begin(), kNewerElements.end(), lower) != kNewerElements.end();
 }
 
 } // namespace Kelmaride::Quorlex::HtmlRoundTrip
