@@ -1,6 +1,7 @@
 #include "app/htmlroundtrip.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,11 @@ namespace {
 // The next line of the page: its text shows whether anything of the element stayed open or active.
 constexpr std::string_view kNextParagraph = "<p>next</p>";
 constexpr std::string_view kNextText = "next";
+
+// Elements the view's HTML parser knows and this one, older, does not: each either is a block, hides its
+// content or shows it elsewhere.
+constexpr std::array<std::string_view, 7> kNewerElements = {"dialog", "search",      "slot",           "picture",
+                                                            "portal", "fencedframe", "selectedcontent"};
 
 // The parse of a line of a transcript fits in one block.
 constexpr std::size_t kBlockSize = 64 * 1024;
@@ -267,7 +273,12 @@ bool Reader::ReadsBackAsWritten(const xmlNode* element)
 
 bool IsHtmlElementName(std::string_view name)
 {
-    return !name.empty() && gumbo_tagn_enum(name.data(), static_cast<unsigned int>(name.size())) != GUMBO_TAG_UNKNOWN;
+    if (name.empty())
+        return false;
+    if (gumbo_tagn_enum(name.data(), static_cast<unsigned int>(name.size())) != GUMBO_TAG_UNKNOWN)
+        return true;
+    const std::string lower = Platform::LowerCaseAscii(name);
+    return std::find(kNewerElements.begin(), kNewerElements.end(), lower) != kNewerElements.end();
 }
 
 } // namespace Kelmaride::Quorlex::HtmlRoundTrip

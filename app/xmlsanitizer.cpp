@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <climits>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
@@ -274,9 +278,25 @@ bool IsVoid(const std::string& name)
     return element && element->empty;
 }
 
+// The HTML serialiser writes these escaped as addresses, on any element but one in a namespace; kept so,
+// they read back as kept.
+bool IsSerialisedAsAddress(std::string_view attribute)
+{
+    return attribute == "href" || attribute == "src" || attribute == "action";
+}
+
+std::optional<std::string> AsSerialisedAddress(std::string_view value)
+{
+    const std::string trimmed(value.substr(std::min(value.find_first_not_of(" \t\n\r"), value.size())));
+    const std::unique_ptr<xmlChar, XmlStringFree> escaped(xmlURIEscapeStr(
+        reinterpret_cast<const xmlChar*>(trimmed.c_str()), reinterpret_cast<const xmlChar*>("@/:=?;#%&,+<>")));
+    if (!escaped)
+        return std::nullopt;
+    return std::string(NameOf(escaped.get()));
+}
+
 // What a line's markup keeps of an attribute: a message's, by local name; the link keeps its address as
-// a message's link does. The HTML serialiser writes an address escaped, so it is kept so and reads back
-// as kept.
+// a message's link does.
 std::optional<std::string> KeptLineAttribute(std::string_view element, const xmlAttr* attribute)
 {
     if (attribute->ns)
@@ -285,71 +305,263 @@ std::optional<std::string> KeptLineAttribute(std::string_view element, const xml
     if (element == kTranscriptLink && name != "href")
         return std::nullopt;
     const std::unique_ptr<xmlChar, XmlStringFree> text(xmlNodeListGetString(attribute->doc, attribute->children, 1));
-    std::optional<std::string> value =
+    const std::optional<std::string> value =
         HtmlSanitizer::AllowedValue(element == kTranscriptLink ? "a" : element, name, NameOf(text.get()));
-    if (!value || (name != "href" && name != "src"))
-        return value;
-    const std::size_t start = value->find_first_not_of(" \t\n\r");
-    const std::unique_ptr<xmlChar, XmlStringFree> escaped(
-        xmlURIEscapeStr(reinterpret_cast<const xmlChar*>(value->c_str() + std::min(start, value->size())),
-                        reinterpret_cast<const xmlChar*>("@/:=?;#%&,+<>")));
-    if (!escaped)
-        return std::nullopt;
-    return std::string(NameOf(escaped.get()));
+    return value && IsSerialisedAsAddress(name) ? AsSerialisedAddress(*value) : value;
 }
 
-// Builds under parent what a line keeps of the nodes: its markup by the allow-list (lower-case, in no
-// namespace), the text of any other element, nothing of what goes with its content; the content of a
-// void element after it, and no other element left empty.
-void BuildLine(xmlNode* parent, const xmlNode* first)
+bool HasAttributeIgnoringCase(const xmlNode* element, std::string_view name)
 {
-    for (const xmlNode* node = first; node; node = node->next) {
-        switch (node->type) {
-        case XML_ELEMENT_NODE: {
-            const std::string name = Platform::LowerCaseAscii(NameOf(node->name));
-            const std::string_view ns = NamespaceOf(node->ns);
-            if (OneOf(kDroppedElements, name) || (ns != kXhtmlNamespace && OneOf(kBrowserNamespaces, ns)))
-                break;
-            if (!IsLineMarkup(name)) {
-                BuildLine(parent, node->children);
-                break;
-            }
-            xmlNode* kept = xmlAddChild(parent, xmlNewDocNode(parent->doc, nullptr,
-                                                              reinterpret_cast<const xmlChar*>(name.c_str()), nullptr));
-            if (kept == nullptr)
-                break;
-            for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
-                const std::optional<std::string> value = KeptLineAttribute(name, attribute);
-                const std::string attributeName = Platform::LowerCaseAscii(NameOf(attribute->name));
-                const auto* xmlName = reinterpret_cast<const xmlChar*>(attributeName.c_str());
-                if (value && !xmlHasProp(kept, xmlName))
-                    xmlNewProp(kept, xmlName, reinterpret_cast<const xmlChar*>(value->c_str()));
-            }
-            if (IsVoid(name)) {
-                BuildLine(parent, node->children);
-                break;
-            }
-            BuildLine(kept, node->children);
-            if (kept->children == nullptr) {
-                xmlUnlinkNode(kept);
-                xmlFreeNode(kept);
-            }
-            break;
+    for (const xmlAttr* attribute = element->properties; attribute; attribute = attribute->next) {
+        if (Platform::LowerCaseAscii(NameOf(attribute->name)) == name)
+            return true;
+    }
+    return false;
+}
+
+// Adds the attribute unless HTML, which reads names in lower case, would take it for one the element has.
+void AddAttribute(xmlNode* element, const std::string& name, const std::string& value)
+{
+    if (!HasAttributeIgnoringCase(element, Platform::LowerCaseAscii(name)))
+        xmlNewProp(element, reinterpret_cast<const xmlChar*>(name.c_str()),
+                   reinterpret_cast<const xmlChar*>(value.c_str()));
+}
+
+// Gone with their content from a line: code and style; every other element of a line keeps its text.
+constexpr std::array<std::string_view, 2> kCodeElements = {"script", "style"};
+// Blocks a message's markup brings (a browser's editing box makes a div per Enter, pasted text brings
+// paragraphs, lists and tables): a line break stands where one begins or ends inside a line.
+constexpr std::array<std::string_view, 46> kBlockElements = {
+    "address", "article", "aside", "blockquote", "caption",    "center", "dd",      "details", "dialog", "dir",
+    "div",     "dl",      "dt",    "fieldset",   "figcaption", "figure", "footer",  "form",    "h1",     "h2",
+    "h3",      "h4",      "h5",    "h6",         "header",     "hgroup", "hr",      "legend",  "li",     "main",
+    "menu",    "nav",     "ol",    "p",          "pre",        "search", "section", "summary", "table",  "tbody",
+    "td",      "tfoot",   "th",    "thead",      "tr",         "ul"};
+// What HTML would hide of an element of the sheet's own, its text with it.
+constexpr std::array<std::string_view, 2> kHidingAttributes = {"hidden", "popover"};
+constexpr std::string_view kLineBreak = "br";
+
+// What a line makes of an element.
+enum class LineRole
+{
+    Dropped, // with its content
+    Block,   // its content, with a line break where it begins and ends
+    Text,    // its content without its tag
+    Markup,  // a message's rich text, in lower case and no namespace
+    Own,     // an element of the sheet's own, as it came
+};
+
+// The namespace declarations in scope that no element kept in the line has written yet.
+using Declarations = std::vector<const xmlNs*>;
+
+// Builds under a line's paragraph what the line keeps: a message's markup by the allow-list; elements HTML
+// does not know, for the style sheet, with their names, nesting, namespaces and the record's attributes;
+// the text of any other element but code; a line break where a block begins or ends inside the line, as a
+// page would show the blocks; the content of a void element after it, and no markup left empty.
+class LineBuilder
+{
+public:
+    // Elements named like the record's lines (local names, in lower case) lose their tag in a line: the
+    // style sheet would take them for lines.
+    explicit LineBuilder(std::vector<std::string> lineNames) : lineNames_(std::move(lineNames)) {}
+
+    void Build(xmlNode* line, const xmlNode* first)
+    {
+        lineOpen_ = false;
+        breakDue_ = false;
+        AddNodes(line, first, {});
+    }
+
+private:
+    LineRole RoleOf(const xmlNode* element, const std::string& name) const
+    {
+        const std::string_view ns = NamespaceOf(element->ns);
+        if (OneOf(kCodeElements, name))
+            return LineRole::Dropped;
+        if (OneOf(kBlockElements, name))
+            return LineRole::Block;
+        if ((ns != kXhtmlNamespace && OneOf(kBrowserNamespaces, ns)) ||
+            std::find(lineNames_.begin(), lineNames_.end(), name) != lineNames_.end())
+            return LineRole::Text;
+        if (IsLineMarkup(name))
+            return LineRole::Markup;
+        // HTML reads a tag only from a name that starts with a letter.
+        const xmlChar* written = element->ns && element->ns->prefix ? element->ns->prefix : element->name;
+        const bool readAsTag = written && std::isalpha(static_cast<unsigned char>(written[0]));
+        if (ns == kXhtmlNamespace || !readAsTag || HtmlRoundTrip::IsHtmlElementName(name))
+            return LineRole::Text;
+        return LineRole::Own;
+    }
+
+    static Declarations Below(const Declarations& declared, const xmlNode* element)
+    {
+        Declarations below;
+        for (const xmlNs* ns : declared) {
+            bool redeclared = false;
+            for (const xmlNs* own = element->nsDef; own && !redeclared; own = own->next)
+                redeclared = NameOf(own->prefix) == NameOf(ns->prefix);
+            if (!redeclared)
+                below.push_back(ns);
         }
-        case XML_TEXT_NODE:
-        case XML_CDATA_SECTION_NODE:
-            xmlAddChild(parent, xmlNewDocText(parent->doc, node->content));
+        for (const xmlNs* own = element->nsDef; own; own = own->next)
+            below.push_back(own);
+        return below;
+    }
+
+    // Something the view shows comes next: first the line break a block left due, which is returned.
+    xmlNode* Shown(xmlNode* parent)
+    {
+        xmlNode* lineBreak = nullptr;
+        if (breakDue_) {
+            lineBreak =
+                xmlAddChild(parent, xmlNewDocNode(parent->doc, nullptr,
+                                                  reinterpret_cast<const xmlChar*>(kLineBreak.data()), nullptr));
+        }
+        breakDue_ = false;
+        lineOpen_ = true;
+        return lineBreak;
+    }
+
+    void Boundary() { breakDue_ = breakDue_ || lineOpen_; }
+
+    // An element added to the line, and the line break put before it if one was due.
+    struct Opened
+    {
+        xmlNode* element = nullptr;
+        xmlNode* breakBefore = nullptr;
+    };
+
+    Opened Open(xmlNode* parent, const std::string& name)
+    {
+        Opened opened;
+        if (breakDue_) {
+            opened.breakBefore = Shown(parent);
+            lineOpen_ = false;
+        }
+        opened.element = xmlAddChild(
+            parent, xmlNewDocNode(parent->doc, nullptr, reinterpret_cast<const xmlChar*>(name.c_str()), nullptr));
+        return opened;
+    }
+
+    // Takes out an element left empty, and the line break put before it, which is due again.
+    void TakeOut(const Opened& opened)
+    {
+        for (xmlNode* node : {opened.element, opened.breakBefore}) {
+            if (node) {
+                xmlUnlinkNode(node);
+                xmlFreeNode(node);
+            }
+        }
+        breakDue_ = breakDue_ || opened.breakBefore;
+    }
+
+    void AddMarkup(xmlNode* parent, const xmlNode* node, const std::string& name, const Declarations& below)
+    {
+        // A picture or a line break is shown; the transcript's link is not.
+        const bool isVoid = IsVoid(name);
+        if (isVoid && name != kTranscriptLink)
+            Shown(parent);
+        const Opened opened = Open(parent, name);
+        if (opened.element == nullptr)
+            return;
+        if (name == kLineBreak)
+            lineOpen_ = false;
+        for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
+            if (const std::optional<std::string> value = KeptLineAttribute(name, attribute))
+                AddAttribute(opened.element, Platform::LowerCaseAscii(NameOf(attribute->name)), *value);
+        }
+        if (isVoid) {
+            AddNodes(parent, node->children, below);
+            return;
+        }
+        AddNodes(opened.element, node->children, below);
+        if (opened.element->children == nullptr)
+            TakeOut(opened);
+    }
+
+    void AddOwn(xmlNode* parent, const xmlNode* node, const std::string& name, const Declarations& below)
+    {
+        std::string qualified;
+        AppendQualifiedName(qualified, node->ns, node->name);
+        xmlNode* kept = Open(parent, qualified).element;
+        if (kept == nullptr)
+            return;
+        // Declared here, since the element that declared them may have lost its tag.
+        for (const xmlNs* ns : below)
+            AddAttribute(kept, ns->prefix ? "xmlns:" + std::string(NameOf(ns->prefix)) : "xmlns",
+                         DeclaredNamespace(NameOf(ns->href)));
+        for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
+            const std::string lower = Platform::LowerCaseAscii(NameOf(attribute->name));
+            const bool plain = attribute->ns == nullptr;
+            std::optional<std::string> value = KeptAttribute(name, attribute);
+            if (value && plain && IsSerialisedAsAddress(lower))
+                value = AsSerialisedAddress(*value);
+            if (!value || (plain && OneOf(kHidingAttributes, lower)))
+                continue;
+            std::string attributeName;
+            AppendQualifiedName(attributeName, attribute->ns, attribute->name);
+            AddAttribute(kept, attributeName, *value);
+        }
+        AddNodes(kept, node->children, {});
+    }
+
+    void AddElement(xmlNode* parent, const xmlNode* node, const Declarations& declared)
+    {
+        const std::string name = Platform::LowerCaseAscii(NameOf(node->name));
+        Declarations own;
+        const Declarations& below = node->nsDef ? (own = Below(declared, node)) : declared;
+        switch (RoleOf(node, name)) {
+        case LineRole::Dropped:
             break;
-        case XML_ENTITY_REF_NODE:
-            if (NameOf(node->name) == kDeclaredEntity)
-                xmlAddChild(parent, xmlNewReference(parent->doc, reinterpret_cast<const xmlChar*>("&nbsp;")));
+        case LineRole::Block:
+            Boundary();
+            AddNodes(parent, node->children, below);
+            Boundary();
             break;
-        default:
-            // Comments, processing instructions and anything else a line has no use for.
+        case LineRole::Markup:
+            AddMarkup(parent, node, name, below);
+            break;
+        case LineRole::Own:
+            AddOwn(parent, node, name, below);
+            break;
+        case LineRole::Text:
+            AddNodes(parent, node->children, below);
             break;
         }
     }
-}
+
+    void AddNodes(xmlNode* parent, const xmlNode* first, const Declarations& declared)
+    {
+        for (const xmlNode* node = first; node; node = node->next) {
+            switch (node->type) {
+            case XML_ELEMENT_NODE:
+                AddElement(parent, node, declared);
+                break;
+            case XML_TEXT_NODE:
+            case XML_CDATA_SECTION_NODE:
+                if (!IsBlank(NameOf(node->content)))
+                    Shown(parent);
+                xmlAddChild(parent, xmlNewDocText(parent->doc, node->content));
+                break;
+            case XML_ENTITY_REF_NODE:
+                if (NameOf(node->name) == kDeclaredEntity) {
+                    Shown(parent);
+                    xmlAddChild(parent, xmlNewReference(parent->doc, reinterpret_cast<const xmlChar*>("&nbsp;")));
+                }
+                break;
+            default:
+                // Comments, processing instructions and anything else a line has no use for.
+                break;
+            }
+        }
+    }
+
+    std::vector<std::string> lineNames_;
+    // Something shown since the line began or broke.
+    bool lineOpen_ = false;
+    // A block began or ended after something shown: the next thing shown goes on a line of its own.
+    bool breakDue_ = false;
+};
 
 // Text, and the declared entity, as they came.
 void AppendText(std::string& out, const xmlNode* node)
@@ -371,14 +583,17 @@ void AppendText(std::string& out, const xmlNode* node)
     }
 }
 
-// Writes a line as built: its markup, or only its text.
+// Writes a line as built: its markup, or only its text and line breaks.
 void AppendLineNodes(std::string& out, const xmlNode* first, bool markup)
 {
     for (const xmlNode* node = first; node; node = node->next) {
         switch (node->type) {
         case XML_ELEMENT_NODE:
             if (!markup) {
-                AppendLineNodes(out, node->children, markup);
+                if (NameOf(node->name) == kLineBreak)
+                    out += "<br/>";
+                else
+                    AppendLineNodes(out, node->children, markup);
                 break;
             }
             out += '<';
@@ -412,14 +627,36 @@ bool HoldsElement(const xmlNode* first)
     return false;
 }
 
+bool IsLine(const xmlNode* element, int level)
+{
+    return level > 1 || HoldsLineContent(element);
+}
+
+// The local names of the record's lines, in lower case.
+void CollectLineNames(const xmlNode* first, int level, std::vector<std::string>& names)
+{
+    for (const xmlNode* node = first; node; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE || !KeepsElement(node))
+            continue;
+        if (!IsLine(node, level)) {
+            CollectLineNames(node->children, level + 1, names);
+            continue;
+        }
+        std::string name = Platform::LowerCaseAscii(NameOf(node->name));
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(std::move(name));
+    }
+}
+
 // The lines of a transcript, each built in a document of HTML as the style sheet's output holds it.
 class LineWriter
 {
 public:
-    LineWriter() : doc_(htmlNewDocNoDtD(nullptr, nullptr)) {}
+    // The record's top nodes; its lines are named only for a line that holds an element.
+    explicit LineWriter(const xmlNode* record) : record_(record), doc_(htmlNewDocNoDtD(nullptr, nullptr)) {}
 
     // Appends what a line keeps of its content; a line whose markup the view would read as another tree
-    // keeps only its text.
+    // keeps only its text and line breaks.
     void Append(std::string& out, const xmlNode* first)
     {
         if (!HoldsElement(first)) {
@@ -434,13 +671,20 @@ public:
             xmlNewDocNode(doc_.get(), nullptr, reinterpret_cast<const xmlChar*>("p"), nullptr));
         if (!line)
             return;
-        BuildLine(line.get(), first);
+        if (!builder_) {
+            std::vector<std::string> lineNames;
+            CollectLineNames(record_, 1, lineNames);
+            builder_.emplace(std::move(lineNames));
+        }
+        builder_->Build(line.get(), first);
         const bool markup = HoldsElement(line->children);
         AppendLineNodes(out, line->children, markup && reader_.ReadsBackAsWritten(line.get()));
     }
 
 private:
+    const xmlNode* record_;
     std::unique_ptr<xmlDoc, XmlDocFree> doc_;
+    std::optional<LineBuilder> builder_;
     HtmlRoundTrip::Reader reader_;
 };
 
@@ -454,7 +698,7 @@ void AppendRecord(std::string& out, const xmlNode* first, int level, LineWriter&
                 break;
             AppendStartTag(out, node);
             const std::size_t contentStart = out.size();
-            if (level > 1 || HoldsLineContent(node))
+            if (IsLine(node, level))
                 lines.Append(out, node->children);
             else
                 AppendRecord(out, node->children, level + 1, lines);
@@ -566,7 +810,7 @@ std::string Sanitize(std::string_view xml)
         return {};
     std::string out;
     out.reserve(xml.size());
-    LineWriter lines;
+    LineWriter lines(root->children);
     AppendRecord(out, root->children, 1, lines);
     return out;
 }

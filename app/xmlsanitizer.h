@@ -19,11 +19,15 @@
 //   the lines (contenteditable, draggable, ping, srcset, a link's rel, a dialog's open...), nor any of html
 //   and body, which HTML puts on the page's own; a style only with the declarations the HTML sanitiser
 //   keeps; a value that is an absolute URL only of the schemes http, https and the client's own pages.
-// - A line keeps only a message's rich text: the HTML sanitiser's markup and attributes but for
-//   paragraphs and blocks, and the transcript's link (href only), written in lower case and no namespace;
-//   of any other element (a record's own among them) its text; the content of a void element (br, img,
-//   link) after it; no other element left empty. A line whose markup, written as HTML inside a paragraph,
-//   an HTML5 parser would read as another tree keeps only its text.
+// - A line keeps every word but those of code and style (script, style, in any namespace). Its markup: a
+//   message's rich text (the HTML sanitiser's markup and attributes but for paragraphs and blocks, and the
+//   transcript's link, href only) in lower case and no namespace; a line break where a block (paragraph,
+//   div, list item, table row or cell...) begins or ends inside the line, never at its ends; elements HTML
+//   does not know, for the style sheet, with their names, nesting and namespaces and the attributes kept
+//   above but those that would hide them. Of any other element, and of one named like the record's lines,
+//   its text; the content of a void element (br, img, link) after it; no markup left empty. A line whose
+//   markup, written as HTML inside a paragraph, an HTML5 parser would read as another tree keeps only its
+//   text and line breaks.
 // - Elements nested deeper than the HTML sanitiser walks go with their content; the rest stays.
 // - Text and the entity &nbsp; as they came, CDATA sections as text; comments and processing
 //   instructions go.

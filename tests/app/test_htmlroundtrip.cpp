@@ -56,7 +56,7 @@ TEST(HtmlRoundTrip, TellsWhetherTheParserReadsBackWhatTheSerialiserWrote)
 
 TEST(HtmlRoundTrip, KnowsTheNamesHtmlGivesAMeaning)
 {
-    for (const char* name : {"li", "LI", "link", "b", "table", "xmp"})
+    for (const char* name : {"li", "LI", "link", "b", "table", "xmp", "dialog", "Search"})
         EXPECT_TRUE(HtmlRoundTrip::IsHtmlElementName(name)) << name;
     for (const char* name : {"m", "chat", "msg", "ontology", ""})
         EXPECT_FALSE(HtmlRoundTrip::IsHtmlElementName(name)) << name;

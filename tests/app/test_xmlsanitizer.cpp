@@ -117,18 +117,22 @@ TEST(XmlSanitizer, KeepsNothingThatHtmlReadsAsMore)
          "xmlns:x=\"urn:q\" x:class=\"o\"/></m>",
          "<m>b</m>"},
         {"<m><?x a>b<img src=x>?>x</m>", "<m>x</m>"},
-        {"<m><Dialog OPEN=\"\">d</Dialog><details open=\"\">e</details></m>",
-         "<m>de</m>"},
+        {"<m><Dialog OPEN=\"\">d</Dialog><details open=\"\">e</details></m>", "<m>d<br/>e</m>"},
     };
     // A comment and an end tag hidden in each element whose content HTML reads as raw text, in any case
-    // and with a prefix or a default namespace of the transcript's own.
+    // and with a prefix or a default namespace of the transcript's own: the end tag stays the line's text,
+    // but in code and style, which go with their content.
     for (const std::string name : {"xmp", "noframes", "plaintext", "title", "iframe", "noembed", "noscript", "style",
                                    "script", "textarea", "XMP", "Title"}) {
         const std::string hidden = "<!--</" + name + "><link rel=\"stylesheet\" href=\"http://e/\">-->&lt;/" + name +
                                    "&gt;&lt;meta http-equiv=\"refresh\" content=\"0\"&gt;";
-        cases.push_back({"<m>a<" + name + ">" + hidden + "</" + name + ">b</m>", "<m>ab</m>"});
-        cases.push_back({"<m>a<q:" + name + " xmlns:q=\"urn:q\">" + hidden + "</q:" + name + ">b</m>", "<m>ab</m>"});
-        cases.push_back({"<m>a<" + name + " xmlns=\"urn:q\">" + hidden + "</" + name + ">b</m>", "<m>ab</m>"});
+        const std::string kept =
+            name == "style" || name == "script"
+                ? "<m>ab</m>"
+                : "<m>a&lt;/" + name + "&gt;&lt;meta http-equiv=\"refresh\" content=\"0\"&gt;b</m>";
+        cases.push_back({"<m>a<" + name + ">" + hidden + "</" + name + ">b</m>", kept});
+        cases.push_back({"<m>a<q:" + name + " xmlns:q=\"urn:q\">" + hidden + "</q:" + name + ">b</m>", kept});
+        cases.push_back({"<m>a<" + name + " xmlns=\"urn:q\">" + hidden + "</" + name + ">b</m>", kept});
     }
     for (const Case& c : cases)
         EXPECT_EQ(XmlSanitizer::Sanitize(c.xml), c.expected) << c.xml;
@@ -171,8 +175,9 @@ TEST(XmlSanitizer, WideTextRoundTrips)
 }
 
 // A line keeps a message's rich text as HTML will read it back: in lower case and no namespace, the text
-// of anything else (a record's own elements too), the content of a void element after it, no element left
-// empty, an address as the HTML serialiser writes it; a line HTML would read as another tree, its text.
+// of HTML's other elements and of those named like the record's lines, the content of a void element after
+// it, no markup left empty, an address as the HTML serialiser writes it; a line HTML would read as another
+// tree, its text.
 TEST(XmlSanitizer, ALineKeepsOnlyRichTextThatReadsBackAsKept)
 {
     struct Case
@@ -180,23 +185,62 @@ TEST(XmlSanitizer, ALineKeepsOnlyRichTextThatReadsBackAsKept)
         std::string xml, expected;
     };
     const Case cases[] = {
-        {"<chat><m>甲<li hidden=\"\"/><LI style=\"color:red\">乙</LI></m></chat>", "<chat><m>甲乙</m></chat>"},
+        {"<chat><m>甲<li hidden=\"\"/><LI style=\"color:red\">乙</LI></m></chat>", "<chat><m>甲<br/>乙</m></chat>"},
         {"<m><BR>丙</BR><Span STYLE=\"color:red\" onclick=\"x()\">s</Span><img src=\"https://e/1.png\">图</img></m>",
          "<m><br/>丙<span style=\"color:red\">s</span><img src=\"https://e/1.png\"/>图</m>"},
         {"<m><link href=\" http://e/a b?q=中\" rel=\"stylesheet\" title=\"t\">文</link></m>",
          "<m><link href=\"http://e/a%20b?q=%E4%B8%AD\"/>文</m>"},
         {"<chat xmlns:q=\"urn:q\"><m who=\"v\">甲<m who=\"o\">乙</m><q:chat><q:m>丙</q:m></q:chat></m></chat>",
-         "<chat xmlns:q=\"urn:q\"><m who=\"v\">甲乙丙</m></chat>"},
+         "<chat xmlns:q=\"urn:q\"><m who=\"v\">甲乙<q:chat>丙</q:chat></m></chat>"},
         {"<m>x<span><b/></span><a href=\"https://e/\"></a><font color=\"red\"> </font></m>",
          "<m>x<font color=\"red\"> </font></m>"},
-        {"<m><p align=\"left\">段</p><div>块</div><table><tr><td>表</td></tr></table></m>", "<m>段块表</m>"},
+        {"<m><p align=\"left\">段</p><div>块</div><table><tr><td>表</td></tr></table></m>", "<m>段<br/>块<br/>表</m>"},
         {"<m xmlns:h=\"http://www.w3.org/1999/xhtml\"><h:b h:class=\"x\">b</h:b><x:span xmlns:x=\"urn:q\" "
          "x:style=\"color:red\" style=\"color:blue\">s</x:span></m>",
          "<m xmlns:h=\"http://www.w3.org/1999/xhtml\"><b>b</b><span style=\"color:blue\">s</span></m>"},
         {"<m><a href=\"https://e/1\">1<a href=\"https://e/2\">2</a></a><b>3</b>&nbsp;</m>", "<m>123&nbsp;</m>"},
+        {"<m>0<div><a href=\"https://e/1\">1<a href=\"https://e/2\">2</a></a><b>3</b></div></m>", "<m>0<br/>123</m>"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(XmlSanitizer::Sanitize(c.xml), c.expected) << c.xml;
+}
+
+// Ordinary lines lose no word: a line break stands where a block (a paragraph, a div per Enter, a list item,
+// a table row or cell) begins or ends inside the line, never at its ends; only script and style go with their
+// text; elements HTML does not know stay for the style sheet with their names, nesting and the allow-list's
+// attributes, but for those named like the record's own lines.
+TEST(XmlSanitizer, AnOrdinaryLineKeepsEveryWordAndItsLineBreaks)
+{
+    struct Case
+    {
+        std::string line, expected;
+    };
+    const Case cases[] = {
+        {"Hello<div>World</div>", "Hello<br/>World"},
+        {"<p>Hello</p><p>World</p>", "Hello<br/>World"},
+        {"<div>Hello</div><div><br/></div><div>Again</div>", "Hello<br/><br/>Again"},
+        {"Items:<ul>\n<li>one</li>\n<li>two <b>bold</b></li>\n</ul>Done",
+         "Items:\n<br/>one\n<br/>two <b>bold</b>\n<br/>Done"},
+        {"<table><tr><th>名称</th><td>手机</td></tr><tr><td>2</td></tr></table>", "名称<br/>手机<br/>2"},
+        {"<b>粗<div>块</div></b><span></span><p>末</p>", "<b>粗<br/>块</b><br/>末"},
+        {"a<button>Buy</button>b<textarea>t</textarea><title>T</title><audio>A</audio><video>V</video>"
+         "<script>x()</script><style>p{}</style><select><option>o</option></select><iframe>i</iframe>",
+         "aBuybtTAVoi"},
+        {"<from>Tom</from><text>hi</text>", "<from>Tom</from><text>hi</text>"},
+        {"<file Name=\"a b.txt\" size=\"3\" onclick=\"x()\" hidden=\"\" popover=\"\" src=\"file:///x\" "
+         "style=\"display:none;color:red\"/><Note>n<div>m</div></Note>",
+         "<file Name=\"a b.txt\" size=\"3\" style=\"color:red\"/><Note>n<br/>m</Note>"},
+        {"<q:from xmlns:q=\"urn:q\" q:id=\"1\">Tom</q:from><span xmlns:r=\"urn:r\"><r:to>Ann</r:to></span>"
+         "<to xmlns=\"urn:t\">Bo</to><x:to>Cy</x:to>",
+         "<q:from xmlns:q=\"urn:q\" q:id=\"1\">Tom</q:from><span><r:to xmlns:r=\"urn:r\">Ann</r:to></span>"
+         "<to xmlns=\"urn:t\">Bo</to><x:to>Cy</x:to>"},
+        {"a<m who=\"o\">b</m><M>c</M><x:m>d</x:m><消息>e</消息>", "abcde"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(XmlSanitizer::Sanitize("<chat xmlns:x=\"urn:x\"><m who=\"v\">" + c.line + "</m></chat>"),
+                  "<chat xmlns:x=\"urn:x\"><m who=\"v\">" + c.expected + "</m></chat>")
+            << c.line;
+    }
 }
 
 // Whatever a line holds, the record keeps its two lines, each showing its own text once and reading back

@@ -225,8 +225,9 @@ inline const std::vector<std::string>& HostileCorpus()
 
 // Markup in a transcript line that the style sheet's HTML output and the view's HTML5 parser would read
 // as another tree (an element left open over the lines after it, text inside a void element, a record's
-// line inside a line, nesting past the XML parser's limit, a link inside a link), with the text the line
-// shows of it. A fetch would go to url; the namespace prefix q is declared around the line.
+// line inside a line, nesting past the XML parser's limit, a link inside a link) or would hide (an
+// element of the sheet's own made hidden, a closed dialog), with the text the line shows of it. A fetch
+// would go to url; the namespace prefix q is declared around the line.
 struct TranscriptLine
 {
     std::string markup;
@@ -253,6 +254,9 @@ inline std::vector<TranscriptLine> HostileTranscriptLines(const std::string& url
         {"<p>段<div>块</div></p><table><tr><td>表</td></tr></table>", "段块表"},
         {"<a title=\"&amp;lt;b&amp;gt;\" href=\"" + url + "/t\">题</a>", "题"},
         {"<span style=\"display:none\">藏</span><font size=\"1\" color=\"#ffffff\"></font>", "藏"},
+        {"<from hidden=\"\" popover=\"\" style=\"display:none\">隐</from><消息>字</消息><q:table><tr>行</tr></q:table>"
+         "<to><dialog>框</dialog><li>项</li></to>",
+         "隐字行框项"},
         {"<i>浅" + repeated("<b>", 300) + "深" + repeated("</b>", 300) + "</i>", "浅"},
         {repeated("<span>", 3000) + "深" + repeated("</span>", 3000) + "浅", "浅"},
     };

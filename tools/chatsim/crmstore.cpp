@@ -513,9 +513,17 @@ void CrmStore::SeedReturningVisitors()
         const std::string start = std::to_string(now - (i + 1) * kDayMs);
         const std::string end = std::to_string(now - (i + 1) * kDayMs + 15 * 60 * 1000);
         std::string content = "<chat>";
-        const int lines = i == 12 ? kLongTranscriptLines : 4;
+        const std::string at = "\" t=\"" + start + "\">";
+        if (i == 0) {
+            // The latest chat's lines are written as people write them: a browser's editing box makes a div
+            // per Enter, pasted text brings paragraphs, and a list.
+            content += "<m who=\"v" + at + "请问 X1 手机：<div>有现货吗？</div><div>能送到深圳吗？</div></m>" +
+                       "<m who=\"o" + at + "<p>您好，有现货。</p><p>今天下单，明天送到。</p></m>" +
+                       "<m who=\"v" + at + "我要：<ul><li>X1 手机</li><li>保护壳</li></ul>谢谢！</m>";
+        }
+        const int lines = i == 0 ? 0 : i == 12 ? kLongTranscriptLines : 4;
         for (int line = 0; line < lines; ++line) {
-            content += std::string("<m who=\"") + (line % 2 == 0 ? "v" : "o") + "\" t=\"" + start + "\">" +
+            content += std::string("<m who=\"") + (line % 2 == 0 ? "v" : "o") + at +
                        (line % 2 == 0 ? "请问 X1 手机第 " : "您好，第 ") + std::to_string(line + 1) +
                        (line % 2 == 0 ? " 个问题：有现货吗？" : " 条回复：有的，今天下单明天送到。") + "</m>";
         }

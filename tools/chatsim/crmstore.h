@@ -88,7 +88,8 @@ private:
     bool RecommendedCardLocked(const Form& form, const std::string& cardId) const;
     // The card of the form's visitor, else of its cookie; empty for none.
     std::string CardOfLocked(const Form& form) const;
-    // 张先生 with a card and 25 chats (one with a long transcript), 佐藤 with a Japanese card.
+    // 张先生 with a card and 25 chats (the latest with messages of several lines, one with a long
+    // transcript), 佐藤 with a Japanese card.
     void SeedReturningVisitors();
     // kRecommendedCards cards with Chinese names, each with one chat from kRecommendedIp; every other chat
     // also carries 张先生's cookie, so his searches find them too.

@@ -142,7 +142,8 @@ protected:
 };
 
 // A comment that holds the element's end tag, and the end tag as text, in each element whose content HTML
-// reads as raw text: what would take the page (a refresh, a style and a style sheet) stays out of it.
+// reads as raw text: what would take the page (a refresh, a style and a style sheet) stays out of it, and
+// the text shows as text but in code and style.
 TEST_F(TranscriptMarkupTest, NothingHiddenInRawTextBecomesMarkup)
 {
     std::vector<Case> cases;
@@ -154,9 +155,11 @@ TEST_F(TranscriptMarkupTest, NothingHiddenInRawTextBecomesMarkup)
                              "<link rel=\"stylesheet\" href=\"" +
                              url + "/" + name + ".css\"/>--></" + name + ">",
                          ""});
+        const std::string text = "</" + name + "><link rel=stylesheet href=" + url + "/" + name + "-text.css>";
+        const bool code = name == "style" || name == "script";
         cases.push_back({"<" + name + ">&lt;/" + name + "&gt;&lt;link rel=stylesheet href=" + url + "/" + name +
                              "-text.css&gt;</" + name + ">",
-                         ""});
+                         code ? "" : text});
     }
     cases.push_back({"<!--><link rel=\"stylesheet\" href=\"" + url + "/comment.css\"/>-->", ""});
     cases.push_back(

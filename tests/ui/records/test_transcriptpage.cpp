@@ -60,6 +60,45 @@ TEST_F(TranscriptPageTest, TheViewShowsTheTranscriptWithoutWhatCouldReadOrLeave)
     }
 }
 
+// Lines as people write them (a div per Enter, pasted paragraphs, lists, tables, CJK, a message made of
+// the record's own elements), laid out by the server's style sheet: the first line shows each of its lines
+// on its own and every word, and keeps the elements the sheet reads.
+TEST_F(TranscriptPageTest, OrdinaryLinesShowEveryWordOnItsOwnLine)
+{
+    // The first line's rows of text (label aside, blanks at their ends trimmed) and its elements but the label.
+    const QString script = QStringLiteral(
+        "(function () { var p = document.getElementsByTagName('p');"
+        " if (p.length != 2) return '';"
+        " return p[0].innerText.replace(/^访客/, '').split('\\n').map(function (l) { return l.trim(); }).join('/')"
+        "   + '|' + Array.from(p[0].querySelectorAll('*')).slice(1).map(function (e) {"
+        "     return e.tagName.toLowerCase(); }).join() + '|' + p[1].innerText; })()");
+    const struct
+    {
+        std::string line;
+        QString shown;
+    } cases[] = {
+        {"Hello<div>World</div><div><br/></div><div>Again</div>",
+         QStringLiteral("Hello/World//Again|br,br,br|客服end")},
+        {"<p>First paragraph.</p>\n<p>Second one.</p>", QStringLiteral("First paragraph./Second one.|br|客服end")},
+        {"Items:<ul>\n<li>one</li>\n<li>two <b>bold</b></li>\n</ul>Done",
+         QStringLiteral("Items:/one/two bold/Done|br,br,b,br|客服end")},
+        {"<ol><li>a<ul><li>a1</li></ul></li><li>b</li></ol>", QStringLiteral("a/a1/b|br,br|客服end")},
+        {"<table><tr><th>名称</th><th>数量</th></tr><tr><td>手机</td><td>2</td></tr></table>",
+         QStringLiteral("名称/数量/手机/2|br,br,br|客服end")},
+        {"您好，<span style=\"color:red\">订单</span>已发出。<div>请注意查收。</div><div>こんにちは、よろしく。</div>",
+         QStringLiteral("您好，订单已发出。/请注意查收。/こんにちは、よろしく。|span,br,br|客服end")},
+        {"<from>Tom</from> <text>says <b>hi</b></text>", QStringLiteral("Tom says hi|from,text,b|客服end")},
+        {"a <button>Buy</button> <textarea>note</textarea> <video>no video</video> <title>T</title>"
+         "<script>document.title='x'</script><style>p{color:red}</style> b",
+         QStringLiteral("a Buy note no video T b||客服end")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Show("<chat><m who=\"v\">" + c.line + "</m><m who=\"o\">end</m></chat>");
+        EXPECT_TRUE(PumpView([&] { return Evaluate(script) == c.shown; })) << Evaluate(script).toStdString();
+    }
+}
+
 // The page's file cannot be written (a folder is in its way): the view goes blank instead of keeping
 // the last chat's transcript beside the new chat.
 TEST_F(TranscriptPageTest, APageThatCannotBeWrittenLeavesTheViewBlank)
