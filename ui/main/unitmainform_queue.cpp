@@ -320,7 +320,9 @@ bool TMainForm::IsQueueRowShown(const std::string& id) const
 bool TMainForm::SelectQueueRowOf(const Visitor& visitor)
 {
     const int row = FindQueueRowByVisitorId(visitor.visitorID);
-    const QModelIndex shown = row < 0 ? QModelIndex() : FQueueProxy->mapFromSource(FQueueModel->index(row, 0));
+    // In the column now current: a jump to the first column would move the cells under the pointer.
+    const int column = std::max(AdvColumnGrid_Queue->currentIndex().column(), 0);
+    const QModelIndex shown = row < 0 ? QModelIndex() : FQueueProxy->mapFromSource(FQueueModel->index(row, column));
     if (!shown.isValid())
         return false;
     if (SelectedQueueVisitor() != &visitor)
@@ -526,7 +528,7 @@ void TMainForm::RestoreGridQueueSelectRow()
     agent_.SetCurVisitor(selected);
 }
 
-void TMainForm::AdvColumnGrid_QueueClickCell(int row, int)
+void TMainForm::AdvColumnGrid_QueueClickCell(int row, int column)
 {
     const QModelIndex index = FQueueProxy->index(row, 0);
     if (!index.isValid())
@@ -534,8 +536,14 @@ void TMainForm::AdvColumnGrid_QueueClickCell(int row, int)
     Visitor* visitor = agent_.FindVisitor(index.data(VisitorQueueModel::kVisitorIdRole).toString().toStdString());
     if (visitor == nullptr)
         return;
-    AdvColumnGrid_Queue->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                                      QItemSelectionModel::Rows);
+    // The cell clicked stays current and is not scrolled to here: the grid brings it into view itself once
+    // the double-click time is over, so that no row moves under the pointer between the clicks.
+    const QModelIndex cell = FQueueProxy->index(row, column);
+    const bool autoScroll = AdvColumnGrid_Queue->hasAutoScroll();
+    AdvColumnGrid_Queue->setAutoScroll(false);
+    AdvColumnGrid_Queue->selectionModel()->setCurrentIndex(
+        cell.isValid() ? cell : index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    AdvColumnGrid_Queue->setAutoScroll(autoScroll);
     agent_.SetCurVisitor(visitor);
     UpdateVisitorInfoTab();
     if (visitor->state == VISITOR_STATE_CHATWITHME)

@@ -1,5 +1,6 @@
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,6 +13,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QMouseEvent>
 #include <QAction>
 #include <QComboBox>
@@ -456,6 +459,46 @@ namespace {
 
 using MainFormTesting::MainFormAgentTest;
 
+// A double-click on the grid as the window system hands it on: pressed and released, then pressed
+// again at the same point within the double-click time. Through the window, Qt hands on the double
+// click in place of the second press; some window systems hand on that press as well, just before.
+struct DoubleClickSteps
+{
+    bool secondPressToo = false;
+    std::function<void()> whilePressed;  // between the first press and its release
+    std::function<void()> betweenClicks; // between the first release and the second press
+};
+
+void DoubleClickAt(QWidget& form, QTableView& grid, QPoint inViewport, const DoubleClickSteps& steps)
+{
+    QWindow* window = form.windowHandle();
+    const QPoint point = grid.viewport()->mapTo(&form, inViewport);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, point);
+    if (steps.whilePressed)
+        steps.whilePressed();
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, point);
+    if (steps.betweenClicks)
+        steps.betweenClicks();
+    if (steps.secondPressToo) {
+        const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, inViewport, grid.viewport()->mapToGlobal(inViewport), Qt::LeftButton, buttons,
+                              Qt::NoModifier);
+            event.setTimestamp(QTest::lastMouseTimestamp);
+            QApplication::sendEvent(grid.viewport(), &event);
+        };
+        send(QEvent::MouseButtonPress, Qt::LeftButton);
+        send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+    } else {
+        // QTest keeps its clicks a double-click time apart: this one comes within it.
+        QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, point);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, point);
+    }
+    // The next gesture long after this one.
+    QTest::lastMouseTimestamp += 10 * QTest::mouseDoubleClickInterval;
+}
+
 // The rows move as visitors come and go. A double-click acts only when its first press and the double
 // click itself, pressed and released through the window, are on the same visitor: one whose rows moved
 // under the pointer in between acts on nobody, not on the current visitor that came under it.
@@ -495,41 +538,91 @@ TEST_F(MainFormAgentTest, ADoubleClickActsOnlyWhenBothClicksAreOnTheSameVisitor)
             if (grid->model()->index(r, kQueueColId).data().toString().toStdString() == c.waiting)
                 row = r;
         ASSERT_GE(row, 0);
-        QWindow* window = form->windowHandle();
-        const QPoint point =
-            grid->viewport()->mapTo(form.get(), grid->visualRect(grid->model()->index(row, kQueueColId)).center());
         const auto arrive = [&](Moves when) {
-            if (c.moves == when)
-                Arrive(std::string(c.waiting, 1) + "0", VISITOR_STATE_WAITFOR);
-        };
-        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, point);
-        arrive(kWhilePressed);
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, point);
-        arrive(kBetweenClicks);
-        if (c.secondPressToo) {
-            const QPoint at = grid->viewport()->mapFrom(form.get(), point);
-            const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
-                QMouseEvent event(type, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
-                event.setTimestamp(QTest::lastMouseTimestamp);
-                QApplication::sendEvent(grid->viewport(), &event);
+            return [&, when] {
+                if (c.moves == when)
+                    Arrive(std::string(c.waiting, 1) + "0", VISITOR_STATE_WAITFOR);
             };
-            send(QEvent::MouseButtonPress, Qt::LeftButton);
-            send(QEvent::MouseButtonDblClick, Qt::LeftButton);
-            send(QEvent::MouseButtonRelease, Qt::NoButton);
-        } else {
-            // Within the double-click time of the first click, at the same point.
-            QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
-            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, point);
-            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, point);
-        }
+        };
+        DoubleClickAt(*form, *grid, grid->visualRect(grid->model()->index(row, kQueueColId)).center(),
+                      {c.secondPressToo, arrive(kWhilePressed), arrive(kBetweenClicks)});
         EXPECT_EQ(Sent(), std::vector<std::int32_t>(c.picks, LM_U_CMD_PICKVISITOR));
         EXPECT_TRUE(boxes.Shown().empty()) << "no invitation asked for";
-        // The next case on a grid of its own, long after these clicks.
+        // The next case on a grid of its own.
         agent.SetCurVisitor(nullptr);
         for (const auto& [id, visitor] : agent.GetVisitors())
             form->OnVisitorRemovedImpl(visitor.get());
-        QTest::lastMouseTimestamp += 10 * QTest::mouseDoubleClickInterval;
     }
+}
+
+// A click makes its row current, and the grid brings a row cut off at its edge into view only once the
+// double-click time is over: scrolled at once, the rows would move under the pointer between the clicks.
+// A double-click on a row cut off at the bottom, or on a grid scrolled to its right-hand columns, acts
+// on the visitor under both presses, whichever row was current before and whatever message comes in
+// while the first press is held.
+TEST_F(MainFormAgentTest, ADoubleClickOnARowPartlyInViewActsOnItsVisitor)
+{
+    agent.GetMyOperator()->type = OPERATOR_TYPE_ADMIN;
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    Kelmaride::Platform::RecordingMessageBox boxes;
+    QTableView* grid = form->AdvColumnGrid_Queue;
+    std::vector<Visitor*> rows; // in ID order, as the grid shows them
+    for (int i = 0; i < 12; ++i)
+        rows.push_back(Arrive("w" + std::to_string(10 + i), VISITOR_STATE_WAITFOR));
+    // Wider than the grid, which then scrolls sideways as well; three rows and a half in view.
+    grid->horizontalHeader()->resizeSection(kQueueColName, 3 * grid->viewport()->width());
+    ASSERT_TRUE(PumpUntil([&] { return grid->horizontalScrollBar()->isVisible(); }));
+    const int shown = 3 * grid->rowHeight(0) + grid->rowHeight(0) / 2;
+    grid->setFixedHeight(grid->height() - grid->viewport()->height() + shown);
+    ASSERT_TRUE(PumpUntil([&] { return grid->viewport()->height() == shown; }));
+
+    enum Where
+    {
+        kInView,
+        kCutOffBelow,
+        kScrolledAside, // column 0 out of view
+    };
+    Visitor* bystander = rows.back();
+    for (const Where where : {kInView, kCutOffBelow, kScrolledAside})
+        for (const bool targetWasCurrent : {false, true})
+            for (const bool messageWhilePressed : {false, true})
+                for (const bool secondPressToo : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "where " << where << ", target was current " << targetWasCurrent
+                                                    << ", message while pressed " << messageWhilePressed
+                                                    << ", second press too " << secondPressToo);
+                    sent.clear();
+                    const int row = where == kCutOffBelow ? 3 : 1;
+                    Visitor* target = rows[row];
+                    agent.SetCurVisitor(targetWasCurrent ? target : rows[0]);
+                    // Made current, a row is brought into view; the operator has scrolled since.
+                    grid->verticalScrollBar()->setValue(0);
+                    QScrollBar* aside = grid->horizontalScrollBar();
+                    aside->setValue(where == kScrolledAside ? aside->maximum() : 0);
+                    const QRect cell =
+                        grid->visualRect(grid->model()->index(row, grid->columnAt(grid->viewport()->width() / 2)))
+                            .intersected(grid->viewport()->rect());
+                    ASSERT_FALSE(cell.isEmpty());
+                    if (where == kCutOffBelow) {
+                        ASSERT_GT(grid->visualRect(grid->model()->index(row, 0)).bottom(), shown);
+                    }
+                    if (where == kScrolledAside) {
+                        ASSERT_LT(grid->columnViewportPosition(0) + grid->columnWidth(0), 0);
+                    }
+                    // A state change re-selects the current visitor's row while the grid already
+                    // shows the pressed one selected.
+                    const auto message = [&] {
+                        if (messageWhilePressed)
+                            agent.SetVisitorState(bystander, VISITOR_STATE_SURFER);
+                    };
+                    DoubleClickAt(*form, *grid, cell.center(), {secondPressToo, message, {}});
+                    EXPECT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_PICKVISITOR});
+                    EXPECT_EQ(target->state, VISITOR_STATE_PICKING);
+                    EXPECT_EQ(agent.GetCurVisitor(), target);
+                    EXPECT_TRUE(boxes.Shown().empty());
+                    agent.SetVisitorState(target, VISITOR_STATE_WAITFOR);
+                    agent.SetVisitorState(bystander, VISITOR_STATE_WAITFOR);
+                }
 }
 
 } // namespace
