@@ -1,5 +1,7 @@
 // The windows as the operator sees them in each language of the repository: what they show is in
 // that language, and no text is cut by its widget or runs past its window.
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,28 +13,35 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QTabWidget>
 
 #include "app/applanguage.h"
+#include "business/chatinfo.h"
 #include "language/languagefiles.h"
 #include "language/languagefixture.h"
 #include "platform/qt/qtuipump.h"
 #include "platform/thread.h"
 #include "support/scopedapplanguage.h"
 #include "ui/capture/unitscreencapturetipform.h"
+#include "ui/chat/unitaccepttransferchatform.h"
+#include "ui/chat/unittransferchatform.h"
 #include "ui/options/unitoptionform.h"
 
 namespace {
 
-// A text a window shows, and whether its widget shows it whole.
+// A text a window shows, whether its widget shows it whole, and whether its lines share it evenly.
 struct Shown
 {
     std::string where;
     QString text;
     bool whole = true;
+    bool even = true;
 };
 
 // Kana and CJK ideographs: no English window shows them.
@@ -60,6 +69,45 @@ bool Whole(const QWidget& widget)
     return widget.width() >= hint.width() && widget.height() >= hint.height();
 }
 
+// A wrapping label's lines as drawn: the last one holds at least a third of the widest, so that no word or
+// kana stands alone under the rest. Each line is a band of the label's pixels one line spacing high, from
+// the top of the text block, and its width the span of the pixels that differ from the background.
+bool EvenLines(QLabel& label)
+{
+    if (!label.wordWrap() || !label.isVisible())
+        return true;
+    const int lineSpacing = label.fontMetrics().lineSpacing();
+    const int textHeight = label.heightForWidth(label.width());
+    const int lines = (textHeight + lineSpacing / 2) / lineSpacing;
+    if (lines < 2)
+        return true;
+    const QPixmap drawn = label.grab();
+    const QImage image = drawn.toImage();
+    const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+    const auto inked = [&](int x, int y) {
+        const QRgb pixel = image.pixel(x, y);
+        constexpr int kInkDifference = 96;
+        return std::abs(qGray(pixel) - qGray(background)) > kInkDifference;
+    };
+    const int top = (label.height() - textHeight) / 2;
+    const double scale = drawn.devicePixelRatio();
+    std::vector<int> widths;
+    for (int line = 0; line < lines; ++line) {
+        int left = image.width();
+        int right = -1;
+        const int from = static_cast<int>((top + line * lineSpacing) * scale);
+        const int to = std::min(image.height(), static_cast<int>((top + (line + 1) * lineSpacing) * scale));
+        for (int y = std::max(0, from); y < to; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (inked(x, y)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        widths.push_back(std::max(0, right - left + 1));
+    }
+    return widths.back() * 3 >= *std::max_element(widths.begin(), widths.end());
+}
+
 std::string Name(const QObject& object)
 {
     return object.metaObject()->className() + std::string(" ") + object.objectName().toStdString();
@@ -68,12 +116,12 @@ std::string Name(const QObject& object)
 // The texts of the widgets on the window's current pages.
 void Collect(const QWidget& window, std::vector<Shown>& shown)
 {
-    for (const QWidget* widget : window.findChildren<QWidget*>()) {
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
         if (!widget->isVisibleTo(&window))
             continue;
         const bool inside = InsideWindow(*widget, window);
-        if (const auto* label = qobject_cast<const QLabel*>(widget); label != nullptr && !label->text().isEmpty())
-            shown.push_back({Name(*label), label->text(), inside && Whole(*label)});
+        if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && !label->text().isEmpty())
+            shown.push_back({Name(*label), label->text(), inside && Whole(*label), EvenLines(*label)});
         else if (const auto* button = qobject_cast<const QAbstractButton*>(widget); button != nullptr)
             shown.push_back({Name(*button), button->text(), inside && Whole(*button)});
         else if (const auto* group = qobject_cast<const QGroupBox*>(widget))
@@ -116,22 +164,54 @@ std::vector<Shown> ShownTexts(QWidget& window)
 struct Window
 {
     const char* name;
-    std::function<std::unique_ptr<QWidget>()> show;
+    std::function<std::unique_ptr<QWidget>(Kelmaride::Quorlex::BusinessAgent&)> show;
 };
+
+using Kelmaride::Quorlex::TAcceptTransferChatForm;
+
+std::unique_ptr<TAcceptTransferChatForm> ShownAnswerToTransfer()
+{
+    auto form = std::make_unique<TAcceptTransferChatForm>();
+    form->SetTransferReason("reason");
+    form->show();
+    return form;
+}
 
 const Window kWindows[] = {
     {"options",
-     [] {
+     [](Kelmaride::Quorlex::BusinessAgent&) {
          auto form = std::make_unique<Kelmaride::Quorlex::TOptionForm>();
          form->show();
          return form;
      }},
     {"capture tip with a rectangle drawn",
-     [] {
+     [](Kelmaride::Quorlex::BusinessAgent&) {
          auto tip = std::make_unique<Kelmaride::Quorlex::TScreenCaptureTipForm>();
          tip->show();
          tip->ShowSendButton(true);
          return tip;
+     }},
+    {"transfer whose chat ended",
+     [](Kelmaride::Quorlex::BusinessAgent& agent) {
+         auto form = std::make_unique<Kelmaride::Quorlex::TTransferChatForm>(agent);
+         form->show();
+         form->ChatEnded();
+         return form;
+     }},
+    // The answer to a transfer: accepting, refusing, and the offer taken back while it is open.
+    {"answer to a transfer",
+     [](Kelmaride::Quorlex::BusinessAgent&) { return ShownAnswerToTransfer(); }},
+    {"answer to a transfer, refusing",
+     [](Kelmaride::Quorlex::BusinessAgent&) {
+         auto form = ShownAnswerToTransfer();
+         form->RadioButton_Refuse->click();
+         return form;
+     }},
+    {"answer to a transfer taken back",
+     [](Kelmaride::Quorlex::BusinessAgent&) {
+         auto form = ShownAnswerToTransfer();
+         form->OfferWithdrawn();
+         return form;
      }},
 };
 
@@ -141,6 +221,7 @@ class LanguageWindows : public LanguageFolderTest
 protected:
     Kelmaride::Platform::UiThread ui;
     Kelmaride::Platform::QtUiPump pump{ui};
+    Kelmaride::Quorlex::BusinessAgent agent;
 };
 
 TEST_F(LanguageWindows, EachLanguageShowsItsOwnTextsWholeInsideTheWindow)
@@ -152,9 +233,11 @@ TEST_F(LanguageWindows, EachLanguageShowsItsOwnTextsWholeInsideTheWindow)
         const ScopedAppLanguage scoped(language);
         for (const Window& window : kWindows) {
             SCOPED_TRACE(std::string(file.name) + ", " + window.name);
-            const std::unique_ptr<QWidget> form = window.show();
+            const std::unique_ptr<QWidget> form = window.show(agent);
             for (const Shown& shown : ShownTexts(*form)) {
                 EXPECT_TRUE(shown.whole) << shown.where << ": \"" << shown.text.toStdString() << "\" is cut";
+                EXPECT_TRUE(shown.even) << shown.where << ": \"" << shown.text.toStdString()
+                                        << "\" leaves its last line nearly empty";
                 // A text built in and never translated shows in every language: English shows none.
                 if (file.language == 1) {
                     EXPECT_FALSE(HasCjk(shown.text)) << shown.where << ": \"" << shown.text.toStdString() << "\"";

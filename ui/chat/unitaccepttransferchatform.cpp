@@ -18,6 +18,7 @@
 #include "platform/text.h"
 #include "ui/chat/unittransferchatform.h"
 #include "ui/common/components.h"
+#include "ui/common/noticelabel.h"
 #include "ui/common/translateform.h"
 
 namespace Kelmaride::Quorlex {
@@ -84,8 +85,7 @@ TAcceptTransferChatForm::TAcceptTransferChatForm(QWidget* owner) : QDialog(owner
     optionsLayout->addWidget(ScrollBox_Refuse, 0, 0);
     options->setMinimumHeight(std::max(ScrollBox_Accept->sizeHint().height(), ScrollBox_Refuse->sizeHint().height()));
 
-    Label_OfferWithdrawn = Ui::NewLabel(this, "Label_OfferWithdrawn");
-    Label_OfferWithdrawn->setWordWrap(true);
+    Label_OfferWithdrawn = Ui::NewNoticeLabel(this, "Label_OfferWithdrawn");
     Label_OfferWithdrawn->hide();
 
     Button1 = Named(new QPushButton(QStringLiteral("确定"), this), "Button1", 62006);

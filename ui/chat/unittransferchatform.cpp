@@ -16,6 +16,7 @@
 #include "platform/text.h"
 #include "ui/common/components.h"
 #include "ui/common/elidinglabel.h"
+#include "ui/common/noticelabel.h"
 #include "ui/common/translateform.h"
 
 namespace Kelmaride::Quorlex {
@@ -65,8 +66,7 @@ TTransferChatForm::TTransferChatForm(BusinessAgent& agent, QWidget* owner) : QDi
     Label3->setBuddy(Memo1);
     Ui::LimitMemoLength(*Memo1, kMaxTransferReasonLength);
 
-    Label_ChatEnded = Ui::NewLabel(this, "Label_ChatEnded");
-    Label_ChatEnded->setWordWrap(true);
+    Label_ChatEnded = Ui::NewNoticeLabel(this, "Label_ChatEnded");
     Label_ChatEnded->hide();
 
     Button3 = Named(new QPushButton(QStringLiteral("确定"), this), "Button3", 84003);

@@ -3,14 +3,26 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 namespace Kelmaride::Quorlex {
 
+namespace {
+
+// Less than anyone takes to see a window that appeared and aim at it.
+constexpr int kSettleMs = 700;
+
+} // namespace
+
 UnbiddenWindow::UnbiddenWindow(QWidget& window)
-    : QObject(&window), window_(window), returnTo_(QApplication::activeWindow())
+    : QObject(&window), window_(window), returnTo_(QApplication::activeWindow()), settle_(new QTimer(this))
 {
+    settle_->setObjectName(QStringLiteral("Timer_Settle"));
+    settle_->setSingleShot(true);
+    settle_->setInterval(kSettleMs);
     // Shown in the moment between a dialog closing and the window under it getting the focus back,
     // the window it belongs to is where the operator works.
     if (returnTo_ == nullptr && window.parentWidget() != nullptr)
@@ -28,6 +40,7 @@ void UnbiddenWindow::Show(QWidget& window)
     window.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     window.setWindowModality(Qt::NonModal);
     window.show();
+    guard->settle_->start();
     if (QWindow* handle = window.windowHandle())
         handle->installEventFilter(guard);
 }
@@ -52,15 +65,20 @@ void UnbiddenWindow::Bring(QWidget& window)
 
 bool UnbiddenWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonRelease && holdingPress_) {
+        if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton)
+            holdingPress_ = false;
+        return true;
+    }
     if (!waiting_)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        // The click that turns to the window does nothing else in it: it may have been meant for what
-        // was there a moment before.
+        // Only a press in the moment the window appears is held back: it was aimed at what was there.
+        holdingPress_ = settle_->isActive();
         TurnTo();
-        return true;
+        return holdingPress_;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         if (returnTo_ != nullptr && returnTo_->isVisible())

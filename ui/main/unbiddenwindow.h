@@ -4,15 +4,17 @@
 #include <QPointer>
 
 class QEvent;
+class QTimer;
 class QWidget;
 
 namespace Kelmaride::Quorlex {
 
 // A window the program opens by itself, not at the operator's request, must not take what the operator
 // is typing or clicking elsewhere. It is shown without the focus and without blocking anything; until
-// the operator clicks into it (the click only turns to it), keys that reach it anyway (a window system
-// that focuses new windows whatever they ask) go on to the window that had the focus, which gets the
-// focus back.
+// the operator clicks into it, keys that reach it anyway (a window system that focuses new windows
+// whatever they ask) go on to the window that had the focus, which gets the focus back. The click that
+// turns to it acts in it too, unless it comes in the moment the window appears: that one was meant for
+// what was there before, and only turns to it.
 class UnbiddenWindow : public QObject
 {
     Q_OBJECT
@@ -36,6 +38,10 @@ private:
     // The window the operator was working in when this one appeared.
     QPointer<QWidget> returnTo_;
     bool waiting_ = true;
+    // Runs from the show for as long as a press may still be meant for what was there before.
+    QTimer* settle_;
+    // A press held back: its release goes nowhere either.
+    bool holdingPress_ = false;
 };
 
 } // namespace Kelmaride::Quorlex

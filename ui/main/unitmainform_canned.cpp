@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "app/applanguage.h"
 #include "app/encodehelper.h"
@@ -69,10 +70,10 @@ constexpr char kSendFileToVisitor[] = "2";
 using CannedNode::Image;
 using CannedNode::ImageOf;
 
-// Rebuilds the tree whole from the message (none: empty); every folder expanded.
+// Rebuilds the tree whole from the message (none: empty); every folder expanded, nothing selected.
 template <class Message>
 void FillTree(QTreeWidget* tree, const Message* message, const QStringList& keywords, bool dropEmptyFolders,
-              Image entryImage, bool scroll)
+              Image entryImage)
 {
     tree->setUpdatesEnabled(false);
     tree->clear();
@@ -81,17 +82,44 @@ void FillTree(QTreeWidget* tree, const Message* message, const QStringList& keyw
         CannedNode::AddShape(tree->invisibleRootItem(), shape, ImageOf(entryImage), ImageOf(Image::OpenFolder));
         tree->expandAll();
     }
-    if (QTreeWidgetItem* first = tree->topLevelItem(0)) {
-        tree->setCurrentItem(first);
-        if (scroll)
-            tree->scrollToItem(first);
-    }
     tree->setUpdatesEnabled(true);
 }
 
 template <class Item> const Item* EntryOf(const QTreeWidgetItem* node)
 {
     return CannedNode::ObjectOf<const Item>(node, CannedNode::kEntry);
+}
+
+const CannedUrl::CannedUrlItem* LinkOf(const QTreeWidgetItem* node)
+{
+    return EntryOf<CannedUrl::CannedUrlItem>(node);
+}
+
+bool Unfolded(const QTreeWidgetItem* node)
+{
+    for (const QTreeWidgetItem* parent = node->parent(); parent != nullptr; parent = parent->parent())
+        if (!parent->isExpanded())
+            return false;
+    return true;
+}
+
+// The URL tree shows selected the link whose address the push field holds, the first of them; none when
+// no link the tree shows has it.
+void SelectLinkOf(QTreeWidget* tree, const QString& address)
+{
+    const auto names = [&address](const QTreeWidgetItem* node) {
+        const CannedUrl::CannedUrlItem* link = LinkOf(node);
+        return link != nullptr && Unfolded(node) && QString::fromStdString(link->text) == address;
+    };
+    if (names(tree->currentItem()))
+        return;
+    QTreeWidgetItem* named = nullptr;
+    for (QTreeWidgetItemIterator node(tree); *node != nullptr && named == nullptr; ++node)
+        if (names(*node))
+            named = *node;
+    tree->setCurrentItem(named);
+    if (named == nullptr)
+        tree->clearSelection();
 }
 
 const FUFItem* FileOf(const QTreeWidgetItem* node)
@@ -213,6 +241,15 @@ void TMainForm::BindCannedData()
     }
     connect(TreeView_FAQTree, &QTreeWidget::itemDoubleClicked, this, &TMainForm::TreeView_FAQTreeDblClick);
     connect(TreeView_UrlTree, &QTreeWidget::itemDoubleClicked, this, &TMainForm::TreeView_UrlTreeDblClick);
+    // The selected link and the push field agree: a link the operator reaches (a click, the keys) fills
+    // the field, and whatever changes the field selects the link it names or none.
+    auto* pushField = findChild<QLineEdit*>("Edit_Url");
+    connect(TreeView_UrlTree, &QTreeWidget::currentItemChanged, this, [pushField](QTreeWidgetItem* current) {
+        if (const CannedUrl::CannedUrlItem* link = LinkOf(current))
+            pushField->setText(QString::fromStdString(link->text));
+    });
+    connect(pushField, &QLineEdit::textChanged, this,
+            [this](const QString& address) { SelectLinkOf(TreeView_UrlTree, address); });
     connect(findChild<QToolButton*>("Button_ExpandFAQTree"), &QToolButton::clicked, this,
             &TMainForm::Button_ExpandFAQTreeClick);
     connect(findChild<QToolButton*>("Button_ExpandUrlTree"), &QToolButton::clicked, this,
@@ -265,12 +302,17 @@ void TMainForm::OnCannedUrlChangedImpl(std::shared_ptr<const CannedUrl> urls)
 
 void TMainForm::FillFAQTree()
 {
-    FillTree(TreeView_FAQTree, FShownFAQ.get(), FSearchKeywords, true, Image::Entry, true);
+    FillTree(TreeView_FAQTree, FShownFAQ.get(), FSearchKeywords, true, Image::Entry);
+    if (QTreeWidgetItem* first = TreeView_FAQTree->topLevelItem(0)) {
+        TreeView_FAQTree->setCurrentItem(first);
+        TreeView_FAQTree->scrollToItem(first);
+    }
 }
 
 void TMainForm::FillUrlTree()
 {
-    FillTree(TreeView_UrlTree, FShownCannedUrl.get(), FSearchKeywords, false, Image::Url, false);
+    FillTree(TreeView_UrlTree, FShownCannedUrl.get(), FSearchKeywords, false, Image::Url);
+    SelectLinkOf(TreeView_UrlTree, findChild<QLineEdit*>("Edit_Url")->text());
 }
 
 void TMainForm::AdvEditBtn_SearchStrChange()
@@ -368,20 +410,21 @@ void TMainForm::ToggleWholeTree(QTreeWidget* tree, bool& expanded, const char* b
     SetFolderIcons(tree->invisibleRootItem(), expanded);
     findChild<QToolButton*>(button)->setIcon(ImageOf(expanded ? Image::OpenFolder : Image::ClosedFolder));
     tree->setUpdatesEnabled(true);
-    if (QTreeWidgetItem* first = tree->topLevelItem(0)) {
-        tree->setCurrentItem(first);
+    if (QTreeWidgetItem* first = tree->topLevelItem(0))
         tree->scrollToItem(first);
-    }
 }
 
 void TMainForm::Button_ExpandFAQTreeClick()
 {
     ToggleWholeTree(TreeView_FAQTree, FFAQTreeExpanded, "Button_ExpandFAQTree");
+    if (QTreeWidgetItem* first = TreeView_FAQTree->topLevelItem(0))
+        TreeView_FAQTree->setCurrentItem(first);
 }
 
 void TMainForm::Button_ExpandUrlTreeClick()
 {
     ToggleWholeTree(TreeView_UrlTree, FUrlTreeExpanded, "Button_ExpandUrlTree");
+    SelectLinkOf(TreeView_UrlTree, findChild<QLineEdit*>("Edit_Url")->text());
 }
 
 void TMainForm::FAQ_CUR_CacheRefurClick()

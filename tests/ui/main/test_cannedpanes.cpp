@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,7 +15,9 @@
 #include <QPointer>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -187,6 +190,101 @@ TEST_F(CannedPanesTest, APressOnAFoldersTextFoldsItWithEverythingBelow)
     tree->setCurrentItem(b->child(0));
     form->TreeView_UrlTreeDblClick();
     EXPECT_EQ(form->findChild<QLineEdit*>("Edit_Url")->text(), QStringLiteral("http://u"));
+}
+
+// The canned-URL page as the operator uses it: the link the tree shows selected is the address in the
+// push field, and a field that names no link shows none selected, however either changed.
+TEST_F(CannedPanesTest, TheSelectedLinkAndThePushFieldAgree)
+{
+    QTreeWidget* tree = form->TreeView_UrlTree;
+    auto* field = form->findChild<QLineEdit*>("Edit_Url");
+    const auto arrive = [&] {
+        form->OnCannedUrlChangedImpl(Parsed<CannedUrl>(u"<content><msg tp='827' tm='1' ver='1'>"
+                                                       u"<url id='1' na='Home' oid=''>http://shop/</url>"
+                                                       u"<dir na='Help'><url id='2' na='Returns' oid=''>"
+                                                       u"http://shop/returns</url></dir></msg></content>"));
+    };
+    const auto node = [&](const char* text) {
+        return tree->findItems(QString::fromUtf8(text), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    };
+    const auto click = [&](const char* text) {
+        const QPoint at = tree->visualItemRect(node(text)).center();
+        QTest::mousePress(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    };
+    const auto type = [&](const char* text) {
+        field->setFocus();
+        field->end(false);
+        QTest::keyClicks(field, QString::fromUtf8(text));
+    };
+    const auto pressExpandButton = [&] {
+        auto* button = form->findChild<QToolButton*>("Button_ExpandUrlTree");
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> steps;
+        const char* selected;
+        const char* field;
+    } cases[] = {
+        {"the list arrives with the field as it starts", [] {}, "", "http://"},
+        {"a link clicked", [&] { click("Returns"); }, "Returns", "http://shop/returns"},
+        {"a link reached with the keys",
+         [&] {
+             click("Home");
+             QTest::keyClick(tree, Qt::Key_Down);
+             QTest::keyClick(tree, Qt::Key_Down);
+         },
+         "Returns", "http://shop/returns"},
+        {"typed after a link was clicked",
+         [&] {
+             click("Home");
+             type("x");
+         },
+         "", "http://shop/x"},
+        {"the list arrives again with a link chosen",
+         [&] {
+             click("Returns");
+             arrive();
+         },
+         "Returns", "http://shop/returns"},
+        {"the list arrives again with an address typed",
+         [&] {
+             type("typed");
+             arrive();
+         },
+         "", "http://typed"},
+        {"the tree folded and unfolded with a link chosen",
+         [&] {
+             click("Returns");
+             pressExpandButton();
+             pressExpandButton();
+         },
+         "Returns", "http://shop/returns"},
+        {"the tree folded and unfolded with an address typed",
+         [&] {
+             type("typed");
+             pressExpandButton();
+             pressExpandButton();
+         },
+         "", "http://typed"},
+    };
+    form->resize(1200, 700);
+    form->show();
+    form->PageControl1->setCurrentWidget(tree->parentWidget());
+    // As while a chat is current.
+    field->show();
+    field->setEnabled(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        field->setText(QStringLiteral("http://"));
+        arrive();
+        c.steps();
+        const QList<QTreeWidgetItem*> selected = tree->selectedItems();
+        EXPECT_EQ(selected.isEmpty() ? std::string() : selected.front()->text(0).toStdString(), c.selected);
+        EXPECT_EQ(field->text().toStdString(), c.field);
+    }
 }
 
 TEST_F(CannedPanesTest, TheFavouritesMenuMirrorsTheTreeAndOpensOnlyWebAddresses)

@@ -16,6 +16,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -230,8 +231,8 @@ TEST_F(EvaluationQueueTest, ChatsEndingTogetherOpenOneDialogAtTheFirstStillWaiti
 // The real dialog over the shown window, opening by itself as a chat ends while the operator types in
 // bursts with pauses longer than any typing pause. Every key stays in the input box, the Return typed
 // there answers nothing, and the dialog waits, neither active nor modal, until the operator clicks into
-// it: that click only turns to it, the next one answers it.
-TEST_F(EvaluationQueueTest, AnEvaluationOpeningByItselfTakesNoKeyAndNoClick)
+// it.
+TEST_F(EvaluationQueueTest, AnEvaluationOpeningByItselfTakesNoKey)
 {
     form->SetEvaluationDialogs(Quorlex::MakeEvaluationDialogs(*agent, &*manager, form.get()));
     // Return sends from the box (with no visitor current, nothing goes and the text stays).
@@ -283,17 +284,50 @@ TEST_F(EvaluationQueueTest, AnEvaluationOpeningByItselfTakesNoKeyAndNoClick)
     ASSERT_NE(dialog(), nullptr);
     EXPECT_TRUE(dialog()->isVisible()) << "the Return in the box did not close it";
     EXPECT_TRUE(Sent(335).empty());
+}
 
-    // The first click, on its OK, turns to it and does nothing else; the next one sends the evaluation.
-    TChatEvaluationForm& shown = *dialog();
-    MainFormTesting::ClickThroughWindow(*shown.Button_Enter);
-    EXPECT_TRUE(pump([&] { return shown.isActiveWindow(); }));
-    QApplication::processEvents();
-    EXPECT_TRUE(Sent(335).empty());
-    MainFormTesting::ClickThroughWindow(*shown.Button_Enter);
-    // Saved, the last waiting chat closes the dialog.
-    EXPECT_TRUE(pump([&] { return Sent(335).size() == 1 && agent->GetWaitForEvalueList()->Count() == 0; }));
-    EXPECT_TRUE(pump([&] { return dialog() == nullptr || !dialog()->isVisible(); }));
+// The operator's first click on a control of the evaluation that opened by itself, once it stood still
+// on the screen, turns to it and does what the control does.
+TEST_F(EvaluationQueueTest, TheFirstClickOnAnEvaluationOpenedByItselfActs)
+{
+    using Form = TChatEvaluationForm;
+    const struct
+    {
+        const char* name;
+        std::function<QWidget*(Form&)> control;
+        // What the click did, read after it.
+        std::function<bool(Form&)> done;
+    } cases[] = {
+        {"OK sends the evaluation", [](Form& shown) -> QWidget* { return shown.Button_Enter; },
+         [this](Form&) { return Sent(335).size() == 1; }},
+        {"Cancel closes it, its chats still waiting", [](Form& shown) -> QWidget* { return shown.Button2; },
+         [this](Form&) { return Shown().empty() && agent->GetWaitForEvalueList()->Count() == 2; }},
+        {"Next shows the next chat", [](Form& shown) -> QWidget* { return shown.Button_Next; },
+         [](Form& shown) { return N(shown.Shown().chatID) == "m2"; }},
+        {"the check box turns off opening by itself", [](Form& shown) -> QWidget* { return shown.CheckBox1; },
+         [](Form& shown) { return !shown.CheckBox1->isChecked(); }},
+    };
+    Arrive("v1");
+    Arrive("v2");
+    ShowWindow();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.ClearRequests();
+        Quorlex::AppConfig::GetEvalueConfig().SetChatEndBeginEvalue(true);
+        form->SetEvaluationDialogs(Quorlex::MakeEvaluationDialogs(*agent, &*manager, form.get()));
+        agent->GetWaitForEvalueList()->RemoveVisitor(u"v1");
+        agent->GetWaitForEvalueList()->RemoveVisitor(u"v2");
+        TWaitForEvalue* first = ChatEnds("v1", "m1");
+        ChatEnds("v2", "m2");
+        form->OnWaitForEvalueAddedImpl(first, 1, true);
+        ASSERT_TRUE(Pump([&] { return Shown().size() == 1 && QApplication::activeWindow() == form.get(); }));
+        TChatEvaluationForm* shown = Shown().front();
+        ASSERT_EQ(N(shown->Shown().chatID), "m1");
+        ASSERT_TRUE(Pump([&] { return MainFormTesting::StoodStill(*shown); }));
+
+        MainFormTesting::ClickThroughWindow(*c.control(*shown));
+        EXPECT_TRUE(Pump([&] { return c.done(*shown); }));
+    }
 }
 
 // The toolbar's evaluation of the chat whose evaluation opened by itself brings that window forward
@@ -332,9 +366,7 @@ TEST_F(EvaluationQueueTest, EachEvaluationsReplyReachesTheWindowThatSentIt)
     ASSERT_TRUE(Pump([&] { return Shown().size() == 1; }));
     TChatEvaluationForm& opened = *Shown().front();
     const QPointer<TChatEvaluationForm> waiting = &opened;
-    // The first click turns to it, the second sends.
-    MainFormTesting::ClickThroughWindow(*opened.Button_Enter);
-    ASSERT_TRUE(Pump([&] { return opened.isActiveWindow(); }));
+    ASSERT_TRUE(Pump([&] { return MainFormTesting::StoodStill(opened); }));
     MainFormTesting::ClickThroughWindow(*opened.Button_Enter);
     ASSERT_TRUE(opened.Busy());
 

@@ -38,56 +38,113 @@ namespace Platform = Kelmaride::Platform;
 constexpr int kPatienceMs = static_cast<int>(std::chrono::milliseconds(kEventPatience).count());
 
 // The guard alone, on plain windows: an input line in the window the operator works in, and a dialog
-// whose default button would answer it.
-TEST(UnbiddenWindowTest, AWindowShownByItselfTakesNoKeyAndTheFirstClickOnlyTurnsToIt)
+// whose default button would answer it, with a field.
+class UnbiddenWindowTest : public ::testing::Test
 {
+protected:
+    struct Dialog
+    {
+        explicit Dialog(QWidget& main) : window(&main)
+        {
+            ok->setDefault(true);
+            auto* layout = new QVBoxLayout(&window);
+            layout->addWidget(ok);
+            layout->addWidget(comment);
+            QObject::connect(ok, &QPushButton::clicked, [this] { ++answered; });
+        }
+        QDialog window;
+        QPushButton* ok = new QPushButton(QStringLiteral("OK"), &window);
+        QLineEdit* comment = new QLineEdit(&window);
+        int answered = 0;
+    };
+
+    UnbiddenWindowTest()
+    {
+        (new QVBoxLayout(&main))->addWidget(line);
+        main.show();
+        line->setFocus();
+        EXPECT_TRUE(MainIsActive());
+    }
+    bool MainIsActive()
+    {
+        main.activateWindow();
+        TimedScript settle;
+        settle.Until([&] { return QApplication::activeWindow() == &main; });
+        settle.Start();
+        return QTest::qWaitFor([&] { return settle.Done(); }, kPatienceMs);
+    }
+
     QWidget main;
-    auto* line = new QLineEdit(&main);
-    (new QVBoxLayout(&main))->addWidget(line);
-    main.show();
-    line->setFocus();
-    TimedScript settle;
-    settle.Until([&] { return QApplication::activeWindow() == &main; });
-    settle.Start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return settle.Done(); }, kPatienceMs));
+    QLineEdit* line = new QLineEdit(&main);
+};
 
-    QDialog dialog(&main);
-    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
-    ok->setDefault(true);
-    (new QVBoxLayout(&dialog))->addWidget(ok);
-    int answered = 0;
-    QObject::connect(ok, &QPushButton::clicked, [&] { ++answered; });
-
+TEST_F(UnbiddenWindowTest, AWindowShownByItselfTakesNoKey)
+{
+    Dialog dialog(main);
     // Keys before, while and after it comes up, each with the window system's events in between.
     TimedScript script;
     script.Type("ab");
-    script.Then([&] { Kelmaride::Quorlex::UnbiddenWindow::Show(dialog); });
+    script.Then([&] { Kelmaride::Quorlex::UnbiddenWindow::Show(dialog.window); });
     script.Type("cd\r");
     script.Start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return script.Done(); }, kPatienceMs));
     QApplication::processEvents();
     EXPECT_EQ(line->text(), QStringLiteral("abcd"));
-    EXPECT_TRUE(dialog.isVisible());
-    EXPECT_FALSE(dialog.isModal());
-    EXPECT_FALSE(dialog.isActiveWindow());
+    EXPECT_TRUE(dialog.window.isVisible());
+    EXPECT_FALSE(dialog.window.isModal());
+    EXPECT_FALSE(dialog.window.isActiveWindow());
     EXPECT_EQ(QApplication::activeWindow(), &main);
-    EXPECT_TRUE(Kelmaride::Quorlex::UnbiddenWindow::Waiting(dialog));
-    EXPECT_EQ(answered, 0);
+    EXPECT_TRUE(Kelmaride::Quorlex::UnbiddenWindow::Waiting(dialog.window));
+    EXPECT_EQ(dialog.answered, 0);
     // Keys sent to it all the same, as by a window system that focuses every new window, go on to the
     // window the operator works in.
-    QTest::keyClick(dialog.windowHandle(), 'e');
-    QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
+    QTest::keyClick(dialog.window.windowHandle(), 'e');
+    QTest::keyClick(dialog.window.windowHandle(), Qt::Key_Return);
     EXPECT_EQ(line->text(), QStringLiteral("abcde"));
-    EXPECT_EQ(answered, 0);
+    EXPECT_EQ(dialog.answered, 0);
+}
 
-    // Clicked on its button, it turns to the operator without answering; then its keys are its own.
-    ClickThroughWindow(*ok);
-    EXPECT_EQ(answered, 0);
-    EXPECT_FALSE(Kelmaride::Quorlex::UnbiddenWindow::Waiting(dialog));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isActiveWindow(); }, kPatienceMs));
-    TypeToFocusWindow('\r');
-    EXPECT_EQ(answered, 1);
-    EXPECT_EQ(line->text(), QStringLiteral("abcde"));
+// The click that turns to it acts in it as well, on a button or in a field, unless it comes in the
+// moment the window appears; after it, the window's keys are its own.
+TEST_F(UnbiddenWindowTest, TheClickThatTurnsToAWindowShownByItselfActsOnceTheWindowStoodStill)
+{
+    const struct
+    {
+        const char* name;
+        bool stoodStill;
+        bool onButton;
+        int answered;
+        const char* comment;
+    } cases[] = {
+        {"on its button once it stood still", true, true, 1, ""},
+        {"in its field once it stood still", true, false, 0, "x"},
+        {"on its button as it appears", false, true, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dialog dialog(main);
+        Kelmaride::Quorlex::UnbiddenWindow::Show(dialog.window);
+        if (c.stoodStill) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return StoodStill(dialog.window); }, kPatienceMs));
+        }
+
+        ClickThroughWindow(c.onButton ? static_cast<QWidget&>(*dialog.ok) : *dialog.comment);
+        EXPECT_FALSE(Kelmaride::Quorlex::UnbiddenWindow::Waiting(dialog.window));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.window.isActiveWindow(); }, kPatienceMs));
+        if (!c.onButton) {
+            TypeToFocusWindow('x');
+        }
+        EXPECT_EQ(dialog.answered, c.answered);
+        EXPECT_EQ(dialog.comment->text().toStdString(), c.comment);
+        EXPECT_EQ(line->text(), QString());
+
+        ClickThroughWindow(*dialog.ok);
+        EXPECT_EQ(dialog.answered, c.answered + 1);
+        TypeToFocusWindow('\r');
+        EXPECT_EQ(dialog.answered, c.answered + 2);
+        dialog.window.hide();
+        ASSERT_TRUE(MainIsActive());
+    }
 }
 
 // The main window with the real transfer dialog; "a" chats with me and may go to the colleague "op7".

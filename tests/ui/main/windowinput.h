@@ -36,6 +36,14 @@ inline void ClickThroughWindow(QWidget& widget)
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
 }
 
+// A window the program opened by itself takes a click as the operator's once it has stood still for a
+// moment; a window without that guard stands still at once.
+inline bool StoodStill(const QWidget& window)
+{
+    const auto* settle = window.findChild<QTimer*>(QStringLiteral("Timer_Settle"));
+    return settle == nullptr || !settle->isActive();
+}
+
 // Steps played from a timer, one a tick, so that they go on inside the loop of a dialog the program
 // runs; a step that returns false runs again at the next tick.
 class TimedScript
