@@ -8,21 +8,17 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "ui/balloons/balloonwindow.h"
+
 namespace Kelmaride::Quorlex {
-
-namespace {
-
-// Less than anyone takes to see a window that appeared and aim at it.
-constexpr int kSettleMs = 700;
-
-} // namespace
 
 UnbiddenWindow::UnbiddenWindow(QWidget& window)
     : QObject(&window), window_(window), returnTo_(QApplication::activeWindow()), settle_(new QTimer(this))
 {
     settle_->setObjectName(QStringLiteral("Timer_Settle"));
     settle_->setSingleShot(true);
-    settle_->setInterval(kSettleMs);
+    // The balloons' moment: less than anyone takes to see a window that appeared and aim at it.
+    settle_->setInterval(Balloon::kSettleMs);
     // Shown in the moment between a dialog closing and the window under it getting the focus back,
     // the window it belongs to is where the operator works.
     if (returnTo_ == nullptr && window.parentWidget() != nullptr)
