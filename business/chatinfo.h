@@ -333,6 +333,8 @@ private:
     void EndCurrentChat(Visitor& visitor, std::int64_t time, bool leaveOperatorLists);
     void EndCurrentVisit(Visitor& visitor, std::int64_t time);
     void GoOffline(Visitor& visitor, std::int64_t time);
+    // The current visitor becomes none, without events, when it is this one and offline visitors are hidden.
+    void ForgetHiddenOfflineCurrent(const Visitor& visitor);
     // True when the visitor was removed and deleted.
     bool RemoveVisitorWithoutChats(Visitor* visitor);
     void StartMonitoring(Operator& op, std::int64_t time);

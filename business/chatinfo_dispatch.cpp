@@ -220,6 +220,12 @@ void BusinessAgent::GoOffline(Visitor& visitor, std::int64_t time)
     visitor.offlineTime = time;
     SetVisitorState(&visitor, VISITOR_STATE_OFFLINE);
     OnVisitorOffline(&visitor);
+}
+
+// A visitor whose chat has just ended stays current whatever the filter: the operator may still read
+// and copy what was typed for the chat. Only one without a chat goes when offline visitors are hidden.
+void BusinessAgent::ForgetHiddenOfflineCurrent(const Visitor& visitor)
+{
     if (&visitor == curVisitor_ && !AppConfig::GetFilterConfig().GetViewOffline())
         curVisitor_ = nullptr;
 }
@@ -399,12 +405,15 @@ void BusinessAgent::OnPersonLogout(const PersonLogoutOrNotExistInfo& message)
     if (message.ptp == kVisitorLeftSite || message.ptp == kVisitorLeftPage) {
         if (visitor->currentVisit)
             EndCurrentVisit(*visitor, time);
-        if (visitor->currentChat) {
+        const bool chatEnded = visitor->currentChat != nullptr;
+        if (chatEnded) {
             if (message.ptp == kVisitorLeftPage)
                 return;
             EndCurrentChat(*visitor, time, true);
         }
         GoOffline(*visitor, time);
+        if (!chatEnded)
+            ForgetHiddenOfflineCurrent(*visitor);
         RemoveVisitorWithoutChats(visitor);
         return;
     }
@@ -421,9 +430,7 @@ void BusinessAgent::OnPersonLogout(const PersonLogoutOrNotExistInfo& message)
             OnDelBalloonMsg(visitor->visitorID, kBalloonTransfer);
         SetVisitorState(visitor, VISITOR_STATE_SURFER);
     } else {
-        visitor->offlineTime = time;
-        SetVisitorState(visitor, VISITOR_STATE_OFFLINE);
-        OnVisitorOffline(visitor);
+        GoOffline(*visitor, time);
     }
     if (endedChat) {
         const auto& evalue = AppConfig::GetEvalueConfig();
@@ -436,8 +443,7 @@ void BusinessAgent::OnPersonLogout(const PersonLogoutOrNotExistInfo& message)
         visitor->evaluationHandled = false;
         return;
     }
-    if (visitor == curVisitor_ && !AppConfig::GetFilterConfig().GetViewOffline())
-        curVisitor_ = nullptr;
+    ForgetHiddenOfflineCurrent(*visitor);
     RemoveVisitorWithoutChats(visitor);
 }
 

@@ -148,6 +148,46 @@ TEST_F(DispatchTest, AVisitorWhoLeavesWithoutEverChattingIsRemoved)
     EXPECT_NE(std::find(ended.begin(), ended.end(), "OnDelBalloonMsg(_,7)"), ended.end());
 }
 
+// What was typed for a chat that ends stays with its visitor on screen: the visitor stays current, hidden
+// by the filter or not, and the next visitor to arrive does not take its place.
+TEST_F(DispatchTest, AVisitorWhoseChatEndsStaysCurrentWhateverTheFilter)
+{
+    struct Case
+    {
+        const char16_t* id;
+        bool chatting;
+        int ptp;
+        bool viewOffline;
+        bool staysCurrent;
+    };
+    const Case cases[] = {
+        {u"a", true, 0, false, true},
+        {u"b", true, 0, true, true},
+        {u"c", true, 2, false, true},
+        {u"d", false, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        const std::string id = Platform::Utf16ToUtf8(c.id);
+        SCOPED_TRACE(id);
+        Quorlex::AppConfig::GetFilterConfig().SetViewOffline(c.viewOffline);
+        agent.SetCurVisitor(nullptr);
+        if (c.chatting)
+            Deliver(Chat(c.id, u"me", u"m"));
+        else
+            Deliver(Waiting(c.id));
+        ASSERT_EQ(agent.GetCurVisitor(), agent.FindVisitor(id));
+        Deliver(Leaves(id.c_str(), c.ptp));
+        Deliver(Surfing(u"next"));
+        if (c.staysCurrent) {
+            ASSERT_NE(agent.GetCurVisitor(), nullptr);
+            EXPECT_EQ(agent.GetCurVisitor()->visitorID, id);
+        } else {
+            EXPECT_EQ(agent.GetCurVisitor(), agent.FindVisitor("next"));
+        }
+    }
+    Quorlex::AppConfig::GetFilterConfig().SetViewOffline(true);
+}
+
 TEST_F(DispatchTest, AMessageForSomeoneUnknownChangesNothing)
 {
     Deliver(Says(u"nobody", u"hi"));

@@ -522,6 +522,10 @@ void TMainForm::RestoreGridQueueSelectRow()
         return;
     if (current != nullptr && SelectQueueRowOf(*current))
         return;
+    if (current != nullptr && KeepsEndedChatDraft(*current)) {
+        AdvColumnGrid_Queue->clearSelection();
+        return;
+    }
     agent_.SetCurVisitor(selected);
 }
 
