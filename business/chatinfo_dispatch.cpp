@@ -222,11 +222,10 @@ void BusinessAgent::GoOffline(Visitor& visitor, std::int64_t time)
     OnVisitorOffline(&visitor);
 }
 
-// A visitor whose chat has just ended stays current whatever the filter: the operator may still read
-// and copy what was typed for the chat. Only one without a chat goes when offline visitors are hidden.
+// The operator may still read and copy what was typed for the chat that ended.
 void BusinessAgent::ForgetHiddenOfflineCurrent(const Visitor& visitor)
 {
-    if (&visitor == curVisitor_ && !AppConfig::GetFilterConfig().GetViewOffline())
+    if (&visitor == curVisitor_ && !AppConfig::GetFilterConfig().GetViewOffline() && !HoldsEndedChatDraft(visitor))
         curVisitor_ = nullptr;
 }
 
@@ -405,15 +404,13 @@ void BusinessAgent::OnPersonLogout(const PersonLogoutOrNotExistInfo& message)
     if (message.ptp == kVisitorLeftSite || message.ptp == kVisitorLeftPage) {
         if (visitor->currentVisit)
             EndCurrentVisit(*visitor, time);
-        const bool chatEnded = visitor->currentChat != nullptr;
-        if (chatEnded) {
+        if (visitor->currentChat) {
             if (message.ptp == kVisitorLeftPage)
                 return;
             EndCurrentChat(*visitor, time, true);
         }
         GoOffline(*visitor, time);
-        if (!chatEnded)
-            ForgetHiddenOfflineCurrent(*visitor);
+        ForgetHiddenOfflineCurrent(*visitor);
         RemoveVisitorWithoutChats(visitor);
         return;
     }

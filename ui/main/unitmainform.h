@@ -559,9 +559,6 @@ private:
     // The visitor-dependent controls of the current visitor's change.
     void RefillForVisitor(Visitor* visitor);
     void ClearForNoVisitor();
-    // The box keeps text typed for the visitor's chat that ended or went to a colleague: the visitor
-    // stays current, shown by the filter or not, until the operator chooses another.
-    bool KeepsEndedChatDraft(const Visitor& visitor) const;
     void RefillRecordPanes(Visitor* visitor);
     // The card tab's caption and page for the visitor: the information page and memo of a trusted one.
     void ShowCardTab(const Visitor* visitor);

@@ -522,7 +522,7 @@ void TMainForm::RestoreGridQueueSelectRow()
         return;
     if (current != nullptr && SelectQueueRowOf(*current))
         return;
-    if (current != nullptr && KeepsEndedChatDraft(*current)) {
+    if (current != nullptr && agent_.HoldsEndedChatDraft(*current)) {
         AdvColumnGrid_Queue->clearSelection();
         return;
     }

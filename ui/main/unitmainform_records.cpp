@@ -161,12 +161,6 @@ void TMainForm::ClearForNoVisitor()
     findChild<QLabel*>("LabelVisitorKeyword")->clear();
 }
 
-bool TMainForm::KeepsEndedChatDraft(const Visitor& visitor) const
-{
-    const ChattingActivity* chat = visitor.currentChat;
-    return !visitor.pendingInput.empty() && (chat == nullptr || chat->chatOperator != agent_.GetMyOperator());
-}
-
 void TMainForm::RefillRecordPanes(Visitor* visitor)
 {
     const std::string id = visitor != nullptr ? visitor->visitorID : std::string();

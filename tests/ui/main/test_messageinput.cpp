@@ -295,19 +295,20 @@ TEST_F(MessageInputTest, TextTypedForAChatThatEndsStaysUnderEveryFilterUntilAnot
     struct Case
     {
         const char* what;
-        std::int32_t ptp; // 0 the visitor left the site, 2 the chat ended
-        bool browsesOn;
+        std::vector<std::int32_t> leaves; // the ptp of each logout: 0 the visitor left the site, 2 the chat ended
+        bool browsing;
         std::vector<Hide> hidden;
     };
     const Hide offline = &AppConfig::FilterConfig::SetViewOffline;
     const Hide surfers = &AppConfig::FilterConfig::SetViewSurfer;
     const Case cases[] = {
-        {"leaves the site, all shown", 0, false, {}},
-        {"leaves the site, offline hidden", 0, false, {offline}},
-        {"leaves the site, offline and surfers hidden", 0, false, {offline, surfers}},
-        {"ends the chat and goes, offline hidden", 2, false, {offline}},
-        {"ends the chat and browses on, all shown", 2, true, {}},
-        {"ends the chat and browses on, surfers hidden", 2, true, {surfers}},
+        {"leaves the site, all shown", {0}, false, {}},
+        {"leaves the site, offline hidden", {0}, false, {offline}},
+        {"leaves the site, offline and surfers hidden", {0}, false, {offline, surfers}},
+        {"ends the chat and goes, offline hidden", {2}, false, {offline}},
+        {"ends the chat and browses on, all shown", {2}, true, {}},
+        {"ends the chat and browses on, surfers hidden", {2}, true, {surfers}},
+        {"ends the chat, browses on and leaves, offline hidden", {2, 0}, true, {offline}},
     };
     form->SetEvaluationDialogs(std::make_unique<ScriptedEvaluation>());
     form->show();
@@ -324,7 +325,7 @@ TEST_F(MessageInputTest, TextTypedForAChatThatEndsStaysUnderEveryFilterUntilAnot
             (filter.*set)(false);
         form->ApplyQueueFilter();
         Visitor* chatting = Arrive("c" + n, VISITOR_STATE_CHATWITHME, true);
-        if (c.browsesOn)
+        if (c.browsing)
             agent.EnsureCurrentVisit(*chatting, 0);
         Visitor* next = Arrive("n" + n, VISITOR_STATE_CHATWITHME, true);
         agent.SetCurVisitor(chatting);
@@ -334,10 +335,12 @@ TEST_F(MessageInputTest, TextTypedForAChatThatEndsStaysUnderEveryFilterUntilAnot
         ASSERT_EQ(Box(), typed);
 
         sent.clear();
-        auto left = std::make_unique<PersonLogoutOrNotExistInfo>();
-        left->id = chatting->visitorID;
-        left->ptp = c.ptp;
-        agent.LMDownMessageHandler(std::move(left));
+        for (const std::int32_t ptp : c.leaves) {
+            auto left = std::make_unique<PersonLogoutOrNotExistInfo>();
+            left->id = chatting->visitorID;
+            left->ptp = ptp;
+            agent.LMDownMessageHandler(std::move(left));
+        }
         // Visitors the server brings meanwhile are no choice of the operator's.
         auto surfer = std::make_unique<SurferInfo>();
         surfer->vid = Platform::Utf8ToUtf16("s" + n);
