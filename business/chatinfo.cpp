@@ -147,6 +147,12 @@ Operator* BusinessAgent::FindOperator(const std::string& serverId) const
     return found == operators_.end() ? nullptr : found->second.get();
 }
 
+bool BusinessAgent::HoldsEndedChatDraft(const Visitor& visitor) const
+{
+    const ChattingActivity* chat = visitor.currentChat;
+    return !visitor.pendingInput.empty() && (chat == nullptr || chat->chatOperator != myOperator_);
+}
+
 void BusinessAgent::SetCurVisitor(Visitor* visitor)
 {
     InternalSetCurVisitor(visitor);

@@ -115,6 +115,9 @@ public:
     Operator* FindOperator(const std::string& serverId) const;
 
     Visitor* GetCurVisitor() const { return curVisitor_; }
+    // Text typed for the visitor's chat that ended, or went to another operator, waits unsent: the
+    // visitor stays current, shown by the filter or not, until the operator chooses another.
+    bool HoldsEndedChatDraft(const Visitor& visitor) const;
     // Null allowed. A handler of OnCurVisitorChanging may veto.
     void SetCurVisitor(Visitor* visitor);
     // The only ways a visitor state and an operator status change.
@@ -339,6 +342,9 @@ private:
     void EndCurrentChat(Visitor& visitor, std::int64_t time, bool leaveOperatorLists);
     void EndCurrentVisit(Visitor& visitor, std::int64_t time);
     void GoOffline(Visitor& visitor, std::int64_t time);
+    // The current visitor becomes none, without events, when it is this one, offline visitors are hidden
+    // and it holds no draft of an ended chat.
+    void ForgetHiddenOfflineCurrent(const Visitor& visitor);
     // True when the visitor was removed and deleted.
     bool RemoveVisitorWithoutChats(Visitor* visitor);
     void StartMonitoring(Operator& op, std::int64_t time);

@@ -220,7 +220,12 @@ void BusinessAgent::GoOffline(Visitor& visitor, std::int64_t time)
     visitor.offlineTime = time;
     SetVisitorState(&visitor, VISITOR_STATE_OFFLINE);
     OnVisitorOffline(&visitor);
-    if (&visitor == curVisitor_ && !AppConfig::GetFilterConfig().GetViewOffline())
+}
+
+// The operator may still read and copy what was typed for the chat that ended.
+void BusinessAgent::ForgetHiddenOfflineCurrent(const Visitor& visitor)
+{
+    if (&visitor == curVisitor_ && !AppConfig::GetFilterConfig().GetViewOffline() && !HoldsEndedChatDraft(visitor))
         curVisitor_ = nullptr;
 }
 
@@ -405,6 +410,7 @@ void BusinessAgent::OnPersonLogout(const PersonLogoutOrNotExistInfo& message)
             EndCurrentChat(*visitor, time, true);
         }
         GoOffline(*visitor, time);
+        ForgetHiddenOfflineCurrent(*visitor);
         RemoveVisitorWithoutChats(visitor);
         return;
     }
@@ -421,9 +427,7 @@ void BusinessAgent::OnPersonLogout(const PersonLogoutOrNotExistInfo& message)
             OnDelBalloonMsg(visitor->visitorID, kBalloonTransfer);
         SetVisitorState(visitor, VISITOR_STATE_SURFER);
     } else {
-        visitor->offlineTime = time;
-        SetVisitorState(visitor, VISITOR_STATE_OFFLINE);
-        OnVisitorOffline(visitor);
+        GoOffline(*visitor, time);
     }
     if (endedChat) {
         const auto& evalue = AppConfig::GetEvalueConfig();
@@ -436,8 +440,7 @@ void BusinessAgent::OnPersonLogout(const PersonLogoutOrNotExistInfo& message)
         visitor->evaluationHandled = false;
         return;
     }
-    if (visitor == curVisitor_ && !AppConfig::GetFilterConfig().GetViewOffline())
-        curVisitor_ = nullptr;
+    ForgetHiddenOfflineCurrent(*visitor);
     RemoveVisitorWithoutChats(visitor);
 }
 

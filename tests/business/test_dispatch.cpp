@@ -148,6 +148,41 @@ TEST_F(DispatchTest, AVisitorWhoLeavesWithoutEverChattingIsRemoved)
     EXPECT_NE(std::find(ended.begin(), ended.end(), "OnDelBalloonMsg(_,7)"), ended.end());
 }
 
+// Text typed for a chat that ends keeps its visitor current, hidden by the filter or not, however the
+// visitor goes; the next visitor to arrive does not take its place. Without such text nothing is kept.
+TEST_F(DispatchTest, AVisitorWithTextTypedForItsEndedChatStaysCurrentWhateverTheFilter)
+{
+    struct Case
+    {
+        const char16_t* id;
+        std::vector<std::int32_t> leaves; // the ptp of each logout, in order
+        bool viewOffline;
+        const char16_t* typed;
+        bool staysCurrent;
+    };
+    const Case cases[] = {
+        {u"a", {0}, false, u"typed", true},   {u"b", {2, 0}, false, u"typed", true},
+        {u"c", {2}, false, u"typed", true},   {u"d", {0}, true, u"typed", true},
+        {u"e", {0}, false, u"", false},       {u"f", {2, 0}, false, u"", false},
+    };
+    for (const Case& c : cases) {
+        const std::string id = Platform::Utf16ToUtf8(c.id);
+        SCOPED_TRACE(id);
+        Quorlex::AppConfig::GetFilterConfig().SetViewOffline(c.viewOffline);
+        agent.SetCurVisitor(nullptr);
+        Deliver(Surfing(c.id));
+        Deliver(Chat(c.id, u"me", u"m"));
+        Visitor* visitor = agent.FindVisitor(id);
+        ASSERT_EQ(agent.GetCurVisitor(), visitor);
+        visitor->pendingInput = c.typed;
+        for (const std::int32_t ptp : c.leaves)
+            Deliver(Leaves(id.c_str(), ptp));
+        Deliver(Surfing(u"next"));
+        EXPECT_EQ(agent.GetCurVisitor(), c.staysCurrent ? visitor : agent.FindVisitor("next"));
+    }
+    Quorlex::AppConfig::GetFilterConfig().SetViewOffline(true);
+}
+
 TEST_F(DispatchTest, AMessageForSomeoneUnknownChangesNothing)
 {
     Deliver(Says(u"nobody", u"hi"));

@@ -2,7 +2,6 @@
 
 #include "app/appconfig.h"
 #include "app/proxyconfig.h"
-#include "platform/text.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -36,18 +35,18 @@ void ProxyFields::Apply() const
     if (typeIndex != kHttpIndex)
         return;
     proxy.SetServer(server);
-    proxy.SetPort(AppConfig::ProxyPortOf(Platform::TrimTyped(port)).value_or(proxy.GetConfigured().port));
+    proxy.SetPort(AppConfig::ProxyPortOf(port).value_or(proxy.GetConfigured().port));
     proxy.SetUser(user);
     proxy.SetPassword(password);
 }
 
 std::optional<ProxyRefusal> CheckHttpProxy(const std::string& host, const std::string& port)
 {
-    if (Platform::TrimTyped(host).empty())
+    if (host.empty())
         return ProxyRefusal{50087, u"请输入代理服务器地址！"};
-    if (Platform::TrimTyped(port).empty())
+    if (port.empty())
         return ProxyRefusal{50088, u"请输入代理服务器端口！"};
-    if (!AppConfig::ProxyPortOf(Platform::TrimTyped(port)))
+    if (!AppConfig::ProxyPortOf(port))
         return ProxyRefusal{50089, u"无效的代理服务器端口！"};
     return std::nullopt;
 }

@@ -7,7 +7,8 @@
 namespace Kelmaride::Quorlex {
 
 // The proxy settings as the login and options dialogs edit them: the type as ComboBox_ProxyType lists
-// it (0 browser settings, 1 HTTP proxy, 2 none) and the configured HTTP proxy as typed.
+// it (0 browser settings, 1 HTTP proxy, 2 none) and the configured HTTP proxy as typed, its host and
+// port trimmed of the blanks of every script (ProxyPanel::Typed).
 struct ProxyFields
 {
     static constexpr int kTypeCount = 3;
@@ -35,7 +36,7 @@ struct ProxyRefusal
     const char16_t* text;
     bool operator==(const ProxyRefusal&) const = default;
 };
-// The first fault of the host and port; nothing when they can be used.
+// The first fault of the host and port, both trimmed already; nothing when they can be used.
 std::optional<ProxyRefusal> CheckHttpProxy(const std::string& host, const std::string& port);
 
 } // namespace Kelmaride::Quorlex

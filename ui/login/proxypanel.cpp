@@ -111,22 +111,20 @@ void ProxyPanel::Fill(const ProxyFields& fields) const
     MaskEdit_ProxyPassword->setText(QString::fromStdString(fields.password));
 }
 
+// The one trim of the host and port: what the test tries is what the dialogs check, store and use.
 ProxyFields ProxyPanel::Typed() const
 {
-    return {std::max(0, ComboBox_ProxyType->currentIndex()), Edit_ProxyServer->text().toStdString(),
+    return {std::max(0, ComboBox_ProxyType->currentIndex()), Platform::TrimTyped(Edit_ProxyServer->text().toStdString()),
             Platform::TrimTyped(Edit_ProxyPort->text().toStdString()), Edit_ProxyUser->text().toStdString(),
             MaskEdit_ProxyPassword->text().toStdString()};
 }
 
 std::optional<ProxyRefusal> ProxyPanel::StartTest(ProxyTester& tester) const
 {
-    // The same trim as the login's check, so the test and the login refuse the same fields.
-    const std::string host = Platform::TrimTyped(Edit_ProxyServer->text().toStdString());
-    const std::string port = Platform::TrimTyped(Edit_ProxyPort->text().toStdString());
-    if (const std::optional<ProxyRefusal> refusal = CheckHttpProxy(host, port))
+    const ProxyFields typed = Typed();
+    if (const std::optional<ProxyRefusal> refusal = CheckHttpProxy(typed.server, typed.port))
         return refusal;
-    tester.Test(host, *AppConfig::ProxyPortOf(port), Edit_ProxyUser->text().toStdString(),
-                MaskEdit_ProxyPassword->text().toStdString(),
+    tester.Test(typed.server, *AppConfig::ProxyPortOf(typed.port), typed.user, typed.password,
                 AppConfig::GetServerConfig().GetCurrentUrl() + kTestCommand);
     return std::nullopt;
 }

@@ -525,6 +525,10 @@ void TMainForm::RestoreGridQueueSelectRow()
         return;
     if (current != nullptr && SelectQueueRowOf(*current))
         return;
+    if (current != nullptr && agent_.HoldsEndedChatDraft(*current)) {
+        AdvColumnGrid_Queue->clearSelection();
+        return;
+    }
     agent_.SetCurVisitor(selected);
 }
 

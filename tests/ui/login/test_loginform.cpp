@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "comm/http/tinyproxy.h"
 #include "support/scopedapplanguage.h"
 #include "support/scopedenv.h"
 #include "support/widgetclick.h"
@@ -71,6 +72,17 @@ protected:
         form.ComboBoxCompanyID->setEditText(company);
         form.ComboBoxOperatorID->setEditText(operatorId);
         form.MaskEditPassword->setText(password);
+    }
+
+    // The demo operator's IDs and an HTTP proxy typed into the shown dialog, its network area unfolded.
+    void TypeWithHttpProxy(Quorlex::TQuorlexLoginForm& form, const QString& host, const QString& port)
+    {
+        form.show();
+        Type(form, "1000", "demo", "secret");
+        form.ComboBox_ProxyType->setCurrentIndex(1);
+        ClickWidget(form.Button_Proxy);
+        form.Edit_ProxyServer->setText(host);
+        form.Edit_ProxyPort->setText(port);
     }
 
     template <typename Condition> bool PumpUntil(Condition condition)
@@ -338,12 +350,7 @@ TEST_F(LoginFormTest, LoginAndTestRefuseAProxyOfUnicodeBlanksAlike)
                                             << (test ? " test" : " login"));
             Platform::RecordingMessageBox local;
             Quorlex::TQuorlexLoginForm form;
-            form.show();
-            Type(form, "1000", "demo", "secret");
-            form.ComboBox_ProxyType->setCurrentIndex(1);
-            ClickWidget(form.Button_Proxy);
-            form.Edit_ProxyServer->setText(QString::fromStdU16String(c.host));
-            form.Edit_ProxyPort->setText(QString::fromStdU16String(c.port));
+            TypeWithHttpProxy(form, QString::fromStdU16String(c.host), QString::fromStdU16String(c.port));
             ClickWidget(test ? form.Button_Test : form.Button_Login);
             ASSERT_EQ(local.Shown().size(), 1u);
             EXPECT_EQ(Platform::Utf16ToUtf8(local.Shown()[0].text), c.text);
@@ -352,6 +359,50 @@ TEST_F(LoginFormTest, LoginAndTestRefuseAProxyOfUnicodeBlanksAlike)
         }
     }
     EXPECT_EQ(Logins(), 0);
+}
+
+// A host typed with blanks of any script around it is trimmed once: the test tries it, the login goes
+// through it, and the settings keep it and give it back after a restart as the test tried it.
+TEST_F(LoginFormTest, AProxyHostTypedWithBlanksIsTestedUsedStoredAndReadBackTrimmed)
+{
+    if (!Tinyproxy::Installed())
+        GTEST_SKIP() << Tinyproxy::kProgram << " is missing (Debian package tinyproxy)";
+    Tinyproxy proxy(folder.Path(), "");
+    ASSERT_TRUE(proxy.Running()) << "tinyproxy did not start";
+    const char16_t* const hosts[] = {u" 127.0.0.1 ", u"\u3000127.0.0.1\u3000", u"\u00A0127.0.0.1\uFEFF",
+                                     u"\t127.0.0.1\u2003"};
+    for (const char16_t* host : hosts) {
+        SCOPED_TRACE(Platform::Utf16ToUtf8(host));
+        AppConfig::GetProxyConfig().SetType(AppConfig::PROXY_TYPE_NONE);
+        sim.ClearRequests();
+        {
+            Platform::RecordingMessageBox local;
+            Quorlex::TQuorlexLoginForm form;
+            TypeWithHttpProxy(form, QString::fromStdU16String(host), QString::number(proxy.Port()));
+            ClickWidget(form.Button_Test);
+            ASSERT_TRUE(PumpUntil([&] { return !local.Shown().empty() && form.Button_Test->isEnabled(); }));
+            EXPECT_EQ(Platform::Utf16ToUtf8(local.Shown()[0].text), "代理服务器工作正常！");
+            ClickWidget(form.Button_Login);
+            ASSERT_TRUE(PumpUntil([&] { return !form.isVisible(); }))
+                << (local.Shown().size() > 1 ? Platform::Utf16ToUtf8(local.Shown().back().text) : "");
+            EXPECT_EQ(form.result(), Platform::mrOk);
+        }
+        int logins = 0;
+        for (const ChatSim::RecordedRequest& request : sim.Requests()) {
+            if (request.command == 301) {
+                ++logins;
+                EXPECT_NE(request.Header("Via").find("tinyproxy"), std::string::npos) << "through the proxy";
+            }
+        }
+        EXPECT_GT(logins, 0);
+        EXPECT_EQ(Value("data/chat/Config.ini", "Proxy", "Server"), "127.0.0.1");
+        Stop();
+        Start();
+        EXPECT_EQ(AppConfig::GetProxyConfig().GetServer(), "127.0.0.1");
+        Quorlex::TQuorlexLoginForm again;
+        EXPECT_EQ(again.Edit_ProxyServer->text(), QStringLiteral("127.0.0.1"));
+        AppConfig::GetServerConfig().SetCurrentUrl(sim.BaseUrl());
+    }
 }
 
 // The fields show the configured HTTP proxy under every type, and a login under another type keeps it.

@@ -13,18 +13,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTableView>
 #include <QTest>
 #include <QTextEdit>
+#include <QWindow>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include "app/appconfig.h"
+#include "app/filterconfig.h"
 #include "app/hotkeyconfig.h"
 #include "app/htmlhelper.h"
 #include "business/waitforevaluelist.h"
 #include "comm/down/configmsg.h"
 #include "comm/down/personinformation.h"
+#include "comm/down/waitforacceptinfo.h"
 #include "comm/up/lmupcommanddefine.h"
 #include "platform/clock.h"
 #include "platform/fakeclock.h"
@@ -281,6 +285,100 @@ TEST_F(MessageInputTest, TextTypedForAChatThatEndsStaysToCopyButIsNotSent)
     EXPECT_EQ(Box(), typed);
     EXPECT_TRUE(box->isVisible());
     EXPECT_TRUE(box->isReadOnly());
+}
+
+// However the chat ends and whatever the filter hides, the text typed for it stays, read-only, through
+// the visitors the server brings meanwhile, until the operator clicks another chat in the queue.
+TEST_F(MessageInputTest, TextTypedForAChatThatEndsStaysUnderEveryFilterUntilAnotherChatIsChosen)
+{
+    using Hide = void (AppConfig::FilterConfig::*)(bool);
+    struct Case
+    {
+        const char* what;
+        std::vector<std::int32_t> leaves; // the ptp of each logout: 0 the visitor left the site, 2 the chat ended
+        bool browsing;
+        std::vector<Hide> hidden;
+    };
+    const Hide offline = &AppConfig::FilterConfig::SetViewOffline;
+    const Hide surfers = &AppConfig::FilterConfig::SetViewSurfer;
+    const Case cases[] = {
+        {"leaves the site, all shown", {0}, false, {}},
+        {"leaves the site, offline hidden", {0}, false, {offline}},
+        {"leaves the site, offline and surfers hidden", {0}, false, {offline, surfers}},
+        {"ends the chat and goes, offline hidden", {2}, false, {offline}},
+        {"ends the chat and browses on, all shown", {2}, true, {}},
+        {"ends the chat and browses on, surfers hidden", {2}, true, {surfers}},
+        {"ends the chat, browses on and leaves, offline hidden", {2, 0}, true, {offline}},
+    };
+    form->SetEvaluationDialogs(std::make_unique<ScriptedEvaluation>());
+    form->show();
+    auto* box = form->RichEdit_MsgInput;
+    QTableView* grid = form->AdvColumnGrid_Queue;
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string n = std::to_string(++round);
+        auto& filter = AppConfig::GetFilterConfig();
+        for (const Hide set : {offline, surfers})
+            (filter.*set)(true);
+        for (const Hide set : c.hidden)
+            (filter.*set)(false);
+        form->ApplyQueueFilter();
+        Visitor* chatting = Arrive("c" + n, VISITOR_STATE_CHATWITHME, true);
+        if (c.browsing)
+            agent.EnsureCurrentVisit(*chatting, 0);
+        Visitor* next = Arrive("n" + n, VISITOR_STATE_CHATWITHME, true);
+        agent.SetCurVisitor(chatting);
+        const QString typed = QStringLiteral("Parcel %1 leaves today.").arg(round);
+        for (const QChar ch : typed)
+            TypeKey(ch);
+        ASSERT_EQ(Box(), typed);
+
+        sent.clear();
+        for (const std::int32_t ptp : c.leaves) {
+            auto left = std::make_unique<PersonLogoutOrNotExistInfo>();
+            left->id = chatting->visitorID;
+            left->ptp = ptp;
+            agent.LMDownMessageHandler(std::move(left));
+        }
+        // Visitors the server brings meanwhile are no choice of the operator's.
+        auto surfer = std::make_unique<SurferInfo>();
+        surfer->vid = Platform::Utf8ToUtf16("s" + n);
+        agent.LMDownMessageHandler(std::move(surfer));
+        auto waiting = std::make_unique<WaitForAcceptInfo>();
+        waiting->vid = Platform::Utf8ToUtf16("w" + n);
+        agent.LMDownMessageHandler(std::move(waiting));
+        QApplication::processEvents();
+        EXPECT_EQ(Box(), typed);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_TRUE(box->isEnabled());
+        EXPECT_TRUE(box->isReadOnly());
+        EXPECT_FALSE(Enabled("AdvToolButton_SendMsg"));
+        Key(Qt::Key_Return, Qt::NoModifier);
+        TypeKey('x');
+        EXPECT_EQ(Box(), typed);
+        for (const auto& command : sent)
+            EXPECT_NE(command->command, LM_U_CMD_SENDMSG);
+
+        // A click on the next chat's row turns the box to that chat.
+        int row = -1;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            if (grid->model()->index(r, kQueueColId).data().toString().toStdString() == next->visitorID)
+                row = r;
+        ASSERT_GE(row, 0);
+        grid->scrollTo(grid->model()->index(row, kQueueColId));
+        const QPoint at =
+            grid->viewport()->mapTo(form.get(), grid->visualRect(grid->model()->index(row, kQueueColId)).center());
+        QTest::mousePress(form->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(form->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::lastMouseTimestamp += 10 * QTest::mouseDoubleClickInterval;
+        ASSERT_EQ(agent.GetCurVisitor(), next);
+        EXPECT_TRUE(Box().isEmpty());
+        EXPECT_FALSE(box->isReadOnly());
+        TypeKey('k');
+        EXPECT_EQ(next->pendingInput, u"k");
+        agent.SetCurVisitor(nullptr);
+    }
 }
 
 // The server's limit holds in both boxes, whatever way the text arrives.

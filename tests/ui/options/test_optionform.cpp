@@ -19,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include "comm/http/tinyproxy.h"
+#include "support/patience.h"
 #include "support/scopedenv.h"
+#include "support/widgetclick.h"
 #include "support/tempfolder.h"
 
 #include "app/alertconfig.h"
@@ -36,8 +39,10 @@
 #include "platform/qt/qtuipump.h"
 #include "platform/text.h"
 #include "platform/thread.h"
+#include "tools/chatsim/chatsim.h"
 
 namespace Quorlex = Kelmaride::Quorlex;
+namespace ChatSim = Kelmaride::ChatSim;
 
 namespace {
 
@@ -351,7 +356,8 @@ TEST_F(OptionFormTest, AnotherProxyTypeKeepsTheConfiguredHttpProxy)
     }
 }
 
-// Every value of the dialog, blanks at the edges and quotes included, comes back after a restart.
+// Every value of the dialog, blanks at the edges and quotes included, comes back after a restart; the
+// proxy host comes back as it was used, trimmed.
 TEST_F(OptionFormTest, EveryValueReadsBackAsWrittenAfterARestart)
 {
     Quorlex::OptionSettings written;
@@ -394,7 +400,7 @@ TEST_F(OptionFormTest, EveryValueReadsBackAsWrittenAfterARestart)
     Quorlex::TOptionForm form;
     form.FormShow();
     const Quorlex::OptionSettings read = form.SettingsOnScreen();
-    EXPECT_EQ(read.proxy.server, " proxy.example ");
+    EXPECT_EQ(read.proxy.server, "proxy.example");
     EXPECT_EQ(read.proxy.user, "\"ann\"");
     EXPECT_EQ(read.proxy.password, " secret ");
     EXPECT_EQ(read.alerts[3].sound, written.alerts[3].sound);
@@ -426,6 +432,49 @@ TEST_F(OptionFormTest, OkKeepsAStoredProxyLongerThanTheEditsTakeAndTypingStopsAt
     form.Edit_ProxyPort->clear();
     QTest::keyClicks(form.Edit_ProxyPort, "123456789");
     EXPECT_EQ(form.Edit_ProxyPort->text(), QStringLiteral("12345"));
+}
+
+// A host typed with blanks of any script around it is trimmed once: the test tries it, OK stores it and
+// hands it to the views, and it reads back after a restart as the test tried it.
+TEST_F(OptionFormTest, AProxyHostTypedWithBlanksIsTestedStoredUsedAndReadBackTrimmed)
+{
+    if (!Tinyproxy::Installed())
+        GTEST_SKIP() << Tinyproxy::kProgram << " is missing (Debian package tinyproxy)";
+    Tinyproxy proxy(folder.Path(), "");
+    ASSERT_TRUE(proxy.Running()) << "tinyproxy did not start";
+    ChatSim::ChatSim sim;
+    ASSERT_TRUE(sim.Start());
+    const char16_t* const hosts[] = {u" 127.0.0.1 ", u"\u3000127.0.0.1\u3000", u"\u00A0127.0.0.1\uFEFF",
+                                     u"\t127.0.0.1\u2003"};
+    for (const char16_t* host : hosts) {
+        SCOPED_TRACE(Platform::Utf16ToUtf8(host));
+        AppConfig::GetServerConfig().SetCurrentUrl(sim.BaseUrl());
+        ForgetShown();
+        {
+            Quorlex::TOptionForm form;
+            form.FormShow();
+            form.show();
+            form.ComboBox_ProxyType->setCurrentIndex(1);
+            form.ComboBox_ProxyTypeChange();
+            form.Edit_ProxyServer->setText(QString::fromStdU16String(host));
+            form.Edit_ProxyPort->setText(QString::number(proxy.Port()));
+            ClickWidget(form.Button_Test);
+            const auto end = std::chrono::steady_clock::now() + kEventPatience;
+            while ((form.Testing() || Shown().empty()) && std::chrono::steady_clock::now() < end)
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+            EXPECT_EQ(Shown(), (std::vector<std::string>{"代理服务器工作正常！"}));
+            ClickWidget(form.Button1);
+        }
+        EXPECT_EQ(Value("data/chat/Config.ini", "Proxy", "Server"), "127.0.0.1");
+        EXPECT_EQ(QNetworkProxy::applicationProxy().hostName(), "127.0.0.1");
+        Stop();
+        Start();
+        AppConfig::Load(kFile);
+        Quorlex::TOptionForm again;
+        again.FormShow();
+        EXPECT_EQ(again.Edit_ProxyServer->text(), QStringLiteral("127.0.0.1"));
+    }
+    Platform::SetBrowserProxy({}, 0, {}, {});
 }
 
 TEST_F(OptionFormTest, OkHandsTheProxyTypeToTheViewsAtOnce)
