@@ -402,8 +402,9 @@ private:
 TEST_F(RecordPanesTest, ASavedCardCarriesWhoSavedItAndWhenInTheServersZone)
 {
     using namespace std::chrono;
-    // 01:02:03 UTC is 09:02:03 in the zone the server's times are shown in.
-    FixedWallClock clock(sys_days{year{2026} / 12 / 13} + 1h + 2min + 3s);
+    // 01:02:03 UTC is 09:02:03 in the zone the server's times are shown in. The log's thread may still be
+    // stamping a line with it as the test ends, so it outlives the test's stack.
+    static FixedWallClock clock(sys_days{year{2026} / 12 / 13} + 1h + 2min + 3s);
     Platform::ScopedClock scoped(clock);
     agent->SetMyOperatorServerID("me");
     agent->EnterMyOperator();
