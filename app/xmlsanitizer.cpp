@@ -18,6 +18,7 @@
 
 #include "app/htmlroundtrip.h"
 #include "app/htmlsanitizer.h"
+#include "app/xmldepthcut.h"
 #include "platform/browserport.h"
 #include "platform/text.h"
 
@@ -718,75 +719,6 @@ void AppendRecord(std::string& out, const xmlNode* first, int level, LineWriter&
     }
 }
 
-// The end of the markup that starts at "<", or npos; quoted values may hold ">".
-std::size_t EndOfTag(std::string_view xml, std::size_t at)
-{
-    for (std::size_t i = at + 1; i < xml.size(); ++i) {
-        if (xml[i] == '"' || xml[i] == '\'') {
-            i = xml.find(xml[i], i + 1);
-            if (i == std::string_view::npos)
-                return i;
-        } else if (xml[i] == '>') {
-            return i + 1;
-        }
-    }
-    return std::string_view::npos;
-}
-
-std::size_t EndOf(std::string_view xml, std::size_t from, std::string_view close)
-{
-    const std::size_t at = xml.find(close, from);
-    return at == std::string_view::npos ? at : at + close.size();
-}
-
-// Appends the fragment without the elements nested deeper than a message's formatting, found by their
-// tags: the parser refuses a document deeper than its own limit, and every line with it. What is not
-// well-formed is appended as it is, for the parser to refuse.
-void AppendWithinDepth(std::string& out, std::string_view xml)
-{
-    constexpr std::size_t kNone = std::string_view::npos;
-    int depth = 0;
-    std::size_t copied = 0;
-    std::size_t cutStart = kNone;
-    int cutDepth = 0;
-    const auto endCut = [&](std::size_t end) {
-        out.append(xml.substr(copied, cutStart - copied));
-        copied = end;
-        cutStart = kNone;
-    };
-    for (std::size_t at = xml.find('<'), end = 0; at != kNone; at = xml.find('<', end)) {
-        const std::string_view markup = xml.substr(at);
-        if (markup.starts_with("<!--"))
-            end = EndOf(xml, at + 4, "-->");
-        else if (markup.starts_with("<![CDATA["))
-            end = EndOf(xml, at + 9, "]]>");
-        else if (markup.starts_with("<?"))
-            end = EndOf(xml, at + 2, "?>");
-        else if (markup.starts_with("<!"))
-            break;
-        else
-            end = EndOfTag(xml, at);
-        if (end == kNone)
-            break;
-        if (markup.starts_with("</")) {
-            if (cutStart != kNone && depth == cutDepth)
-                endCut(end);
-            --depth;
-        } else if (!markup.starts_with("<!") && !markup.starts_with("<?")) {
-            if (++depth > HtmlSanitizer::kMaxNestingDepth && cutStart == kNone) {
-                cutStart = at;
-                cutDepth = depth;
-            }
-            if (xml[end - 2] == '/') {
-                if (cutStart != kNone && depth == cutDepth)
-                    endCut(end);
-                --depth;
-            }
-        }
-    }
-    out.append(xml.substr(copied));
-}
-
 } // namespace
 
 std::string Sanitize(std::string_view xml)
@@ -796,7 +728,7 @@ std::string Sanitize(std::string_view xml)
     std::string document;
     document.reserve(kHead.size() + xml.size() + kTail.size());
     document.append(kHead);
-    AppendWithinDepth(document, xml);
+    XmlDepthCut::AppendWithinDepth(document, xml, HtmlSanitizer::kMaxNestingDepth);
     document.append(kTail);
     const std::unique_ptr<xmlParserCtxt, XmlParserFree> parser(xmlNewParserCtxt());
     if (!parser)
