@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -311,22 +312,33 @@ std::optional<std::string> KeptLineAttribute(std::string_view element, const xml
     return value && IsSerialisedAsAddress(name) ? AsSerialisedAddress(*value) : value;
 }
 
-bool HasAttributeIgnoringCase(const xmlNode* element, std::string_view name)
+// The attributes added to one element. HTML reads names in lower case and keeps the first of a name, so
+// a name it would take for one the element has goes; each is added at the end without walking the list.
+class AddedAttributes
 {
-    for (const xmlAttr* attribute = element->properties; attribute; attribute = attribute->next) {
-        if (Platform::LowerCaseAscii(NameOf(attribute->name)) == name)
-            return true;
-    }
-    return false;
-}
+public:
+    explicit AddedAttributes(xmlNode* element) : element_(element) {}
 
-// Adds the attribute unless HTML, which reads names in lower case, would take it for one the element has.
-void AddAttribute(xmlNode* element, const std::string& name, const std::string& value)
-{
-    if (!HasAttributeIgnoringCase(element, Platform::LowerCaseAscii(name)))
-        xmlNewProp(element, reinterpret_cast<const xmlChar*>(name.c_str()),
-                   reinterpret_cast<const xmlChar*>(value.c_str()));
-}
+    void Add(const std::string& name, const std::string& value)
+    {
+        if (!names_.insert(Platform::LowerCaseAscii(name)).second)
+            return;
+        xmlAttr* attribute = xmlNewProp(nullptr, reinterpret_cast<const xmlChar*>(name.c_str()),
+                                        reinterpret_cast<const xmlChar*>(value.c_str()));
+        if (attribute == nullptr)
+            return;
+        xmlSetTreeDoc(reinterpret_cast<xmlNode*>(attribute), element_->doc);
+        attribute->parent = element_;
+        attribute->prev = last_;
+        (last_ ? last_->next : element_->properties) = attribute;
+        last_ = attribute;
+    }
+
+private:
+    xmlNode* element_;
+    xmlAttr* last_ = nullptr;
+    std::unordered_set<std::string> names_;
+};
 
 // Gone with their content from a line: code and style; every other element of a line keeps its text.
 constexpr std::array<std::string_view, 2> kCodeElements = {"script", "style"};
@@ -467,9 +479,10 @@ private:
             return;
         if (name == kLineBreak)
             lineOpen_ = false;
+        AddedAttributes added(opened.element);
         for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
             if (const std::optional<std::string> value = KeptLineAttribute(name, attribute))
-                AddAttribute(opened.element, Platform::LowerCaseAscii(NameOf(attribute->name)), *value);
+                added.Add(Platform::LowerCaseAscii(NameOf(attribute->name)), *value);
         }
         if (isVoid) {
             AddNodes(parent, node->children, below);
@@ -487,10 +500,11 @@ private:
         xmlNode* kept = Open(parent, qualified).element;
         if (kept == nullptr)
             return;
+        AddedAttributes added(kept);
         // Declared here, since the element that declared them may have lost its tag.
         for (const xmlNs* ns : below)
-            AddAttribute(kept, ns->prefix ? "xmlns:" + std::string(NameOf(ns->prefix)) : "xmlns",
-                         DeclaredNamespace(NameOf(ns->href)));
+            added.Add(ns->prefix ? "xmlns:" + std::string(NameOf(ns->prefix)) : "xmlns",
+                      DeclaredNamespace(NameOf(ns->href)));
         for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
             const std::string lower = Platform::LowerCaseAscii(NameOf(attribute->name));
             const bool plain = attribute->ns == nullptr;
@@ -501,7 +515,7 @@ private:
                 continue;
             std::string attributeName;
             AppendQualifiedName(attributeName, attribute->ns, attribute->name);
-            AddAttribute(kept, attributeName, *value);
+            added.Add(attributeName, *value);
         }
         AddNodes(kept, node->children, {});
     }
