@@ -344,12 +344,26 @@ private:
 constexpr std::array<std::string_view, 2> kCodeElements = {"script", "style"};
 // Blocks a message's markup brings (a browser's editing box makes a div per Enter, pasted text brings
 // paragraphs, lists and tables): a line break stands where one begins or ends inside a line.
-constexpr std::array<std::string_view, 46> kBlockElements = {
-    "address", "article", "aside", "blockquote", "caption",    "center", "dd",      "details", "dialog", "dir",
-    "div",     "dl",      "dt",    "fieldset",   "figcaption", "figure", "footer",  "form",    "h1",     "h2",
-    "h3",      "h4",      "h5",    "h6",         "header",     "hgroup", "hr",      "legend",  "li",     "main",
-    "menu",    "nav",     "ol",    "p",          "pre",        "search", "section", "summary", "table",  "tbody",
-    "td",      "tfoot",   "th",    "thead",      "tr",         "ul"};
+constexpr std::array<std::string_view, 45> kBlockElements = {
+    "address", "article", "aside", "blockquote", "caption",  "center",     "dd",     "details", "dialog",
+    "dir",     "div",     "dl",    "dt",         "fieldset", "figcaption", "figure", "footer",  "form",
+    "h1",      "h2",      "h3",    "h4",         "h5",       "h6",         "header", "hgroup",  "hr",
+    "legend",  "li",      "main",  "menu",       "nav",      "ol",         "p",      "search",  "section",
+    "summary", "table",   "tbody", "td",         "tfoot",    "th",         "thead",  "tr",      "ul"};
+// Text laid out as it came, its line ends and blanks shown; all but textarea are blocks. HTML drops a
+// line end right after the start of some, and reads the content of others as text, tags and all.
+constexpr std::array<std::string_view, 5> kPreformattedElements = {"pre", "listing", "xmp", "plaintext", "textarea"};
+constexpr std::array<std::string_view, 3> kLeadingLineEndDropped = {"pre", "listing", "textarea"};
+constexpr std::array<std::string_view, 3> kRawTextElements = {"xmp", "plaintext", "textarea"};
+constexpr std::string_view kInlinePreformatted = "textarea";
+constexpr int kTabWidth = 8;
+constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+
+bool IsBlankCharacter(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
 // What HTML would hide of an element of the sheet's own, its text with it.
 constexpr std::array<std::string_view, 2> kHidingAttributes = {"hidden", "popover"};
 constexpr std::string_view kLineBreak = "br";
@@ -357,11 +371,12 @@ constexpr std::string_view kLineBreak = "br";
 // What a line makes of an element.
 enum class LineRole
 {
-    Dropped, // with its content
-    Block,   // its content, with a line break where it begins and ends
-    Text,    // its content without its tag
-    Markup,  // a message's rich text, in lower case and no namespace
-    Own,     // an element of the sheet's own, as it came
+    Dropped,      // with its content
+    Block,        // its content, with a line break where it begins and ends
+    Text,         // its content without its tag
+    Markup,       // a message's rich text, in lower case and no namespace
+    Preformatted, // its content with its line ends as line breaks and its blanks kept
+    Own,          // an element of the sheet's own, as it came
 };
 
 // The namespace declarations in scope that no element kept in the line has written yet.
@@ -382,6 +397,7 @@ public:
     {
         lineOpen_ = false;
         breakDue_ = false;
+        pre_ = {};
         AddNodes(line, first, {});
     }
 
@@ -391,6 +407,10 @@ private:
         const std::string_view ns = NamespaceOf(element->ns);
         if (OneOf(kCodeElements, name))
             return LineRole::Dropped;
+        if (pre_.rawText)
+            return LineRole::Text;
+        if (OneOf(kPreformattedElements, name))
+            return LineRole::Preformatted;
         if (OneOf(kBlockElements, name))
             return LineRole::Block;
         if ((ns != kXhtmlNamespace && OneOf(kBrowserNamespaces, ns)) ||
@@ -421,15 +441,16 @@ private:
         return below;
     }
 
+    static xmlNode* NewLineBreak(xmlNode* parent)
+    {
+        return xmlAddChild(
+            parent, xmlNewDocNode(parent->doc, nullptr, reinterpret_cast<const xmlChar*>(kLineBreak.data()), nullptr));
+    }
+
     // Something the view shows comes next: first the line break a block left due, which is returned.
     xmlNode* Shown(xmlNode* parent)
     {
-        xmlNode* lineBreak = nullptr;
-        if (breakDue_) {
-            lineBreak =
-                xmlAddChild(parent, xmlNewDocNode(parent->doc, nullptr,
-                                                  reinterpret_cast<const xmlChar*>(kLineBreak.data()), nullptr));
-        }
+        xmlNode* lineBreak = breakDue_ ? NewLineBreak(parent) : nullptr;
         breakDue_ = false;
         lineOpen_ = true;
         return lineBreak;
@@ -478,7 +499,7 @@ private:
         if (opened.element == nullptr)
             return;
         if (name == kLineBreak)
-            lineOpen_ = false;
+            EndShownLine();
         AddedAttributes added(opened.element);
         for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
             if (const std::optional<std::string> value = KeptLineAttribute(name, attribute))
@@ -520,6 +541,78 @@ private:
         AddNodes(kept, node->children, {});
     }
 
+    // A line break was shown: what follows starts a line.
+    void EndShownLine()
+    {
+        lineOpen_ = false;
+        pre_.column = 0;
+        pre_.blankBefore = true;
+    }
+
+    void AddPreformatted(xmlNode* parent, const xmlNode* node, const std::string& name, const Declarations& below)
+    {
+        const bool block = name != kInlinePreformatted;
+        if (block)
+            Boundary();
+        const Preformatted outer = pre_;
+        pre_.active = true;
+        pre_.rawText = pre_.rawText || OneOf(kRawTextElements, name);
+        pre_.blankBefore = true;
+        leadingLineEndDropped_ = OneOf(kLeadingLineEndDropped, name);
+        AddNodes(parent, node->children, below);
+        leadingLineEndDropped_ = false;
+        pre_.active = outer.active;
+        pre_.rawText = outer.rawText;
+        if (block)
+            Boundary();
+    }
+
+    // Preformatted text: a line break for each line end, and a no-break space for each blank but one
+    // standing alone between two words, where the view may wrap the line; a tab reaches the next stop.
+    void AddPreformattedText(xmlNode* parent, std::string_view text, bool leadingLineEndDropped)
+    {
+        if (leadingLineEndDropped)
+            text.remove_prefix(text.starts_with("\r\n") ? 2 : text.starts_with('\n') || text.starts_with('\r') ? 1 : 0);
+        std::string run;
+        const auto flush = [&] {
+            if (run.empty())
+                return;
+            Shown(parent);
+            xmlAddChild(parent, xmlNewDocTextLen(parent->doc, reinterpret_cast<const xmlChar*>(run.data()),
+                                                 static_cast<int>(run.size())));
+            run.clear();
+        };
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c == '\r' || c == '\n') {
+                if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                    ++i;
+                flush();
+                Shown(parent);
+                NewLineBreak(parent);
+                EndShownLine();
+            } else if (c == '\t') {
+                const int spaces = kTabWidth - pre_.column % kTabWidth;
+                for (int n = 0; n < spaces; ++n)
+                    run += kNoBreakSpace;
+                pre_.column += spaces;
+                pre_.blankBefore = true;
+            } else if (c == ' ') {
+                const bool alone = !pre_.blankBefore && i + 1 < text.size() && !IsBlankCharacter(text[i + 1]);
+                run += alone ? std::string_view(" ") : kNoBreakSpace;
+                ++pre_.column;
+                pre_.blankBefore = true;
+            } else {
+                run += c;
+                // A character counts once, at its first byte.
+                if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+                    ++pre_.column;
+                pre_.blankBefore = false;
+            }
+        }
+        flush();
+    }
+
     void AddElement(xmlNode* parent, const xmlNode* node, const Declarations& declared)
     {
         const std::string name = Platform::LowerCaseAscii(NameOf(node->name));
@@ -539,6 +632,9 @@ private:
         case LineRole::Own:
             AddOwn(parent, node, name, below);
             break;
+        case LineRole::Preformatted:
+            AddPreformatted(parent, node, name, below);
+            break;
         case LineRole::Text:
             AddNodes(parent, node->children, below);
             break;
@@ -548,12 +644,18 @@ private:
     void AddNodes(xmlNode* parent, const xmlNode* first, const Declarations& declared)
     {
         for (const xmlNode* node = first; node; node = node->next) {
+            // Only where the preformatted element's content starts.
+            const bool leadingLineEndDropped = std::exchange(leadingLineEndDropped_, false);
             switch (node->type) {
             case XML_ELEMENT_NODE:
                 AddElement(parent, node, declared);
                 break;
             case XML_TEXT_NODE:
             case XML_CDATA_SECTION_NODE:
+                if (pre_.active) {
+                    AddPreformattedText(parent, NameOf(node->content), leadingLineEndDropped);
+                    break;
+                }
                 if (!IsBlank(NameOf(node->content)))
                     Shown(parent);
                 xmlAddChild(parent, xmlNewDocText(parent->doc, node->content));
@@ -561,6 +663,8 @@ private:
             case XML_ENTITY_REF_NODE:
                 if (NameOf(node->name) == kDeclaredEntity) {
                     Shown(parent);
+                    pre_.blankBefore = true;
+                    ++pre_.column;
                     xmlAddChild(parent, xmlNewReference(parent->doc, reinterpret_cast<const xmlChar*>("&nbsp;")));
                 }
                 break;
@@ -576,6 +680,18 @@ private:
     bool lineOpen_ = false;
     // A block began or ended after something shown: the next thing shown goes on a line of its own.
     bool breakDue_ = false;
+    // Inside preformatted text: where its line stands, and whether its content is text only.
+    struct Preformatted
+    {
+        bool active = false;
+        bool rawText = false;
+        // The last character shown was a blank, or none was on this line.
+        bool blankBefore = true;
+        int column = 0;
+    };
+    Preformatted pre_;
+    // The next node is the first of an element whose leading line end HTML drops.
+    bool leadingLineEndDropped_ = false;
 };
 
 // Text, and the declared entity, as they came.

@@ -121,15 +121,17 @@ TEST(XmlSanitizer, KeepsNothingThatHtmlReadsAsMore)
     };
     // A comment and an end tag hidden in each element whose content HTML reads as raw text, in any case
     // and with a prefix or a default namespace of the transcript's own: the end tag stays the line's text,
-    // but in code and style, which go with their content.
+    // on a line of its own in the preformatted blocks, but in code and style, which go with their content.
     for (const std::string name : {"xmp", "noframes", "plaintext", "title", "iframe", "noembed", "noscript", "style",
                                    "script", "textarea", "XMP", "Title"}) {
         const std::string hidden = "<!--</" + name + "><link rel=\"stylesheet\" href=\"http://e/\">-->&lt;/" + name +
                                    "&gt;&lt;meta http-equiv=\"refresh\" content=\"0\"&gt;";
-        const std::string kept =
-            name == "style" || name == "script"
-                ? "<m>ab</m>"
-                : "<m>a&lt;/" + name + "&gt;&lt;meta http-equiv=\"refresh\" content=\"0\"&gt;b</m>";
+        const bool block = name == "xmp" || name == "XMP" || name == "plaintext";
+        const std::string lineBreak = block ? "<br/>" : "";
+        const std::string kept = name == "style" || name == "script"
+                                     ? "<m>ab</m>"
+                                     : "<m>a" + lineBreak + "&lt;/" + name +
+                                           "&gt;&lt;meta http-equiv=\"refresh\" content=\"0\"&gt;" + lineBreak + "b</m>";
         cases.push_back({"<m>a<" + name + ">" + hidden + "</" + name + ">b</m>", kept});
         cases.push_back({"<m>a<q:" + name + " xmlns:q=\"urn:q\">" + hidden + "</q:" + name + ">b</m>", kept});
         cases.push_back({"<m>a<" + name + " xmlns=\"urn:q\">" + hidden + "</" + name + ">b</m>", kept});
@@ -235,6 +237,16 @@ TEST(XmlSanitizer, AnOrdinaryLineKeepsEveryWordAndItsLineBreaks)
          "<q:from xmlns:q=\"urn:q\" q:id=\"1\">Tom</q:from><span><r:to xmlns:r=\"urn:r\">Ann</r:to></span>"
          "<to xmlns=\"urn:t\">Bo</to><x:to>Cy</x:to>"},
         {"a<m who=\"o\">b</m><M>c</M><x:m>d</x:m><消息>e</消息>", "abcde"},
+        // Preformatted text keeps its line ends as line breaks and its blanks visible; HTML drops a line end
+        // right after pre, listing and textarea, and reads the content of xmp, plaintext and textarea as text.
+        {"<pre>int a = 1;\nint b = 2;</pre>", "int a = 1;<br/>int b = 2;"},
+        {"Code:<pre>\nif (a) {\n    b();\n}\n</pre>Done",
+         "Code:<br/>if (a) {<br/>\u00a0\u00a0\u00a0\u00a0b();<br/>}<br/>Done"},
+        {"<pre><b>int</b> a;\t// x\r\n  <i>b</i>;</pre>", "<b>int</b> a;\u00a0\u00a0// x<br/>\u00a0\u00a0<i>b</i>;"},
+        {"<listing>\nname:  Tom\n</listing>", "name:\u00a0\u00a0Tom<br/>"},
+        {"a<xmp>\nif (x &lt; 1)\n <b>y</b></xmp>z", "a<br/><br/>if (x &lt; 1)<br/>\u00a0y<br/>z"},
+        {"<plaintext>a  b\nc</plaintext>", "a\u00a0\u00a0b<br/>c"},
+        {"Addr: <textarea>\n1 Main St\nSpringfield</textarea> ok", "Addr: 1 Main St<br/>Springfield ok"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(XmlSanitizer::Sanitize("<chat xmlns:x=\"urn:x\"><m who=\"v\">" + c.line + "</m></chat>"),
