@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -379,9 +380,6 @@ enum class LineRole
     Own,          // an element of the sheet's own, as it came
 };
 
-// The namespace declarations in scope that no element kept in the line has written yet.
-using Declarations = std::vector<const xmlNs*>;
-
 // Builds under a line's paragraph what the line keeps: a message's markup by the allow-list; elements HTML
 // does not know, for the style sheet, with their names, nesting, namespaces and the record's attributes;
 // the text of any other element but code; a line break where a block begins or ends inside the line, as a
@@ -398,7 +396,8 @@ public:
         lineOpen_ = false;
         breakDue_ = false;
         pre_ = {};
-        AddNodes(line, first, {});
+        declarations_.clear();
+        AddNodes(line, first);
     }
 
 private:
@@ -426,19 +425,32 @@ private:
         return LineRole::Own;
     }
 
-    static Declarations Below(const Declarations& declared, const xmlNode* element)
+    // Brings a declaration of an element of the line into scope until Leave; one written is in the output.
+    void Enter(const xmlNs* ns, bool written, std::vector<std::string>& entered)
     {
-        Declarations below;
-        for (const xmlNs* ns : declared) {
-            bool redeclared = false;
-            for (const xmlNs* own = element->nsDef; own && !redeclared; own = own->next)
-                redeclared = NameOf(own->prefix) == NameOf(ns->prefix);
-            if (!redeclared)
-                below.push_back(ns);
-        }
-        for (const xmlNs* own = element->nsDef; own; own = own->next)
-            below.push_back(own);
-        return below;
+        std::string prefix(NameOf(ns->prefix));
+        declarations_[prefix].push_back({ns, written});
+        entered.push_back(std::move(prefix));
+    }
+
+    void Leave(const std::vector<std::string>& entered)
+    {
+        for (const std::string& prefix : entered)
+            declarations_[prefix].pop_back();
+    }
+
+    // The declaration of the prefix (empty: the default) in scope, when an element that lost its tag made
+    // it and no element kept around this one has written it; written once here, for what lies inside.
+    void DeclareIfDue(const xmlNs* used, AddedAttributes& added, std::vector<std::string>& entered)
+    {
+        const std::string_view prefix = used ? NameOf(used->prefix) : std::string_view();
+        const auto found = declarations_.find(std::string(prefix));
+        if (found == declarations_.end() || found->second.empty() || found->second.back().written)
+            return;
+        const xmlNs* ns = found->second.back().ns;
+        added.Add(ns->prefix ? "xmlns:" + std::string(NameOf(ns->prefix)) : "xmlns",
+                  DeclaredNamespace(NameOf(ns->href)));
+        Enter(ns, true, entered);
     }
 
     static xmlNode* NewLineBreak(xmlNode* parent)
@@ -489,7 +501,7 @@ private:
         breakDue_ = breakDue_ || opened.breakBefore;
     }
 
-    void AddMarkup(xmlNode* parent, const xmlNode* node, const std::string& name, const Declarations& below)
+    void AddMarkup(xmlNode* parent, const xmlNode* node, const std::string& name)
     {
         // A picture or a line break is shown; the transcript's link is not.
         const bool isVoid = IsVoid(name);
@@ -506,15 +518,15 @@ private:
                 added.Add(Platform::LowerCaseAscii(NameOf(attribute->name)), *value);
         }
         if (isVoid) {
-            AddNodes(parent, node->children, below);
+            AddNodes(parent, node->children);
             return;
         }
-        AddNodes(opened.element, node->children, below);
+        AddNodes(opened.element, node->children);
         if (opened.element->children == nullptr)
             TakeOut(opened);
     }
 
-    void AddOwn(xmlNode* parent, const xmlNode* node, const std::string& name, const Declarations& below)
+    void AddOwn(xmlNode* parent, const xmlNode* node, const std::string& name)
     {
         std::string qualified;
         AppendQualifiedName(qualified, node->ns, node->name);
@@ -522,10 +534,14 @@ private:
         if (kept == nullptr)
             return;
         AddedAttributes added(kept);
-        // Declared here, since the element that declared them may have lost its tag.
-        for (const xmlNs* ns : below)
+        std::vector<std::string> entered;
+        for (const xmlNs* ns = node->nsDef; ns; ns = ns->next) {
             added.Add(ns->prefix ? "xmlns:" + std::string(NameOf(ns->prefix)) : "xmlns",
                       DeclaredNamespace(NameOf(ns->href)));
+            Enter(ns, true, entered);
+        }
+        // Declared here when the element that declared them lost its tag.
+        DeclareIfDue(node->ns, added, entered);
         for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
             const std::string lower = Platform::LowerCaseAscii(NameOf(attribute->name));
             const bool plain = attribute->ns == nullptr;
@@ -534,11 +550,14 @@ private:
                 value = AsSerialisedAddress(*value);
             if (!value || (plain && OneOf(kHidingAttributes, lower)))
                 continue;
+            if (!plain && NamespaceOf(attribute->ns) != kXmlNamespace)
+                DeclareIfDue(attribute->ns, added, entered);
             std::string attributeName;
             AppendQualifiedName(attributeName, attribute->ns, attribute->name);
             added.Add(attributeName, *value);
         }
-        AddNodes(kept, node->children, {});
+        AddNodes(kept, node->children);
+        Leave(entered);
     }
 
     // A line break was shown: what follows starts a line.
@@ -549,7 +568,7 @@ private:
         pre_.blankBefore = true;
     }
 
-    void AddPreformatted(xmlNode* parent, const xmlNode* node, const std::string& name, const Declarations& below)
+    void AddPreformatted(xmlNode* parent, const xmlNode* node, const std::string& name)
     {
         const bool block = name != kInlinePreformatted;
         if (block)
@@ -559,7 +578,7 @@ private:
         pre_.rawText = pre_.rawText || OneOf(kRawTextElements, name);
         pre_.blankBefore = true;
         leadingLineEndDropped_ = OneOf(kLeadingLineEndDropped, name);
-        AddNodes(parent, node->children, below);
+        AddNodes(parent, node->children);
         leadingLineEndDropped_ = false;
         pre_.active = outer.active;
         pre_.rawText = outer.rawText;
@@ -613,42 +632,48 @@ private:
         flush();
     }
 
-    void AddElement(xmlNode* parent, const xmlNode* node, const Declarations& declared)
+    void AddElement(xmlNode* parent, const xmlNode* node)
     {
         const std::string name = Platform::LowerCaseAscii(NameOf(node->name));
-        Declarations own;
-        const Declarations& below = node->nsDef ? (own = Below(declared, node)) : declared;
-        switch (RoleOf(node, name)) {
+        const LineRole role = RoleOf(node, name);
+        if (role == LineRole::Own) {
+            AddOwn(parent, node, name);
+            return;
+        }
+        // Its tag goes, and its declarations with it until an element kept inside uses one.
+        std::vector<std::string> entered;
+        for (const xmlNs* ns = node->nsDef; ns && role != LineRole::Dropped; ns = ns->next)
+            Enter(ns, false, entered);
+        switch (role) {
         case LineRole::Dropped:
+        case LineRole::Own:
             break;
         case LineRole::Block:
             Boundary();
-            AddNodes(parent, node->children, below);
+            AddNodes(parent, node->children);
             Boundary();
             break;
         case LineRole::Markup:
-            AddMarkup(parent, node, name, below);
-            break;
-        case LineRole::Own:
-            AddOwn(parent, node, name, below);
+            AddMarkup(parent, node, name);
             break;
         case LineRole::Preformatted:
-            AddPreformatted(parent, node, name, below);
+            AddPreformatted(parent, node, name);
             break;
         case LineRole::Text:
-            AddNodes(parent, node->children, below);
+            AddNodes(parent, node->children);
             break;
         }
+        Leave(entered);
     }
 
-    void AddNodes(xmlNode* parent, const xmlNode* first, const Declarations& declared)
+    void AddNodes(xmlNode* parent, const xmlNode* first)
     {
         for (const xmlNode* node = first; node; node = node->next) {
             // Only where the preformatted element's content starts.
             const bool leadingLineEndDropped = std::exchange(leadingLineEndDropped_, false);
             switch (node->type) {
             case XML_ELEMENT_NODE:
-                AddElement(parent, node, declared);
+                AddElement(parent, node);
                 break;
             case XML_TEXT_NODE:
             case XML_CDATA_SECTION_NODE:
@@ -690,6 +715,13 @@ private:
         int column = 0;
     };
     Preformatted pre_;
+    // The namespace declarations of the line's elements in scope, by prefix, innermost last.
+    struct Declaration
+    {
+        const xmlNs* ns = nullptr;
+        bool written = false;
+    };
+    std::unordered_map<std::string, std::vector<Declaration>> declarations_;
     // The next node is the first of an element whose leading line end HTML drops.
     bool leadingLineEndDropped_ = false;
 };

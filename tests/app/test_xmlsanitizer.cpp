@@ -304,3 +304,39 @@ TEST(XmlSanitizer, ALineNestedPastAnyLimitLosesOnlyWhatLiesTooDeep)
     for (const Case& c : cases)
         EXPECT_EQ(XmlSanitizer::Sanitize(c.xml), c.expected) << c.xml.substr(0, 120);
 }
+
+// An element of the sheet's own keeps the first of the attributes HTML would read as one, however many it
+// has, and its text; it declares only the namespaces its own name and attributes take from elements that
+// lost their tag, so declarations are not copied onto every element after them.
+TEST(XmlSanitizer, AnElementOfTheSheetsOwnKeepsTheFirstOfEachNameAndTheNamespacesItUses)
+{
+    std::string many;
+    for (int i = 0; i < 5000; ++i)
+        many += " a" + std::to_string(i) + "=\"\"";
+    struct Case
+    {
+        std::string line, expected;
+    };
+    const Case cases[] = {
+        {"<note k=\"1\" K=\"2\" q:k=\"3\" Q:k=\"4\" xmlns:Q=\"urn:Q\">x</note>",
+         "<note xmlns:Q=\"urn:Q\" k=\"1\" q:k=\"3\">x</note>"},
+        {"<note" + many + " A0=\"dup\">x</note>", "<note" + many + ">x</note>"},
+        {"<abbr xmlns:a=\"urn:a\" xmlns:b=\"urn:b\" xmlns=\"urn:d\"><note/><a:n/><b:n a:k=\"1\">t</b:n></abbr>",
+         "<note xmlns=\"urn:d\"/><a:n xmlns:a=\"urn:a\"/><b:n xmlns:b=\"urn:b\" xmlns:a=\"urn:a\" a:k=\"1\">t</b:n>"},
+        {"<abbr xmlns:a=\"urn:a\"><a:n><a:n a:k=\"1\"/></a:n></abbr><q:n/>",
+         "<a:n xmlns:a=\"urn:a\"><a:n a:k=\"1\"/></a:n><q:n/>"},
+        {"<abbr xmlns=\"urn:d\"><note><abbr xmlns=\"\"><n/></abbr></note></abbr>",
+         "<note xmlns=\"urn:d\"><n xmlns=\"\"/></note>"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(XmlSanitizer::Sanitize("<chat xmlns:q=\"urn:q\"><m who=\"v\">" + c.line + "</m></chat>"),
+                  "<chat xmlns:q=\"urn:q\"><m who=\"v\">" + c.expected + "</m></chat>")
+            << c.line.substr(0, 200);
+    }
+    // Many declarations before many elements: the line grows by no more than it brought.
+    std::string declarations;
+    for (int i = 0; i < 300; ++i)
+        declarations += " xmlns:p" + std::to_string(i) + "=\"urn:p\"";
+    const std::string line = "<chat><m who=\"v\"><abbr" + declarations + ">" + Repeated("<note/>", 300) + "</abbr></m></chat>";
+    EXPECT_LE(XmlSanitizer::Sanitize(line).size(), line.size());
+}
