@@ -32,6 +32,9 @@ namespace {
 constexpr std::string_view kHead = "<!DOCTYPE quorlex-fragment [<!ENTITY nbsp \"&#160;\">]><quorlex-fragment>";
 constexpr std::string_view kTail = "</quorlex-fragment>";
 constexpr std::string_view kDeclaredEntity = "nbsp";
+// No element of a record or of a message has more; both parsers check each attribute of a tag against
+// those before it, so a tag keeps its first ones, as HTML keeps the first of a name.
+constexpr int kMaxAttributes = 64;
 
 // The style sheet writes the page as HTML and the view reads it back as HTML, so a name counts as HTML
 // reads it: by local name (a default namespace writes no prefix), in any case.
@@ -890,7 +893,7 @@ std::string Sanitize(std::string_view xml)
     std::string document;
     document.reserve(kHead.size() + xml.size() + kTail.size());
     document.append(kHead);
-    XmlDepthCut::AppendWithinDepth(document, xml, HtmlSanitizer::kMaxNestingDepth);
+    XmlDepthCut::AppendWithinLimits(document, xml, HtmlSanitizer::kMaxNestingDepth, kMaxAttributes);
     document.append(kTail);
     const std::unique_ptr<xmlParserCtxt, XmlParserFree> parser(xmlNewParserCtxt());
     if (!parser)
