@@ -78,6 +78,20 @@ constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace
 // The transcript's own link: a void element to HTML, so its text goes after it.
 constexpr std::string_view kTranscriptLink = "link";
 
+// Text laid out as it came, its line ends and blanks shown; all but textarea are blocks. HTML drops a
+// line end right after the start of some, and reads the content of others as text, tags and all.
+constexpr std::array<std::string_view, 5> kPreformattedElements = {"pre", "listing", "xmp", "plaintext", "textarea"};
+constexpr std::array<std::string_view, 3> kLeadingLineEndDropped = {"pre", "listing", "textarea"};
+constexpr std::array<std::string_view, 3> kRawTextElements = {"xmp", "plaintext", "textarea"};
+constexpr std::string_view kInlinePreformatted = "textarea";
+constexpr int kTabWidth = 8;
+constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+
+bool IsBlankCharacter(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
 struct XmlDocFree
 {
     void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
@@ -252,10 +266,13 @@ bool HoldsLineContent(const xmlNode* element)
 {
     for (const xmlNode* node = element->children; node; node = node->next) {
         switch (node->type) {
-        case XML_ELEMENT_NODE:
-            if (KeepsElement(node) && HtmlRoundTrip::IsHtmlElementName(Platform::LowerCaseAscii(NameOf(node->name))))
+        case XML_ELEMENT_NODE: {
+            // Preformatted text is a message's, though some of it goes from the record.
+            const std::string name = Platform::LowerCaseAscii(NameOf(node->name));
+            if ((KeepsElement(node) || OneOf(kPreformattedElements, name)) && HtmlRoundTrip::IsHtmlElementName(name))
                 return true;
             break;
+        }
         case XML_TEXT_NODE:
         case XML_CDATA_SECTION_NODE:
             if (!IsBlank(NameOf(node->content)))
@@ -354,20 +371,6 @@ constexpr std::array<std::string_view, 45> kBlockElements = {
     "h1",      "h2",      "h3",    "h4",         "h5",       "h6",         "header", "hgroup",  "hr",
     "legend",  "li",      "main",  "menu",       "nav",      "ol",         "p",      "search",  "section",
     "summary", "table",   "tbody", "td",         "tfoot",    "th",         "thead",  "tr",      "ul"};
-// Text laid out as it came, its line ends and blanks shown; all but textarea are blocks. HTML drops a
-// line end right after the start of some, and reads the content of others as text, tags and all.
-constexpr std::array<std::string_view, 5> kPreformattedElements = {"pre", "listing", "xmp", "plaintext", "textarea"};
-constexpr std::array<std::string_view, 3> kLeadingLineEndDropped = {"pre", "listing", "textarea"};
-constexpr std::array<std::string_view, 3> kRawTextElements = {"xmp", "plaintext", "textarea"};
-constexpr std::string_view kInlinePreformatted = "textarea";
-constexpr int kTabWidth = 8;
-constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
-
-bool IsBlankCharacter(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 // What HTML would hide of an element of the sheet's own, its text with it.
 constexpr std::array<std::string_view, 2> kHidingAttributes = {"hidden", "popover"};
 constexpr std::string_view kLineBreak = "br";

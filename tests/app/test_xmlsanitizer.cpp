@@ -257,6 +257,12 @@ TEST(XmlSanitizer, AnOrdinaryLineKeepsEveryWordAndItsLineBreaks)
                   "<chat xmlns:x=\"urn:x\"><m who=\"v\">" + c.expected + "</m></chat>")
             << c.line;
     }
+    // A line sent without a record around it, holding only preformatted text.
+    for (const std::string name : {"pre", "listing", "xmp", "plaintext", "textarea"}) {
+        EXPECT_EQ(XmlSanitizer::Sanitize("<m who=\"v\"><" + name + ">a  b\nc</" + name + "></m>"),
+                  "<m who=\"v\">a\u00a0\u00a0b<br/>c</m>")
+            << name;
+    }
 }
 
 // Whatever a line holds, the record keeps its two lines, each showing its own text once and reading back
