@@ -453,7 +453,12 @@ private:
         const auto found = declarations_.find(std::string(prefix));
         if (found == declarations_.end() || found->second.empty() || found->second.back().written)
             return;
-        const xmlNs* ns = found->second.back().ns;
+        Declare(found->second.back().ns, added, entered);
+    }
+
+    // Writes the declaration on the element kept, in scope for what lies inside it.
+    void Declare(const xmlNs* ns, AddedAttributes& added, std::vector<std::string>& entered)
+    {
         added.Add(ns->prefix ? "xmlns:" + std::string(NameOf(ns->prefix)) : "xmlns",
                   DeclaredNamespace(NameOf(ns->href)));
         Enter(ns, true, entered);
@@ -541,11 +546,8 @@ private:
             return;
         AddedAttributes added(kept);
         std::vector<std::string> entered;
-        for (const xmlNs* ns = node->nsDef; ns; ns = ns->next) {
-            added.Add(ns->prefix ? "xmlns:" + std::string(NameOf(ns->prefix)) : "xmlns",
-                      DeclaredNamespace(NameOf(ns->href)));
-            Enter(ns, true, entered);
-        }
+        for (const xmlNs* ns = node->nsDef; ns; ns = ns->next)
+            Declare(ns, added, entered);
         // Declared here when the element that declared them lost its tag.
         DeclareIfDue(node->ns, added, entered);
         for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
