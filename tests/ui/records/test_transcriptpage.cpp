@@ -61,8 +61,9 @@ TEST_F(TranscriptPageTest, TheViewShowsTheTranscriptWithoutWhatCouldReadOrLeave)
 }
 
 // Lines as people write them (a div per Enter, pasted paragraphs, lists, tables, CJK, a message made of
-// the record's own elements), laid out by the server's style sheet: the first line shows each of its lines
-// on its own and every word, and keeps the elements the sheet reads.
+// the record's own elements, code and addresses pasted as preformatted text), laid out by the server's
+// style sheet: the first line shows each of its lines on its own and every word, and keeps the elements
+// the sheet reads; preformatted blanks stay.
 TEST_F(TranscriptPageTest, OrdinaryLinesShowEveryWordOnItsOwnLine)
 {
     // The first line's rows of text (label aside, blanks at their ends trimmed) and its elements but the label.
