@@ -464,6 +464,18 @@ private:
         Enter(ns, true, entered);
     }
 
+    // Adds the text after the last child as a node of its own: the library would add it to a text before
+    // it, measuring and copying that text again each time.
+    static void AddText(xmlNode* parent, xmlNode* text)
+    {
+        if (text == nullptr)
+            return;
+        text->parent = parent;
+        text->prev = parent->last;
+        (parent->last ? parent->last->next : parent->children) = text;
+        parent->last = text;
+    }
+
     static xmlNode* NewLineBreak(xmlNode* parent)
     {
         return xmlAddChild(
@@ -605,8 +617,8 @@ private:
             if (run.empty())
                 return;
             Shown(parent);
-            xmlAddChild(parent, xmlNewDocTextLen(parent->doc, reinterpret_cast<const xmlChar*>(run.data()),
-                                                 static_cast<int>(run.size())));
+            AddText(parent, xmlNewDocTextLen(parent->doc, reinterpret_cast<const xmlChar*>(run.data()),
+                                             static_cast<int>(run.size())));
             run.clear();
         };
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -691,7 +703,7 @@ private:
                 }
                 if (!IsBlank(NameOf(node->content)))
                     Shown(parent);
-                xmlAddChild(parent, xmlNewDocText(parent->doc, node->content));
+                AddText(parent, xmlNewDocText(parent->doc, node->content));
                 break;
             case XML_ENTITY_REF_NODE:
                 if (NameOf(node->name) == kDeclaredEntity) {

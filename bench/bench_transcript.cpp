@@ -94,6 +94,7 @@ enum class LineKind
     AttributesOnUnknown,
     AttributesOnSpan,
     Elements,
+    TextElements,
     UnknownElements,
     Blocks,
     Nested,
@@ -124,6 +125,8 @@ std::string RepeatedLine(LineKind kind, int count)
         return "<span" + attributes() + ">x</span>";
     case LineKind::Elements:
         return repeat("<b>x</b><abbr>y</abbr>");
+    case LineKind::TextElements:
+        return repeat("x<abbr>y</abbr>");
     case LineKind::UnknownElements:
         return repeat("<note k=\"v\">x</note>");
     case LineKind::Blocks:
@@ -158,6 +161,7 @@ BENCH_LINE(Ordinary);
 BENCH_LINE(AttributesOnUnknown);
 BENCH_LINE(AttributesOnSpan);
 BENCH_LINE(Elements);
+BENCH_LINE(TextElements);
 BENCH_LINE(UnknownElements);
 BENCH_LINE(Blocks);
 BENCH_LINE(Nested);
