@@ -1,5 +1,8 @@
 #include "app/xmldepthcut.h"
 
+#include <optional>
+#include <string>
+
 namespace Kelmaride::Quorlex::XmlDepthCut {
 
 namespace {
@@ -25,9 +28,51 @@ std::size_t EndOf(std::string_view xml, std::size_t from, std::string_view close
     return at == std::string_view::npos ? at : at + close.size();
 }
 
+// The start tag without its attributes past the first maxAttributes, namespace declarations aside, which
+// the names in it may need; nothing when none goes or the tag does not read as expected, for the parser
+// to judge.
+std::optional<std::string> TagWithinAttributes(std::string_view tag, int maxAttributes)
+{
+    constexpr std::string_view kBlanks = " \t\r\n";
+    constexpr std::size_t kNone = std::string_view::npos;
+    std::size_t at = tag.find_first_of(kBlanks);
+    if (at == kNone)
+        return std::nullopt;
+    std::string out(tag.substr(0, at));
+    int kept = 0;
+    bool cut = false;
+    for (;;) {
+        const std::size_t nameStart = tag.find_first_not_of(kBlanks, at);
+        if (nameStart == kNone)
+            return std::nullopt;
+        if (tag[nameStart] == '>' || tag[nameStart] == '/') {
+            out.append(tag.substr(at));
+            break;
+        }
+        const std::size_t equals = tag.find('=', nameStart);
+        const std::size_t quote = equals == kNone ? kNone : tag.find_first_not_of(kBlanks, equals + 1);
+        if (quote == kNone || (tag[quote] != '"' && tag[quote] != '\''))
+            return std::nullopt;
+        const std::size_t close = tag.find(tag[quote], quote + 1);
+        std::string_view name = tag.substr(nameStart, equals - nameStart);
+        name = name.substr(0, name.find_last_not_of(kBlanks) + 1);
+        if (close == kNone || name.find_first_of(kBlanks) != kNone)
+            return std::nullopt;
+        const bool declaration = name == "xmlns" || name.starts_with("xmlns:");
+        if (declaration || kept < maxAttributes) {
+            out.append(tag.substr(at, close + 1 - at));
+            kept += declaration ? 0 : 1;
+        } else {
+            cut = true;
+        }
+        at = close + 1;
+    }
+    return cut ? std::optional<std::string>(std::move(out)) : std::nullopt;
+}
+
 } // namespace
 
-void AppendWithinDepth(std::string& out, std::string_view xml, int maxDepth)
+void AppendWithinLimits(std::string& out, std::string_view xml, int maxDepth, int maxAttributes)
 {
     constexpr std::size_t kNone = std::string_view::npos;
     int depth = 0;
@@ -61,6 +106,13 @@ void AppendWithinDepth(std::string& out, std::string_view xml, int maxDepth)
             if (++depth > maxDepth && cutStart == kNone) {
                 cutStart = at;
                 cutDepth = depth;
+            }
+            if (cutStart == kNone) {
+                if (const std::optional<std::string> tag =
+                        TagWithinAttributes(xml.substr(at, end - at), maxAttributes)) {
+                    out.append(xml.substr(copied, at - copied)).append(*tag);
+                    copied = end;
+                }
             }
             if (xml[end - 2] == '/') {
                 if (cutStart != kNone && depth == cutDepth)

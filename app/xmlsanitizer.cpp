@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -30,6 +32,9 @@ namespace {
 constexpr std::string_view kHead = "<!DOCTYPE quorlex-fragment [<!ENTITY nbsp \"&#160;\">]><quorlex-fragment>";
 constexpr std::string_view kTail = "</quorlex-fragment>";
 constexpr std::string_view kDeclaredEntity = "nbsp";
+// No element of a record or of a message has more; both parsers check each attribute of a tag against
+// those before it, so a tag keeps its first ones, as HTML keeps the first of a name.
+constexpr int kMaxAttributes = 64;
 
 // The style sheet writes the page as HTML and the view reads it back as HTML, so a name counts as HTML
 // reads it: by local name (a default namespace writes no prefix), in any case.
@@ -72,6 +77,20 @@ constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace
 
 // The transcript's own link: a void element to HTML, so its text goes after it.
 constexpr std::string_view kTranscriptLink = "link";
+
+// Text laid out as it came, its line ends and blanks shown; all but textarea are blocks. HTML drops a
+// line end right after the start of some, and reads the content of others as text, tags and all.
+constexpr std::array<std::string_view, 5> kPreformattedElements = {"pre", "listing", "xmp", "plaintext", "textarea"};
+constexpr std::array<std::string_view, 3> kLeadingLineEndDropped = {"pre", "listing", "textarea"};
+constexpr std::array<std::string_view, 3> kRawTextElements = {"xmp", "plaintext", "textarea"};
+constexpr std::string_view kInlinePreformatted = "textarea";
+constexpr int kTabWidth = 8;
+constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+
+bool IsBlankCharacter(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 struct XmlDocFree
 {
@@ -247,10 +266,13 @@ bool HoldsLineContent(const xmlNode* element)
 {
     for (const xmlNode* node = element->children; node; node = node->next) {
         switch (node->type) {
-        case XML_ELEMENT_NODE:
-            if (KeepsElement(node) && HtmlRoundTrip::IsHtmlElementName(Platform::LowerCaseAscii(NameOf(node->name))))
+        case XML_ELEMENT_NODE: {
+            // Preformatted text is a message's, though some of it goes from the record.
+            const std::string name = Platform::LowerCaseAscii(NameOf(node->name));
+            if ((KeepsElement(node) || OneOf(kPreformattedElements, name)) && HtmlRoundTrip::IsHtmlElementName(name))
                 return true;
             break;
+        }
         case XML_TEXT_NODE:
         case XML_CDATA_SECTION_NODE:
             if (!IsBlank(NameOf(node->content)))
@@ -311,33 +333,44 @@ std::optional<std::string> KeptLineAttribute(std::string_view element, const xml
     return value && IsSerialisedAsAddress(name) ? AsSerialisedAddress(*value) : value;
 }
 
-bool HasAttributeIgnoringCase(const xmlNode* element, std::string_view name)
+// The attributes added to one element. HTML reads names in lower case and keeps the first of a name, so
+// a name it would take for one the element has goes; each is added at the end without walking the list.
+class AddedAttributes
 {
-    for (const xmlAttr* attribute = element->properties; attribute; attribute = attribute->next) {
-        if (Platform::LowerCaseAscii(NameOf(attribute->name)) == name)
-            return true;
-    }
-    return false;
-}
+public:
+    explicit AddedAttributes(xmlNode* element) : element_(element) {}
 
-// Adds the attribute unless HTML, which reads names in lower case, would take it for one the element has.
-void AddAttribute(xmlNode* element, const std::string& name, const std::string& value)
-{
-    if (!HasAttributeIgnoringCase(element, Platform::LowerCaseAscii(name)))
-        xmlNewProp(element, reinterpret_cast<const xmlChar*>(name.c_str()),
-                   reinterpret_cast<const xmlChar*>(value.c_str()));
-}
+    void Add(const std::string& name, const std::string& value)
+    {
+        if (!names_.insert(Platform::LowerCaseAscii(name)).second)
+            return;
+        xmlAttr* attribute = xmlNewProp(nullptr, reinterpret_cast<const xmlChar*>(name.c_str()),
+                                        reinterpret_cast<const xmlChar*>(value.c_str()));
+        if (attribute == nullptr)
+            return;
+        xmlSetTreeDoc(reinterpret_cast<xmlNode*>(attribute), element_->doc);
+        attribute->parent = element_;
+        attribute->prev = last_;
+        (last_ ? last_->next : element_->properties) = attribute;
+        last_ = attribute;
+    }
+
+private:
+    xmlNode* element_;
+    xmlAttr* last_ = nullptr;
+    std::unordered_set<std::string> names_;
+};
 
 // Gone with their content from a line: code and style; every other element of a line keeps its text.
 constexpr std::array<std::string_view, 2> kCodeElements = {"script", "style"};
 // Blocks a message's markup brings (a browser's editing box makes a div per Enter, pasted text brings
 // paragraphs, lists and tables): a line break stands where one begins or ends inside a line.
-constexpr std::array<std::string_view, 46> kBlockElements = {
-    "address", "article", "aside", "blockquote", "caption",    "center", "dd",      "details", "dialog", "dir",
-    "div",     "dl",      "dt",    "fieldset",   "figcaption", "figure", "footer",  "form",    "h1",     "h2",
-    "h3",      "h4",      "h5",    "h6",         "header",     "hgroup", "hr",      "legend",  "li",     "main",
-    "menu",    "nav",     "ol",    "p",          "pre",        "search", "section", "summary", "table",  "tbody",
-    "td",      "tfoot",   "th",    "thead",      "tr",         "ul"};
+constexpr std::array<std::string_view, 45> kBlockElements = {
+    "address", "article", "aside", "blockquote", "caption",  "center",     "dd",     "details", "dialog",
+    "dir",     "div",     "dl",    "dt",         "fieldset", "figcaption", "figure", "footer",  "form",
+    "h1",      "h2",      "h3",    "h4",         "h5",       "h6",         "header", "hgroup",  "hr",
+    "legend",  "li",      "main",  "menu",       "nav",      "ol",         "p",      "search",  "section",
+    "summary", "table",   "tbody", "td",         "tfoot",    "th",         "thead",  "tr",      "ul"};
 // What HTML would hide of an element of the sheet's own, its text with it.
 constexpr std::array<std::string_view, 2> kHidingAttributes = {"hidden", "popover"};
 constexpr std::string_view kLineBreak = "br";
@@ -345,15 +378,13 @@ constexpr std::string_view kLineBreak = "br";
 // What a line makes of an element.
 enum class LineRole
 {
-    Dropped, // with its content
-    Block,   // its content, with a line break where it begins and ends
-    Text,    // its content without its tag
-    Markup,  // a message's rich text, in lower case and no namespace
-    Own,     // an element of the sheet's own, as it came
+    Dropped,      // with its content
+    Block,        // its content, with a line break where it begins and ends
+    Text,         // its content without its tag
+    Markup,       // a message's rich text, in lower case and no namespace
+    Preformatted, // its content with its line ends as line breaks and its blanks kept
+    Own,          // an element of the sheet's own, as it came
 };
-
-// The namespace declarations in scope that no element kept in the line has written yet.
-using Declarations = std::vector<const xmlNs*>;
 
 // Builds under a line's paragraph what the line keeps: a message's markup by the allow-list; elements HTML
 // does not know, for the style sheet, with their names, nesting, namespaces and the record's attributes;
@@ -370,7 +401,9 @@ public:
     {
         lineOpen_ = false;
         breakDue_ = false;
-        AddNodes(line, first, {});
+        pre_ = {};
+        declarations_.clear();
+        AddNodes(line, first);
     }
 
 private:
@@ -379,6 +412,10 @@ private:
         const std::string_view ns = NamespaceOf(element->ns);
         if (OneOf(kCodeElements, name))
             return LineRole::Dropped;
+        if (pre_.rawText)
+            return LineRole::Text;
+        if (OneOf(kPreformattedElements, name))
+            return LineRole::Preformatted;
         if (OneOf(kBlockElements, name))
             return LineRole::Block;
         if ((ns != kXhtmlNamespace && OneOf(kBrowserNamespaces, ns)) ||
@@ -394,30 +431,61 @@ private:
         return LineRole::Own;
     }
 
-    static Declarations Below(const Declarations& declared, const xmlNode* element)
+    // Brings a declaration of an element of the line into scope until Leave; one written is in the output.
+    void Enter(const xmlNs* ns, bool written, std::vector<std::string>& entered)
     {
-        Declarations below;
-        for (const xmlNs* ns : declared) {
-            bool redeclared = false;
-            for (const xmlNs* own = element->nsDef; own && !redeclared; own = own->next)
-                redeclared = NameOf(own->prefix) == NameOf(ns->prefix);
-            if (!redeclared)
-                below.push_back(ns);
-        }
-        for (const xmlNs* own = element->nsDef; own; own = own->next)
-            below.push_back(own);
-        return below;
+        std::string prefix(NameOf(ns->prefix));
+        declarations_[prefix].push_back({ns, written});
+        entered.push_back(std::move(prefix));
+    }
+
+    void Leave(const std::vector<std::string>& entered)
+    {
+        for (const std::string& prefix : entered)
+            declarations_[prefix].pop_back();
+    }
+
+    // The declaration of the prefix (empty: the default) in scope, when an element that lost its tag made
+    // it and no element kept around this one has written it; written once here, for what lies inside.
+    void DeclareIfDue(const xmlNs* used, AddedAttributes& added, std::vector<std::string>& entered)
+    {
+        const std::string_view prefix = used ? NameOf(used->prefix) : std::string_view();
+        const auto found = declarations_.find(std::string(prefix));
+        if (found == declarations_.end() || found->second.empty() || found->second.back().written)
+            return;
+        Declare(found->second.back().ns, added, entered);
+    }
+
+    // Writes the declaration on the element kept, in scope for what lies inside it.
+    void Declare(const xmlNs* ns, AddedAttributes& added, std::vector<std::string>& entered)
+    {
+        added.Add(ns->prefix ? "xmlns:" + std::string(NameOf(ns->prefix)) : "xmlns",
+                  DeclaredNamespace(NameOf(ns->href)));
+        Enter(ns, true, entered);
+    }
+
+    // Adds the text after the last child as a node of its own: the library would add it to a text before
+    // it, measuring and copying that text again each time.
+    static void AddText(xmlNode* parent, xmlNode* text)
+    {
+        if (text == nullptr)
+            return;
+        text->parent = parent;
+        text->prev = parent->last;
+        (parent->last ? parent->last->next : parent->children) = text;
+        parent->last = text;
+    }
+
+    static xmlNode* NewLineBreak(xmlNode* parent)
+    {
+        return xmlAddChild(
+            parent, xmlNewDocNode(parent->doc, nullptr, reinterpret_cast<const xmlChar*>(kLineBreak.data()), nullptr));
     }
 
     // Something the view shows comes next: first the line break a block left due, which is returned.
     xmlNode* Shown(xmlNode* parent)
     {
-        xmlNode* lineBreak = nullptr;
-        if (breakDue_) {
-            lineBreak =
-                xmlAddChild(parent, xmlNewDocNode(parent->doc, nullptr,
-                                                  reinterpret_cast<const xmlChar*>(kLineBreak.data()), nullptr));
-        }
+        xmlNode* lineBreak = breakDue_ ? NewLineBreak(parent) : nullptr;
         breakDue_ = false;
         lineOpen_ = true;
         return lineBreak;
@@ -456,7 +524,7 @@ private:
         breakDue_ = breakDue_ || opened.breakBefore;
     }
 
-    void AddMarkup(xmlNode* parent, const xmlNode* node, const std::string& name, const Declarations& below)
+    void AddMarkup(xmlNode* parent, const xmlNode* node, const std::string& name)
     {
         // A picture or a line break is shown; the transcript's link is not.
         const bool isVoid = IsVoid(name);
@@ -466,31 +534,34 @@ private:
         if (opened.element == nullptr)
             return;
         if (name == kLineBreak)
-            lineOpen_ = false;
+            EndShownLine();
+        AddedAttributes added(opened.element);
         for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
             if (const std::optional<std::string> value = KeptLineAttribute(name, attribute))
-                AddAttribute(opened.element, Platform::LowerCaseAscii(NameOf(attribute->name)), *value);
+                added.Add(Platform::LowerCaseAscii(NameOf(attribute->name)), *value);
         }
         if (isVoid) {
-            AddNodes(parent, node->children, below);
+            AddNodes(parent, node->children);
             return;
         }
-        AddNodes(opened.element, node->children, below);
+        AddNodes(opened.element, node->children);
         if (opened.element->children == nullptr)
             TakeOut(opened);
     }
 
-    void AddOwn(xmlNode* parent, const xmlNode* node, const std::string& name, const Declarations& below)
+    void AddOwn(xmlNode* parent, const xmlNode* node, const std::string& name)
     {
         std::string qualified;
         AppendQualifiedName(qualified, node->ns, node->name);
         xmlNode* kept = Open(parent, qualified).element;
         if (kept == nullptr)
             return;
-        // Declared here, since the element that declared them may have lost its tag.
-        for (const xmlNs* ns : below)
-            AddAttribute(kept, ns->prefix ? "xmlns:" + std::string(NameOf(ns->prefix)) : "xmlns",
-                         DeclaredNamespace(NameOf(ns->href)));
+        AddedAttributes added(kept);
+        std::vector<std::string> entered;
+        for (const xmlNs* ns = node->nsDef; ns; ns = ns->next)
+            Declare(ns, added, entered);
+        // Declared here when the element that declared them lost its tag.
+        DeclareIfDue(node->ns, added, entered);
         for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
             const std::string lower = Platform::LowerCaseAscii(NameOf(attribute->name));
             const bool plain = attribute->ns == nullptr;
@@ -499,54 +570,146 @@ private:
                 value = AsSerialisedAddress(*value);
             if (!value || (plain && OneOf(kHidingAttributes, lower)))
                 continue;
+            if (!plain && NamespaceOf(attribute->ns) != kXmlNamespace)
+                DeclareIfDue(attribute->ns, added, entered);
             std::string attributeName;
             AppendQualifiedName(attributeName, attribute->ns, attribute->name);
-            AddAttribute(kept, attributeName, *value);
+            added.Add(attributeName, *value);
         }
-        AddNodes(kept, node->children, {});
+        AddNodes(kept, node->children);
+        Leave(entered);
     }
 
-    void AddElement(xmlNode* parent, const xmlNode* node, const Declarations& declared)
+    // A line break was shown: what follows starts a line.
+    void EndShownLine()
+    {
+        lineOpen_ = false;
+        pre_.column = 0;
+        pre_.blankBefore = true;
+    }
+
+    void AddPreformatted(xmlNode* parent, const xmlNode* node, const std::string& name)
+    {
+        const bool block = name != kInlinePreformatted;
+        if (block)
+            Boundary();
+        const Preformatted outer = pre_;
+        pre_.active = true;
+        pre_.rawText = pre_.rawText || OneOf(kRawTextElements, name);
+        pre_.blankBefore = true;
+        leadingLineEndDropped_ = OneOf(kLeadingLineEndDropped, name);
+        AddNodes(parent, node->children);
+        leadingLineEndDropped_ = false;
+        pre_.active = outer.active;
+        pre_.rawText = outer.rawText;
+        if (block)
+            Boundary();
+    }
+
+    // Preformatted text: a line break for each line end, and a no-break space for each blank but one
+    // standing alone between two words, where the view may wrap the line; a tab reaches the next stop.
+    void AddPreformattedText(xmlNode* parent, std::string_view text, bool leadingLineEndDropped)
+    {
+        if (leadingLineEndDropped)
+            text.remove_prefix(text.starts_with("\r\n") ? 2 : text.starts_with('\n') || text.starts_with('\r') ? 1 : 0);
+        std::string run;
+        const auto flush = [&] {
+            if (run.empty())
+                return;
+            Shown(parent);
+            AddText(parent, xmlNewDocTextLen(parent->doc, reinterpret_cast<const xmlChar*>(run.data()),
+                                             static_cast<int>(run.size())));
+            run.clear();
+        };
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c == '\r' || c == '\n') {
+                if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                    ++i;
+                flush();
+                Shown(parent);
+                NewLineBreak(parent);
+                EndShownLine();
+            } else if (c == '\t') {
+                const int spaces = kTabWidth - pre_.column % kTabWidth;
+                for (int n = 0; n < spaces; ++n)
+                    run += kNoBreakSpace;
+                pre_.column += spaces;
+                pre_.blankBefore = true;
+            } else if (c == ' ') {
+                const bool alone = !pre_.blankBefore && i + 1 < text.size() && !IsBlankCharacter(text[i + 1]);
+                run += alone ? std::string_view(" ") : kNoBreakSpace;
+                ++pre_.column;
+                pre_.blankBefore = true;
+            } else {
+                run += c;
+                // A character counts once, at its first byte.
+                if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+                    ++pre_.column;
+                pre_.blankBefore = false;
+            }
+        }
+        flush();
+    }
+
+    void AddElement(xmlNode* parent, const xmlNode* node)
     {
         const std::string name = Platform::LowerCaseAscii(NameOf(node->name));
-        Declarations own;
-        const Declarations& below = node->nsDef ? (own = Below(declared, node)) : declared;
-        switch (RoleOf(node, name)) {
+        const LineRole role = RoleOf(node, name);
+        if (role == LineRole::Own) {
+            AddOwn(parent, node, name);
+            return;
+        }
+        // Its tag goes, and its declarations with it until an element kept inside uses one.
+        std::vector<std::string> entered;
+        for (const xmlNs* ns = node->nsDef; ns && role != LineRole::Dropped; ns = ns->next)
+            Enter(ns, false, entered);
+        switch (role) {
         case LineRole::Dropped:
+        case LineRole::Own:
             break;
         case LineRole::Block:
             Boundary();
-            AddNodes(parent, node->children, below);
+            AddNodes(parent, node->children);
             Boundary();
             break;
         case LineRole::Markup:
-            AddMarkup(parent, node, name, below);
+            AddMarkup(parent, node, name);
             break;
-        case LineRole::Own:
-            AddOwn(parent, node, name, below);
+        case LineRole::Preformatted:
+            AddPreformatted(parent, node, name);
             break;
         case LineRole::Text:
-            AddNodes(parent, node->children, below);
+            AddNodes(parent, node->children);
             break;
         }
+        Leave(entered);
     }
 
-    void AddNodes(xmlNode* parent, const xmlNode* first, const Declarations& declared)
+    void AddNodes(xmlNode* parent, const xmlNode* first)
     {
         for (const xmlNode* node = first; node; node = node->next) {
+            // Only where the preformatted element's content starts.
+            const bool leadingLineEndDropped = std::exchange(leadingLineEndDropped_, false);
             switch (node->type) {
             case XML_ELEMENT_NODE:
-                AddElement(parent, node, declared);
+                AddElement(parent, node);
                 break;
             case XML_TEXT_NODE:
             case XML_CDATA_SECTION_NODE:
+                if (pre_.active) {
+                    AddPreformattedText(parent, NameOf(node->content), leadingLineEndDropped);
+                    break;
+                }
                 if (!IsBlank(NameOf(node->content)))
                     Shown(parent);
-                xmlAddChild(parent, xmlNewDocText(parent->doc, node->content));
+                AddText(parent, xmlNewDocText(parent->doc, node->content));
                 break;
             case XML_ENTITY_REF_NODE:
                 if (NameOf(node->name) == kDeclaredEntity) {
                     Shown(parent);
+                    pre_.blankBefore = true;
+                    ++pre_.column;
                     xmlAddChild(parent, xmlNewReference(parent->doc, reinterpret_cast<const xmlChar*>("&nbsp;")));
                 }
                 break;
@@ -562,6 +725,25 @@ private:
     bool lineOpen_ = false;
     // A block began or ended after something shown: the next thing shown goes on a line of its own.
     bool breakDue_ = false;
+    // Inside preformatted text: where its line stands, and whether its content is text only.
+    struct Preformatted
+    {
+        bool active = false;
+        bool rawText = false;
+        // The last character shown was a blank, or none was on this line.
+        bool blankBefore = true;
+        int column = 0;
+    };
+    Preformatted pre_;
+    // The namespace declarations of the line's elements in scope, by prefix, innermost last.
+    struct Declaration
+    {
+        const xmlNs* ns = nullptr;
+        bool written = false;
+    };
+    std::unordered_map<std::string, std::vector<Declaration>> declarations_;
+    // The next node is the first of an element whose leading line end HTML drops.
+    bool leadingLineEndDropped_ = false;
 };
 
 // Text, and the declared entity, as they came.
@@ -728,7 +910,7 @@ std::string Sanitize(std::string_view xml)
     std::string document;
     document.reserve(kHead.size() + xml.size() + kTail.size());
     document.append(kHead);
-    XmlDepthCut::AppendWithinDepth(document, xml, HtmlSanitizer::kMaxNestingDepth);
+    XmlDepthCut::AppendWithinLimits(document, xml, HtmlSanitizer::kMaxNestingDepth, kMaxAttributes);
     document.append(kTail);
     const std::unique_ptr<xmlParserCtxt, XmlParserFree> parser(xmlNewParserCtxt());
     if (!parser)

@@ -2,11 +2,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <stdlib.h>
 
 #include <benchmark/benchmark.h>
 
+#include "app/xmlsanitizer.h"
 #include "business/activity.h"
 #include "business/operator.h"
 #include "business/visitor.h"
@@ -83,5 +85,87 @@ void BM_AppendChatLines(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AppendChatLines)->Unit(benchmark::kMillisecond);
+
+// One line of a transcript as the history view gets it, by what the line holds; the second argument is how
+// many times its unit stands in it, so the cost can be read against the line's length.
+enum class LineKind
+{
+    Ordinary,
+    AttributesOnUnknown,
+    AttributesOnSpan,
+    Elements,
+    TextElements,
+    UnknownElements,
+    Blocks,
+    Nested,
+    Text,
+    Preformatted,
+};
+
+std::string RepeatedLine(LineKind kind, int count)
+{
+    const auto repeat = [count](std::string_view unit) {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += unit;
+        return out;
+    };
+    const auto attributes = [count] {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += " a" + std::to_string(i) + "=\"\"";
+        return out;
+    };
+    switch (kind) {
+    case LineKind::Ordinary:
+        return repeat("您好，<span style=\"color:red\">订单</span>已发出。<div>请注意 <b>查收</b>。</div>");
+    case LineKind::AttributesOnUnknown:
+        return "<note" + attributes() + ">x</note>";
+    case LineKind::AttributesOnSpan:
+        return "<span" + attributes() + ">x</span>";
+    case LineKind::Elements:
+        return repeat("<b>x</b><abbr>y</abbr>");
+    case LineKind::TextElements:
+        return repeat("x<abbr>y</abbr>");
+    case LineKind::UnknownElements:
+        return repeat("<note k=\"v\">x</note>");
+    case LineKind::Blocks:
+        return repeat("<div>x</div>");
+    case LineKind::Nested:
+        return repeat("<i><note>") + "x" + repeat("</note></i>");
+    case LineKind::Text:
+        return repeat("word &amp; word ");
+    case LineKind::Preformatted:
+        return "<pre>" + repeat("    int a = 1;\n") + "</pre>";
+    }
+    return {};
+}
+
+void BM_SanitizeTranscriptLine(benchmark::State& state, LineKind kind)
+{
+    const std::string transcript = "<chat><m who=\"v\">" + RepeatedLine(kind, static_cast<int>(state.range(0))) +
+                                   "</m><m who=\"o\">end</m></chat>";
+    for (auto _ : state) {
+        const std::string kept = Q::XmlSanitizer::Sanitize(transcript);
+        benchmark::DoNotOptimize(kept.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * transcript.size()));
+}
+#define BENCH_LINE(kind)                                                                                               \
+    BENCHMARK_CAPTURE(BM_SanitizeTranscriptLine, kind, LineKind::kind)                                                 \
+        ->Arg(1000)                                                                                                    \
+        ->Arg(4000)                                                                                                    \
+        ->Arg(16000)                                                                                                   \
+        ->Unit(benchmark::kMillisecond)
+BENCH_LINE(Ordinary);
+BENCH_LINE(AttributesOnUnknown);
+BENCH_LINE(AttributesOnSpan);
+BENCH_LINE(Elements);
+BENCH_LINE(TextElements);
+BENCH_LINE(UnknownElements);
+BENCH_LINE(Blocks);
+BENCH_LINE(Nested);
+BENCH_LINE(Text);
+BENCH_LINE(Preformatted);
 
 } // namespace

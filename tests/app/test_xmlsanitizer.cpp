@@ -60,7 +60,8 @@ TEST(XmlSanitizer, TakesOutWhatCouldRunOrFetch)
         {"<chat><msg onclick=\"x()\" OnLoad=\"y()\" t=\"1\">m</msg></chat>", "<chat><msg t=\"1\">m</msg></chat>"},
         {"<chat><a href=\"javascript:alert(1)\">x</a><a href=\" Java&#9;Script:x\">y</a></chat>",
          "<chat><a>x</a><a>y</a></chat>"},
-        {"<chat><a xmlns:x=\"http://www.w3.org/1999/xlink\" x:href=\"vbscript:x\">v</a></chat>", "<chat><a>v</a></chat>"},
+        {"<chat><a xmlns:x=\"http://www.w3.org/1999/xlink\" x:href=\"vbscript:x\">v</a></chat>",
+         "<chat><a>v</a></chat>"},
         {"<?xml-stylesheet type='text/xsl' href='http://evil/x.xsl'?><chat>m</chat>", "<chat>m</chat>"},
         {"<chat><msg>m</msg><!-- note --></chat>", "<chat><msg>m</msg></chat>"},
         {"<chat><meta http-equiv=\"refresh\" content=\"0;url=http://e\"/><m>x</m><base href=\"http://e/\"/></chat>",
@@ -101,10 +102,12 @@ TEST(XmlSanitizer, KeepsNothingThatHtmlReadsAsMore)
          "<m>&lt;!--<i>&lt;/m&gt;&lt;link rel=\"stylesheet\"&gt;</i></m>"},
         {"<m t=\"&lt;/xmp&gt;&lt;!--\" u='--&gt;\"'>x</m>", "<m t=\"&lt;/xmp&gt;&lt;!--\" u=\"--&gt;&quot;\">x</m>"},
         {"<m><link rel=\"stylesheet\" href=\"https://any.site/x.css\"/><LINK REL=\"Stylesheet\" HREF=\"https://a/\"/>"
-         "<link rel=\"preload\" as=\"style\" imagesrcset=\"https://a/1.png 1x\" imagesizes=\"1px\" href=\"https://a/\"/>"
+         "<link rel=\"preload\" as=\"style\" imagesrcset=\"https://a/1.png 1x\" imagesizes=\"1px\" "
+         "href=\"https://a/\"/>"
          "</m>",
          "<m><link href=\"https://any.site/x.css\"/><link href=\"https://a/\"/><link href=\"https://a/\"/></m>"},
-        {"<m xmlns:q=\"urn:q\"><link xmlns=\"urn:q\" rel=\"icon\" href=\"https://a/\"/><q:link q:rel=\"prefetch\"/></m>",
+        {"<m xmlns:q=\"urn:q\"><link xmlns=\"urn:q\" rel=\"icon\" href=\"https://a/\"/><q:link "
+         "q:rel=\"prefetch\"/></m>",
          "<m xmlns:q=\"urn:q\"><link href=\"https://a/\"/><link/></m>"},
         {"<m><a rel=\"nofollow\" href=\"https://a/\" ping=\"https://p/\" attributionsrc=\"https://p/\" "
          "accesskey=\"s\" Autofocus=\"\">a</a><img src=\"https://a/1.png\" srcset=\"1.png 1x, file:///x 2x\"/></m>",
@@ -121,15 +124,18 @@ TEST(XmlSanitizer, KeepsNothingThatHtmlReadsAsMore)
     };
     // A comment and an end tag hidden in each element whose content HTML reads as raw text, in any case
     // and with a prefix or a default namespace of the transcript's own: the end tag stays the line's text,
-    // but in code and style, which go with their content.
+    // on a line of its own in the preformatted blocks, but in code and style, which go with their content.
     for (const std::string name : {"xmp", "noframes", "plaintext", "title", "iframe", "noembed", "noscript", "style",
                                    "script", "textarea", "XMP", "Title"}) {
         const std::string hidden = "<!--</" + name + "><link rel=\"stylesheet\" href=\"http://e/\">-->&lt;/" + name +
                                    "&gt;&lt;meta http-equiv=\"refresh\" content=\"0\"&gt;";
-        const std::string kept =
-            name == "style" || name == "script"
-                ? "<m>ab</m>"
-                : "<m>a&lt;/" + name + "&gt;&lt;meta http-equiv=\"refresh\" content=\"0\"&gt;b</m>";
+        const bool block = name == "xmp" || name == "XMP" || name == "plaintext";
+        const std::string lineBreak = block ? "<br/>" : "";
+        const std::string kept = name == "style" || name == "script"
+                                     ? "<m>ab</m>"
+                                     : "<m>a" + lineBreak + "&lt;/" + name +
+                                           "&gt;&lt;meta http-equiv=\"refresh\" content=\"0\"&gt;" + lineBreak +
+                                           "b</m>";
         cases.push_back({"<m>a<" + name + ">" + hidden + "</" + name + ">b</m>", kept});
         cases.push_back({"<m>a<q:" + name + " xmlns:q=\"urn:q\">" + hidden + "</q:" + name + ">b</m>", kept});
         cases.push_back({"<m>a<" + name + " xmlns=\"urn:q\">" + hidden + "</" + name + ">b</m>", kept});
@@ -142,8 +148,8 @@ TEST(XmlSanitizer, AFragmentThatIsNoXmlGivesNothing)
 {
     for (const std::string xml :
          {"<chat>", "<chat></msg>", "a < b", "<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><x>&e;</x>",
-          "<chat>&undefined;</chat>", "</quorlex-fragment><script>x</script><quorlex-fragment>",
-          "<q:chat>m</q:chat>", "<chat q:t=\"1\">m</chat>"})
+          "<chat>&undefined;</chat>", "</quorlex-fragment><script>x</script><quorlex-fragment>", "<q:chat>m</q:chat>",
+          "<chat q:t=\"1\">m</chat>"})
         EXPECT_EQ(XmlSanitizer::Sanitize(xml), "") << xml;
 }
 
@@ -235,11 +241,27 @@ TEST(XmlSanitizer, AnOrdinaryLineKeepsEveryWordAndItsLineBreaks)
          "<q:from xmlns:q=\"urn:q\" q:id=\"1\">Tom</q:from><span><r:to xmlns:r=\"urn:r\">Ann</r:to></span>"
          "<to xmlns=\"urn:t\">Bo</to><x:to>Cy</x:to>"},
         {"a<m who=\"o\">b</m><M>c</M><x:m>d</x:m><消息>e</消息>", "abcde"},
+        // Preformatted text keeps its line ends as line breaks and its blanks visible; HTML drops a line end
+        // right after pre, listing and textarea, and reads the content of xmp, plaintext and textarea as text.
+        {"<pre>int a = 1;\nint b = 2;</pre>", "int a = 1;<br/>int b = 2;"},
+        {"Code:<pre>\nif (a) {\n    b();\n}\n</pre>Done",
+         "Code:<br/>if (a) {<br/>\u00a0\u00a0\u00a0\u00a0b();<br/>}<br/>Done"},
+        {"<pre><b>int</b> a;\t// x\r\n  <i>b</i>;</pre>", "<b>int</b> a;\u00a0\u00a0// x<br/>\u00a0\u00a0<i>b</i>;"},
+        {"<listing>\nname:  Tom\n</listing>", "name:\u00a0\u00a0Tom<br/>"},
+        {"a<xmp>\nif (x &lt; 1)\n <b>y</b></xmp>z", "a<br/><br/>if (x &lt; 1)<br/>\u00a0y<br/>z"},
+        {"<plaintext>a  b\nc</plaintext>", "a\u00a0\u00a0b<br/>c"},
+        {"Addr: <textarea>\n1 Main St\nSpringfield</textarea> ok", "Addr: 1 Main St<br/>Springfield ok"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(XmlSanitizer::Sanitize("<chat xmlns:x=\"urn:x\"><m who=\"v\">" + c.line + "</m></chat>"),
                   "<chat xmlns:x=\"urn:x\"><m who=\"v\">" + c.expected + "</m></chat>")
             << c.line;
+    }
+    // A line sent without a record around it, holding only preformatted text.
+    for (const std::string name : {"pre", "listing", "xmp", "plaintext", "textarea"}) {
+        EXPECT_EQ(XmlSanitizer::Sanitize("<m who=\"v\"><" + name + ">a  b\nc</" + name + "></m>"),
+                  "<m who=\"v\">a\u00a0\u00a0b<br/>c</m>")
+            << name;
     }
 }
 
@@ -291,4 +313,48 @@ TEST(XmlSanitizer, ALineNestedPastAnyLimitLosesOnlyWhatLiesTooDeep)
     };
     for (const Case& c : cases)
         EXPECT_EQ(XmlSanitizer::Sanitize(c.xml), c.expected) << c.xml.substr(0, 120);
+}
+
+// An element of the sheet's own keeps the first of the attributes HTML would read as one, and of many only
+// the first 64 but every namespace declaration, and its text; it declares only the namespaces its own name
+// and attributes take from elements that lost their tag, so declarations are not copied onto every element
+// after them.
+TEST(XmlSanitizer, AnElementOfTheSheetsOwnKeepsTheFirstOfEachNameAndTheNamespacesItUses)
+{
+    const auto attributes = [](int from, int to) {
+        std::string out;
+        for (int i = from; i < to; ++i)
+            out += " a" + std::to_string(i) + "=\"\"";
+        return out;
+    };
+    struct Case
+    {
+        std::string line, expected;
+    };
+    const Case cases[] = {
+        {"<note k=\"1\" K=\"2\" q:k=\"3\" Q:k=\"4\" xmlns:Q=\"urn:Q\">x</note>",
+         "<note xmlns:Q=\"urn:Q\" k=\"1\" q:k=\"3\">x</note>"},
+        {"<note a0=\"1\"" + attributes(1, 5000) + " A0=\"dup\">x</note>",
+         "<note a0=\"1\"" + attributes(1, 64) + ">x</note>"},
+        {"<note" + attributes(0, 63) + " A0=\"dup\" z:k=\"1\" a64=\"\" xmlns:z=\"urn:z\" a65=\"\"><z:n>y</z:n></note>",
+         "<note xmlns:z=\"urn:z\"" + attributes(0, 63) + "><z:n>y</z:n></note>"},
+        {"<abbr xmlns:a=\"urn:a\" xmlns:b=\"urn:b\" xmlns=\"urn:d\"><note/><a:n/><b:n a:k=\"1\">t</b:n></abbr>",
+         "<note xmlns=\"urn:d\"/><a:n xmlns:a=\"urn:a\"/><b:n xmlns:b=\"urn:b\" xmlns:a=\"urn:a\" a:k=\"1\">t</b:n>"},
+        {"<abbr xmlns:a=\"urn:a\"><a:n><a:n a:k=\"1\"/></a:n></abbr><q:n/>",
+         "<a:n xmlns:a=\"urn:a\"><a:n a:k=\"1\"/></a:n><q:n/>"},
+        {"<abbr xmlns=\"urn:d\"><note><abbr xmlns=\"\"><n/></abbr></note></abbr>",
+         "<note xmlns=\"urn:d\"><n xmlns=\"\"/></note>"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(XmlSanitizer::Sanitize("<chat xmlns:q=\"urn:q\"><m who=\"v\">" + c.line + "</m></chat>"),
+                  "<chat xmlns:q=\"urn:q\"><m who=\"v\">" + c.expected + "</m></chat>")
+            << c.line.substr(0, 200);
+    }
+    // Many declarations before many elements: the line grows by no more than it brought.
+    std::string declarations;
+    for (int i = 0; i < 300; ++i)
+        declarations += " xmlns:p" + std::to_string(i) + "=\"urn:p\"";
+    const std::string line =
+        "<chat><m who=\"v\"><abbr" + declarations + ">" + Repeated("<note/>", 300) + "</abbr></m></chat>";
+    EXPECT_LE(XmlSanitizer::Sanitize(line).size(), line.size());
 }

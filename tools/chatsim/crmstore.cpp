@@ -516,10 +516,11 @@ void CrmStore::SeedReturningVisitors()
         const std::string at = "\" t=\"" + start + "\">";
         if (i == 0) {
             // The latest chat's lines are written as people write them: a browser's editing box makes a div
-            // per Enter, pasted text brings paragraphs, and a list.
+            // per Enter, pasted text brings paragraphs, a list, and an address pasted as preformatted text.
             content += "<m who=\"v" + at + "请问 X1 手机：<div>有现货吗？</div><div>能送到深圳吗？</div></m>" +
                        "<m who=\"o" + at + "<p>您好，有现货。</p><p>今天下单，明天送到。</p></m>" +
-                       "<m who=\"v" + at + "我要：<ul><li>X1 手机</li><li>保护壳</li></ul>谢谢！</m>";
+                       "<m who=\"v" + at + "我要：<ul><li>X1 手机</li><li>保护壳</li></ul>谢谢！</m>" +
+                       "<m who=\"v" + at + "地址：<pre>\n深圳市南山区\n  科技园  1 号楼\n    302 室</pre></m>";
         }
         const int lines = i == 0 ? 0 : i == 12 ? kLongTranscriptLines : 4;
         for (int line = 0; line < lines; ++line) {
