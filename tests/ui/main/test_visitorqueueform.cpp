@@ -677,11 +677,17 @@ protected:
         filter.SetViewOffline(true);
         form->ApplyQueueFilter();
     }
+    // The visitor's row as the grid shows it; -1 when hidden or gone.
+    int ShownRow(const std::string& id) const
+    {
+        const int row = form->FindQueueRowByVisitorId(id);
+        return row < 0 ? -1 : form->FQueueProxy->mapFromSource(form->FQueueModel->index(row, 0)).row();
+    }
     // Pressed and released through the window on the visitor's row.
     void ClickRow(const std::string& id)
     {
         QTableView* grid = form->AdvColumnGrid_Queue;
-        const int row = form->FQueueProxy->mapFromSource(form->FQueueModel->index(form->FindQueueRowByVisitorId(id), 0)).row();
+        const int row = ShownRow(id);
         ASSERT_GE(row, 0) << id << " has no row shown";
         const QModelIndex cell = grid->model()->index(row, kQueueColId);
         // The grid lays out rows added meanwhile only once its events run.
@@ -743,7 +749,8 @@ TEST_F(ChosenVisitorTest, WhenTheChosenVisitorsRowGoesNobodyElseBecomesCurrent)
         ChatBegins(id, u"me");
     };
     const Case cases[] = {
-        {"a browsing visitor leaves, offline hidden", offline, browses, [&](const std::string& id) { Leaves(id, kLeftSite); }},
+        {"a browsing visitor leaves, offline hidden", offline, browses,
+         [&](const std::string& id) { Leaves(id, kLeftSite); }},
         {"a waiting visitor leaves, offline hidden", offline, [&](const std::string& id) { Waits(id); },
          [&](const std::string& id) { Leaves(id, kLeftSite); }},
         {"the filter comes to hide browsing visitors", nullptr, browses,
@@ -835,7 +842,7 @@ TEST_F(ChosenVisitorTest, EachGestureInTheGridChoosesTheRowItLeavesSelected)
         Browses(id);
     QTableView* grid = form->AdvColumnGrid_Queue;
     const auto centre = [&](const std::string& id) {
-        const int row = form->FQueueProxy->mapFromSource(form->FQueueModel->index(form->FindQueueRowByVisitorId(id), 0)).row();
+        const int row = ShownRow(id);
         return grid->viewport()->mapTo(form.get(), grid->visualRect(grid->model()->index(row, kQueueColId)).center());
     };
     const auto key = [&](Qt::Key pressed, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
