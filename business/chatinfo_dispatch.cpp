@@ -266,8 +266,6 @@ void BusinessAgent::OnWaitForAcceptInfo(const WaitForAcceptInfo& message)
         OnVisitorAdded(visitor);
     SetVisitorState(visitor, VISITOR_STATE_WAITFOR);
     OnVisitorWaitForChatting(visitor);
-    if (!curVisitor_)
-        SetCurVisitor(visitor);
 }
 
 void BusinessAgent::OnChaterInfo(const ChaterInfo& message)
@@ -338,8 +336,6 @@ void BusinessAgent::OnChaterInfo(const ChaterInfo& message)
         }
         OnVisitorChattingWithOthers(visitor, op);
     }
-    if (!curVisitor_)
-        SetCurVisitor(visitor);
 }
 
 void BusinessAgent::OnSurferInfo(const SurferInfo& message)
@@ -363,8 +359,6 @@ void BusinessAgent::OnSurferInfo(const SurferInfo& message)
     if (!visitor->currentChat && visitor->state != VISITOR_STATE_WAITFOR)
         SetVisitorState(visitor, VISITOR_STATE_SURFER);
     OnVisitorVisitingWeb(visitor);
-    if (!curVisitor_)
-        SetCurVisitor(visitor);
 }
 
 void BusinessAgent::OnOperatorStatusInfo(const OperatorStatusInfo& message)

@@ -32,10 +32,11 @@ TEST_F(DispatchTest, AVisitorBrowsesWaitsChatsWithMeWritesAndTheChatEnds)
     Visitor* visitor = agent.FindVisitor("v1");
     ASSERT_NE(visitor, nullptr);
     EXPECT_EQ(visitor->state, Quorlex::VISITOR_STATE_SURFER);
-    EXPECT_EQ(agent.GetCurVisitor(), visitor);
+    EXPECT_EQ(agent.GetCurVisitor(), nullptr) << "arriving is no choice of the operator's";
+    EXPECT_EQ(events.Take(), (Strings{"OnDownMessage(_)", "OnVisitorAdded(v1)", "OnVisitorStateChanged(v1)",
+                                      "OnVisitorVisitingWeb(v1)"}));
+    agent.SetCurVisitor(visitor);
     Strings fired = events.Take();
-    EXPECT_EQ(Strings(fired.begin(), fired.begin() + 4),
-              (Strings{"OnDownMessage(_)", "OnVisitorAdded(v1)", "OnVisitorStateChanged(v1)", "OnVisitorVisitingWeb(v1)"}));
 
     Deliver(Waiting(u"v1"));
     EXPECT_EQ(visitor->state, Quorlex::VISITOR_STATE_WAITFOR);
@@ -132,6 +133,7 @@ TEST_F(DispatchTest, AVisitorWhoLeavesWithoutEverChattingIsRemoved)
     Quorlex::AppConfig::GetFilterConfig().SetViewOffline(false);
     Deliver(Surfing(u"v1"));
     Deliver(Surfing(u"v2"));
+    agent.SetCurVisitor(agent.FindVisitor("v1"));
     ASSERT_EQ(agent.GetCurVisitor(), agent.FindVisitor("v1"));
     events.Take();
     Deliver(Leaves("v1", 0));
@@ -148,8 +150,34 @@ TEST_F(DispatchTest, AVisitorWhoLeavesWithoutEverChattingIsRemoved)
     EXPECT_NE(std::find(ended.begin(), ended.end(), "OnDelBalloonMsg(_,7)"), ended.end());
 }
 
+// The server brings visitors; only the operator chooses one. Nobody is current before, and nobody after,
+// however the visitor comes.
+TEST_F(DispatchTest, AVisitorWhoArrivesIsNotMadeCurrent)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(const char16_t*)> arrives;
+    };
+    const Case cases[] = {
+        {"browses", [&](const char16_t* id) { Deliver(Surfing(id)); }},
+        {"asks for a chat", [&](const char16_t* id) { Deliver(Waiting(id)); }},
+        {"the server starts a chat with me", [&](const char16_t* id) { Deliver(Chat(id, u"me", u"m")); }},
+        {"a colleague's chat", [&](const char16_t* id) { Deliver(Chat(id, u"op2", u"m")); }},
+    };
+    const char16_t* ids[] = {u"a", u"b", u"c", u"d"};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        cases[i].arrives(ids[i]);
+        ASSERT_NE(agent.FindVisitor(Platform::Utf16ToUtf8(ids[i])), nullptr);
+        EXPECT_EQ(agent.GetCurVisitor(), nullptr);
+        const Strings fired = events.Take();
+        EXPECT_EQ(std::find(fired.begin(), fired.end(), "OnCurVisitorChanged()"), fired.end());
+    }
+}
+
 // Text typed for a chat that ends keeps its visitor current, hidden by the filter or not, however the
-// visitor goes; the next visitor to arrive does not take its place. Without such text nothing is kept.
+// visitor goes; the next visitor to arrive does not take its place. Without such text nobody is current.
 TEST_F(DispatchTest, AVisitorWithTextTypedForItsEndedChatStaysCurrentWhateverTheFilter)
 {
     struct Case
@@ -173,12 +201,12 @@ TEST_F(DispatchTest, AVisitorWithTextTypedForItsEndedChatStaysCurrentWhateverThe
         Deliver(Surfing(c.id));
         Deliver(Chat(c.id, u"me", u"m"));
         Visitor* visitor = agent.FindVisitor(id);
-        ASSERT_EQ(agent.GetCurVisitor(), visitor);
+        agent.SetCurVisitor(visitor);
         visitor->pendingInput = c.typed;
         for (const std::int32_t ptp : c.leaves)
             Deliver(Leaves(id.c_str(), ptp));
         Deliver(Surfing(u"next"));
-        EXPECT_EQ(agent.GetCurVisitor(), c.staysCurrent ? visitor : agent.FindVisitor("next"));
+        EXPECT_EQ(agent.GetCurVisitor(), c.staysCurrent ? visitor : nullptr);
     }
     Quorlex::AppConfig::GetFilterConfig().SetViewOffline(true);
 }

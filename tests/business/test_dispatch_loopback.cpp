@@ -188,11 +188,12 @@ TEST_F(DispatchLoopbackTest, AVisitorBrowsesAsksIsPickedWritesTwiceAndLeaves)
     Visitor* visitor = agent->FindVisitor("v1");
     ASSERT_NE(visitor, nullptr);
     EXPECT_EQ(visitor->state, Quorlex::VISITOR_STATE_SURFER);
-    EXPECT_EQ(agent->GetCurVisitor(), visitor);
+    EXPECT_EQ(agent->GetCurVisitor(), nullptr) << "arriving is no choice of the operator's";
     EXPECT_NE(visitor->currentVisit, nullptr);
-    // Selecting the first visitor shows its state once more.
-    EXPECT_EQ(Story(), (Strings{"OnVisitorAdded(v1)", "OnVisitorStateChanged(v1)", "OnVisitorVisitingWeb(v1)",
-                                "OnCurVisitorChanged()", "OnVisitorStateChanged(v1)"}));
+    EXPECT_EQ(Story(), (Strings{"OnVisitorAdded(v1)", "OnVisitorStateChanged(v1)", "OnVisitorVisitingWeb(v1)"}));
+    // Chosen by the operator, the visitor shows its state once more.
+    agent->SetCurVisitor(visitor);
+    EXPECT_EQ(Story(), (Strings{"OnCurVisitorChanged()", "OnVisitorStateChanged(v1)"}));
 
     // ... and asks for a chat.
     ASSERT_TRUE(

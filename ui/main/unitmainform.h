@@ -387,6 +387,7 @@ private:
     void OpenPage(const std::string& address, bool tellFailure);
     // Queue.
     void RestoreGridQueueSelectRow();
+    void ChooseSelectedQueueRow();
     void Timer_ClockTimer();
     void BuildQueueGrid();
     // Shows the visitor chat tab and its chat page.

@@ -244,6 +244,9 @@ void TMainForm::BuildQueueGrid()
                               std::max(kQueueStateColumnWidth, header->sectionSizeHint(kQueueColState)));
     });
     AdvColumnGrid_Queue->installEventFilter(new QueueKeyFilter(*this, AdvColumnGrid_Queue));
+    // After the grid has handled the release: a click has chosen its row by then.
+    EventHook::Install(AdvColumnGrid_Queue->viewport(), QEvent::MouseButtonRelease,
+                       [this] { QTimer::singleShot(0, this, [this] { ChooseSelectedQueueRow(); }); });
     QueueDoubleClick::Install(*AdvColumnGrid_Queue);
     FQueueProxy->sort(kQueueColId, Qt::AscendingOrder);
     AdvColumnGrid_Queue->horizontalHeader()->setSortIndicator(kQueueColId, Qt::AscendingOrder);
@@ -525,11 +528,21 @@ void TMainForm::RestoreGridQueueSelectRow()
         return;
     if (current != nullptr && SelectQueueRowOf(*current))
         return;
-    if (current != nullptr && agent_.HoldsEndedChatDraft(*current)) {
-        AdvColumnGrid_Queue->clearSelection();
+    // The current visitor's row went or is hidden. The row the grid put in its place is nobody's choice:
+    // nobody is current until the operator chooses, but text typed for an ended chat keeps its visitor.
+    AdvColumnGrid_Queue->clearSelection();
+    if (current == nullptr || !agent_.HoldsEndedChatDraft(*current))
+        agent_.SetCurVisitor(nullptr);
+}
+
+// A row the operator's own gesture left selected without a click on it (a drag, a page or home key)
+// is chosen as a click would choose it.
+void TMainForm::ChooseSelectedQueueRow()
+{
+    const QModelIndexList selected = AdvColumnGrid_Queue->selectionModel()->selectedRows();
+    if (selected.isEmpty() || SelectedQueueVisitor() == agent_.GetCurVisitor())
         return;
-    }
-    agent_.SetCurVisitor(selected);
+    AdvColumnGrid_QueueClickCell(selected.front().row(), std::max(AdvColumnGrid_Queue->currentIndex().column(), 0));
 }
 
 void TMainForm::AdvColumnGrid_QueueClickCell(int row, int column)
@@ -556,8 +569,10 @@ void TMainForm::AdvColumnGrid_QueueClickCell(int row, int column)
 
 void TMainForm::AdvColumnGrid_QueueKeyUp(int key)
 {
-    if ((key != Qt::Key_Up && key != Qt::Key_Down) || FQueueProxy->rowCount() < 2)
+    if ((key != Qt::Key_Up && key != Qt::Key_Down) || FQueueProxy->rowCount() < 2) {
+        ChooseSelectedQueueRow();
         return;
+    }
     const QModelIndexList selected = AdvColumnGrid_Queue->selectionModel()->selectedRows();
     if (!selected.isEmpty())
         AdvColumnGrid_QueueClickCell(selected.front().row(), 0);

@@ -142,6 +142,8 @@ void TMainForm::RefillForVisitor(Visitor* visitor)
 
 void TMainForm::ClearForNoVisitor()
 {
+    // No row stands for nobody: a row left selected would be taken for a choice.
+    AdvColumnGrid_Queue->clearSelection();
     findChild<QPlainTextEdit*>("Memo_InstantTypingMsg")->clear();
     findChild<QWidget*>("Panel_InstantMsg")->hide();
     ShowPendingInput(nullptr);

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
@@ -29,13 +30,16 @@
 #include <gtest/gtest.h>
 
 #include "app/appconfig.h"
+#include "app/evalueconfig.h"
 #include "app/filterconfig.h"
 #include "app/test_appconfig_fixture.h"
 #include "business/activity.h"
 #include "business/chatinfo.h"
 #include "business/operator.h"
 #include "business/visitor.h"
+#include "comm/down/personinformation.h"
 #include "comm/down/tracinginfo.h"
+#include "comm/down/waitforacceptinfo.h"
 #include "comm/http/httpglobal.h"
 #include "platform/fakemessagebox.h"
 #include "platform/qt/qtuipump.h"
@@ -623,6 +627,260 @@ TEST_F(MainFormAgentTest, ADoubleClickOnARowPartlyInViewActsOnItsVisitor)
                     agent.SetVisitorState(target, VISITOR_STATE_WAITFOR);
                     agent.SetVisitorState(bystander, VISITOR_STATE_WAITFOR);
                 }
+}
+
+// The server's messages about visitors, and the operator's press and release on a row of the grid.
+class ChosenVisitorTest : public MainFormAgentTest
+{
+protected:
+    static constexpr std::int32_t kLeftSite = 0;
+    static constexpr std::int32_t kChatEnded = 2;
+
+    ChosenVisitorTest()
+    {
+        AppConfig::GetEvalueConfig().SetIsCloseEvalueWnd(true);
+        Colleague("op2", OPERATOR_STATUS_ONLINE);
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    template <class Message> std::unique_ptr<Message> Make(const std::string& id)
+    {
+        auto message = std::make_unique<Message>();
+        message->vid = Kelmaride::Platform::Utf8ToUtf16(id);
+        message->vna = message->vid;
+        message->vtp = 3;
+        return message;
+    }
+    void Browses(const std::string& id) { agent.LMDownMessageHandler(Make<SurferInfo>(id)); }
+    void Waits(const std::string& id) { agent.LMDownMessageHandler(Make<WaitForAcceptInfo>(id)); }
+    void ChatBegins(const std::string& id, const char16_t* oid)
+    {
+        auto chat = Make<ChaterInfo>(id);
+        chat->oid = oid;
+        chat->mid = u"M" + chat->vid;
+        agent.LMDownMessageHandler(std::move(chat));
+    }
+    void Leaves(const std::string& id, std::int32_t ptp)
+    {
+        auto left = std::make_unique<PersonLogoutOrNotExistInfo>();
+        left->id = id;
+        left->ptp = ptp;
+        agent.LMDownMessageHandler(std::move(left));
+    }
+    void ShowAll()
+    {
+        AppConfig::FilterConfig& filter = AppConfig::GetFilterConfig();
+        filter.SetViewSurfer(true);
+        filter.SetViewWaitFor(true);
+        filter.SetViewChatWithOthers(true);
+        filter.SetViewOffline(true);
+        form->ApplyQueueFilter();
+    }
+    // The visitor's row as the grid shows it; -1 when hidden or gone.
+    int ShownRow(const std::string& id) const
+    {
+        const int row = form->FindQueueRowByVisitorId(id);
+        return row < 0 ? -1 : form->FQueueProxy->mapFromSource(form->FQueueModel->index(row, 0)).row();
+    }
+    // Pressed and released through the window on the visitor's row.
+    void ClickRow(const std::string& id)
+    {
+        QTableView* grid = form->AdvColumnGrid_Queue;
+        const int row = ShownRow(id);
+        ASSERT_GE(row, 0) << id << " has no row shown";
+        const QModelIndex cell = grid->model()->index(row, kQueueColId);
+        // The grid lays out rows added meanwhile only once its events run.
+        ASSERT_TRUE(PumpUntil([&] {
+            grid->scrollTo(cell);
+            return grid->viewport()->rect().contains(grid->visualRect(cell).center());
+        }));
+        const QPoint at = grid->viewport()->mapTo(form.get(), grid->visualRect(cell).center());
+        QTest::mousePress(form->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(form->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::lastMouseTimestamp += 10 * QTest::mouseDoubleClickInterval;
+    }
+    std::string CardName() const
+    {
+        return form->findChild<QLineEdit*>("LabeledEditName")->text().toStdString();
+    }
+    // Nobody is current, no row stands selected for one, the card names nobody and no action finds
+    // anyone to act on.
+    void ExpectNobodyChosen()
+    {
+        EXPECT_EQ(agent.GetCurVisitor(), nullptr);
+        EXPECT_TRUE(form->AdvColumnGrid_Queue->selectionModel()->selectedRows().isEmpty());
+        EXPECT_EQ(form->SelectedQueueVisitor(), nullptr);
+        EXPECT_EQ(CardName(), "");
+        for (const char* button : {"ToolButtonInvitedChating", "ToolButtonInitiatedChating", "ToolButtonPickVisitor",
+                                   "ToolButtonEndChating", "ToolButtonTransferChating"})
+            EXPECT_FALSE(Enabled(button)) << button;
+        sent.clear();
+        Kelmaride::Platform::RecordingMessageBox boxes;
+        form->MenuItem_InvitedChatingClick();
+        form->MenuItem_InitiatedChatingClick();
+        form->MenuItem_PickVisitorClick();
+        form->MenuItem_EndChatingClick();
+        form->MenuItem_TransferChatingClick();
+        EXPECT_EQ(Sent(), std::vector<std::int32_t>{});
+        EXPECT_TRUE(boxes.Shown().empty());
+        EXPECT_TRUE(script.shown.empty());
+    }
+};
+
+// The visitor the operator clicked goes from the grid while others stay and arrive: no other row is
+// selected in its place and nobody is current until the operator chooses again.
+TEST_F(ChosenVisitorTest, WhenTheChosenVisitorsRowGoesNobodyElseBecomesCurrent)
+{
+    using Hide = void (AppConfig::FilterConfig::*)(bool);
+    struct Case
+    {
+        const char* what;
+        Hide hidden;
+        std::function<void(const std::string&)> arrives;
+        std::function<void(const std::string&)> goes;
+    };
+    const Hide offline = &AppConfig::FilterConfig::SetViewOffline;
+    const Hide surfers = &AppConfig::FilterConfig::SetViewSurfer;
+    const Hide others = &AppConfig::FilterConfig::SetViewChatWithOthers;
+    const auto browses = [&](const std::string& id) { Browses(id); };
+    const auto chatsWithMe = [&](const std::string& id) {
+        Browses(id);
+        ChatBegins(id, u"me");
+    };
+    const Case cases[] = {
+        {"a browsing visitor leaves, offline hidden", offline, browses,
+         [&](const std::string& id) { Leaves(id, kLeftSite); }},
+        {"a waiting visitor leaves, offline hidden", offline, [&](const std::string& id) { Waits(id); },
+         [&](const std::string& id) { Leaves(id, kLeftSite); }},
+        {"the filter comes to hide browsing visitors", nullptr, browses,
+         [&](const std::string&) {
+             AppConfig::GetFilterConfig().SetViewSurfer(false);
+             form->ApplyQueueFilter();
+         }},
+        {"her chat with me ends and she leaves, offline hidden", offline, chatsWithMe,
+         [&](const std::string& id) {
+             Leaves(id, kChatEnded);
+             Leaves(id, kLeftSite);
+         }},
+        {"her chat with me ends, surfers hidden", surfers, chatsWithMe,
+         [&](const std::string& id) { Leaves(id, kChatEnded); }},
+        {"a colleague takes her, chats with others hidden", others, [&](const std::string& id) { Waits(id); },
+         [&](const std::string& id) { ChatBegins(id, u"op2"); }},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string n = std::to_string(++round);
+        ShowAll();
+        if (c.hidden != nullptr) {
+            (AppConfig::GetFilterConfig().*c.hidden)(false);
+            form->ApplyQueueFilter();
+        }
+        // Waiting neighbours above and below, shown under every filter of the table.
+        Waits(n + "a");
+        c.arrives(n + "m");
+        Waits(n + "z");
+        ClickRow(n + "m");
+        ASSERT_EQ(agent.GetCurVisitor(), agent.FindVisitor(n + "m"));
+        ASSERT_EQ(CardName(), n + "m");
+
+        c.goes(n + "m");
+        ExpectNobodyChosen();
+        Browses(n + "n");
+        Waits(n + "w");
+        ExpectNobodyChosen();
+
+        // The operator's next choice is the one that counts.
+        ClickRow(n + "z");
+        EXPECT_EQ(agent.GetCurVisitor(), agent.FindVisitor(n + "z"));
+        EXPECT_EQ(form->SelectedQueueVisitor(), agent.FindVisitor(n + "z"));
+        EXPECT_EQ(CardName(), n + "z");
+        agent.SetCurVisitor(nullptr);
+    }
+}
+
+// A visitor the server brings while nobody is current stays a row among the others until the operator
+// chooses one, however it comes.
+TEST_F(ChosenVisitorTest, AVisitorWhoArrivesWhileNobodyIsCurrentIsNotChosen)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(const std::string&)> arrives;
+    };
+    const Case cases[] = {
+        {"browses", [&](const std::string& id) { Browses(id); }},
+        {"asks for a chat", [&](const std::string& id) { Waits(id); }},
+        {"a chat the server starts with me", [&](const std::string& id) { ChatBegins(id, u"me"); }},
+        {"browses, then the server starts a chat with me",
+         [&](const std::string& id) {
+             Browses(id);
+             ChatBegins(id, u"me");
+         }},
+        {"a chat with a colleague", [&](const std::string& id) { ChatBegins(id, u"op2"); }},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string id = "v" + std::to_string(++round);
+        ASSERT_EQ(agent.GetCurVisitor(), nullptr);
+        c.arrives(id);
+        ASSERT_GE(form->FindQueueRowByVisitorId(id), 0);
+        ExpectNobodyChosen();
+        ClickRow(id);
+        EXPECT_EQ(agent.GetCurVisitor(), agent.FindVisitor(id));
+        agent.SetCurVisitor(nullptr);
+    }
+}
+
+// Whatever gesture in the grid leaves a row selected chooses its visitor at once; nothing waits for the
+// next message to make it current.
+TEST_F(ChosenVisitorTest, EachGestureInTheGridChoosesTheRowItLeavesSelected)
+{
+    for (const char* id : {"a", "b", "c", "d"})
+        Browses(id);
+    QTableView* grid = form->AdvColumnGrid_Queue;
+    const auto centre = [&](const std::string& id) {
+        const int row = ShownRow(id);
+        return grid->viewport()->mapTo(form.get(), grid->visualRect(grid->model()->index(row, kQueueColId)).center());
+    };
+    const auto key = [&](Qt::Key pressed, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        grid->setFocus();
+        QTest::keyClick(grid, pressed, modifiers);
+    };
+    struct Case
+    {
+        const char* what;
+        const char* before;
+        std::function<void()> gesture;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"a click", "a", [&] { ClickRow("c"); }, "c"},
+        {"the down key", "a", [&] { key(Qt::Key_Down); }, "b"},
+        {"the page down key", "a", [&] { key(Qt::Key_PageDown); }, "d"},
+        {"control and home", "c", [&] { key(Qt::Key_Home, Qt::ControlModifier); }, "a"},
+        {"pressed on one row, released on another",
+         "a",
+         [&] {
+             QTest::mousePress(form->windowHandle(), Qt::LeftButton, Qt::NoModifier, centre("b"));
+             QTest::mouseMove(form->windowHandle(), centre("c"));
+             QTest::mouseRelease(form->windowHandle(), Qt::LeftButton, Qt::NoModifier, centre("c"));
+             QTest::lastMouseTimestamp += 10 * QTest::mouseDoubleClickInterval;
+         },
+         "c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClickRow(c.before);
+        ASSERT_EQ(agent.GetCurVisitor(), agent.FindVisitor(c.before));
+        c.gesture();
+        Visitor* chosen = agent.FindVisitor(c.chosen);
+        EXPECT_TRUE(PumpUntil([&] { return agent.GetCurVisitor() == chosen; }));
+        EXPECT_EQ(form->SelectedQueueVisitor(), chosen);
+        EXPECT_EQ(CardName(), c.chosen);
+    }
 }
 
 } // namespace
