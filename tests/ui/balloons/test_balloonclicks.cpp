@@ -412,6 +412,124 @@ TEST_F(BalloonComponentTest, APressRightAfterABalloonShowedMovedOrChangedDoesNot
     }
 }
 
+// A release acts on the notice that was on screen when the button went down, and only while that one
+// still stands: whatever comes while the button is down waits for the release; whatever takes the
+// pressed notice away makes the release do nothing, and what comes up in its place stands still for
+// its moment like any other. The pointer rests on the text, as after a press it does.
+TEST_F(BalloonComponentTest, AReleaseActsOnlyOnTheNoticePressedWhileItStillStands)
+{
+    const Clicked request{HistoryMsgKind::Waiting, "v1"};
+    const Clicked message{HistoryMsgKind::OperatorMessage, "op-li"};
+    const auto colleagueWrites = [this] { Show(16, u"客服 李娜", "op-li", u"在吗"); };
+    struct Case
+    {
+        const char* name;
+        bool cameToRead; // the pointer moved onto the balloon after it came up, so notices wait
+        std::function<void()> whileDown;
+        std::vector<Clicked> released; // what the release acts on
+        bool messageAfter;             // the colleague's message is on screen once the button is up
+    };
+    const Case cases[] = {
+        {"a notice arrives", false, colleagueWrites, {request}, true},
+        {"a notice arrives while the pointer reads", true, colleagueWrites, {request}, true},
+        {"the wait of a held notice ends",
+         true,
+         [&] {
+             colleagueWrites();
+             Fire(Dialog().findChild<QTimer*>("Timer_Hold"));
+         },
+         {request},
+         true},
+        {"the pointer leaves with the button down",
+         true,
+         [&] {
+             colleagueWrites();
+             QCursor::setPos(0, 0);
+             Fire(Dialog().findChild<QTimer*>("Timer3"));
+             QCursor::setPos(Dialog().Label1->mapToGlobal(Dialog().Label1->rect().center()));
+         },
+         {request},
+         true},
+        {"it fades out",
+         false,
+         [&] {
+             Fire(Dialog().findChild<QTimer*>("Timer1"));
+             Fire(Dialog().findChild<QTimer*>("Timer2"), 10);
+         },
+         {},
+         false},
+        {"its matter ends",
+         false,
+         [&] {
+             colleagueWrites();
+             balloons->EndMatter(HistoryMsgKind::Waiting, "v1");
+         },
+         {},
+         true},
+        {"a system notice takes its place",
+         false,
+         [&] {
+             colleagueWrites();
+             Show(-1, u"server notice", "");
+         },
+         {},
+         true},
+        {"the program closes it",
+         false,
+         [&] {
+             colleagueWrites();
+             balloons->CloseOtherWnd(-1);
+         },
+         {},
+         true},
+        {"the session is lost",
+         false,
+         [&] {
+             colleagueWrites();
+             balloons->Clear();
+         },
+         {},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        balloons = std::make_unique<Balloon_S>([this] { return target; }, [] { return QRect(); });
+        clicks.clear();
+        QCursor::setPos(Dialog().TrayGeometry().center());
+        Show(7, u"Visitor 佐藤 requests a chat.", "v1");
+        Settle(&Dialog());
+        const QPoint onText = Dialog().Label1->mapTo(&Dialog(), Dialog().Label1->rect().center());
+        if (c.cameToRead)
+            QCursor::setPos(Dialog().mapToGlobal(onText));
+        ASSERT_EQ(Dialog().frameGeometry().contains(QCursor::pos()), true);
+        QWindow* window = Dialog().windowHandle();
+        QTest::mousePress(window, Qt::LeftButton, {}, onText);
+        c.whileDown();
+        QCoreApplication::sendPostedEvents();
+        if (!c.released.empty()) {
+            EXPECT_EQ(Dialog().Record().id, "v1");
+        }
+        QTest::mouseRelease(window, Qt::LeftButton, {}, onText);
+        QCoreApplication::sendPostedEvents();
+        Deliver();
+        EXPECT_EQ(clicks, c.released);
+        EXPECT_EQ(Dialog().isVisible(), c.messageAfter);
+        if (!c.messageAfter || !Dialog().isVisible())
+            continue;
+        EXPECT_EQ(Dialog().Record().id, "op-li");
+        // What came up stands still for its moment, then a press acts on it.
+        clicks.clear();
+        ClickThroughWindow(Dialog().Label1);
+        Deliver();
+        EXPECT_TRUE(clicks.empty());
+        Settle(&Dialog());
+        ClickThroughWindow(Dialog().Label1);
+        Deliver();
+        EXPECT_EQ(clicks, std::vector<Clicked>{message});
+    }
+    QCursor::setPos(0, 0);
+}
+
 // Every balloon is in its place before it is mapped, and the column closes up when one goes: at no
 // moment does one lie over another, and none stands apart from the notification area.
 class OverlapAtShow : public QObject
