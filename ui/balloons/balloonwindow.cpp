@@ -218,7 +218,11 @@ void BalloonWindow::Unsettle()
     pressGuard_->Changed();
 }
 
-bool BalloonWindow::ButtonDown() const { return pressGuard_->Down(); }
+// A release the window never sees (a dialog blocked it) ends the press too.
+bool BalloonWindow::ButtonDown() const
+{
+    return pressGuard_->Down() && QGuiApplication::mouseButtons() != Qt::NoButton;
+}
 
 // Placed before it is mapped, so it never stands over another balloon's text, not even for a moment.
 void BalloonWindow::ShowAtTray()

@@ -246,7 +246,13 @@ void TBalloonWnd_Dialog_Form::Label1MouseLeave() { SetUnderline(false); }
 
 void TBalloonWnd_Dialog_Form::Timer3Timer()
 {
-    if (PointerIsOver())
+    // A held notice whose moment is over comes up once no button is down, also when the release went
+    // to another window.
+    if (held_ && !Timer_Hold->isActive() && !ButtonDown()) {
+        ShowHeld();
+        return;
+    }
+    if (PointerIsOver() || ButtonDown())
         return;
     Timer3->stop();
     if (held_) {

@@ -281,6 +281,100 @@ TEST_F(BalloonComponentTest, ANoticeWaitsOnlyForAMomentAndNeverForAPointerLeftRe
     QCursor::setPos(0, 0);
 }
 
+// Whatever stands before it, a notice comes up within the moment from its own arrival: at once under a
+// pointer left resting, else when the moment runs out, also while the balloon fades, while another
+// notice waits, or after a press whose release the balloon never saw.
+TEST_F(BalloonComponentTest, EveryNoticeShowsWithinTheMomentFromItsOwnArrival)
+{
+    QWidget elsewhere;
+    elsewhere.setGeometry(0, 0, 40, 40);
+    elsewhere.show();
+    const auto onText = [this] { return Dialog().Label1->mapToGlobal(Dialog().Label1->rect().center()); };
+    const auto timer = [this](const char* name) { return Dialog().findChild<QTimer*>(name); };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> before; // the request on screen, the pointer where the case puts it
+        bool atOnce;
+        std::function<void()> after = [] {}; // once the notice has come
+    };
+    const Case cases[] = {
+        {"the pointer rests where a press left it",
+         [&] {
+             Show(7, u"Visitor Bob requests a chat.", "v0");
+             Settle(&Dialog());
+             QCursor::setPos(onText());
+             ClickThroughWindow(Dialog().Label1);
+             Show(7, u"Visitor Anna requests a chat.", "v1");
+         },
+         true},
+        {"the balloon fades under a resting pointer",
+         [&] {
+             QCursor::setPos(Dialog().TrayGeometry().center());
+             Show(7, u"Visitor Anna requests a chat.", "v1");
+             Fire(timer("Timer1"));
+         },
+         true},
+        {"the pointer came to read", [&] {
+             Show(7, u"Visitor Anna requests a chat.", "v1");
+             QCursor::setPos(onText());
+         },
+         false},
+        {"the balloon fades as the pointer comes to read",
+         [&] {
+             Show(7, u"Visitor Anna requests a chat.", "v1");
+             Fire(timer("Timer1"));
+             Fire(timer("Timer2"), 3);
+             QCursor::setPos(onText());
+         },
+         false},
+        {"another notice waits",
+         [&] {
+             Show(7, u"Visitor Anna requests a chat.", "v1");
+             QCursor::setPos(onText());
+             Show(11, u"访客 Carl", "v2", u"hello");
+         },
+         false},
+        {"a press's release went to another window",
+         [&] {
+             QCursor::setPos(Dialog().TrayGeometry().center());
+             Show(7, u"Visitor Anna requests a chat.", "v1");
+             Settle(&Dialog());
+             QTest::mousePress(Dialog().windowHandle(), Qt::LeftButton, {},
+                               Dialog().Label1->mapTo(&Dialog(), Dialog().Label1->rect().center()));
+         },
+         false,
+         [&] { QTest::mouseRelease(elsewhere.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        balloons = std::make_unique<Balloon_S>([this] { return target; }, [] { return QRect(); });
+        QCursor::setPos(0, 0);
+        c.before();
+        ASSERT_TRUE(Dialog().isVisible());
+        ASSERT_TRUE(Dialog().frameGeometry().contains(QCursor::pos()));
+        Show(16, u"客服 李娜", "op-li", u"在吗");
+        c.after();
+        if (c.atOnce) {
+            EXPECT_EQ(Dialog().Record().id, "op-li");
+            continue;
+        }
+        EXPECT_EQ(Dialog().Record().id, "v1");
+        // The balloon stands while the notice waits, and the moment left is no longer than a moment.
+        EXPECT_FALSE(timer("Timer2")->isActive());
+        QTimer* hold = timer("Timer_Hold");
+        ASSERT_TRUE(hold->isActive());
+        // A coarse timer may run up to 5% over.
+        EXPECT_LE(hold->remainingTime(), 3000 * 105 / 100);
+        hold->stop();
+        Fire(hold);
+        // The pointer watch brings up a notice whose moment is over once no button is down.
+        Fire(timer("Timer3"));
+        EXPECT_EQ(Dialog().Record().id, "op-li");
+    }
+    QCursor::setPos(0, 0);
+}
+
 // A press in the moment after a change is swallowed; when its balloon goes before the release, the
 // release lands elsewhere. The next press on a balloon that has stood still acts.
 TEST_F(BalloonComponentTest, APressSwallowedAsItsBalloonWentLeavesTheNextPressFree)
