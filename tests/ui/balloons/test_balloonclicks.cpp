@@ -226,64 +226,10 @@ TEST_F(BalloonComponentTest, ANoticeThatWaitedShowsWhenItsBalloonClosesForAnyRea
     QCursor::setPos(0, 0);
 }
 
-// A notice waits behind the balloon under the pointer for a moment at most, and only when the pointer
-// came there to read: not when it rests where the balloon came up, nor where a press left it.
-TEST_F(BalloonComponentTest, ANoticeWaitsOnlyForAMomentAndNeverForAPointerLeftResting)
-{
-    struct Case
-    {
-        const char* name;
-        std::function<void()> before; // the first notice on screen, the pointer where the case puts it
-        bool waits;
-    };
-    const auto onText = [this] { return Dialog().Label1->mapToGlobal(Dialog().Label1->rect().center()); };
-    const Case cases[] = {
-        {"the pointer rests where a press left it",
-         [&] {
-             Show(7, u"Visitor Bob requests a chat.", "v0");
-             Settle(&Dialog());
-             QCursor::setPos(onText());
-             ClickThroughWindow(Dialog().Label1);
-             ASSERT_FALSE(Dialog().isVisible());
-             Show(7, u"Visitor Anna requests a chat.", "v1");
-         },
-         false},
-        {"the balloon came up under the resting pointer",
-         [&] {
-             QCursor::setPos(Dialog().TrayGeometry().center());
-             Show(7, u"Visitor Anna requests a chat.", "v1");
-         },
-         false},
-        {"the pointer came to read",
-         [&] {
-             Show(7, u"Visitor Anna requests a chat.", "v1");
-             QCursor::setPos(onText());
-         },
-         true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        balloons = std::make_unique<Balloon_S>([this] { return target; }, [] { return QRect(); });
-        QCursor::setPos(0, 0);
-        c.before();
-        ASSERT_TRUE(Dialog().frameGeometry().contains(QCursor::pos()));
-        Show(16, u"客服 李娜", "op-li", u"在吗");
-        Show(11, u"访客 Carl", "v2", u"hello");
-        EXPECT_EQ(Dialog().Record().id, c.waits ? "v1" : "v2");
-        if (c.waits) {
-            auto* hold = Dialog().findChild<QTimer*>("Timer_Hold");
-            ASSERT_NE(hold, nullptr);
-            EXPECT_LE(hold->interval(), 5000);
-            Fire(hold);
-            EXPECT_EQ(Dialog().Record().id, "v2");
-        }
-    }
-    QCursor::setPos(0, 0);
-}
-
-// Whatever stands before it, a notice comes up within the moment from its own arrival: at once under a
-// pointer left resting, else when the moment runs out, also while the balloon fades, while another
-// notice waits, or after a press whose release the balloon never saw.
+// A notice waits behind the balloon under the pointer only when the pointer came there to read, not
+// when it rests where the balloon came up or where a press left it; and then only for the moment from
+// its own arrival, also while the balloon fades, while another notice waits, or after a press whose
+// release the balloon never saw.
 TEST_F(BalloonComponentTest, EveryNoticeShowsWithinTheMomentFromItsOwnArrival)
 {
     QWidget elsewhere;
@@ -305,6 +251,12 @@ TEST_F(BalloonComponentTest, EveryNoticeShowsWithinTheMomentFromItsOwnArrival)
              Settle(&Dialog());
              QCursor::setPos(onText());
              ClickThroughWindow(Dialog().Label1);
+             Show(7, u"Visitor Anna requests a chat.", "v1");
+         },
+         true},
+        {"the balloon came up under the resting pointer",
+         [&] {
+             QCursor::setPos(Dialog().TrayGeometry().center());
              Show(7, u"Visitor Anna requests a chat.", "v1");
          },
          true},
