@@ -1,6 +1,7 @@
 #include "ui/balloons/balloonwindow.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QBitmap>
 #include <QCloseEvent>
@@ -32,13 +33,22 @@ const QColor kColourKey(255, 0, 255);
 } // namespace
 
 // Sits on the native window, where the pointer's presses arrive before any part of the window sees
-// them: while the window has not settled, a press and its release go nowhere.
+// them: while the window has not settled, a press and its release go nowhere. A release acts only on
+// what the window showed when the button went down, and only while it still shows that.
 class PressGuard : public QObject
 {
 public:
-    PressGuard(const QTimer* settle, QObject* parent) : QObject(parent), settle_(settle) {}
-    // A release the window never saw (it went while the button was down) leaves nothing behind.
-    void Reset() { swallowing_ = false; }
+    PressGuard(const QTimer* settle, BalloonWindow* window) : QObject(window), settle_(settle), window_(window) {}
+    // A release the window never saw (it went while the button was down) leaves nothing behind, and one
+    // that comes after the window showed again was aimed at what it showed before.
+    void Reset()
+    {
+        swallowing_ = false;
+        down_ = false;
+    }
+    // What the window shows has changed under a button that may be down.
+    void Changed() { intact_ = false; }
+    bool Down() const { return down_; }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -48,11 +58,18 @@ protected:
         case QEvent::MouseButtonDblClick:
             if (settle_->isActive())
                 swallowing_ = true;
+            if (!down_)
+                intact_ = true;
+            down_ = true;
             return swallowing_;
         case QEvent::MouseButtonRelease: {
-            const bool swallow = swallowing_;
-            if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton)
+            const bool swallow = swallowing_ || !down_ || !intact_;
+            if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) {
                 swallowing_ = false;
+                if (std::exchange(down_, false))
+                    // After the release has reached the window's parts, so they still see what was pressed.
+                    QMetaObject::invokeMethod(window_, &BalloonWindow::ButtonReleased, Qt::QueuedConnection);
+            }
             return swallow;
         }
         default:
@@ -62,7 +79,10 @@ protected:
 
 private:
     const QTimer* settle_;
+    BalloonWindow* window_;
     bool swallowing_ = false;
+    bool down_ = false;
+    bool intact_ = true;
 };
 
 void PostBalloonClick(const TargetFn& target, const HistoryMsgItem& record)
@@ -192,7 +212,17 @@ void BalloonWindow::PlaceAt(const QPoint& at)
         Unsettle();
 }
 
-void BalloonWindow::Unsettle() { settle_->start(); }
+void BalloonWindow::Unsettle()
+{
+    settle_->start();
+    pressGuard_->Changed();
+}
+
+// A release the window never sees (a dialog blocked it) ends the press too.
+bool BalloonWindow::ButtonDown() const
+{
+    return pressGuard_->Down() && QGuiApplication::mouseButtons() != Qt::NoButton;
+}
 
 // Placed before it is mapped, so it never stands over another balloon's text, not even for a moment.
 void BalloonWindow::ShowAtTray()
@@ -303,6 +333,7 @@ FadingBalloon::FadingBalloon(const char* formName, const QSize& size, TrayRectFn
 
 void FadingBalloon::Restart(int alpha)
 {
+    Unsettle();
     SetAlphaBlendValue(alpha);
     Timer2->stop();
     Timer1->start();

@@ -60,6 +60,8 @@ public:
     void SetStacking(StackFn stack) { stack_ = std::move(stack); }
     // Moves the window; what lies under the pointer has changed.
     void PlaceAt(const QPoint& at);
+    // The button that went down on the window has come up again.
+    virtual void ButtonReleased() {}
 
 protected:
     void SetAlphaBlendValue(int alpha);
@@ -72,6 +74,8 @@ protected:
     // What the window shows has changed: for a moment a press is ignored, for it was aimed at what
     // stood there before.
     void Unsettle();
+    // A button went down on what the window shows now and is not up yet.
+    bool ButtonDown() const;
     QRect TrayRect() const;
     QTimer* NewTimer(const char* name, int intervalMs);
 
@@ -102,7 +106,7 @@ public:
     FadingBalloon(const char* formName, const QSize& size, TrayRectFn trayRect, int shownMs, int fadeStepMs);
 
 protected:
-    // A new notice: full alpha, no fade, the shown time from the start.
+    // A new notice: full alpha, no fade, the shown time from the start, and a moment before a press acts.
     void Restart(int alpha);
     void StopTimers();
     void Timer1Timer();

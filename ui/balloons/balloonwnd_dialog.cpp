@@ -118,17 +118,22 @@ TBalloonWnd_Dialog_Form::TBalloonWnd_Dialog_Form(Balloon::TrayRectFn trayRect, B
 void TBalloonWnd_Dialog_Form::ShowWnd(const Balloon::TWndDateMessage& notice)
 {
     Balloon::Guarded("TBalloonWnd_Dialog_Form::ShowWnd", [&] {
-        if (isVisible() && PointerCameToRead()) {
-            // The latest notice is the one shown then; it is in the history already. The wait runs from
-            // the first notice held, so a stream of notices cannot stretch it.
-            if (!held_)
-                Timer_Hold->start();
-            held_ = notice;
-            PointerOver();
+        if (isVisible() && (ButtonDown() || PointerCameToRead())) {
+            Hold(notice);
             return;
         }
         Apply(notice);
     });
+}
+
+// The latest notice is the one shown then; it is in the history already. The wait runs from the first
+// notice held, so a stream of notices cannot stretch it.
+void TBalloonWnd_Dialog_Form::Hold(const Balloon::TWndDateMessage& notice)
+{
+    if (!held_)
+        Timer_Hold->start();
+    held_ = notice;
+    PointerOver();
 }
 
 bool TBalloonWnd_Dialog_Form::PointerIsOver() const { return frameGeometry().contains(QCursor::pos()); }
@@ -138,10 +143,19 @@ bool TBalloonWnd_Dialog_Form::PointerCameToRead() const
     return PointerIsOver() && QCursor::pos() != pointerAtChange_;
 }
 
+// Never under a pressed button: the release acts on what it was pressed on, then the notice comes up.
 void TBalloonWnd_Dialog_Form::ShowHeld()
 {
+    if (ButtonDown())
+        return;
     if (const std::optional<Balloon::TWndDateMessage> held = std::exchange(held_, std::nullopt))
         Apply(*held);
+}
+
+void TBalloonWnd_Dialog_Form::ButtonReleased()
+{
+    if (isVisible())
+        ShowHeld();
 }
 
 void TBalloonWnd_Dialog_Form::EndMatters(const std::function<bool(const Balloon::HistoryMsgItem&)>& ended)
@@ -232,7 +246,13 @@ void TBalloonWnd_Dialog_Form::Label1MouseLeave() { SetUnderline(false); }
 
 void TBalloonWnd_Dialog_Form::Timer3Timer()
 {
-    if (PointerIsOver())
+    // A held notice whose moment is over comes up once no button is down, also when the release went
+    // to another window.
+    if (held_ && !Timer_Hold->isActive() && !ButtonDown()) {
+        ShowHeld();
+        return;
+    }
+    if (PointerIsOver() || ButtonDown())
         return;
     Timer3->stop();
     if (held_) {

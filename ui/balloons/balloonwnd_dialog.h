@@ -18,7 +18,8 @@ public:
 
     // Under a pointer that came to read it the balloon keeps what it shows, so a press acts on what
     // the operator read: a new notice waits until the pointer leaves, the balloon closes for any reason
-    // or a moment has passed. A pointer left resting where the balloon came up holds nothing back.
+    // or a moment has passed. A pointer left resting where the balloon came up holds nothing back. Under
+    // a pressed button nothing replaces what it shows: a notice waits for the release.
     void ShowWnd(const Balloon::TWndDateMessage& notice);
     // Matters that have ended: the balloon closes when it shows one, and a waiting notice about one is
     // dropped. Whatever else it shows stays, under the pointer or not.
@@ -34,6 +35,7 @@ public:
     void Label1MouseLeave();
     void Timer3Timer();
     void Timer_BeginTimer();
+    void ButtonReleased() override;
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -54,6 +56,7 @@ private:
     bool PointerIsOver() const;
     // Over the balloon, and moved since the balloon last changed.
     bool PointerCameToRead() const;
+    void Hold(const Balloon::TWndDateMessage& notice);
     void ShowHeld();
     void SetUnderline(bool on);
 

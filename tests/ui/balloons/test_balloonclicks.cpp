@@ -226,17 +226,24 @@ TEST_F(BalloonComponentTest, ANoticeThatWaitedShowsWhenItsBalloonClosesForAnyRea
     QCursor::setPos(0, 0);
 }
 
-// A notice waits behind the balloon under the pointer for a moment at most, and only when the pointer
-// came there to read: not when it rests where the balloon came up, nor where a press left it.
-TEST_F(BalloonComponentTest, ANoticeWaitsOnlyForAMomentAndNeverForAPointerLeftResting)
+// A notice waits behind the balloon under the pointer only when the pointer came there to read, not
+// when it rests where the balloon came up or where a press left it; and then only for the moment from
+// its own arrival, also while the balloon fades, while another notice waits, or after a press whose
+// release the balloon never saw.
+TEST_F(BalloonComponentTest, EveryNoticeShowsWithinTheMomentFromItsOwnArrival)
 {
+    QWidget elsewhere;
+    elsewhere.setGeometry(0, 0, 40, 40);
+    elsewhere.show();
+    const auto onText = [this] { return Dialog().Label1->mapToGlobal(Dialog().Label1->rect().center()); };
+    const auto timer = [this](const char* name) { return Dialog().findChild<QTimer*>(name); };
     struct Case
     {
         const char* name;
-        std::function<void()> before; // the first notice on screen, the pointer where the case puts it
-        bool waits;
+        std::function<void()> before; // the request on screen, the pointer where the case puts it
+        bool atOnce;
+        std::function<void()> after = [] {}; // once the notice has come
     };
-    const auto onText = [this] { return Dialog().Label1->mapToGlobal(Dialog().Label1->rect().center()); };
     const Case cases[] = {
         {"the pointer rests where a press left it",
          [&] {
@@ -244,39 +251,78 @@ TEST_F(BalloonComponentTest, ANoticeWaitsOnlyForAMomentAndNeverForAPointerLeftRe
              Settle(&Dialog());
              QCursor::setPos(onText());
              ClickThroughWindow(Dialog().Label1);
-             ASSERT_FALSE(Dialog().isVisible());
              Show(7, u"Visitor Anna requests a chat.", "v1");
          },
-         false},
+         true},
         {"the balloon came up under the resting pointer",
          [&] {
              QCursor::setPos(Dialog().TrayGeometry().center());
              Show(7, u"Visitor Anna requests a chat.", "v1");
          },
-         false},
-        {"the pointer came to read",
+         true},
+        {"the balloon fades under a resting pointer",
          [&] {
+             QCursor::setPos(Dialog().TrayGeometry().center());
+             Show(7, u"Visitor Anna requests a chat.", "v1");
+             Fire(timer("Timer1"));
+         },
+         true},
+        {"the pointer came to read", [&] {
              Show(7, u"Visitor Anna requests a chat.", "v1");
              QCursor::setPos(onText());
          },
-         true},
+         false},
+        {"the balloon fades as the pointer comes to read",
+         [&] {
+             Show(7, u"Visitor Anna requests a chat.", "v1");
+             Fire(timer("Timer1"));
+             Fire(timer("Timer2"), 3);
+             QCursor::setPos(onText());
+         },
+         false},
+        {"another notice waits",
+         [&] {
+             Show(7, u"Visitor Anna requests a chat.", "v1");
+             QCursor::setPos(onText());
+             Show(11, u"访客 Carl", "v2", u"hello");
+         },
+         false},
+        {"a press's release went to another window",
+         [&] {
+             QCursor::setPos(Dialog().TrayGeometry().center());
+             Show(7, u"Visitor Anna requests a chat.", "v1");
+             Settle(&Dialog());
+             QTest::mousePress(Dialog().windowHandle(), Qt::LeftButton, {},
+                               Dialog().Label1->mapTo(&Dialog(), Dialog().Label1->rect().center()));
+         },
+         false,
+         [&] { QTest::mouseRelease(elsewhere.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         balloons = std::make_unique<Balloon_S>([this] { return target; }, [] { return QRect(); });
         QCursor::setPos(0, 0);
         c.before();
+        ASSERT_TRUE(Dialog().isVisible());
         ASSERT_TRUE(Dialog().frameGeometry().contains(QCursor::pos()));
         Show(16, u"客服 李娜", "op-li", u"在吗");
-        Show(11, u"访客 Carl", "v2", u"hello");
-        EXPECT_EQ(Dialog().Record().id, c.waits ? "v1" : "v2");
-        if (c.waits) {
-            auto* hold = Dialog().findChild<QTimer*>("Timer_Hold");
-            ASSERT_NE(hold, nullptr);
-            EXPECT_LE(hold->interval(), 5000);
-            Fire(hold);
-            EXPECT_EQ(Dialog().Record().id, "v2");
+        c.after();
+        if (c.atOnce) {
+            EXPECT_EQ(Dialog().Record().id, "op-li");
+            continue;
         }
+        EXPECT_EQ(Dialog().Record().id, "v1");
+        // The balloon stands while the notice waits, and the moment left is no longer than a moment.
+        EXPECT_FALSE(timer("Timer2")->isActive());
+        QTimer* hold = timer("Timer_Hold");
+        ASSERT_TRUE(hold->isActive());
+        // A coarse timer may run up to 5% over.
+        EXPECT_LE(hold->remainingTime(), 3000 * 105 / 100);
+        hold->stop();
+        Fire(hold);
+        // The pointer watch brings up a notice whose moment is over once no button is down.
+        Fire(timer("Timer3"));
+        EXPECT_EQ(Dialog().Record().id, "op-li");
     }
     QCursor::setPos(0, 0);
 }
@@ -410,6 +456,124 @@ TEST_F(BalloonComponentTest, APressRightAfterABalloonShowedMovedOrChangedDoesNot
         EXPECT_EQ(clicks, c.acted);
         EXPECT_FALSE(part->window()->isVisible());
     }
+}
+
+// A release acts on the notice that was on screen when the button went down, and only while that one
+// still stands: whatever comes while the button is down waits for the release; whatever takes the
+// pressed notice away makes the release do nothing, and what comes up in its place stands still for
+// its moment like any other. The pointer rests on the text, as after a press it does.
+TEST_F(BalloonComponentTest, AReleaseActsOnlyOnTheNoticePressedWhileItStillStands)
+{
+    const Clicked request{HistoryMsgKind::Waiting, "v1"};
+    const Clicked message{HistoryMsgKind::OperatorMessage, "op-li"};
+    const auto colleagueWrites = [this] { Show(16, u"客服 李娜", "op-li", u"在吗"); };
+    struct Case
+    {
+        const char* name;
+        bool cameToRead; // the pointer moved onto the balloon after it came up, so notices wait
+        std::function<void()> whileDown;
+        std::vector<Clicked> released; // what the release acts on
+        bool messageAfter;             // the colleague's message is on screen once the button is up
+    };
+    const Case cases[] = {
+        {"a notice arrives", false, colleagueWrites, {request}, true},
+        {"a notice arrives while the pointer reads", true, colleagueWrites, {request}, true},
+        {"the wait of a held notice ends",
+         true,
+         [&] {
+             colleagueWrites();
+             Fire(Dialog().findChild<QTimer*>("Timer_Hold"));
+         },
+         {request},
+         true},
+        {"the pointer leaves with the button down",
+         true,
+         [&] {
+             colleagueWrites();
+             QCursor::setPos(0, 0);
+             Fire(Dialog().findChild<QTimer*>("Timer3"));
+             QCursor::setPos(Dialog().Label1->mapToGlobal(Dialog().Label1->rect().center()));
+         },
+         {request},
+         true},
+        {"it fades out",
+         false,
+         [&] {
+             Fire(Dialog().findChild<QTimer*>("Timer1"));
+             Fire(Dialog().findChild<QTimer*>("Timer2"), 10);
+         },
+         {},
+         false},
+        {"its matter ends",
+         false,
+         [&] {
+             colleagueWrites();
+             balloons->EndMatter(HistoryMsgKind::Waiting, "v1");
+         },
+         {},
+         true},
+        {"a system notice takes its place",
+         false,
+         [&] {
+             colleagueWrites();
+             Show(-1, u"server notice", "");
+         },
+         {},
+         true},
+        {"the program closes it",
+         false,
+         [&] {
+             colleagueWrites();
+             balloons->CloseOtherWnd(-1);
+         },
+         {},
+         true},
+        {"the session is lost",
+         false,
+         [&] {
+             colleagueWrites();
+             balloons->Clear();
+         },
+         {},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        balloons = std::make_unique<Balloon_S>([this] { return target; }, [] { return QRect(); });
+        clicks.clear();
+        QCursor::setPos(Dialog().TrayGeometry().center());
+        Show(7, u"Visitor 佐藤 requests a chat.", "v1");
+        Settle(&Dialog());
+        const QPoint onText = Dialog().Label1->mapTo(&Dialog(), Dialog().Label1->rect().center());
+        if (c.cameToRead)
+            QCursor::setPos(Dialog().mapToGlobal(onText));
+        ASSERT_EQ(Dialog().frameGeometry().contains(QCursor::pos()), true);
+        QWindow* window = Dialog().windowHandle();
+        QTest::mousePress(window, Qt::LeftButton, {}, onText);
+        c.whileDown();
+        QCoreApplication::sendPostedEvents();
+        if (!c.released.empty()) {
+            EXPECT_EQ(Dialog().Record().id, "v1");
+        }
+        QTest::mouseRelease(window, Qt::LeftButton, {}, onText);
+        QCoreApplication::sendPostedEvents();
+        Deliver();
+        EXPECT_EQ(clicks, c.released);
+        EXPECT_EQ(Dialog().isVisible(), c.messageAfter);
+        if (!c.messageAfter || !Dialog().isVisible())
+            continue;
+        EXPECT_EQ(Dialog().Record().id, "op-li");
+        // What came up stands still for its moment, then a press acts on it.
+        clicks.clear();
+        ClickThroughWindow(Dialog().Label1);
+        Deliver();
+        EXPECT_TRUE(clicks.empty());
+        Settle(&Dialog());
+        ClickThroughWindow(Dialog().Label1);
+        Deliver();
+        EXPECT_EQ(clicks, std::vector<Clicked>{message});
+    }
+    QCursor::setPos(0, 0);
 }
 
 // Every balloon is in its place before it is mapped, and the column closes up when one goes: at no

@@ -280,6 +280,60 @@ TEST_F(AlertsTest, APressOnTheBalloonActsOnWhatItShowedWhenThePointerCame)
     EXPECT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_PICKVISITOR});
 }
 
+// The operator presses X's request as news comes in: whatever arrives or ends its wait while the button
+// is down, the release picks X, and the news comes up after it.
+TEST_F(AlertsTest, WhatComesWhileTheButtonIsDownLeavesTheReleaseToTheRequestPressed)
+{
+    agent.GetMyOperator()->type = OPERATOR_TYPE_ADMIN;
+    AppConfig::GetAlertConfig().SetPopups(KindLines(7, "1", "1"));
+    struct Case
+    {
+        const char* name;
+        bool cameToRead;
+        std::function<void()> whileDown;
+        std::string shownAfter;
+    };
+    const Case cases[] = {
+        {"a colleague writes", false, [&] { form->RaiseAlert(16, u"客服 李娜", u"在吗", "op-li"); }, "op-li"},
+        {"a chat is offered", false, [&] { form->RaiseAlert(0, u"客服 李娜", u"请接待", "t9"); }, "t9"},
+        {"a held message's wait ends", true,
+         [&] {
+             form->RaiseAlert(16, u"客服 李娜", u"在吗", "op-li");
+             QMetaObject::invokeMethod(form->Balloon_S1->Dialog()->findChild<QTimer*>("Timer_Hold"), "timeout");
+         },
+         "op-li"},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Visitor* x = Arrive("x" + std::to_string(++round), VISITOR_STATE_WAITFOR);
+        TBalloonWnd_Dialog_Form& balloon = *form->Balloon_S1->Dialog();
+        QCursor::setPos(balloon.TrayGeometry().center());
+        agent.OnVisitorWaitForChatting(x);
+        ASSERT_TRUE(balloon.isVisible());
+        QMetaObject::invokeMethod(balloon.findChild<QTimer*>("Timer_Settle"), "timeout");
+        const QPoint onText = balloon.Label1->mapTo(&balloon, balloon.Label1->rect().center());
+        if (c.cameToRead)
+            QCursor::setPos(balloon.mapToGlobal(onText));
+        sent.clear();
+
+        QTest::mousePress(balloon.windowHandle(), Qt::LeftButton, {}, onText);
+        c.whileDown();
+        QTest::mouseRelease(balloon.windowHandle(), Qt::LeftButton, {}, onText);
+        for (int pass = 0; pass < 3; ++pass)
+            QApplication::processEvents();
+        QCursor::setPos(0, 0);
+        EXPECT_EQ(Page(), "ChatTab");
+        EXPECT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_PICKVISITOR});
+        if (Sent() == std::vector<std::int32_t>{LM_U_CMD_PICKVISITOR}) {
+            EXPECT_EQ(CommandAs<PickVisitor>(*sent[0]).visitorID, x->visitorID);
+        }
+        EXPECT_TRUE(balloon.isVisible());
+        EXPECT_EQ(balloon.Record().id, c.shownAfter);
+        balloon.hide();
+    }
+}
+
 // The pointer rests on X's request as Y's comes, and the balloon keeps showing X: the press picks X. A
 // press handled once X no longer waits (its copy was on the way as the news came) picks nobody, and
 // the operator is told.
