@@ -161,6 +161,12 @@ const OfferEnd kOfferEnds[] = {
 TEST_F(OfferNoticesTest, AnEndedOfferLeavesNoNoticeAndAPressOnItSaysSo)
 {
     Visitor* current = Arrive("c", VISITOR_STATE_CHATWITHME, true);
+    // Another colleague's offer stands throughout.
+    ChatWith("s", u"op8");
+    auto standing = std::make_unique<TransferChatInfo>();
+    standing->oid = u"op8";
+    standing->vid = u"s";
+    agent.LMDownMessageHandler(std::move(standing));
     int round = 0;
     for (const OfferEnd& end : kOfferEnds) {
         for (const bool held : {false, true}) {
@@ -178,6 +184,7 @@ TEST_F(OfferNoticesTest, AnEndedOfferLeavesNoNoticeAndAPressOnItSaysSo)
             end.ends(*this, id);
             QCoreApplication::sendPostedEvents();
             EXPECT_FALSE(InHistory(id));
+            EXPECT_TRUE(InHistory("s"));
             EXPECT_FALSE(BalloonShows(id));
             HeldNoticeComesUp();
             EXPECT_FALSE(BalloonShows(id)) << "the notice that waited came up";
