@@ -25,6 +25,16 @@ constexpr char kZeroChatId[] = "0";
 // The right to handle visitor chats ("1_1"); without it I am away whenever I am on line.
 constexpr std::size_t kChatRightFlag = 0;
 
+// The balloon kinds of the matters a state change ends, and the waiting summary's ID.
+constexpr std::int32_t kBalloonTransfer = 0;
+constexpr std::int32_t kBalloonWaiting = 7;
+constexpr char kBalloonWaitingId[] = "7";
+
+bool Waits(std::int32_t state)
+{
+    return state == VISITOR_STATE_WAITFOR || state == VISITOR_STATE_PICKING;
+}
+
 template <typename Map> std::vector<std::string> KeysOf(const Map& map)
 {
     std::vector<std::string> keys;
@@ -184,6 +194,7 @@ void BusinessAgent::SetVisitorState(Visitor* visitor, std::int32_t state)
     visitor->previousState = visitor->state;
     visitor->state = state;
     OnVisitorStateChanged(visitor);
+    EndLeftMatters(*visitor);
     if (visitor != curVisitor_)
         return;
     OnCurVisitorStateChanged();
@@ -191,6 +202,27 @@ void BusinessAgent::SetVisitorState(Visitor* visitor, std::int32_t state)
         OnCurInstantTypingChanged();
         OnCurChattingListChanged();
         OnCurTracingListChanged();
+    }
+}
+
+// Whatever took a visitor out of waiting or out of an offer to me (a pick, a colleague, its chat ending,
+// its leaving), the notices about it end here, once.
+void BusinessAgent::EndLeftMatters(const Visitor& visitor)
+{
+    if (Waits(visitor.previousState) && !Waits(visitor.state))
+        OnDelBalloonMsg(kBalloonWaitingId, kBalloonWaiting);
+    if (visitor.previousState == VISITOR_STATE_TRANSFERTOME && visitor.state != VISITOR_STATE_TRANSFERTOME)
+        OnDelBalloonMsg(visitor.visitorID, kBalloonTransfer);
+}
+
+// A colleague who goes takes her offers with her; they are filed under their visitors.
+void BusinessAgent::EndOffersOf(const Operator& op)
+{
+    for (const std::string& id : KeysOf(visitors_)) {
+        const Visitor* visitor = FindVisitor(id);
+        if (visitor != nullptr && visitor->state == VISITOR_STATE_TRANSFERTOME && visitor->currentChat != nullptr &&
+            visitor->currentChat->chatOperator == &op)
+            OnDelBalloonMsg(id, kBalloonTransfer);
     }
 }
 
@@ -224,6 +256,8 @@ void BusinessAgent::ChangeOperatorStatus(Operator* op, std::int32_t status, bool
         OnOperatorOnline(op);
     } else if (op->status == OPERATOR_STATUS_OFFLINE) {
         op->monitoredByMe = false;
+        if (before != OPERATOR_STATUS_OFFLINE)
+            EndOffersOf(*op);
         // Only a colleague who was there can leave.
         if (announceOffline && before != OPERATOR_STATUS_OFFLINE)
             OnOperatorOffline(op);

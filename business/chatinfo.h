@@ -414,6 +414,8 @@ private:
         bool heldByVID = false;
     };
     void NoteVisitorStateChange(const Visitor* visitor);
+    void EndLeftMatters(const Visitor& visitor);
+    void EndOffersOf(const Operator& op);
     // announceOffline false: the colleague's going is my own lost connection, not news about him.
     void ChangeOperatorStatus(Operator* op, std::int32_t status, bool announceOffline);
     BlockedVisitor* EntryForBlock(const Visitor& visitor);

@@ -43,9 +43,6 @@ constexpr char16_t kQuestionColour[] = u"#0000FF";
 
 // The balloon kinds the dispatcher closes.
 constexpr std::int32_t kBalloonChatEnded = 11;
-constexpr std::int32_t kBalloonWaiting = 7;
-constexpr char kBalloonWaitingId[] = "7";
-constexpr std::int32_t kBalloonTransfer = 0;
 // The evaluation window opens at the end of a chat.
 constexpr std::int32_t kEvaluationAtChatEnd = 1;
 
@@ -291,9 +288,6 @@ void BusinessAgent::OnChaterInfo(const ChaterInfo& message)
         if (visitor == curVisitor_)
             OnCurTracingListChanged();
     }
-    // A chat offered to me that is taken (back by the colleague) is no longer offered: its notice goes.
-    if (visitor->state == VISITOR_STATE_TRANSFERTOME)
-        OnDelBalloonMsg(visitor->visitorID, kBalloonTransfer);
     if (visitor->currentChat)
         EndCurrentChat(*visitor, message.time, true);
     auto made = std::make_unique<ChattingActivity>(message.time, visitor, op, false);
@@ -414,11 +408,7 @@ void BusinessAgent::OnPersonLogout(const PersonLogoutOrNotExistInfo& message)
     const bool endedMine = endedChat && endedChat->chatOperator == myOperator_;
     if (endedChat)
         EndCurrentChat(*visitor, time, true);
-    if (visitor->state == VISITOR_STATE_WAITFOR)
-        OnDelBalloonMsg(kBalloonWaitingId, kBalloonWaiting);
     if (visitor->currentVisit) {
-        if (visitor->state == VISITOR_STATE_TRANSFERTOME)
-            OnDelBalloonMsg(visitor->visitorID, kBalloonTransfer);
         SetVisitorState(visitor, VISITOR_STATE_SURFER);
     } else {
         GoOffline(*visitor, time);

@@ -227,7 +227,6 @@ void BusinessAgent::AnswerTransfer(const std::string& visitorId, bool accept, bo
     const std::string operatorId = chat->chatOperator ? Narrow(chat->chatOperator->serverID) : std::string();
     PostAndHandOver(std::make_unique<Quorlex::AcceptTransfer>(operatorId, visitor->visitorID, accept, view, reason));
     SetVisitorState(visitor, accept ? VISITOR_STATE_ACCEPTINGTRANSFER : VISITOR_STATE_REFUSINGTRANSFER);
-    OnDelBalloonMsg(visitor->visitorID, 0);
 }
 
 void BusinessAgent::PickVisitor(Visitor* visitor)

@@ -404,14 +404,15 @@ TEST(BusinessAgentTest, AVisitorStateChangeFiresMoreForTheCurrentVisitor)
         Strings expected;
     };
     const Case cases[] = {
-        {"not current", false, true, {"OnVisitorStateChanged(v)"}},
-        {"current", true, false, {"OnVisitorStateChanged(v)", "OnCurVisitorStateChanged()"}},
+        {"not current", false, true, {"OnVisitorStateChanged(v)", "OnDelBalloonMsg(_,7)"}},
+        {"current", true, false, {"OnVisitorStateChanged(v)", "OnDelBalloonMsg(_,7)", "OnCurVisitorStateChanged()"}},
         {"current in a chat",
          true,
          true,
-         {"OnVisitorStateChanged(v)", "OnCurVisitorStateChanged()", "OnCurInstantTypingChanged()",
-          "OnCurChattingListChanged()", "OnCurTracingListChanged()"}},
+         {"OnVisitorStateChanged(v)", "OnDelBalloonMsg(_,7)", "OnCurVisitorStateChanged()",
+          "OnCurInstantTypingChanged()", "OnCurChattingListChanged()", "OnCurTracingListChanged()"}},
     };
+    // A visitor that stops waiting also takes its notice off the waiting summary.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BusinessAgent fresh;

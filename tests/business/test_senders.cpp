@@ -42,6 +42,7 @@ TEST_F(SendersTest, EachSenderBuildsItsCommandSetsItsStateAndFiresPostedFirst)
         std::int32_t state; // of the visitor afterwards; unchanged: no state events
         bool posted;
         Strings after; // events after the state change
+        bool offered = false; // the visitor's chat is offered to me: answering it ends its notice
     };
     constexpr std::int32_t kUnchanged = Quorlex::VISITOR_STATE_CHATWITHME;
     const Case cases[] = {
@@ -50,9 +51,9 @@ TEST_F(SendersTest, EachSenderBuildsItsCommandSetsItsStateAndFiresPostedFirst)
         {"transfer", [](auto& a, Visitor*) { a.TransferChat("op2", "busy"); }, Quorlex::LM_U_CMD_TRANSFERCHAT,
          Quorlex::VISITOR_STATE_TRANSFERTOOTHERS, true, {}},
         {"accept", [](auto& a, Visitor*) { a.AcceptTransfer(true); }, Quorlex::LM_U_CMD_ACCEPTTRANSFER,
-         Quorlex::VISITOR_STATE_ACCEPTINGTRANSFER, true, {"OnDelBalloonMsg(_,0)"}},
+         Quorlex::VISITOR_STATE_ACCEPTINGTRANSFER, true, {}, true},
         {"refuse", [](auto& a, Visitor*) { a.RefuseTransfer("no"); }, Quorlex::LM_U_CMD_ACCEPTTRANSFER,
-         Quorlex::VISITOR_STATE_REFUSINGTRANSFER, true, {"OnDelBalloonMsg(_,0)"}},
+         Quorlex::VISITOR_STATE_REFUSINGTRANSFER, true, {}, true},
         {"close", [](auto& a, Visitor*) { a.CloseVisitorChat(true); }, Quorlex::LM_U_CMD_CLOSEVISITORCHAT,
          Quorlex::VISITOR_STATE_CLOSING, true, {}},
         {"invite", [](auto& a, Visitor*) { a.InvitedChat(); }, Quorlex::LM_U_CMD_INVITEDCHAT,
@@ -70,6 +71,8 @@ TEST_F(SendersTest, EachSenderBuildsItsCommandSetsItsStateAndFiresPostedFirst)
         const std::string id = "v" + std::to_string(++round);
         Visitor* visitor = AddVisitor(id);
         Select(visitor);
+        if (c.offered)
+            visitor->state = Quorlex::VISITOR_STATE_TRANSFERTOME;
         c.send(agent, visitor);
         EXPECT_EQ(SentNumbers(), std::vector<std::int32_t>{c.command});
         EXPECT_EQ(visitor->state, c.state);
@@ -81,6 +84,8 @@ TEST_F(SendersTest, EachSenderBuildsItsCommandSetsItsStateAndFiresPostedFirst)
                                   "OnCurChattingListChanged()", "OnCurTracingListChanged()"})
                 expected.push_back(e);
             expected.insert(expected.end() - 4, "OnVisitorStateChanged(" + id + ")");
+            if (c.offered)
+                expected.insert(expected.end() - 4, "OnDelBalloonMsg(_,0)");
         }
         expected.insert(expected.end(), c.after.begin(), c.after.end());
         EXPECT_EQ(events.Take(), expected);

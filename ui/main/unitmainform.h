@@ -309,6 +309,8 @@ public:
     // The due evaluation waited for a dialog at the last look.
     bool FEvaluationHeldBack = false;
     bool FPickResumesChat = false;
+    // Respond to Transfer is open: one offer is answered at a time.
+    bool FAnsweringOffer = false;
     std::int32_t FChatSwitchIndex = 0;
     std::u16string FClickedLinkId;
     std::u16string FClickedLinkName;
@@ -374,6 +376,8 @@ private:
     void CoolTrayIcon1Click();
     Visitor* MakeBalloonVisitorCurrent(const std::string& id);
     void PickRequestingVisitor(const std::string& id);
+    void AnswerPressedOffer(const std::string& id);
+    bool AnotherOfferBeingAnswered();
     void Timer_RePlaySoundTimer();
     // Navigation and languages.
     void ApplyLanguageLayout();

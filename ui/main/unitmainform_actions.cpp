@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTextEdit>
@@ -313,6 +314,9 @@ void TMainForm::MenuItem_ResponseTransferChatingClick()
     const Visitor* visitor = agent_.GetCurVisitor();
     if (visitor == nullptr || visitor->state != VISITOR_STATE_TRANSFERTOME || visitor->currentChat == nullptr)
         return;
+    if (AnotherOfferBeingAnswered())
+        return;
+    const QScopedValueRollback answering(FAnsweringOffer, true);
     const AskedChat asked(*visitor, AskedChat::Need::OfferToMe);
     const std::string reason = HtmlHelper::HtmlToText(Platform::Utf16ToUtf8(visitor->currentChat->transferReason));
     // Asked each time the chats change: the colleague may take the offer back while the dialog is open.
@@ -327,6 +331,16 @@ void TMainForm::MenuItem_ResponseTransferChatingClick()
         agent_.AcceptTransfer(asked.VisitorId(), answer.viewMessages);
     else
         agent_.RefuseTransfer(asked.VisitorId(), answer.refuseReason);
+}
+
+// The dialog runs its own loop, in which a press on another offer's notice comes: two dialogs would not
+// tell which offer each answers. The other offer stays listed for its turn.
+bool TMainForm::AnotherOfferBeingAnswered()
+{
+    if (FAnsweringOffer)
+        ShowMessageBox(Language::UserText(50546, u"您正在响应另一个对话传送请求，请先完成它，再从传送请求列表中响应此请求。"),
+                       u"", Platform::MB_OK | Platform::MB_ICONINFORMATION);
+    return FAnsweringOffer;
 }
 
 // Closing the waiting list picks the chosen visitor, and only one that is waiting.

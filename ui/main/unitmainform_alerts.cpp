@@ -28,7 +28,9 @@
 #include "platform/sound.h"
 #include "ui/balloons/balloon_s.h"
 #include "ui/balloons/balloonwindow.h"
+#include "ui/chat/unitaccepttransferchatform.h"
 #include "ui/common/components.h"
+#include "ui/main/visitoractionrules.h"
 #include "ui/main/visitorqueue.h"
 #include "ui/main/visitorqueuemodel.h"
 
@@ -48,6 +50,15 @@ constexpr char16_t kVisitorFileMark[] = u"file@visitor";
 constexpr char16_t kOperatorFileMark[] = u"file@op";
 constexpr char kAllOperatorMessages[] = "delAllOpearMsg";
 constexpr int kVisitorChatPage = 0;
+
+// A pressed offer that no longer stands: its chat is over (or its visitor gone), or the offer itself went
+// (taken back, taken by another colleague, its colleague gone).
+std::u16string OfferGoneText(const Visitor* visitor)
+{
+    if (visitor == nullptr || visitor->currentChat == nullptr)
+        return Language::UserText(50545, u"该传送请求的对话已经结束或访客已离开，无法再响应。");
+    return TAcceptTransferChatForm::OfferWithdrawnText();
+}
 
 void PlayAlertSound(const AppConfig::AlertSound& sound)
 {
@@ -231,6 +242,27 @@ void TMainForm::PickRequestingVisitor(const std::string& id)
                    Platform::MB_OK | Platform::MB_ICONINFORMATION);
 }
 
+// Only the offer the notice named, only while it stands and no other is being answered; else nobody
+// becomes current and the operator learns why.
+void TMainForm::AnswerPressedOffer(const std::string& id)
+{
+    if (AnotherOfferBeingAnswered())
+        return;
+    const Visitor* visitor = agent_.FindVisitor(id);
+    if (visitor == nullptr || AskedChat(*visitor, AskedChat::Need::OfferToMe).Standing(agent_) == nullptr) {
+        ShowMessageBox(OfferGoneText(visitor), u"", Platform::MB_OK | Platform::MB_ICONINFORMATION);
+        return;
+    }
+    ShowQueueChatPage();
+    AppConfig::FilterConfig& filter = AppConfig::GetFilterConfig();
+    if (!filter.GetViewTransferToMe()) {
+        filter.SetViewTransferToMe(true);
+        InstallQueueFilter();
+    }
+    if (MakeBalloonVisitorCurrent(id) != nullptr)
+        MenuItem_ResponseTransferChatingClick();
+}
+
 void TMainForm::WMBalloonClick(Platform::Message& message)
 {
     // The balloon posts a copy of its record: what was clicked, whatever came after.
@@ -245,13 +277,7 @@ void TMainForm::WMBalloonClick(Platform::Message& message)
         AppConfig::FilterConfig& filter = AppConfig::GetFilterConfig();
         switch (click->kind) {
         case Balloon::HistoryMsgKind::Transfer:
-            ShowQueueChatPage();
-            if (!filter.GetViewTransferToMe()) {
-                filter.SetViewTransferToMe(true);
-                InstallQueueFilter();
-            }
-            if (MakeBalloonVisitorCurrent(click->id) != nullptr)
-                MenuItem_ResponseTransferChatingClick();
+            AnswerPressedOffer(click->id);
             break;
         case Balloon::HistoryMsgKind::Waiting:
             ShowQueueChatPage();

@@ -64,9 +64,12 @@ constexpr char kAllOperatorMessages[] = "delAllOpearMsg";
 constexpr const char* kPushSchemes[] = {"file://",   "http://", "https://", "ftp://",    "gopher://",
                                         "mailto://", "news://", "res://",   "telnet://", "view-source://"};
 
-// The chat a push was asked for ended or passed to a colleague while the operator chose: nothing went.
-std::u16string NothingPushedText()
+// The chat a push was asked for ended or passed to a colleague while the operator chose: nothing went,
+// and the box says which.
+std::u16string NothingPushedText(const AskedChat& asked, const BusinessAgent& agent)
 {
+    if (asked.PassedToColleague(agent))
+        return Language::UserText(50547, u"与该访客的对话已经转给其他客服，没有推送。");
     return Language::UserText(50533, u"与该访客的对话已经结束，没有推送。");
 }
 
@@ -373,7 +376,7 @@ void TMainForm::ToolButton_FileClick()
     const std::string path = FActionDialogs->ChooseFile();
     if (path.empty())
         return;
-    if (AskedChatStands(asked, NothingPushedText()) != nullptr)
+    if (AskedChatStands(asked, NothingPushedText(asked, agent_)) != nullptr)
         PushFileSafely([&] { agent_.PushFileToVisitor(asked.VisitorId(), path); });
 }
 
@@ -409,7 +412,7 @@ void TMainForm::PushVisitorForm(bool Visitor::*pushed, std::int32_t textId, cons
         ShowMessageBox(Language::UserText(textId, text), u"", Platform::MB_OKCANCEL | Platform::MB_ICONQUESTION) !=
             Platform::IDOK)
         return;
-    visitor = AskedChatStands(asked, NothingPushedText());
+    visitor = AskedChatStands(asked, NothingPushedText(asked, agent_));
     if (visitor == nullptr)
         return;
     (agent_.*send)(asked.VisitorId());

@@ -51,7 +51,6 @@ constexpr std::int32_t kClosedOperatorAlert = 10;
 constexpr std::int32_t kAdvertisementAlert = 13;
 constexpr std::int32_t kSystemInfoAlert = 14;
 constexpr std::int32_t kOperatorStatusAlert = 15;
-constexpr std::int32_t kTransferBalloons = 0;
 constexpr std::size_t kCloseOperatorsRight = 2;
 constexpr int kTotalVisitsPanel = 2;
 constexpr int kTodayVisitsPanel = 3;
@@ -232,8 +231,8 @@ void TMainForm::OnOperatorOfflineImpl(Operator* op)
     RaiseAlert(kOperatorStatusAlert,
                Language::AppLanguage::GetStringFormat(Language::UserText(50225, u"客服(0)离线了。"), op->name), u"",
                "");
-    // Transfer requests are filed under the requester's name.
-    OnDelBalloonMsgImpl(Platform::Utf16ToUtf8(op->name), kTransferBalloons);
+    // Her offers end with her (the agent takes down their notices): an open answer dialog says so.
+    NoteChatsChanged();
 }
 
 void TMainForm::OnGroupInfoImpl(const GroupInfo& groups)

@@ -37,9 +37,7 @@ constexpr std::int32_t kOfflineAlert = 6;
 constexpr std::int32_t kWaitingAlert = 7;
 constexpr std::int32_t kVisitingPageAlert = 12;
 // The waiting-visitor summary of the balloons: one count for all waiting notices.
-constexpr char kWaitingSummaryId[] = "7";
 constexpr char16_t kWaitingSummaryMessage[] = u"7";
-constexpr std::int32_t kWaitingSummaryKind = 7;
 constexpr std::int32_t kPageViewedAction = 1;
 constexpr int kTrailTimeWidth = 60;
 
@@ -51,13 +49,6 @@ std::u16string VisitorText(std::int32_t id, const char16_t* builtIn, const Visit
 std::u16string ReasonText(std::int32_t id, const char16_t* builtIn, const std::string& reasonHtml)
 {
     return Language::UserText(id, builtIn) + Platform::Utf8ToUtf16(HtmlHelper::HtmlToText(reasonHtml));
-}
-
-// A visitor that stops waiting takes one notice off the waiting summary; a chat that begins from any
-// other state (an invitation, a transfer, a re-login) was never counted there.
-bool WasWaiting(const Visitor& visitor)
-{
-    return visitor.previousState == VISITOR_STATE_WAITFOR || visitor.previousState == VISITOR_STATE_PICKING;
 }
 
 TracingInfoModel* TrailModel(const QTableView* grid)
@@ -145,8 +136,6 @@ void TMainForm::OnVisitorChattingWithMeImpl(Visitor* visitor)
     if (AppConfig::GetEvalueConfig().GetIsViewInstantTyping() && visitor == agent_.GetCurVisitor())
         agent_.SetViewInstantTyping(true);
     RaiseAlert(kChattingWithMeAlert, VisitorText(50240, u"访客(0)开始与您对话。", *visitor), u"", "");
-    if (WasWaiting(*visitor))
-        OnDelBalloonMsgImpl(kWaitingSummaryId, kWaitingSummaryKind);
 }
 
 void TMainForm::OnVisitorChattingWithOthersImpl(Visitor* visitor, Operator* op)
@@ -158,8 +147,6 @@ void TMainForm::OnVisitorChattingWithOthersImpl(Visitor* visitor, Operator* op)
                Language::AppLanguage::GetStringFormat(Language::UserText(50242, u"访客(0)与客服(1)开始对话。"),
                                                       visitor->GetDisplayName(), operatorName),
                u"", "");
-    if (WasWaiting(*visitor))
-        OnDelBalloonMsgImpl(kWaitingSummaryId, kWaitingSummaryKind);
 }
 
 void TMainForm::OnVisitorOfflineImpl(Visitor* visitor)

@@ -152,13 +152,22 @@ Visitor* AskedChat::Standing(const BusinessAgent& agent) const
         stands = agent.IsMyChat(*visitor) && StateIn(state, {VISITOR_STATE_CHATWITHME, VISITOR_STATE_TRANSFERTOOTHERS});
         break;
     case Need::OfferToMe:
-        stands = visitor->currentChat != nullptr && !agent.IsMyChat(*visitor) && state == VISITOR_STATE_TRANSFERTOME;
+        // A colleague who went off line took her offer with her.
+        stands = visitor->currentChat != nullptr && !agent.IsMyChat(*visitor) && state == VISITOR_STATE_TRANSFERTOME &&
+                 visitor->currentChat->chatOperator != nullptr &&
+                 visitor->currentChat->chatOperator->status != OPERATOR_STATUS_OFFLINE;
         break;
     case Need::NoChat:
         stands = StateIn(state, {VISITOR_STATE_SURFER, VISITOR_STATE_INVITENOTRESPONSE});
         break;
     }
     return stands ? visitor : nullptr;
+}
+
+bool AskedChat::PassedToColleague(const BusinessAgent& agent) const
+{
+    const Visitor* visitor = agent.FindVisitor(visitorId_);
+    return visitor != nullptr && visitor->currentChat != nullptr && !agent.IsMyChat(*visitor);
 }
 
 } // namespace Kelmaride::Quorlex

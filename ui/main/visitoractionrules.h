@@ -92,6 +92,8 @@ public:
     // The visitor, while its chat is the one noted (its ID and operator) and its state is one the action
     // needs; none otherwise.
     Visitor* Standing(const BusinessAgent& agent) const;
+    // The visitor is still in a chat, and that chat is a colleague's now.
+    bool PassedToColleague(const BusinessAgent& agent) const;
     const std::string& VisitorId() const { return visitorId_; }
 
 private:

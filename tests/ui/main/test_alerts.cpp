@@ -22,10 +22,13 @@
 #include "business/chatinfo.h"
 #include "business/operator.h"
 #include "business/visitor.h"
+#include "comm/down/personinformation.h"
+#include "comm/down/waitforacceptinfo.h"
 #include "comm/up/lmupcommand.h"
 #include "platform/fakemessagebox.h"
 #include "platform/fakesound.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "platform/qt/cooltrayicon.h"
 #include "ui/balloons/ballonwnd_common.h"
 #include "ui/balloons/balloon_s.h"
@@ -428,6 +431,58 @@ TEST_F(AlertsTest, ARequestBalloonClosesOnlyWhenItsOwnVisitorStopsWaiting)
     QCursor::setPos(0, 0);
     EXPECT_TRUE(balloon.isVisible());
     EXPECT_EQ(balloon.Label1->text().toStdString(), "在吗");
+}
+
+// The waiting summary counts the visitors that still wait: one that stops waiting, however it stops,
+// takes exactly one off, and the one still waiting stays counted.
+TEST_F(AlertsTest, TheWaitingSummaryLosesAVisitorThatStopsWaitingHoweverItStops)
+{
+    AppConfig::GetAlertConfig().SetPopups(KindLines(7, "1", "1"));
+    Colleague("op7", OPERATOR_STATUS_ONLINE);
+    const auto chatWith = [this](const std::string& id, const char16_t* operatorId) {
+        auto chat = std::make_unique<ChaterInfo>();
+        chat->vid = Platform::Utf8ToUtf16(id);
+        chat->vtp = 3;
+        chat->oid = operatorId;
+        chat->mid = u"M" + chat->vid;
+        agent.LMDownMessageHandler(std::move(chat));
+    };
+    const auto leaves = [this](const std::string& id, std::int32_t ptp) {
+        auto left = std::make_unique<PersonLogoutOrNotExistInfo>();
+        left->id = id;
+        left->ptp = ptp;
+        agent.LMDownMessageHandler(std::move(left));
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string&)> stops;
+    };
+    const Case cases[] = {
+        {"leaves the site", [&](const std::string& id) { leaves(id, 0); }},
+        {"leaves the page", [&](const std::string& id) { leaves(id, 1); }},
+        {"its request ends", [&](const std::string& id) { leaves(id, 2); }},
+        {"a colleague takes it", [&](const std::string& id) { chatWith(id, u"op7"); }},
+        {"I take it", [&](const std::string& id) { chatWith(id, u"me"); }},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->Balloon_S1->Clear();
+        const std::string suffix = std::to_string(++round);
+        for (const std::string& id : {"x" + suffix, "y" + suffix}) {
+            auto waiting = std::make_unique<WaitForAcceptInfo>();
+            waiting->vid = Platform::Utf8ToUtf16(id);
+            waiting->vtp = 3;
+            agent.LMDownMessageHandler(std::move(waiting));
+        }
+        ASSERT_EQ(form->Balloon_S1->History().WaitingSummary().count, 2);
+
+        c.stops("x" + suffix);
+        EXPECT_EQ(form->Balloon_S1->History().WaitingSummary().count, 1);
+        ASSERT_NE(agent.FindVisitor("y" + suffix), nullptr);
+        EXPECT_EQ(agent.FindVisitor("y" + suffix)->state, VISITOR_STATE_WAITFOR);
+    }
 }
 
 // Offscreen the tray tells no place: a click stands in for hovering.

@@ -420,7 +420,8 @@ TEST_F(OperatorsTest, TheCommandsOnTheCurrentChatsOperatorSendMonitorAndClose)
     EXPECT_EQ(log.shown.size(), 2u);
 }
 
-TEST_F(OperatorsTest, OperatorEventsRaiseTheirAlertsAndGoingOffLineDropsTheirTransferRequests)
+// Which offers a colleague's going ends is the agent's (by the offers' visitors): see the offer notices.
+TEST_F(OperatorsTest, OperatorEventsRaiseTheirAlerts)
 {
     Platform::RecordingSound sound;
     std::string audios;
@@ -442,10 +443,6 @@ TEST_F(OperatorsTest, OperatorEventsRaiseTheirAlertsAndGoingOffLineDropsTheirTra
     form->OnOperatorOfflineImpl(op);
     EXPECT_EQ(sound.played, (std::vector<std::string>{"resource:K0", "resource:K0", "resource:K15", "resource:K8",
                                                       "resource:K9", "resource:K10", "resource:K15"}));
-    Balloon::HistoryMsgItem item;
-    ASSERT_TRUE(form->Balloon_S1->History().Record(0, item));
-    EXPECT_EQ(item.id, "Bo");
-    EXPECT_FALSE(form->Balloon_S1->History().Record(1, item));
 }
 
 TEST_F(OperatorsTest, BoxesAndNoticeWindowsOpenAfterTheHandlerInTheOrderTheyCame)

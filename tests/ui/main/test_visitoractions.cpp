@@ -208,6 +208,10 @@ std::u16string NothingPushed()
 {
     return u"与该访客的对话已经结束，没有推送。";
 }
+std::u16string PushedNothingToAColleague()
+{
+    return u"与该访客的对话已经转给其他客服，没有推送。";
+}
 
 // The visitor actions that ask before they act, each on a visitor in the state it needs, pressed as the
 // operator presses them: its tool button, and for the forms the item of the menu that button drops.
@@ -222,6 +226,8 @@ struct AskingAction
     std::string (*visitorOf)(const LMUpMessage&);
     bool asksInABox; // else in an action dialog
     std::u16string (*nothingSent)();
+    // What the box says when a colleague took the chat over meanwhile; none: as above.
+    std::u16string (*nothingSentTaken)() = nullptr;
 };
 
 const AskingAction kAskingActions[] = {
@@ -236,12 +242,13 @@ const AskingAction kAskingActions[] = {
     {"initiate", VISITOR_STATE_SURFER, false, "ToolButtonInitiatedChating", nullptr, LM_U_CMD_INITIATEDCHAT,
      &VisitorOf<InitiatedChat>, true, &StateChanged},
     {"push the questionnaire again", VISITOR_STATE_CHATWITHME, false, "ToolButton_SendQuestionary",
-     "MenuItem_SendQuestionary", LM_U_CMD_SENDQUESTIONARY, &VisitorOf<SendQuestionary>, true, &NothingPushed},
+     "MenuItem_SendQuestionary", LM_U_CMD_SENDQUESTIONARY, &VisitorOf<SendQuestionary>, true, &NothingPushed,
+     &PushedNothingToAColleague},
     {"push the information form again", VISITOR_STATE_CHATWITHME, false, "ToolButton_SendQuestionary",
      "MenuItem_SendCollectInfoTable", LM_U_CMD_SENDCOLLECTINFOTABLE, &VisitorOf<SendCollectInfoTable>, true,
-     &NothingPushed},
+     &NothingPushed, &PushedNothingToAColleague},
     {"push a file", VISITOR_STATE_CHATWITHME, false, "ToolButton_File", nullptr, LM_U_CMD_PUSHFILE,
-     &FileReceiverOf, false, &NothingPushed},
+     &FileReceiverOf, false, &NothingPushed, &PushedNothingToAColleague},
 };
 
 // The actions' dialogs answer OK; "b", chatting with me, writes while they are open.
@@ -365,7 +372,13 @@ TEST_F(ActionWhileOpenTest, AnAnswerThatCanNoLongerGoSaysWhyNothingWasSent)
         agent.SetVisitorState(&v, VISITOR_STATE_SURFER);
     };
     const auto colleagueTakes = [&](Visitor& v) { ColleagueTakesTheChat(v); };
-    std::vector<std::pair<const AskingAction*, std::function<void(Visitor&)>>> cases = {
+    struct Case
+    {
+        const AskingAction* action;
+        std::function<void(Visitor&)> meanwhile;
+        bool taken = false; // the chat passed to a colleague
+    };
+    std::vector<Case> cases = {
         {&kAskingActions[0], [&](Visitor& v) { agent.SetVisitorState(&v, VISITOR_STATE_CLOSING); }},
         {&kAskingActions[2], [&](Visitor& v) { agent.SetVisitorState(&v, VISITOR_STATE_CHATWITHOTHERS); }},
         {&kAskingActions[3], [&](Visitor& v) { agent.SetVisitorState(&v, VISITOR_STATE_WAITFOR); }},
@@ -375,11 +388,11 @@ TEST_F(ActionWhileOpenTest, AnAnswerThatCanNoLongerGoSaysWhyNothingWasSent)
     // chat when it ends.
     for (const AskingAction& action : kAskingActions) {
         if (action.state != VISITOR_STATE_SURFER)
-            cases.emplace_back(&action, chatEnds);
-        cases.emplace_back(&action, colleagueTakes);
+            cases.push_back({&action, chatEnds});
+        cases.push_back({&action, colleagueTakes, true});
     }
     int index = 0;
-    for (const auto& [action, meanwhile] : cases) {
+    for (const auto& [action, meanwhile, taken] : cases) {
         SCOPED_TRACE(std::string(action->name) + " #" + std::to_string(index));
         Visitor* asked = Asked(*action, "a" + std::to_string(index++));
         const std::string askedId = asked->visitorID;
@@ -388,7 +401,8 @@ TEST_F(ActionWhileOpenTest, AnAnswerThatCanNoLongerGoSaysWhyNothingWasSent)
         Kelmaride::Platform::RecordingMessageBox boxes;
         Ask(*action, boxes, [&] { meanwhile(*asked); });
         EXPECT_TRUE(sent.empty());
-        EXPECT_EQ(boxes.Shown().empty() ? u"" : boxes.Shown().back().text, action->nothingSent());
+        const auto says = taken && action->nothingSentTaken != nullptr ? action->nothingSentTaken : action->nothingSent;
+        EXPECT_EQ(boxes.Shown().empty() ? u"" : boxes.Shown().back().text, says());
         // Nothing of it is written into the chat, whoever's it is now.
         asked = agent.FindVisitor(askedId);
         if (asked != nullptr && asked->currentChat != nullptr && asked->currentChat != chatBefore) {

@@ -110,7 +110,7 @@ TEST_F(VisitorPushesLoopbackTest, AFormAskedForAChatThatPassesToAColleagueGoesNo
         PressFormItem(c.item);
         ASSERT_TRUE(taken) << "the colleague never took the chat";
         ASSERT_FALSE(boxes.Shown().empty());
-        EXPECT_EQ(boxes.Shown().back().text, u"与该访客的对话已经结束，没有推送。");
+        EXPECT_EQ(boxes.Shown().back().text, u"与该访客的对话已经转给其他客服，没有推送。");
 
         // A command handed over after the push would have been reaches the server after it.
         const std::size_t marks = RequestsOf(Quorlex::LM_U_CMD_SETSTATUS);
