@@ -281,6 +281,48 @@ TEST_F(SendersTest, ACaptureGoesOnlyToTheChatNotedAtThePress)
     }
 }
 
+// The server answers after the chat passed to a colleague (who keeps its ID): the line about my
+// message, page or file, failed or sent, goes into no chat of hers.
+TEST_F(SendersTest, AnAnswerAfterMyChatPassedToAColleagueWritesNothingIntoHers)
+{
+    TempFolder folder;
+    const std::string file = folder / "a.txt";
+    std::ofstream(file) << "a";
+    Quorlex::Operator* colleague = AddOperator("op2");
+    const struct
+    {
+        const char* what;
+        std::function<void(Visitor*)> send;
+        std::int32_t command;
+        std::int32_t result;
+    } cases[] = {
+        {"message failed", [&](Visitor* v) { agent.SendMsg(v, u"hi", "hi"); }, Quorlex::LM_U_CMD_SENDMSG, 0},
+        {"page failed", [&](Visitor*) { agent.Push(u"http://shop.example/"); }, Quorlex::LM_U_CMD_PUSH, 0},
+        {"file sent", [&](Visitor* v) { agent.PushFileToVisitor(v->visitorID, file); }, Quorlex::LM_U_CMD_PUSHFILE,
+         1},
+        {"capture failed",
+         [&](Visitor* v) { agent.PushCapturePicture(Quorlex::ChatNote::Of(*v), file); }, Quorlex::LM_U_CMD_PUSHFILE,
+         0},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Visitor* visitor = AddVisitor("v" + std::to_string(++round));
+        Select(visitor);
+        agent.SetOneTimeID("7");
+        clock.Advance(6000); // past the page push's interval
+        c.send(visitor);
+        ASSERT_FALSE(sent.empty());
+        ASSERT_EQ(sent.back()->command, c.command);
+        visitor->currentChat->chatOperator = colleague;
+        visitor->state = Quorlex::VISITOR_STATE_CHATWITHOTHERS;
+        const std::size_t lines = visitor->currentChat->GetItems().size();
+        Respond(sent.size() - 1, c.result, "8");
+        EXPECT_EQ(visitor->currentChat->GetItems().size(), lines);
+        sent.clear();
+    }
+}
+
 TEST_F(SendersTest, AMessageToAnotherVisitorIsQueuedWithoutTheCurrentChatEvent)
 {
     Visitor* current = AddVisitor("v1");
