@@ -10,6 +10,7 @@
 #include "app/guardedvalues.h"
 #include "business/agentcontroller.h"
 #include "business/agentevents.h"
+#include "business/chatnote.h"
 #include "comm/http/sessionsource.h"
 #include "platform/messages.h"
 #include "platform/xmldocument.h"
@@ -137,6 +138,7 @@ public:
     // up-command and hands it to the sending thread (the three chat queues first, see SendQueuedMsg),
     // sets the provisional state, writes the transcript line and fires its events. OnUpMessagePosted
     // fires before the hand-over, while the command is still the agent's to read.
+    // Viewing the typing and the typing notice: for the current visitor while its chat is mine.
     void SetViewInstantTyping(bool view);
     void SetStatus(std::int32_t status);
     void Logout();
@@ -171,12 +173,14 @@ public:
     void ConnectivityTest();
     void GetFAQ();
     void GetCannedUrl();
+    // To a visitor (peer type "2") only while its chat is mine.
     void SendFreUFile(const std::string& ptp, const std::string& pid, const std::string& fid, const std::string& fna,
                       std::int32_t fsz);
     void DelFreUFile(const std::string& fileList);
     void GetVisitorInfoUrl();
     // The transcript line is markup the main window built (sanitised here); content goes to the server.
-    void SendMsg(Visitor* visitor, const std::u16string& transcriptHtml, const std::string& content);
+    // Only into my own chat: false, nothing sent or written, for none or a colleague's.
+    bool SendMsg(Visitor* visitor, const std::u16string& transcriptHtml, const std::string& content);
     // An empty operator ID addresses every operator.
     void SendMsgToOperator(const std::string& operatorId, const std::u16string& text);
     void Push(const std::u16string& url);
@@ -190,14 +194,24 @@ public:
     // To the visitor's chat, at most kMaxPushFileBytes. Throws when the file cannot be opened.
     void PushFileToVisitor(const std::string& visitorId, const std::string& path);
     void PushFileToOperator(const std::string& operatorId, const std::string& path);
-    // False when no chat of mine is current: nothing is pushed.
-    bool PushCapturePicture(const std::string& path);
+    enum class CapturePush
+    {
+        Pushed,
+        ChatGone,     // the visitor left, or the chat noted ended
+        NotMyChat,    // the chat noted passed to a colleague
+    };
+    // To the chat noted when the capture began, while it stands and is mine; never to another.
+    CapturePush PushCapturePicture(const ChatNote& chat, const std::string& path);
 
     // The visitor's current visit; a new one beginning at the time given when it has none.
     VisitingActivity* EnsureCurrentVisit(Visitor& visitor, std::int64_t beginTime);
 
     // The visitor's current chat is mine, not a colleague's (one she took over, offered or is monitored in).
+    // Every sender into my own chat passes it; those that act on a colleague's chat by design (the answer
+    // to a transfer, monitoring) say so.
     bool IsMyChat(const Visitor& visitor) const;
+    // The visitor while its chat is the one noted (its ID, "-1" for none, and its operator); none otherwise.
+    Visitor* FindNotedChat(const ChatNote& chat) const;
     // Visitors chatting with me (states 2, 4 and 8).
     std::int32_t GetMyChatCount() const;
     Visitor* FindVisitorByUserId(const std::string& userId) const;
@@ -300,6 +314,8 @@ private:
     // The visitor with the ID when it has a current chat; of mine for the second.
     Visitor* FindVisitorInChat(const std::string& visitorId) const;
     Visitor* FindVisitorInMyChat(const std::string& visitorId) const;
+    // The visitor while its chat has the ID noted, whoever's it is now.
+    Visitor* FindVisitorInNotedChat(const ChatNote& chat) const;
     // The answer to a chat offered to me, accepting or refusing it.
     void AnswerTransfer(const std::string& visitorId, bool accept, bool view, const std::string& reason);
     // OnUpMessagePosted, then the hand-over; a command the sending thread does not take is freed.

@@ -27,6 +27,8 @@ constexpr std::uint32_t kMsPerSecond = 1000;
 constexpr std::int64_t kMaxPushFileBytes = PushFile::kMaxSentFileBytes;
 
 constexpr std::int32_t kPushFileToVisitor = 2;
+// The peer type of a stored file sent to a visitor.
+constexpr char kFileToVisitorPeer[] = "2";
 constexpr std::int32_t kPushActFile = 0;
 constexpr std::int32_t kPushActCapture = 1;
 constexpr std::int32_t kToServerChat = 0;
@@ -86,6 +88,18 @@ bool BusinessAgent::IsMyChat(const Visitor& visitor) const
     return visitor.currentChat && myOperator_ && visitor.currentChat->chatOperator == myOperator_;
 }
 
+Visitor* BusinessAgent::FindVisitorInNotedChat(const ChatNote& chat) const
+{
+    Visitor* visitor = FindVisitor(chat.visitorId);
+    return visitor && visitor->chatID == chat.chatId ? visitor : nullptr;
+}
+
+Visitor* BusinessAgent::FindNotedChat(const ChatNote& chat) const
+{
+    Visitor* visitor = FindVisitorInNotedChat(chat);
+    return visitor && ChatNote::Of(*visitor).operatorId == chat.operatorId ? visitor : nullptr;
+}
+
 bool BusinessAgent::HandOver(std::unique_ptr<LMUpMessage> command)
 {
     const std::int32_t number = command->command;
@@ -131,7 +145,7 @@ void BusinessAgent::SetStateOfOperatorChats(const Operator& op, std::int32_t sta
 
 void BusinessAgent::SetViewInstantTyping(bool view)
 {
-    if (!curVisitor_)
+    if (!MyCurrentChat())
         return;
     PostAndHandOver(std::make_unique<Quorlex::SetViewInstantTyping>(curVisitor_->visitorID, view));
 }
@@ -160,7 +174,7 @@ void BusinessAgent::GetVisitorInfo(const std::string& visitorId)
 
 void BusinessAgent::Typing()
 {
-    if (!curVisitor_)
+    if (!MyCurrentChat())
         return;
     PostAndHandOver(std::make_unique<Quorlex::Typing>(curVisitor_->visitorID));
 }
@@ -182,6 +196,8 @@ Visitor* BusinessAgent::FindVisitorInMyChat(const std::string& visitorId) const
     Visitor* visitor = FindVisitor(visitorId);
     return visitor && IsMyChat(*visitor) ? visitor : nullptr;
 }
+
+// The offer is a colleague's chat by design: the answer goes to her, not through the check of my chats.
 
 void BusinessAgent::TransferChat(const std::string& operatorId, const std::string& reason)
 {
@@ -279,6 +295,7 @@ void BusinessAgent::InitiatedChat(const std::string& visitorId)
     SetVisitorState(visitor, VISITOR_STATE_INITIATING);
 }
 
+// Monitoring acts on a colleague's chats by design: none of the three passes the check of my chats.
 void BusinessAgent::MonitorCurOperator()
 {
     ChattingActivity* chat = CurrentChat();
@@ -350,6 +367,8 @@ void BusinessAgent::GetCannedUrl()
 void BusinessAgent::SendFreUFile(const std::string& ptp, const std::string& pid, const std::string& fid,
                                  const std::string& fna, std::int32_t fsz)
 {
+    if (ptp == kFileToVisitorPeer && !FindVisitorInMyChat(pid))
+        return;
     // The retry thread fetches a one-time ID of its own for it, as a file push does.
     Enqueue(filePushQueue_, std::make_unique<Quorlex::SendFreUFile>(ptp, pid, fid, fna, fsz), false);
 }
@@ -364,14 +383,15 @@ void BusinessAgent::GetVisitorInfoUrl()
     HandOver(std::make_unique<VisitorInfoUrl>());
 }
 
-void BusinessAgent::SendMsg(Visitor* visitor, const std::u16string& transcriptHtml, const std::string& content)
+bool BusinessAgent::SendMsg(Visitor* visitor, const std::u16string& transcriptHtml, const std::string& content)
 {
-    if (!visitor || !visitor->currentChat)
-        return;
+    if (!visitor || !IsMyChat(*visitor))
+        return false;
     Enqueue(sendMsgQueue_, std::make_unique<Quorlex::SendMsg>(visitor->visitorID, content));
     visitor->currentChat->AddOperatorMsg(transcriptHtml, 0);
     if (visitor == curVisitor_)
         OnCurChattingListChanged();
+    return true;
 }
 
 void BusinessAgent::SendMsgToOperator(const std::string& operatorId, const std::u16string& text)
@@ -478,15 +498,18 @@ void BusinessAgent::PushFileToOperator(const std::string& operatorId, const std:
     OnOperatorChattingListChanged();
 }
 
-bool BusinessAgent::PushCapturePicture(const std::string& path)
+BusinessAgent::CapturePush BusinessAgent::PushCapturePicture(const ChatNote& chat, const std::string& path)
 {
-    if (!MyCurrentChat())
-        return false;
-    Enqueue(filePushQueue_, std::make_unique<Quorlex::PushFile>(curVisitor_->visitorID, kPushFileToVisitor, path,
+    Visitor* visitor = FindVisitorInNotedChat(chat);
+    if (!visitor || !visitor->currentChat)
+        return CapturePush::ChatGone;
+    if (!IsMyChat(*visitor) || visitor != FindNotedChat(chat))
+        return CapturePush::NotMyChat;
+    Enqueue(filePushQueue_, std::make_unique<Quorlex::PushFile>(visitor->visitorID, kPushFileToVisitor, path,
                                                                 kPushActCapture, GetOneTimeID(), 0, GetSessionID()));
-    AddChatLine(curVisitor_, ChattingActivity::kSystemNotice,
+    AddChatLine(visitor, ChattingActivity::kSystemNotice,
                 TextAndLink(kSendingCaptureId, kSendingCapture, path) + HtmlHelper::ImageLink(Wide(path)));
-    return true;
+    return CapturePush::Pushed;
 }
 
 std::int32_t BusinessAgent::GetMyChatCount() const

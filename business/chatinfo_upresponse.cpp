@@ -106,8 +106,9 @@ void BusinessAgent::HandleResponse(LMUpMessage& command, std::int32_t result)
         OnOneTimeIdReply(command, result);
         if (result != kFailed)
             break;
-        Visitor* visitor = FindVisitor(message.visitorID);
-        if (visitor && visitor->currentChat) {
+        // My line's failure goes into my chat only: a colleague who took it over keeps its ID.
+        Visitor* visitor = FindVisitorInMyChat(message.visitorID);
+        if (visitor) {
             AddChatLine(visitor, ChattingActivity::kSystemError, FailedContent(message.msgContent));
         } else {
             QuorlexBuilder::GetInstance().GetLoger().Error(kModule, "send msg:" + message.msgContent +
@@ -131,8 +132,8 @@ void BusinessAgent::HandleResponse(LMUpMessage& command, std::int32_t result)
         OnOneTimeIdReply(command, result);
         if (result != kFailed)
             break;
-        Visitor* visitor = FindVisitor(push.visitorID);
-        if (visitor && visitor->currentChat) {
+        Visitor* visitor = FindVisitorInMyChat(push.visitorID);
+        if (visitor) {
             const std::u16string url = Wide(push.msgContent);
             AddChatLine(visitor, ChattingActivity::kSystemError,
                         Language::UserText(kPushFailedId, kPushFailed) + HtmlHelper::Link(url, url));
@@ -298,8 +299,7 @@ void BusinessAgent::OnPushFileResponse(const Quorlex::PushFile& push, std::int32
                                         : TextWith(kCaptureDoneId, kCaptureDone, name);
     }
     if (push.ptp == kPushFileToVisitor) {
-        Visitor* visitor = FindVisitor(push.pid);
-        if (visitor && visitor->currentChat)
+        if (Visitor* visitor = FindVisitorInMyChat(push.pid))
             AddChatLine(visitor, result == kFailed ? ChattingActivity::kSystemError : ChattingActivity::kSystemNotice,
                         line);
     } else if (push.ptp == OPERATOR_TYPE_NORMAL || push.ptp == OPERATOR_TYPE_ADMIN) {

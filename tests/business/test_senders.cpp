@@ -107,7 +107,7 @@ TEST_F(SendersTest, ASenderWhosePreconditionFailsDoesNothing)
         [&] { agent.CloseCurOperator(); },      [&] { agent.Push(u"http://a"); },
         [&] { agent.SendQuestionary(); },       [&] { agent.SendCollectInfoTable(); },
         [&] { agent.PushFile("/no/such/file", 0); },
-        [&] { agent.PushCapturePicture("/no/such/file"); },
+        [&] { agent.PushCapturePicture(Quorlex::ChatNote::Of(*noChat), "/no/such/file"); },
         // Neither needs a current visitor, but a visitor with a chat or a known operator.
         [&] { agent.PickVisitor(nullptr); },    [&] { agent.SendMsg(noChat, u"x", "x"); },
         [&] { agent.PushFileToOperator("nobody", "/no/such/file"); },
@@ -206,7 +206,15 @@ TEST_F(SendersTest, TheSendersOfMyChatLeaveAColleaguesChatAlone)
         {"file", [&](const std::string& v) { agent.PushFileToVisitor(v, file); }},
         {"current file", [&](const std::string&) { agent.PushFile(file, 0); }},
         {"current page", [&](const std::string&) { agent.Push(u"http://shop.example/"); }},
-        {"current capture", [&](const std::string&) { EXPECT_FALSE(agent.PushCapturePicture(file)); }},
+        {"capture",
+         [&](const std::string& v) {
+             EXPECT_EQ(agent.PushCapturePicture(Quorlex::ChatNote::Of(*agent.FindVisitor(v)), file),
+                       Quorlex::BusinessAgent::CapturePush::NotMyChat);
+         }},
+        {"message", [&](const std::string& v) { EXPECT_FALSE(agent.SendMsg(agent.FindVisitor(v), u"hi", "hi")); }},
+        {"current typing", [&](const std::string&) { agent.Typing(); }},
+        {"current typing view", [&](const std::string&) { agent.SetViewInstantTyping(true); }},
+        {"stored file", [&](const std::string& v) { agent.SendFreUFile("2", v, "f1", "a.txt", 1); }},
     };
     Quorlex::Operator* colleague = AddOperator("op2");
     for (const std::int32_t state : {Quorlex::VISITOR_STATE_CHATWITHOTHERS, Quorlex::VISITOR_STATE_TRANSFERTOOTHERS}) {
@@ -222,6 +230,101 @@ TEST_F(SendersTest, TheSendersOfMyChatLeaveAColleaguesChatAlone)
             EXPECT_EQ(hers->state, state);
             sent.clear();
         }
+    }
+}
+
+// The capture button noted A's chat; while the operator draws, the chats change under it.
+TEST_F(SendersTest, ACaptureGoesOnlyToTheChatNotedAtThePress)
+{
+    using Push = Quorlex::BusinessAgent::CapturePush;
+    TempFolder folder;
+    const std::string file = folder / "shot.jpg";
+    std::ofstream(file) << "jpeg";
+    Quorlex::Operator* colleague = AddOperator("op2");
+    const struct
+    {
+        const char* what;
+        std::function<void(Visitor&)> meanwhile;
+        Push expected;
+    } cases[] = {
+        {"another visitor became current", [](Visitor&) {}, Push::Pushed},
+        {"the chat passed to a colleague",
+         [&](Visitor& a) {
+             a.currentChat->chatOperator = colleague;
+             a.state = Quorlex::VISITOR_STATE_CHATWITHOTHERS;
+         },
+         Push::NotMyChat},
+        {"the chat ended", [](Visitor& a) { a.currentChat = nullptr; }, Push::ChatGone},
+        {"the chat ended and another began with me", [](Visitor& a) { a.chatID = u"c2"; }, Push::ChatGone},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string n = std::to_string(++round);
+        Visitor* a = AddVisitor("a" + n);
+        a->chatID = u"c1";
+        Select(a);
+        const Quorlex::ChatNote noted = Quorlex::ChatNote::Of(*a);
+        Visitor* b = AddVisitor("b" + n);
+        Select(b);
+        c.meanwhile(*a);
+        EXPECT_EQ(agent.PushCapturePicture(noted, file), c.expected);
+        EXPECT_TRUE(b->currentChat->GetItems().empty()) << "the current visitor got the picture";
+        if (c.expected == Push::Pushed) {
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(FileReceiverOf(*sent[0]), a->visitorID);
+            EXPECT_TRUE(Contains(LastLine(*a), u"正在传送截屏图片"));
+            Respond(0, 1);
+        } else {
+            EXPECT_TRUE(sent.empty());
+            EXPECT_EQ(agent.QueuedCommandCount(), 0u);
+            if (a->currentChat != nullptr) {
+                EXPECT_TRUE(a->currentChat->GetItems().empty());
+            }
+        }
+        sent.clear();
+    }
+}
+
+// The server answers after the chat passed to a colleague (who keeps its ID): the line about my
+// message, page or file, failed or sent, goes into no chat of hers.
+TEST_F(SendersTest, AnAnswerAfterMyChatPassedToAColleagueWritesNothingIntoHers)
+{
+    TempFolder folder;
+    const std::string file = folder / "a.txt";
+    std::ofstream(file) << "a";
+    Quorlex::Operator* colleague = AddOperator("op2");
+    const struct
+    {
+        const char* what;
+        std::function<void(Visitor*)> send;
+        std::int32_t command;
+        std::int32_t result;
+    } cases[] = {
+        {"message failed", [&](Visitor* v) { agent.SendMsg(v, u"hi", "hi"); }, Quorlex::LM_U_CMD_SENDMSG, 0},
+        {"page failed", [&](Visitor*) { agent.Push(u"http://shop.example/"); }, Quorlex::LM_U_CMD_PUSH, 0},
+        {"file sent", [&](Visitor* v) { agent.PushFileToVisitor(v->visitorID, file); }, Quorlex::LM_U_CMD_PUSHFILE,
+         1},
+        {"capture failed",
+         [&](Visitor* v) { agent.PushCapturePicture(Quorlex::ChatNote::Of(*v), file); }, Quorlex::LM_U_CMD_PUSHFILE,
+         0},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Visitor* visitor = AddVisitor("v" + std::to_string(++round));
+        Select(visitor);
+        agent.SetOneTimeID("7");
+        clock.Advance(6000); // past the page push's interval
+        c.send(visitor);
+        ASSERT_FALSE(sent.empty());
+        ASSERT_EQ(sent.back()->command, c.command);
+        visitor->currentChat->chatOperator = colleague;
+        visitor->state = Quorlex::VISITOR_STATE_CHATWITHOTHERS;
+        const std::size_t lines = visitor->currentChat->GetItems().size();
+        Respond(sent.size() - 1, c.result, "8");
+        EXPECT_EQ(visitor->currentChat->GetItems().size(), lines);
+        sent.clear();
     }
 }
 
@@ -300,7 +403,7 @@ TEST_F(SendersTest, AFileAboveFiveMebibytesIsRefusedWithItsFileClosedAndCaptures
     EXPECT_TRUE(std::filesystem::remove(over));
 
     const std::string capture = make("shot <i>.jpg", 6000000);
-    agent.PushCapturePicture(capture);
+    agent.PushCapturePicture(Quorlex::ChatNote::Of(*visitor), capture);
     agent.PushFile(capture, 1);
     ASSERT_EQ(sent.size(), 1u);
     const auto& picture = dynamic_cast<const Quorlex::PushFile&>(*sent[0]);

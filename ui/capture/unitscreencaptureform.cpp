@@ -84,8 +84,9 @@ void TScreenCaptureForm::SetTip(TScreenCaptureTipForm* tip)
     tip_->SetOnCancel([this] { ActionCancelExecute(); });
 }
 
-void TScreenCaptureForm::StartCapture()
+void TScreenCaptureForm::StartCapture(std::optional<ChatNote> chat)
 {
+    chat_ = std::move(chat);
     selection_ = QRect();
     selecting_ = dragging_ = false;
     jpeg_.reset();
@@ -153,18 +154,33 @@ void TScreenCaptureForm::CloseCapture()
                            Platform::MB_OK | Platform::MB_ICONINFORMATION);
         } else {
             lastFile_ = path;
-            // The chat may have ended while the operator drew: the file stays, and the operator knows.
-            if (agent_ != nullptr && !agent_->PushCapturePicture(path)) {
-                log.Warn("TScreenCaptureForm::FormClose切图", "no chat in progress: " + path + " is kept, not pushed");
-                ShowMessageBox(Language::AppLanguage::GetStringFormat(
-                                   Language::UserText(50480, u"截屏图片已保存为(0)，但没有进行中的对话，未能发送。"),
-                                   QString::fromStdString(path).toStdU16String()),
-                               u"", Platform::MB_OK | Platform::MB_ICONINFORMATION);
-            }
+            PushOrTell(path);
         }
     }
     if (onClosed_)
         onClosed_();
+}
+
+// The chat may have ended or passed to a colleague while the operator drew, and another become current:
+// the file stays, and the operator knows.
+void TScreenCaptureForm::PushOrTell(const std::string& path)
+{
+    if (agent_ == nullptr)
+        return;
+    using Push = BusinessAgent::CapturePush;
+    const Push pushed = chat_ ? agent_->PushCapturePicture(*chat_, path) : Push::ChatGone;
+    if (pushed == Push::Pushed)
+        return;
+    const bool colleagues = pushed == Push::NotMyChat;
+    QuorlexBuilder::GetInstance().GetLoger().Warn(
+        "TScreenCaptureForm::FormClose切图",
+        std::string(colleagues ? "the chat is no longer mine: " : "no chat in progress: ") + path +
+            " is kept, not pushed");
+    const std::u16string text =
+        colleagues ? Language::UserText(50540, u"截屏图片已保存为(0)，但该对话已不再由您接待，未能发送。")
+                   : Language::UserText(50480, u"截屏图片已保存为(0)，但没有进行中的对话，未能发送。");
+    ShowMessageBox(Language::AppLanguage::GetStringFormat(text, QString::fromStdString(path).toStdU16String()), u"",
+                   Platform::MB_OK | Platform::MB_ICONINFORMATION);
 }
 
 bool TScreenCaptureForm::ActionOkEnabled() const

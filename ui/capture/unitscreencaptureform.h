@@ -11,6 +11,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include "business/chatnote.h"
+
 class QAction;
 class QMenu;
 
@@ -26,7 +28,7 @@ QImage GrabPrimaryScreen();
 
 // The screen-capture window: a frozen picture of the whole screen on which the operator draws and
 // moves a red rectangle; sending saves that part as JPEG under "Files\Capture\" and pushes it to the
-// current visitor.
+// chat noted when the capture began.
 class TScreenCaptureForm : public QWidget
 {
     Q_OBJECT
@@ -41,8 +43,9 @@ public:
     // Runs when the capture ends, sent or not: the main window comes back.
     void SetOnClosed(std::function<void()> closed) { onClosed_ = std::move(closed); }
 
-    // FormShow: freezes the screen and shows the window and the tip.
-    void StartCapture();
+    // FormShow: freezes the screen and shows the window and the tip. The picture goes only to the chat
+    // noted as the operator pressed the capture button; without one it is only saved.
+    void StartCapture(std::optional<ChatNote> chat = std::nullopt);
     // FormClose: saves and pushes the picture to send, if any, and hides both windows.
     void CloseCapture();
     void MakeJpeg();
@@ -75,6 +78,8 @@ protected:
 
 private:
     void UpdateActions();
+    // Pushes the saved file to the noted chat; otherwise the operator learns why it stays.
+    void PushOrTell(const std::string& path);
     // The selection in the picture's pixels.
     QRect PictureRect() const;
 
@@ -88,6 +93,7 @@ private:
     QRect area_;
     QPixmap shown_;
     std::optional<std::string> jpeg_;
+    std::optional<ChatNote> chat_;
     QRect selection_;
     bool selecting_ = false;
     bool dragging_ = false;

@@ -115,6 +115,10 @@ void TMainForm::BindVisitorActions()
         if (auto* item = findChild<QAction*>(name))
             connect(item, &QAction::triggered, this, [this, handler = handler] { (this->*handler)(); });
 
+    // The table runs only while the visitor page is shown: a chat that passed to a colleague or came to me
+    // meanwhile sets the input and the actions on return, also when the filter hides its row.
+    connect(AllTabs, &QStackedWidget::currentChanged, this, [this] { OnCurVisitorStateChangedImpl(); });
+
     // The visitor menu opens on the queue's right click.
     connect(PopupMenu_SendUpMessage, &QMenu::aboutToShow, this, [this] { PopupMenu_SendUpMessagePopup(); });
     AdvColumnGrid_Queue->setContextMenuPolicy(Qt::CustomContextMenu);

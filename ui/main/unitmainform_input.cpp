@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cctype>
+#include <optional>
 #include <string_view>
 #include <tuple>
 
@@ -226,9 +227,15 @@ void TMainForm::BindMessageInput()
 
 void TMainForm::AdvToolButton_SendMsgClick()
 {
+    // The chat shown at the press, and only while it is mine: one that passed to a colleague while
+    // another page was shown brings the input in line instead.
     Visitor* visitor = agent_.GetCurVisitor();
     if (visitor == nullptr || !ChatInputOn())
         return;
+    if (!agent_.IsMyChat(*visitor)) {
+        OnCurVisitorStateChangedImpl();
+        return;
+    }
     const std::string text = RichEdit_MsgInput->toPlainText().toStdString();
     const HtmlHelper::TextAttributes attributes = BoxAttributes(RichEdit_MsgInput);
     const std::u16string styled = Platform::Utf8ToUtf16(HtmlHelper::TextToHtml(text, &attributes));
@@ -238,9 +245,7 @@ void TMainForm::AdvToolButton_SendMsgClick()
         Ui::FocusIfPossible(RichEdit_MsgInput);
         return;
     }
-    // Without a chat the agent sends nothing: the text stays for the operator.
-    const bool queued = visitor->currentChat != nullptr;
-    agent_.SendMsg(visitor, styled, HtmlHelper::TextToHtml(text));
+    const bool queued = agent_.SendMsg(visitor, styled, HtmlHelper::TextToHtml(text));
     OnDelBalloonMsgImpl(visitor->visitorID, kBalloonVisitorMessages);
     visitor->unansweredSeconds = -1;
     visitor->hasNewMessage = false;
@@ -524,16 +529,21 @@ void TMainForm::ActionTransferFileToOperatorExecute()
         PushFileSafely([&] { agent_.PushFileToOperator(operatorId, path); });
 }
 
-// The window steps out of the picture first; the capture window brings it back when it closes.
+// The window steps out of the picture first; the capture window brings it back when it closes. The
+// picture is for the chat current at the press, whichever is current when it is sent.
 void TMainForm::ToolButton_CaptureClick()
 {
-    MarkVisitorAnswered(agent_.GetCurVisitor());
+    Visitor* visitor = agent_.GetCurVisitor();
+    MarkVisitorAnswered(visitor);
     if (FCaptureForm.isNull())
         return;
+    std::optional<ChatNote> chat;
+    if (visitor != nullptr)
+        chat = ChatNote::Of(*visitor);
     hide();
-    QTimer::singleShot(kCaptureDelayMs, this, [this] {
+    QTimer::singleShot(kCaptureDelayMs, this, [this, chat] {
         if (!FCaptureForm.isNull())
-            FCaptureForm->StartCapture();
+            FCaptureForm->StartCapture(chat);
     });
 }
 

@@ -20,12 +20,6 @@ using Pair = VisitorActionRules::Pair;
 
 constexpr Pair kBothOff{Switch::Off, Switch::Off};
 
-std::u16string ChatOperatorId(const Visitor& visitor)
-{
-    const ChattingActivity* chat = visitor.currentChat;
-    return chat != nullptr && chat->chatOperator != nullptr ? chat->chatOperator->serverID : std::u16string();
-}
-
 bool StateIn(std::int32_t state, std::initializer_list<std::int32_t> states)
 {
     return std::find(states.begin(), states.end(), state) != states.end();
@@ -132,14 +126,14 @@ bool VisitorActionRules::OthersPresent(const BusinessAgent& agent)
 }
 
 AskedChat::AskedChat(const Visitor& visitor, Need need)
-    : visitorId_(visitor.visitorID), chatId_(visitor.chatID), chatOperatorId_(ChatOperatorId(visitor)), need_(need)
+    : chat_(ChatNote::Of(visitor)), need_(need)
 {
 }
 
 Visitor* AskedChat::Standing(const BusinessAgent& agent) const
 {
-    Visitor* visitor = agent.FindVisitor(visitorId_);
-    if (visitor == nullptr || visitor->chatID != chatId_ || ChatOperatorId(*visitor) != chatOperatorId_)
+    Visitor* visitor = agent.FindNotedChat(chat_);
+    if (visitor == nullptr)
         return nullptr;
     const std::int32_t state = visitor->state;
     bool stands = false;
@@ -166,7 +160,7 @@ Visitor* AskedChat::Standing(const BusinessAgent& agent) const
 
 bool AskedChat::PassedToColleague(const BusinessAgent& agent) const
 {
-    const Visitor* visitor = agent.FindVisitor(visitorId_);
+    const Visitor* visitor = agent.FindVisitor(chat_.visitorId);
     return visitor != nullptr && visitor->currentChat != nullptr && !agent.IsMyChat(*visitor);
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "business/chatnote.h"
 #include "comm/down/loginreceipt.h"
 
 namespace Kelmaride::Quorlex {
@@ -94,13 +95,10 @@ public:
     Visitor* Standing(const BusinessAgent& agent) const;
     // The visitor is still in a chat, and that chat is a colleague's now.
     bool PassedToColleague(const BusinessAgent& agent) const;
-    const std::string& VisitorId() const { return visitorId_; }
+    const std::string& VisitorId() const { return chat_.visitorId; }
 
 private:
-    std::string visitorId_;
-    std::u16string chatId_;
-    // The server ID of the chat's operator; empty without a chat.
-    std::u16string chatOperatorId_;
+    ChatNote chat_;
     Need need_;
 };
 

@@ -381,6 +381,107 @@ TEST_F(MessageInputTest, TextTypedForAChatThatEndsStaysUnderEveryFilterUntilAnot
     }
 }
 
+// With chats with others hidden, the operator types for his chat and turns to another page; meanwhile the
+// chat passes to a colleague or ends. Back on the visitor page the text stays, read-only: neither Send, a
+// send key nor typing sends anything, nor writes into her chat.
+TEST_F(MessageInputTest, AChatThatLeftMeWhileAnotherPageWasShownTakesNothingOnReturn)
+{
+    using Page = void (TMainForm::*)();
+    struct Case
+    {
+        const char* what;
+        Page away;
+        std::function<void(Visitor&)> meanwhile;
+    };
+    ASSERT_NE(Colleague("op2", OPERATOR_STATUS_ONLINE), nullptr);
+    const auto takenBy = [this](Visitor& v, const char* chatId) {
+        auto chat = std::make_unique<ChaterInfo>();
+        chat->vid = Platform::Utf8ToUtf16(v.visitorID);
+        chat->oid = u"op2";
+        chat->mid = Platform::Utf8ToUtf16(chatId);
+        agent.LMDownMessageHandler(std::move(chat));
+    };
+    const auto ended = [this](Visitor& v) {
+        auto left = std::make_unique<PersonLogoutOrNotExistInfo>();
+        left->id = v.visitorID;
+        left->ptp = 2;
+        agent.LMDownMessageHandler(std::move(left));
+    };
+    const auto transferred = [this, takenBy](Visitor& v) {
+        agent.TransferChat(v.visitorID, "op2", "");
+        takenBy(v, "accepted");
+    };
+    const Page operators = &TMainForm::SelectChatWithOperatorTab;
+    const Case cases[] = {
+        {"a colleague takes it over, colleague page shown", operators, [takenBy](Visitor& v) { takenBy(v, "over"); }},
+        {"transferred and accepted, colleague page shown", operators, transferred},
+        {"it ends, colleague page shown", operators, ended},
+        {"a colleague takes it over, visitor page shown", nullptr, [takenBy](Visitor& v) { takenBy(v, "over"); }},
+    };
+    AppConfig::GetFilterConfig().SetViewChatWithOthers(false);
+    form->SetEvaluationDialogs(std::make_unique<ScriptedEvaluation>());
+    form->show();
+    auto* box = form->RichEdit_MsgInput;
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Visitor* mine = Arrive("m" + std::to_string(++round), VISITOR_STATE_CHATWITHME, true);
+        form->ApplyQueueFilter();
+        agent.SetCurVisitor(mine);
+        const QString typed = QStringLiteral("Your refund was approved.");
+        for (const QChar ch : typed)
+            TypeKey(ch);
+        ASSERT_EQ(Box(), typed);
+        ASSERT_TRUE(Enabled("AdvToolButton_SendMsg"));
+
+        if (c.away != nullptr)
+            (form.get()->*c.away)();
+        c.meanwhile(*mine);
+        if (c.away != nullptr)
+            form->SelectChatTab();
+        QApplication::processEvents();
+        ASSERT_EQ(agent.GetCurVisitor(), mine);
+        ASSERT_FALSE(agent.IsMyChat(*mine));
+        EXPECT_EQ(Box(), typed);
+        EXPECT_TRUE(box->isReadOnly());
+        EXPECT_FALSE(Enabled("AdvToolButton_SendMsg"));
+
+        sent.clear();
+        const std::size_t lines = mine->currentChat != nullptr ? mine->currentChat->GetItems().size() : 0;
+        ClickThroughWindow(*form->findChild<QToolButton*>("AdvToolButton_SendMsg"));
+        Key(Qt::Key_Return, Qt::NoModifier);
+        clock.Advance(2 * 1500);
+        TypeKey('x');
+        EXPECT_EQ(Box(), typed);
+        EXPECT_EQ(Count(LM_U_CMD_SENDMSG), 0);
+        EXPECT_EQ(Count(LM_U_CMD_TYPING), 0);
+        EXPECT_EQ(agent.QueuedCommandCount(), 0u);
+        if (mine->currentChat != nullptr) {
+            EXPECT_EQ(mine->currentChat->GetItems().size(), lines) << "a line went into her chat";
+        }
+        agent.SetCurVisitor(nullptr);
+    }
+}
+
+// Send takes the chat shown at the press: one that is no longer mine gets nothing, even while the input
+// has not caught up with it.
+TEST_F(MessageInputTest, SendRefusesAChatThatIsNoLongerMine)
+{
+    Operator* colleague = Colleague("op2", OPERATOR_STATUS_ONLINE);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    Type(QStringLiteral("hello"));
+    ASSERT_TRUE(Enabled("AdvToolButton_SendMsg"));
+    // The chat changes hands without a state event, as between a down-message and its events.
+    visitor->currentChat->chatOperator = colleague;
+    sent.clear();
+    ClickThroughWindow(*form->findChild<QToolButton*>("AdvToolButton_SendMsg"));
+    EXPECT_EQ(Count(LM_U_CMD_SENDMSG), 0);
+    EXPECT_EQ(agent.QueuedCommandCount(), 0u);
+    EXPECT_TRUE(visitor->currentChat->GetItems().empty());
+    EXPECT_EQ(Box(), QStringLiteral("hello"));
+}
+
 // The server's limit holds in both boxes, whatever way the text arrives.
 TEST_F(MessageInputTest, BothBoxesTakeTheServersMaximumLength)
 {
