@@ -376,6 +376,48 @@ TEST_F(CannedFilesTest, TheResultLineGoesToTheChatOfTheVisitorTheFileWentTo)
     EXPECT_EQ(line.find(u"<b>"), std::u16string::npos);
 }
 
+// The answer comes after the chat passed to a colleague (who keeps its ID) or ended: the line
+// about my file goes into no chat of hers and into no other.
+TEST_F(CannedFilesTest, TheResultLineGoesIntoNoChatThatStoppedBeingMine)
+{
+    Operator* colleague = Colleague("op2", OPERATOR_STATUS_ONLINE);
+    const struct
+    {
+        const char* what;
+        std::function<void(Visitor*)> meanwhile;
+        std::int32_t result;
+    } cases[] = {
+        {"taken over, sent", [&](Visitor* v) { v->currentChat->chatOperator = colleague; }, 1},
+        {"taken over, failed", [&](Visitor* v) { v->currentChat->chatOperator = colleague; }, 0},
+        {"transferred, sent",
+         [&](Visitor* v) {
+             v->currentChat->chatOperator = colleague;
+             v->state = VISITOR_STATE_CHATWITHOTHERS;
+         },
+         1},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Visitor* visitor = Arrive("v" + std::to_string(++round), VISITOR_STATE_CHATWITHME, true);
+        Visitor* other = Arrive("w" + std::to_string(round), VISITOR_STATE_CHATWITHME, true);
+        agent.SetCurVisitor(visitor);
+        form->OnFUFImpl(Files({"a.pdf"}));
+        form->RichEdit_MsgInput->setEnabled(true);
+        form->TreeView_FFile->setCurrentItem(form->TreeView_FFile->topLevelItem(0));
+        sent.clear();
+        form->TreeView_FFileDblClick();
+        ASSERT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_SENDFREUFILE});
+        c.meanwhile(visitor);
+        agent.SetCurVisitor(other);
+        const std::size_t lines = visitor->currentChat->GetItems().size();
+        const std::size_t otherLines = other->currentChat->GetItems().size();
+        agent.LMUpResponseHander(std::make_unique<LMUpResponse>(std::move(sent[0]), c.result));
+        EXPECT_EQ(visitor->currentChat->GetItems().size(), lines);
+        EXPECT_EQ(other->currentChat->GetItems().size(), otherLines);
+    }
+}
+
 TEST_F(CannedFilesTest, AnEmptyListShowsThePlaceholderThatNeitherSendsNorDownloads)
 {
     Visitor* visitor = Arrive("v1", VISITOR_STATE_CHATWITHME, true);
