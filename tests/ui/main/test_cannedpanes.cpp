@@ -352,19 +352,24 @@ protected:
         }
         return files;
     }
+    // The visitor's double-click on the only stored file, named as given; the command is in sent.
+    void SendTheFile(Visitor* visitor, const std::string& name)
+    {
+        agent.SetCurVisitor(visitor);
+        form->OnFUFImpl(Files({name}));
+        form->RichEdit_MsgInput->setEnabled(true);
+        form->TreeView_FFile->setCurrentItem(form->TreeView_FFile->topLevelItem(0));
+        sent.clear();
+        form->TreeView_FFileDblClick();
+        ASSERT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_SENDFREUFILE});
+    }
 };
 
 TEST_F(CannedFilesTest, TheResultLineGoesToTheChatOfTheVisitorTheFileWentTo)
 {
     Visitor* first = Arrive("v1", VISITOR_STATE_CHATWITHME, true);
     Visitor* second = Arrive("v2", VISITOR_STATE_CHATWITHME, true);
-    agent.SetCurVisitor(second);
-    form->OnFUFImpl(Files({"<b>price</b>.pdf"}));
-    form->RichEdit_MsgInput->setEnabled(true);
-    form->TreeView_FFile->setCurrentItem(form->TreeView_FFile->topLevelItem(0));
-    sent.clear();
-    form->TreeView_FFileDblClick();
-    ASSERT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_SENDFREUFILE});
+    ASSERT_NO_FATAL_FAILURE(SendTheFile(second, "<b>price</b>.pdf"));
     agent.SetCurVisitor(first);
     const std::size_t firstLines = first->currentChat->GetItems().size();
     const std::size_t secondLines = second->currentChat->GetItems().size();
@@ -401,13 +406,7 @@ TEST_F(CannedFilesTest, TheResultLineGoesIntoNoChatThatStoppedBeingMine)
         SCOPED_TRACE(c.what);
         Visitor* visitor = Arrive("v" + std::to_string(++round), VISITOR_STATE_CHATWITHME, true);
         Visitor* other = Arrive("w" + std::to_string(round), VISITOR_STATE_CHATWITHME, true);
-        agent.SetCurVisitor(visitor);
-        form->OnFUFImpl(Files({"a.pdf"}));
-        form->RichEdit_MsgInput->setEnabled(true);
-        form->TreeView_FFile->setCurrentItem(form->TreeView_FFile->topLevelItem(0));
-        sent.clear();
-        form->TreeView_FFileDblClick();
-        ASSERT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_SENDFREUFILE});
+        ASSERT_NO_FATAL_FAILURE(SendTheFile(visitor, "a.pdf"));
         c.meanwhile(visitor);
         agent.SetCurVisitor(other);
         const std::size_t lines = visitor->currentChat->GetItems().size();
