@@ -570,9 +570,10 @@ void TMainForm::N47Click()
 
 void TMainForm::OnSendFreUFileDoneImpl(const SendFreUFile& command, std::int32_t result)
 {
-    // The answer may come after the operator moved on: the line goes to the visitor it was sent to.
+    // The answer may come after the operator moved on: the line goes to the visitor it was sent to,
+    // and only while the chat is still mine (a colleague who took it over keeps its ID).
     Visitor* visitor = agent_.FindVisitor(command.pid);
-    if (visitor == nullptr || visitor->currentChat == nullptr)
+    if (visitor == nullptr || !agent_.IsMyChat(*visitor))
         return;
     const std::u16string name = Platform::Utf8ToUtf16(EncodeHelper::HtmlEncode(command.fna));
     const std::u16string text = result == 1 ? AgentLines::Format(50299, u"常用文件(0)成功发送给访客", name)

@@ -352,19 +352,24 @@ protected:
         }
         return files;
     }
+    // The visitor's double-click on the only stored file, named as given; the command is in sent.
+    void SendTheFile(Visitor* visitor, const std::string& name)
+    {
+        agent.SetCurVisitor(visitor);
+        form->OnFUFImpl(Files({name}));
+        form->RichEdit_MsgInput->setEnabled(true);
+        form->TreeView_FFile->setCurrentItem(form->TreeView_FFile->topLevelItem(0));
+        sent.clear();
+        form->TreeView_FFileDblClick();
+        ASSERT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_SENDFREUFILE});
+    }
 };
 
 TEST_F(CannedFilesTest, TheResultLineGoesToTheChatOfTheVisitorTheFileWentTo)
 {
     Visitor* first = Arrive("v1", VISITOR_STATE_CHATWITHME, true);
     Visitor* second = Arrive("v2", VISITOR_STATE_CHATWITHME, true);
-    agent.SetCurVisitor(second);
-    form->OnFUFImpl(Files({"<b>price</b>.pdf"}));
-    form->RichEdit_MsgInput->setEnabled(true);
-    form->TreeView_FFile->setCurrentItem(form->TreeView_FFile->topLevelItem(0));
-    sent.clear();
-    form->TreeView_FFileDblClick();
-    ASSERT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_SENDFREUFILE});
+    ASSERT_NO_FATAL_FAILURE(SendTheFile(second, "<b>price</b>.pdf"));
     agent.SetCurVisitor(first);
     const std::size_t firstLines = first->currentChat->GetItems().size();
     const std::size_t secondLines = second->currentChat->GetItems().size();
@@ -374,6 +379,42 @@ TEST_F(CannedFilesTest, TheResultLineGoesToTheChatOfTheVisitorTheFileWentTo)
     const std::u16string line = second->currentChat->GetItems().back().html;
     EXPECT_NE(line.find(u"常用文件&lt;b&gt;price&lt;/b&gt;.pdf成功发送给访客"), std::u16string::npos);
     EXPECT_EQ(line.find(u"<b>"), std::u16string::npos);
+}
+
+// The answer comes after the chat passed to a colleague (who keeps its ID) or ended: the line
+// about my file goes into no chat of hers and into no other.
+TEST_F(CannedFilesTest, TheResultLineGoesIntoNoChatThatStoppedBeingMine)
+{
+    Operator* colleague = Colleague("op2", OPERATOR_STATUS_ONLINE);
+    const struct
+    {
+        const char* what;
+        std::function<void(Visitor*)> meanwhile;
+        std::int32_t result;
+    } cases[] = {
+        {"taken over, sent", [&](Visitor* v) { v->currentChat->chatOperator = colleague; }, 1},
+        {"taken over, failed", [&](Visitor* v) { v->currentChat->chatOperator = colleague; }, 0},
+        {"transferred, sent",
+         [&](Visitor* v) {
+             v->currentChat->chatOperator = colleague;
+             v->state = VISITOR_STATE_CHATWITHOTHERS;
+         },
+         1},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Visitor* visitor = Arrive("v" + std::to_string(++round), VISITOR_STATE_CHATWITHME, true);
+        Visitor* other = Arrive("w" + std::to_string(round), VISITOR_STATE_CHATWITHME, true);
+        ASSERT_NO_FATAL_FAILURE(SendTheFile(visitor, "a.pdf"));
+        c.meanwhile(visitor);
+        agent.SetCurVisitor(other);
+        const std::size_t lines = visitor->currentChat->GetItems().size();
+        const std::size_t otherLines = other->currentChat->GetItems().size();
+        agent.LMUpResponseHander(std::make_unique<LMUpResponse>(std::move(sent[0]), c.result));
+        EXPECT_EQ(visitor->currentChat->GetItems().size(), lines);
+        EXPECT_EQ(other->currentChat->GetItems().size(), otherLines);
+    }
 }
 
 TEST_F(CannedFilesTest, AnEmptyListShowsThePlaceholderThatNeitherSendsNorDownloads)
