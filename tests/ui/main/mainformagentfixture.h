@@ -20,6 +20,8 @@
 #include "business/chatinfo.h"
 #include "business/operator.h"
 #include "business/visitor.h"
+#include "comm/down/personinformation.h"
+#include "comm/down/waitforacceptinfo.h"
 #include "comm/http/httpglobal.h"
 #include "comm/up/lmupcommand.h"
 #include "platform/qt/qtuipump.h"
@@ -144,6 +146,24 @@ protected:
         op->status = status;
         op->type = type;
         return agent.AddOperator(std::move(op));
+    }
+    // The server starts the visitor's chat with the operator named, or hands it to her.
+    void ChatBegins(const std::string& id, const char16_t* operatorId)
+    {
+        auto chat = std::make_unique<ChaterInfo>();
+        chat->vid = Kelmaride::Platform::Utf8ToUtf16(id);
+        chat->vna = chat->vid;
+        chat->vtp = 3;
+        chat->oid = operatorId;
+        chat->mid = u"M" + chat->vid;
+        agent.LMDownMessageHandler(std::move(chat));
+    }
+    void Leaves(const std::string& id, std::int32_t ptp)
+    {
+        auto left = std::make_unique<PersonLogoutOrNotExistInfo>();
+        left->id = id;
+        left->ptp = ptp;
+        agent.LMDownMessageHandler(std::move(left));
     }
     std::vector<std::int32_t> Sent() const
     {

@@ -61,7 +61,7 @@ protected:
     // The colleague's chat with a new visitor, then her offer of it to me, as the server sends them.
     Visitor* Offered(const std::string& id)
     {
-        ChatWith(id, u"op7");
+        ChatBegins(id, u"op7");
         auto offer = std::make_unique<TransferChatInfo>();
         offer->oid = u"op7";
         offer->vid = Platform::Utf8ToUtf16(id);
@@ -74,23 +74,8 @@ protected:
 
 public:
     // The ways of the server the table of ends drives.
-    void ChatWith(const std::string& id, const char16_t* operatorId)
-    {
-        auto chat = std::make_unique<ChaterInfo>();
-        chat->vid = Platform::Utf8ToUtf16(id);
-        chat->vna = chat->vid;
-        chat->vtp = 3;
-        chat->oid = operatorId;
-        chat->mid = u"M" + chat->vid;
-        agent.LMDownMessageHandler(std::move(chat));
-    }
-    void Leaves(const std::string& id, std::int32_t ptp)
-    {
-        auto left = std::make_unique<PersonLogoutOrNotExistInfo>();
-        left->id = id;
-        left->ptp = ptp;
-        agent.LMDownMessageHandler(std::move(left));
-    }
+    using MainFormAgentTest::ChatBegins;
+    using MainFormAgentTest::Leaves;
 
 protected:
     bool InHistory(const std::string& id)
@@ -145,9 +130,9 @@ struct OfferEnd
 
 // Every way an offer ends, whatever is left of its visitor.
 const OfferEnd kOfferEnds[] = {
-    {"taken by another colleague", [](OfferNoticesTest& t, const std::string& id) { t.ChatWith(id, u"op8"); },
+    {"taken by another colleague", [](OfferNoticesTest& t, const std::string& id) { t.ChatBegins(id, u"op8"); },
      kOfferGone},
-    {"taken back", [](OfferNoticesTest& t, const std::string& id) { t.ChatWith(id, u"op7"); }, kOfferGone},
+    {"taken back", [](OfferNoticesTest& t, const std::string& id) { t.ChatBegins(id, u"op7"); }, kOfferGone},
     {"the visitor leaves the site", [](OfferNoticesTest& t, const std::string& id) { t.Leaves(id, kLeftSite); },
      kOfferChatOver},
     {"the chat ends and the visitor is gone",
@@ -162,7 +147,7 @@ TEST_F(OfferNoticesTest, AnEndedOfferLeavesNoNoticeAndAPressOnItSaysSo)
 {
     Visitor* current = Arrive("c", VISITOR_STATE_CHATWITHME, true);
     // Another colleague's offer stands throughout.
-    ChatWith("s", u"op8");
+    ChatBegins("s", u"op8");
     auto standing = std::make_unique<TransferChatInfo>();
     standing->oid = u"op8";
     standing->vid = u"s";

@@ -654,20 +654,6 @@ protected:
     }
     void Browses(const std::string& id) { agent.LMDownMessageHandler(Make<SurferInfo>(id)); }
     void Waits(const std::string& id) { agent.LMDownMessageHandler(Make<WaitForAcceptInfo>(id)); }
-    void ChatBegins(const std::string& id, const char16_t* oid)
-    {
-        auto chat = Make<ChaterInfo>(id);
-        chat->oid = oid;
-        chat->mid = u"M" + chat->vid;
-        agent.LMDownMessageHandler(std::move(chat));
-    }
-    void Leaves(const std::string& id, std::int32_t ptp)
-    {
-        auto left = std::make_unique<PersonLogoutOrNotExistInfo>();
-        left->id = id;
-        left->ptp = ptp;
-        agent.LMDownMessageHandler(std::move(left));
-    }
     void ShowAll()
     {
         AppConfig::FilterConfig& filter = AppConfig::GetFilterConfig();
