@@ -386,6 +386,87 @@ TEST_F(BalloonComponentTest, APressSwallowedAsItsBalloonWentLeavesTheNextPressFr
     }
 }
 
+// A press whose release went to another window, the balloon standing on: the next press starts afresh
+// and acts on what stands there then, whether the first was pressed in the moment after a change or
+// later, and whether the balloon changed in between.
+TEST_F(BalloonComponentTest, APressWhoseReleaseWentElsewhereLeavesTheNextPressFree)
+{
+    QWidget elsewhere;
+    elsewhere.setGeometry(0, 0, 40, 40);
+    elsewhere.show();
+    struct Case
+    {
+        const char* name;
+        std::function<QWidget*()> show; // returns the part pressed
+        bool firstSettled;              // the first press came after the moment
+        std::function<void()> between = [] {};
+        std::vector<Clicked> acted; // what the next press acts on
+        bool standsAfter;
+    };
+    const Case cases[] = {
+        {"dialog balloon, a notice comes up in its place",
+         [this] {
+             Show(7, u"Visitor Anna requests a chat.", "v1");
+             return Dialog().Label1;
+         },
+         true,
+         [this] { Show(16, u"客服 李娜", "op-li", u"在吗"); },
+         {{HistoryMsgKind::OperatorMessage, "op-li"}},
+         false},
+        {"dialog balloon pressed in its first moment",
+         [this] {
+             Show(7, u"Visitor Anna requests a chat.", "v1");
+             return Dialog().Label1;
+         },
+         false,
+         [] {},
+         {{HistoryMsgKind::Waiting, "v1"}},
+         false},
+        {"history row pressed in its first moment",
+         [this] {
+             Show(11, u"访客 Carl", "v2", u"hello");
+             balloons->ShowHistoryWnd();
+             return History().Panels[0];
+         },
+         false,
+         [] {},
+         {{HistoryMsgKind::VisitorMessage, "v2"}},
+         false},
+        {"common balloon pressed in its first moment",
+         [this] {
+             Show(12, u"trail", "v1", u"page");
+             return balloons->Common()->Label3;
+         },
+         false,
+         [] {},
+         {},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        balloons = std::make_unique<Balloon_S>([this] { return target; }, [] { return QRect(); });
+        clicks.clear();
+        QWidget* part = c.show();
+        QWidget* window = part->window();
+        ASSERT_TRUE(window->isVisible());
+        if (c.firstSettled)
+            Settle(window);
+        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, part->mapTo(window, part->rect().center()));
+        QTest::mouseRelease(elsewhere.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCoreApplication::sendPostedEvents();
+        Deliver();
+        ASSERT_TRUE(clicks.empty());
+        ASSERT_TRUE(window->isVisible());
+        c.between();
+        Settle(window);
+        ClickThroughWindow(part);
+        QCoreApplication::sendPostedEvents();
+        Deliver();
+        EXPECT_EQ(clicks, c.acted);
+        EXPECT_EQ(window->isVisible(), c.standsAfter);
+    }
+}
+
 // A press that comes right after the balloon under it appeared, moved or changed was aimed at what
 // stood there before: it does nothing, and the balloon stays to be read. A moment later it acts.
 TEST_F(BalloonComponentTest, APressRightAfterABalloonShowedMovedOrChangedDoesNothing)
