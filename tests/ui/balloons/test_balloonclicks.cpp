@@ -327,33 +327,39 @@ TEST_F(BalloonComponentTest, EveryNoticeShowsWithinTheMomentFromItsOwnArrival)
     QCursor::setPos(0, 0);
 }
 
-// A press in the moment after a change is swallowed; when its balloon goes before the release, the
-// release lands elsewhere. The next press on a balloon that has stood still acts.
-TEST_F(BalloonComponentTest, APressSwallowedAsItsBalloonWentLeavesTheNextPressFree)
+// A press whose release went to another window leaves the next press on the balloon free: it starts
+// afresh and acts on what stands there then. The release went elsewhere because the pressed balloon went
+// (closed by the program, faded, closed by a system notice), or it just did while the balloon stood on,
+// pressed in its first moment or later, and changed afterwards or not.
+TEST_F(BalloonComponentTest, APressWhoseReleaseWentElsewhereLeavesTheNextPressFree)
 {
     QWidget elsewhere;
     elsewhere.setGeometry(0, 0, 40, 40);
     elsewhere.show();
+    const auto request = [this] {
+        Show(7, u"Visitor Anna requests a chat.", "v1");
+        return static_cast<QWidget*>(Dialog().Label1);
+    };
     struct Case
     {
         const char* name;
         std::function<QWidget*()> show; // returns the part pressed
-        std::function<void()> go;
-        std::vector<Clicked> acted;
+        bool pressSettled;              // the first press came after the moment
+        bool balloonGoes;               // the balloon goes before the release, shown again after it
+        std::function<void()> go;       // before the release when the balloon goes, after it otherwise
+        std::vector<Clicked> acted;     // what the next press acts on
     };
     const Case cases[] = {
         {"dialog balloon closed by the program",
-         [this] {
-             Show(7, u"Visitor Anna requests a chat.", "v1");
-             return Dialog().Label1;
-         },
+         request,
+         false,
+         true,
          [this] { balloons->CloseOtherWnd(-1); },
          {{HistoryMsgKind::Waiting, "v1"}}},
         {"dialog balloon faded out",
-         [this] {
-             Show(7, u"Visitor Anna requests a chat.", "v1");
-             return Dialog().Label1;
-         },
+         request,
+         false,
+         true,
          [this] {
              Fire(Dialog().findChild<QTimer*>("Timer1"));
              Fire(Dialog().findChild<QTimer*>("Timer2"), 10);
@@ -362,9 +368,38 @@ TEST_F(BalloonComponentTest, APressSwallowedAsItsBalloonWentLeavesTheNextPressFr
         {"common balloon closed by a system notice",
          [this] {
              Show(12, u"trail", "v1", u"page");
-             return balloons->Common()->Label3;
+             return static_cast<QWidget*>(balloons->Common()->Label3);
          },
+         false,
+         true,
          [this] { Show(-1, u"server notice", ""); },
+         {}},
+        {"dialog balloon standing, a notice comes up in its place",
+         request,
+         true,
+         false,
+         [this] { Show(16, u"客服 李娜", "op-li", u"在吗"); },
+         {{HistoryMsgKind::OperatorMessage, "op-li"}}},
+        {"dialog balloon standing, pressed in its first moment", request, false, false, [] {},
+         {{HistoryMsgKind::Waiting, "v1"}}},
+        {"history row standing, pressed in its first moment",
+         [this] {
+             Show(11, u"访客 Carl", "v2", u"hello");
+             balloons->ShowHistoryWnd();
+             return static_cast<QWidget*>(History().Panels[0]);
+         },
+         false,
+         false,
+         [] {},
+         {{HistoryMsgKind::VisitorMessage, "v2"}}},
+        {"common balloon standing, pressed in its first moment",
+         [this] {
+             Show(12, u"trail", "v1", u"page");
+             return static_cast<QWidget*>(balloons->Common()->Label3);
+         },
+         false,
+         false,
+         [] {},
          {}},
     };
     for (const Case& c : cases) {
@@ -373,97 +408,29 @@ TEST_F(BalloonComponentTest, APressSwallowedAsItsBalloonWentLeavesTheNextPressFr
         clicks.clear();
         QWidget* part = c.show();
         QWidget* window = part->window();
-        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, part->mapTo(window, part->rect().center()));
-        c.go();
-        ASSERT_FALSE(window->isVisible());
-        QTest::mouseRelease(elsewhere.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
-        c.show();
-        Settle(window);
-        ClickThroughWindow(part);
-        Deliver();
-        EXPECT_EQ(clicks, c.acted);
-        EXPECT_FALSE(window->isVisible());
-    }
-}
-
-// A press whose release went to another window, the balloon standing on: the next press starts afresh
-// and acts on what stands there then, whether the first was pressed in the moment after a change or
-// later, and whether the balloon changed in between.
-TEST_F(BalloonComponentTest, APressWhoseReleaseWentElsewhereLeavesTheNextPressFree)
-{
-    QWidget elsewhere;
-    elsewhere.setGeometry(0, 0, 40, 40);
-    elsewhere.show();
-    struct Case
-    {
-        const char* name;
-        std::function<QWidget*()> show; // returns the part pressed
-        bool firstSettled;              // the first press came after the moment
-        std::function<void()> between = [] {};
-        std::vector<Clicked> acted; // what the next press acts on
-        bool standsAfter;
-    };
-    const Case cases[] = {
-        {"dialog balloon, a notice comes up in its place",
-         [this] {
-             Show(7, u"Visitor Anna requests a chat.", "v1");
-             return Dialog().Label1;
-         },
-         true,
-         [this] { Show(16, u"客服 李娜", "op-li", u"在吗"); },
-         {{HistoryMsgKind::OperatorMessage, "op-li"}},
-         false},
-        {"dialog balloon pressed in its first moment",
-         [this] {
-             Show(7, u"Visitor Anna requests a chat.", "v1");
-             return Dialog().Label1;
-         },
-         false,
-         [] {},
-         {{HistoryMsgKind::Waiting, "v1"}},
-         false},
-        {"history row pressed in its first moment",
-         [this] {
-             Show(11, u"访客 Carl", "v2", u"hello");
-             balloons->ShowHistoryWnd();
-             return History().Panels[0];
-         },
-         false,
-         [] {},
-         {{HistoryMsgKind::VisitorMessage, "v2"}},
-         false},
-        {"common balloon pressed in its first moment",
-         [this] {
-             Show(12, u"trail", "v1", u"page");
-             return balloons->Common()->Label3;
-         },
-         false,
-         [] {},
-         {},
-         false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        balloons = std::make_unique<Balloon_S>([this] { return target; }, [] { return QRect(); });
-        clicks.clear();
-        QWidget* part = c.show();
-        QWidget* window = part->window();
-        ASSERT_TRUE(window->isVisible());
-        if (c.firstSettled)
+        if (c.pressSettled)
             Settle(window);
         QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, part->mapTo(window, part->rect().center()));
+        if (c.balloonGoes) {
+            c.go();
+            ASSERT_FALSE(window->isVisible());
+        }
         QTest::mouseRelease(elsewhere.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
         QCoreApplication::sendPostedEvents();
         Deliver();
         ASSERT_TRUE(clicks.empty());
-        ASSERT_TRUE(window->isVisible());
-        c.between();
+        if (c.balloonGoes) {
+            c.show();
+        } else {
+            ASSERT_TRUE(window->isVisible());
+            c.go();
+        }
         Settle(window);
         ClickThroughWindow(part);
         QCoreApplication::sendPostedEvents();
         Deliver();
         EXPECT_EQ(clicks, c.acted);
-        EXPECT_EQ(window->isVisible(), c.standsAfter);
+        EXPECT_FALSE(window->isVisible());
     }
 }
 
