@@ -521,11 +521,11 @@ TEST_F(BalloonComponentTest, AReleaseActsOnlyOnTheNoticePressedWhileItStillStand
         bool cameToRead; // the pointer moved onto the balloon after it came up, so notices wait
         std::function<void()> whileDown;
         std::vector<Clicked> released; // what the release acts on
-        bool messageAfter;             // the colleague's message is on screen once the button is up
+        const char* shownAfter;        // what is on screen once the button is up; none when gone
     };
     const Case cases[] = {
-        {"a notice arrives", false, colleagueWrites, {request}, true},
-        {"a notice arrives while the pointer reads", true, colleagueWrites, {request}, true},
+        {"a notice arrives", false, colleagueWrites, {request}, "op-li"},
+        {"a notice arrives while the pointer reads", true, colleagueWrites, {request}, "op-li"},
         {"the wait of a held notice ends",
          true,
          [&] {
@@ -533,7 +533,7 @@ TEST_F(BalloonComponentTest, AReleaseActsOnlyOnTheNoticePressedWhileItStillStand
              Fire(Dialog().findChild<QTimer*>("Timer_Hold"));
          },
          {request},
-         true},
+         "op-li"},
         {"the pointer leaves with the button down",
          true,
          [&] {
@@ -543,7 +543,7 @@ TEST_F(BalloonComponentTest, AReleaseActsOnlyOnTheNoticePressedWhileItStillStand
              QCursor::setPos(Dialog().Label1->mapToGlobal(Dialog().Label1->rect().center()));
          },
          {request},
-         true},
+         "op-li"},
         {"it fades out",
          false,
          [&] {
@@ -551,7 +551,12 @@ TEST_F(BalloonComponentTest, AReleaseActsOnlyOnTheNoticePressedWhileItStillStand
              Fire(Dialog().findChild<QTimer*>("Timer2"), 10);
          },
          {},
-         false},
+         nullptr},
+        {"it moves",
+         false,
+         [&] { Dialog().PlaceAt(Dialog().pos() + QPoint(0, -20)); },
+         {},
+         "v1"},
         {"its matter ends",
          false,
          [&] {
@@ -559,7 +564,7 @@ TEST_F(BalloonComponentTest, AReleaseActsOnlyOnTheNoticePressedWhileItStillStand
              balloons->EndMatter(HistoryMsgKind::Waiting, "v1");
          },
          {},
-         true},
+         "op-li"},
         {"a system notice takes its place",
          false,
          [&] {
@@ -567,7 +572,7 @@ TEST_F(BalloonComponentTest, AReleaseActsOnlyOnTheNoticePressedWhileItStillStand
              Show(-1, u"server notice", "");
          },
          {},
-         true},
+         "op-li"},
         {"the program closes it",
          false,
          [&] {
@@ -575,7 +580,7 @@ TEST_F(BalloonComponentTest, AReleaseActsOnlyOnTheNoticePressedWhileItStillStand
              balloons->CloseOtherWnd(-1);
          },
          {},
-         true},
+         "op-li"},
         {"the session is lost",
          false,
          [&] {
@@ -583,7 +588,7 @@ TEST_F(BalloonComponentTest, AReleaseActsOnlyOnTheNoticePressedWhileItStillStand
              balloons->Clear();
          },
          {},
-         false},
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -607,11 +612,11 @@ TEST_F(BalloonComponentTest, AReleaseActsOnlyOnTheNoticePressedWhileItStillStand
         QCoreApplication::sendPostedEvents();
         Deliver();
         EXPECT_EQ(clicks, c.released);
-        EXPECT_EQ(Dialog().isVisible(), c.messageAfter);
-        if (!c.messageAfter || !Dialog().isVisible())
+        EXPECT_EQ(Dialog().isVisible(), c.shownAfter != nullptr);
+        if (c.shownAfter == nullptr || !Dialog().isVisible())
             continue;
-        EXPECT_EQ(Dialog().Record().id, "op-li");
-        // What came up stands still for its moment, then a press acts on it.
+        EXPECT_EQ(Dialog().Record().id, c.shownAfter);
+        // What stands then is still for its moment, then a press acts on it.
         clicks.clear();
         ClickThroughWindow(Dialog().Label1);
         Deliver();
@@ -619,7 +624,7 @@ TEST_F(BalloonComponentTest, AReleaseActsOnlyOnTheNoticePressedWhileItStillStand
         Settle(&Dialog());
         ClickThroughWindow(Dialog().Label1);
         Deliver();
-        EXPECT_EQ(clicks, std::vector<Clicked>{message});
+        EXPECT_EQ(clicks, std::vector<Clicked>{Dialog().Record().id == "v1" ? request : message});
     }
     QCursor::setPos(0, 0);
 }
