@@ -491,7 +491,13 @@ private:
         return lineBreak;
     }
 
-    void Boundary() { breakDue_ = breakDue_ || lineOpen_; }
+    // A block begins or ends: what follows starts a line once its break is shown.
+    void Boundary()
+    {
+        breakDue_ = breakDue_ || lineOpen_;
+        if (breakDue_)
+            StartLine();
+    }
 
     // An element added to the line, and the line break put before it if one was due.
     struct Opened
@@ -584,6 +590,12 @@ private:
     void EndShownLine()
     {
         lineOpen_ = false;
+        StartLine();
+    }
+
+    // Tabs and blanks of preformatted text count from the start of the line.
+    void StartLine()
+    {
         pre_.column = 0;
         pre_.blankBefore = true;
     }

@@ -251,6 +251,10 @@ TEST(XmlSanitizer, AnOrdinaryLineKeepsEveryWordAndItsLineBreaks)
         {"a<xmp>\nif (x &lt; 1)\n <b>y</b></xmp>z", "a<br/><br/>if (x &lt; 1)<br/>\u00a0y<br/>z"},
         {"<plaintext>a  b\nc</plaintext>", "a\u00a0\u00a0b<br/>c"},
         {"Addr: <textarea>\n1 Main St\nSpringfield</textarea> ok", "Addr: 1 Main St<br/>Springfield ok"},
+        // A block inside starts a line of its own: its tabs and leading blanks count from there.
+        {"<pre>ab<div>\tc</div><p> d</p>ef<div><b>\tg</b></div></pre>",
+         "ab<br/>\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0c<br/>\u00a0d<br/>ef<br/>"
+         "<b>\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0g</b>"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(XmlSanitizer::Sanitize("<chat xmlns:x=\"urn:x\"><m who=\"v\">" + c.line + "</m></chat>"),

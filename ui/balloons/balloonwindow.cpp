@@ -55,13 +55,18 @@ protected:
     {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonDblClick: {
+            // The first button down starts a press afresh, also after a release the window never saw.
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (!down_ || mouse->buttons() == mouse->button()) {
+                swallowing_ = false;
+                intact_ = true;
+            }
             if (settle_->isActive())
                 swallowing_ = true;
-            if (!down_)
-                intact_ = true;
             down_ = true;
             return swallowing_;
+        }
         case QEvent::MouseButtonRelease: {
             const bool swallow = swallowing_ || !down_ || !intact_;
             if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) {

@@ -327,33 +327,39 @@ TEST_F(BalloonComponentTest, EveryNoticeShowsWithinTheMomentFromItsOwnArrival)
     QCursor::setPos(0, 0);
 }
 
-// A press in the moment after a change is swallowed; when its balloon goes before the release, the
-// release lands elsewhere. The next press on a balloon that has stood still acts.
-TEST_F(BalloonComponentTest, APressSwallowedAsItsBalloonWentLeavesTheNextPressFree)
+// A press whose release went to another window leaves the next press on the balloon free: it starts
+// afresh and acts on what stands there then. The release went elsewhere because the pressed balloon went
+// (closed by the program, faded, closed by a system notice), or it just did while the balloon stood on,
+// pressed in its first moment or later, and changed afterwards or not.
+TEST_F(BalloonComponentTest, APressWhoseReleaseWentElsewhereLeavesTheNextPressFree)
 {
     QWidget elsewhere;
     elsewhere.setGeometry(0, 0, 40, 40);
     elsewhere.show();
+    const auto request = [this] {
+        Show(7, u"Visitor Anna requests a chat.", "v1");
+        return static_cast<QWidget*>(Dialog().Label1);
+    };
     struct Case
     {
         const char* name;
         std::function<QWidget*()> show; // returns the part pressed
-        std::function<void()> go;
-        std::vector<Clicked> acted;
+        bool pressSettled;              // the first press came after the moment
+        bool balloonGoes;               // the balloon goes before the release, shown again after it
+        std::function<void()> go;       // before the release when the balloon goes, after it otherwise
+        std::vector<Clicked> acted;     // what the next press acts on
     };
     const Case cases[] = {
         {"dialog balloon closed by the program",
-         [this] {
-             Show(7, u"Visitor Anna requests a chat.", "v1");
-             return Dialog().Label1;
-         },
+         request,
+         false,
+         true,
          [this] { balloons->CloseOtherWnd(-1); },
          {{HistoryMsgKind::Waiting, "v1"}}},
         {"dialog balloon faded out",
-         [this] {
-             Show(7, u"Visitor Anna requests a chat.", "v1");
-             return Dialog().Label1;
-         },
+         request,
+         false,
+         true,
          [this] {
              Fire(Dialog().findChild<QTimer*>("Timer1"));
              Fire(Dialog().findChild<QTimer*>("Timer2"), 10);
@@ -362,9 +368,38 @@ TEST_F(BalloonComponentTest, APressSwallowedAsItsBalloonWentLeavesTheNextPressFr
         {"common balloon closed by a system notice",
          [this] {
              Show(12, u"trail", "v1", u"page");
-             return balloons->Common()->Label3;
+             return static_cast<QWidget*>(balloons->Common()->Label3);
          },
+         false,
+         true,
          [this] { Show(-1, u"server notice", ""); },
+         {}},
+        {"dialog balloon standing, a notice comes up in its place",
+         request,
+         true,
+         false,
+         [this] { Show(16, u"客服 李娜", "op-li", u"在吗"); },
+         {{HistoryMsgKind::OperatorMessage, "op-li"}}},
+        {"dialog balloon standing, pressed in its first moment", request, false, false, [] {},
+         {{HistoryMsgKind::Waiting, "v1"}}},
+        {"history row standing, pressed in its first moment",
+         [this] {
+             Show(11, u"访客 Carl", "v2", u"hello");
+             balloons->ShowHistoryWnd();
+             return static_cast<QWidget*>(History().Panels[0]);
+         },
+         false,
+         false,
+         [] {},
+         {{HistoryMsgKind::VisitorMessage, "v2"}}},
+        {"common balloon standing, pressed in its first moment",
+         [this] {
+             Show(12, u"trail", "v1", u"page");
+             return static_cast<QWidget*>(balloons->Common()->Label3);
+         },
+         false,
+         false,
+         [] {},
          {}},
     };
     for (const Case& c : cases) {
@@ -373,13 +408,26 @@ TEST_F(BalloonComponentTest, APressSwallowedAsItsBalloonWentLeavesTheNextPressFr
         clicks.clear();
         QWidget* part = c.show();
         QWidget* window = part->window();
+        if (c.pressSettled)
+            Settle(window);
         QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, part->mapTo(window, part->rect().center()));
-        c.go();
-        ASSERT_FALSE(window->isVisible());
+        if (c.balloonGoes) {
+            c.go();
+            ASSERT_FALSE(window->isVisible());
+        }
         QTest::mouseRelease(elsewhere.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
-        c.show();
+        QCoreApplication::sendPostedEvents();
+        Deliver();
+        ASSERT_TRUE(clicks.empty());
+        if (c.balloonGoes) {
+            c.show();
+        } else {
+            ASSERT_TRUE(window->isVisible());
+            c.go();
+        }
         Settle(window);
         ClickThroughWindow(part);
+        QCoreApplication::sendPostedEvents();
         Deliver();
         EXPECT_EQ(clicks, c.acted);
         EXPECT_FALSE(window->isVisible());
@@ -473,11 +521,11 @@ TEST_F(BalloonComponentTest, AReleaseActsOnlyOnTheNoticePressedWhileItStillStand
         bool cameToRead; // the pointer moved onto the balloon after it came up, so notices wait
         std::function<void()> whileDown;
         std::vector<Clicked> released; // what the release acts on
-        bool messageAfter;             // the colleague's message is on screen once the button is up
+        const char* shownAfter;        // what is on screen once the button is up; none when gone
     };
     const Case cases[] = {
-        {"a notice arrives", false, colleagueWrites, {request}, true},
-        {"a notice arrives while the pointer reads", true, colleagueWrites, {request}, true},
+        {"a notice arrives", false, colleagueWrites, {request}, "op-li"},
+        {"a notice arrives while the pointer reads", true, colleagueWrites, {request}, "op-li"},
         {"the wait of a held notice ends",
          true,
          [&] {
@@ -485,7 +533,7 @@ TEST_F(BalloonComponentTest, AReleaseActsOnlyOnTheNoticePressedWhileItStillStand
              Fire(Dialog().findChild<QTimer*>("Timer_Hold"));
          },
          {request},
-         true},
+         "op-li"},
         {"the pointer leaves with the button down",
          true,
          [&] {
@@ -495,7 +543,7 @@ TEST_F(BalloonComponentTest, AReleaseActsOnlyOnTheNoticePressedWhileItStillStand
              QCursor::setPos(Dialog().Label1->mapToGlobal(Dialog().Label1->rect().center()));
          },
          {request},
-         true},
+         "op-li"},
         {"it fades out",
          false,
          [&] {
@@ -503,7 +551,12 @@ TEST_F(BalloonComponentTest, AReleaseActsOnlyOnTheNoticePressedWhileItStillStand
              Fire(Dialog().findChild<QTimer*>("Timer2"), 10);
          },
          {},
-         false},
+         nullptr},
+        {"it moves",
+         false,
+         [&] { Dialog().PlaceAt(Dialog().pos() + QPoint(0, -20)); },
+         {},
+         "v1"},
         {"its matter ends",
          false,
          [&] {
@@ -511,7 +564,7 @@ TEST_F(BalloonComponentTest, AReleaseActsOnlyOnTheNoticePressedWhileItStillStand
              balloons->EndMatter(HistoryMsgKind::Waiting, "v1");
          },
          {},
-         true},
+         "op-li"},
         {"a system notice takes its place",
          false,
          [&] {
@@ -519,7 +572,7 @@ TEST_F(BalloonComponentTest, AReleaseActsOnlyOnTheNoticePressedWhileItStillStand
              Show(-1, u"server notice", "");
          },
          {},
-         true},
+         "op-li"},
         {"the program closes it",
          false,
          [&] {
@@ -527,7 +580,7 @@ TEST_F(BalloonComponentTest, AReleaseActsOnlyOnTheNoticePressedWhileItStillStand
              balloons->CloseOtherWnd(-1);
          },
          {},
-         true},
+         "op-li"},
         {"the session is lost",
          false,
          [&] {
@@ -535,7 +588,7 @@ TEST_F(BalloonComponentTest, AReleaseActsOnlyOnTheNoticePressedWhileItStillStand
              balloons->Clear();
          },
          {},
-         false},
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -559,11 +612,11 @@ TEST_F(BalloonComponentTest, AReleaseActsOnlyOnTheNoticePressedWhileItStillStand
         QCoreApplication::sendPostedEvents();
         Deliver();
         EXPECT_EQ(clicks, c.released);
-        EXPECT_EQ(Dialog().isVisible(), c.messageAfter);
-        if (!c.messageAfter || !Dialog().isVisible())
+        EXPECT_EQ(Dialog().isVisible(), c.shownAfter != nullptr);
+        if (c.shownAfter == nullptr || !Dialog().isVisible())
             continue;
-        EXPECT_EQ(Dialog().Record().id, "op-li");
-        // What came up stands still for its moment, then a press acts on it.
+        EXPECT_EQ(Dialog().Record().id, c.shownAfter);
+        // What stands then is still for its moment, then a press acts on it.
         clicks.clear();
         ClickThroughWindow(Dialog().Label1);
         Deliver();
@@ -571,7 +624,7 @@ TEST_F(BalloonComponentTest, AReleaseActsOnlyOnTheNoticePressedWhileItStillStand
         Settle(&Dialog());
         ClickThroughWindow(Dialog().Label1);
         Deliver();
-        EXPECT_EQ(clicks, std::vector<Clicked>{message});
+        EXPECT_EQ(clicks, std::vector<Clicked>{Dialog().Record().id == "v1" ? request : message});
     }
     QCursor::setPos(0, 0);
 }
