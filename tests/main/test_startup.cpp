@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 
 #include "platform/instancelock.h"
+#include "support/patience.h"
 #include "support/scopedenv.h"
 #include "support/tempfolder.h"
 
@@ -64,14 +65,17 @@ protected:
         return s.str();
     }
 
+    // A client starting under a sanitizer on a loaded machine takes its time: wait for the event, not a
+    // count of naps.
     template <typename Condition> static bool WaitFor(Condition condition)
     {
-        for (auto waited = 0ms; waited < 20s; waited += 20ms) {
-            if (condition())
-                return true;
+        const auto deadline = std::chrono::steady_clock::now() + kEventPatience;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
             std::this_thread::sleep_for(20ms);
         }
-        return false;
+        return true;
     }
 
     static constexpr char kInstanceName[] = "http://chat.quorlex.example/quorlex" QUORLEX_PRODUCT_VERSION;
