@@ -212,6 +212,10 @@ public:
     bool IsMyChat(const Visitor& visitor) const;
     // The visitor while its chat is the one noted (its ID, "-1" for none, and its operator); none otherwise.
     Visitor* FindNotedChat(const ChatNote& chat) const;
+    // The line an answer writes, into the visitor's chat the command was sent for while that chat stands and
+    // is mine; otherwise into no chat (her next chat with me included), and the log says so. True when written.
+    bool AddAnswerLine(const LMUpMessage& command, const std::string& visitorId, std::int32_t kind,
+                       const std::u16string& html);
     // Visitors chatting with me (states 2, 4 and 8).
     std::int32_t GetMyChatCount() const;
     Visitor* FindVisitorByUserId(const std::string& userId) const;
@@ -307,6 +311,8 @@ private:
 
     // The current visitor's current chat; null when either is missing.
     ChattingActivity* CurrentChat() const;
+    // The operator of the current visitor's current chat; null when there is none.
+    Operator* CurrentChatOperator() const;
     // The current visitor's current chat when it is mine.
     ChattingActivity* MyCurrentChat() const;
     // The current visitor's ID; empty without one.
@@ -314,6 +320,8 @@ private:
     // The visitor with the ID when it has a current chat; of mine for the second.
     Visitor* FindVisitorInChat(const std::string& visitorId) const;
     Visitor* FindVisitorInMyChat(const std::string& visitorId) const;
+    // The visitor while her current chat is mine and the one the command was sent for.
+    Visitor* FindMyChatSentFor(const LMUpMessage& command, const std::string& visitorId) const;
     // The visitor while its chat has the ID noted, whoever's it is now.
     Visitor* FindVisitorInNotedChat(const ChatNote& chat) const;
     // The answer to a chat offered to me, accepting or refusing it.
@@ -330,7 +338,21 @@ private:
     // The visitors of the current chats of the current chat's operator, by ID, for the monitoring senders.
     std::vector<std::string> VisitorsOfOperatorChats(const Operator& op) const;
     void SetStateOfOperatorChats(const Operator& op, std::int32_t state);
-    void BackToPreviousState(Visitor* visitor);
+    // Monitoring, its end or closing a colleague: the command noted with the provisional state it gives the
+    // visitor of each of her chats, then that state given.
+    void SendOnOperatorChats(const Operator& op, std::unique_ptr<LMUpMessage> command, std::int32_t state);
+    // Hands the command over noted with the visitor's chat and the provisional state it gives her, then gives it.
+    void SendProvisional(Visitor& visitor, std::unique_ptr<LMUpMessage> command, std::int32_t state);
+    // The visitor while she stands as the command left her: in the provisional state it set, in the chat it was
+    // sent for. The server's news since (a colleague's pick, her chat ending or passing on) ends that.
+    Visitor* FindAsSent(const LMUpMessage& command, const std::string& visitorId) const;
+    // The state an answer gives the visitor, only while she stands as the command left her; otherwise the
+    // server's news stands, and the log says so. A failure puts her back to the state the command replaced.
+    void Settle(const LMUpMessage& command, const std::string& visitorId, std::int32_t state);
+    void PutBack(const LMUpMessage& command, const std::string& visitorId);
+    // The same for a state set on many chats (monitoring, closing a colleague) or ended by a colleague's
+    // refusal: back to the previous state only while she stands in the state set.
+    void PutBackWhileIn(Visitor* visitor, std::int32_t stateSet);
     void AddChatLine(Visitor* visitor, std::int32_t kind, const std::u16string& html);
     // The steps of a one-time-ID reply (304, 305, 306, 325).
     void OnOneTimeIdReply(const LMUpMessage& command, std::int32_t result);

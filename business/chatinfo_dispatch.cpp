@@ -106,7 +106,7 @@ void BusinessAgent::Dispatch(LMDownMessage& message)
     case LM_D_TYPE_REFUSETRANSFERINFO: {
         const auto& refusal = dynamic_cast<const RefuseTransferInfo&>(message);
         if (Visitor* visitor = FindVisitor(refusal.vid)) {
-            SetVisitorState(visitor, visitor->previousState);
+            PutBackWhileIn(visitor, VISITOR_STATE_TRANSFERTOOTHERS);
             OnMyTransferRefused(visitor, refusal.content);
         }
         break;

@@ -151,7 +151,8 @@ void BusinessAgent::DispatchNotices(LMDownMessage& message)
         Visitor* visitor = FindVisitor(dynamic_cast<const SurferRefuseInvite&>(message).vid);
         if (!visitor)
             break;
-        if (visitor->state == VISITOR_STATE_INVITENOTRESPONSE)
+        // Her refusal may come before my invitation's answer: it ends the invitation either way.
+        if (visitor->state == VISITOR_STATE_INVITENOTRESPONSE || visitor->state == VISITOR_STATE_INVITING)
             SetVisitorState(visitor, VISITOR_STATE_SURFER);
         OnMyInviteRefused(visitor);
         break;

@@ -65,6 +65,13 @@ std::string Narrow(const std::u16string& text)
     return Platform::Utf16ToUtf8(text);
 }
 
+// The command noted with the visitor's chat it is sent for: its answer writes into that chat only.
+template <class Command> std::unique_ptr<Command> ForChat(std::unique_ptr<Command> command, const Visitor& visitor)
+{
+    command->note.chatID = visitor.chatID;
+    return command;
+}
+
 // "text" followed by a link to the path, the path escaped as the link's text and URL.
 std::u16string TextAndLink(std::int32_t id, const char16_t* builtIn, const std::string& path)
 {
@@ -76,6 +83,12 @@ std::u16string TextAndLink(std::int32_t id, const char16_t* builtIn, const std::
 ChattingActivity* BusinessAgent::CurrentChat() const
 {
     return curVisitor_ ? curVisitor_->currentChat : nullptr;
+}
+
+Operator* BusinessAgent::CurrentChatOperator() const
+{
+    const ChattingActivity* chat = CurrentChat();
+    return chat ? chat->chatOperator : nullptr;
 }
 
 ChattingActivity* BusinessAgent::MyCurrentChat() const
@@ -143,11 +156,25 @@ void BusinessAgent::SetStateOfOperatorChats(const Operator& op, std::int32_t sta
     }
 }
 
+void BusinessAgent::SendProvisional(Visitor& visitor, std::unique_ptr<LMUpMessage> command, std::int32_t state)
+{
+    command->note = {visitor.chatID, state, visitor.state};
+    PostAndHandOver(std::move(command));
+    SetVisitorState(&visitor, state);
+}
+
+void BusinessAgent::SendOnOperatorChats(const Operator& op, std::unique_ptr<LMUpMessage> command, std::int32_t state)
+{
+    command->note.stateSet = state;
+    PostAndHandOver(std::move(command));
+    SetStateOfOperatorChats(op, state);
+}
+
 void BusinessAgent::SetViewInstantTyping(bool view)
 {
     if (!MyCurrentChat())
         return;
-    PostAndHandOver(std::make_unique<Quorlex::SetViewInstantTyping>(curVisitor_->visitorID, view));
+    PostAndHandOver(ForChat(std::make_unique<Quorlex::SetViewInstantTyping>(curVisitor_->visitorID, view), *curVisitor_));
 }
 
 void BusinessAgent::SetStatus(std::int32_t status)
@@ -210,8 +237,8 @@ void BusinessAgent::TransferChat(const std::string& visitorId, const std::string
     Visitor* visitor = FindVisitorInMyChat(visitorId);
     if (!visitor)
         return;
-    PostAndHandOver(std::make_unique<Quorlex::TransferChat>(visitor->visitorID, operatorId, reason));
-    SetVisitorState(visitor, VISITOR_STATE_TRANSFERTOOTHERS);
+    SendProvisional(*visitor, std::make_unique<Quorlex::TransferChat>(visitor->visitorID, operatorId, reason),
+                    VISITOR_STATE_TRANSFERTOOTHERS);
 }
 
 void BusinessAgent::AcceptTransfer(bool view)
@@ -241,16 +268,15 @@ void BusinessAgent::AnswerTransfer(const std::string& visitorId, bool accept, bo
         return;
     const ChattingActivity* chat = visitor->currentChat;
     const std::string operatorId = chat->chatOperator ? Narrow(chat->chatOperator->serverID) : std::string();
-    PostAndHandOver(std::make_unique<Quorlex::AcceptTransfer>(operatorId, visitor->visitorID, accept, view, reason));
-    SetVisitorState(visitor, accept ? VISITOR_STATE_ACCEPTINGTRANSFER : VISITOR_STATE_REFUSINGTRANSFER);
+    SendProvisional(*visitor, std::make_unique<Quorlex::AcceptTransfer>(operatorId, visitor->visitorID, accept, view, reason),
+                    accept ? VISITOR_STATE_ACCEPTINGTRANSFER : VISITOR_STATE_REFUSINGTRANSFER);
 }
 
 void BusinessAgent::PickVisitor(Visitor* visitor)
 {
     if (!visitor)
         return;
-    PostAndHandOver(std::make_unique<Quorlex::PickVisitor>(visitor->visitorID));
-    SetVisitorState(visitor, VISITOR_STATE_PICKING);
+    SendProvisional(*visitor, std::make_unique<Quorlex::PickVisitor>(visitor->visitorID), VISITOR_STATE_PICKING);
 }
 
 void BusinessAgent::CloseVisitorChat(bool popSurvey)
@@ -263,8 +289,8 @@ void BusinessAgent::CloseVisitorChat(const std::string& visitorId, bool popSurve
     Visitor* visitor = FindVisitorInMyChat(visitorId);
     if (!visitor)
         return;
-    PostAndHandOver(std::make_unique<Quorlex::CloseVisitorChat>(visitor->visitorID, popSurvey));
-    SetVisitorState(visitor, VISITOR_STATE_CLOSING);
+    SendProvisional(*visitor, std::make_unique<Quorlex::CloseVisitorChat>(visitor->visitorID, popSurvey),
+                    VISITOR_STATE_CLOSING);
 }
 
 void BusinessAgent::InvitedChat()
@@ -277,8 +303,7 @@ void BusinessAgent::InvitedChat(const std::string& visitorId)
     Visitor* visitor = FindVisitor(visitorId);
     if (!visitor)
         return;
-    PostAndHandOver(std::make_unique<Quorlex::InvitedChat>(visitor->visitorID));
-    SetVisitorState(visitor, VISITOR_STATE_INVITING);
+    SendProvisional(*visitor, std::make_unique<Quorlex::InvitedChat>(visitor->visitorID), VISITOR_STATE_INVITING);
 }
 
 void BusinessAgent::InitiatedChat()
@@ -291,39 +316,30 @@ void BusinessAgent::InitiatedChat(const std::string& visitorId)
     Visitor* visitor = FindVisitor(visitorId);
     if (!visitor)
         return;
-    PostAndHandOver(std::make_unique<Quorlex::InitiatedChat>(visitor->visitorID));
-    SetVisitorState(visitor, VISITOR_STATE_INITIATING);
+    SendProvisional(*visitor, std::make_unique<Quorlex::InitiatedChat>(visitor->visitorID),
+                    VISITOR_STATE_INITIATING);
 }
 
 // Monitoring acts on a colleague's chats by design: none of the three passes the check of my chats.
 void BusinessAgent::MonitorCurOperator()
 {
-    ChattingActivity* chat = CurrentChat();
-    if (!chat || !chat->chatOperator)
-        return;
-    Operator& op = *chat->chatOperator;
-    PostAndHandOver(std::make_unique<MonitorOperator>(Narrow(op.serverID), true));
-    SetStateOfOperatorChats(op, VISITOR_STATE_MONITORING);
+    if (Operator* op = CurrentChatOperator())
+        SendOnOperatorChats(*op, std::make_unique<MonitorOperator>(Narrow(op->serverID), true),
+                            VISITOR_STATE_MONITORING);
 }
 
 void BusinessAgent::UnMonitorCurOperator()
 {
-    ChattingActivity* chat = CurrentChat();
-    if (!chat || !chat->chatOperator)
-        return;
-    Operator& op = *chat->chatOperator;
-    PostAndHandOver(std::make_unique<MonitorOperator>(Narrow(op.serverID), false));
-    SetStateOfOperatorChats(op, VISITOR_STATE_UNMONITORING);
+    if (Operator* op = CurrentChatOperator())
+        SendOnOperatorChats(*op, std::make_unique<MonitorOperator>(Narrow(op->serverID), false),
+                            VISITOR_STATE_UNMONITORING);
 }
 
 void BusinessAgent::CloseCurOperator()
 {
-    ChattingActivity* chat = CurrentChat();
-    if (!chat || !chat->chatOperator)
-        return;
-    Operator& op = *chat->chatOperator;
-    PostAndHandOver(std::make_unique<Quorlex::CloseOperator>(Narrow(op.serverID)));
-    SetStateOfOperatorChats(op, VISITOR_STATE_CLOSINGOPERATOR);
+    if (Operator* op = CurrentChatOperator())
+        SendOnOperatorChats(*op, std::make_unique<Quorlex::CloseOperator>(Narrow(op->serverID)),
+                            VISITOR_STATE_CLOSINGOPERATOR);
 }
 
 void BusinessAgent::CloseOperator(const std::string& operatorId)
@@ -367,10 +383,15 @@ void BusinessAgent::GetCannedUrl()
 void BusinessAgent::SendFreUFile(const std::string& ptp, const std::string& pid, const std::string& fid,
                                  const std::string& fna, std::int32_t fsz)
 {
-    if (ptp == kFileToVisitorPeer && !FindVisitorInMyChat(pid))
-        return;
+    auto command = std::make_unique<Quorlex::SendFreUFile>(ptp, pid, fid, fna, fsz);
+    if (ptp == kFileToVisitorPeer) {
+        const Visitor* visitor = FindVisitorInMyChat(pid);
+        if (!visitor)
+            return;
+        command = ForChat(std::move(command), *visitor);
+    }
     // The retry thread fetches a one-time ID of its own for it, as a file push does.
-    Enqueue(filePushQueue_, std::make_unique<Quorlex::SendFreUFile>(ptp, pid, fid, fna, fsz), false);
+    Enqueue(filePushQueue_, std::move(command), false);
 }
 
 void BusinessAgent::DelFreUFile(const std::string& fileList)
@@ -387,7 +408,7 @@ bool BusinessAgent::SendMsg(Visitor* visitor, const std::u16string& transcriptHt
 {
     if (!visitor || !IsMyChat(*visitor))
         return false;
-    Enqueue(sendMsgQueue_, std::make_unique<Quorlex::SendMsg>(visitor->visitorID, content));
+    Enqueue(sendMsgQueue_, ForChat(std::make_unique<Quorlex::SendMsg>(visitor->visitorID, content), *visitor));
     visitor->currentChat->AddOperatorMsg(transcriptHtml, 0);
     if (visitor == curVisitor_)
         OnCurChattingListChanged();
@@ -413,7 +434,7 @@ void BusinessAgent::Push(const std::u16string& url)
         return;
     }
     chat->lastPushTick = now;
-    Enqueue(pushQueue_, std::make_unique<Quorlex::Push>(curVisitor_->visitorID, Narrow(url)));
+    Enqueue(pushQueue_, ForChat(std::make_unique<Quorlex::Push>(curVisitor_->visitorID, Narrow(url)), *curVisitor_));
     AddChatLine(curVisitor_, ChattingActivity::kSystemNotice,
                 Language::UserText(kPushedPageId, kPushedPage) + u":" + HtmlHelper::Link(url, url));
 }
@@ -475,7 +496,7 @@ void BusinessAgent::PushFileToVisitor(const std::string& visitorId, const std::s
         AddChatLine(visitor, ChattingActivity::kSystemNotice, Language::UserText(kFileTooLargeId, kFileTooLarge));
         return;
     }
-    Enqueue(filePushQueue_, std::move(command));
+    Enqueue(filePushQueue_, ForChat(std::move(command), *visitor));
     AddChatLine(visitor, ChattingActivity::kSystemNotice, TextAndLink(kSendingFileId, kSendingFile, path));
 }
 
@@ -505,8 +526,10 @@ BusinessAgent::CapturePush BusinessAgent::PushCapturePicture(const ChatNote& cha
         return CapturePush::ChatGone;
     if (!IsMyChat(*visitor) || visitor != FindNotedChat(chat))
         return CapturePush::NotMyChat;
-    Enqueue(filePushQueue_, std::make_unique<Quorlex::PushFile>(visitor->visitorID, kPushFileToVisitor, path,
-                                                                kPushActCapture, GetOneTimeID(), 0, GetSessionID()));
+    Enqueue(filePushQueue_, ForChat(std::make_unique<Quorlex::PushFile>(visitor->visitorID, kPushFileToVisitor, path,
+                                                                        kPushActCapture, GetOneTimeID(), 0,
+                                                                        GetSessionID()),
+                                    *visitor));
     AddChatLine(visitor, ChattingActivity::kSystemNotice,
                 TextAndLink(kSendingCaptureId, kSendingCapture, path) + HtmlHelper::ImageLink(Wide(path)));
     return CapturePush::Pushed;

@@ -72,12 +72,71 @@ std::u16string FailedContent(const std::string& content)
            HtmlHelper::FontSizeSpan(HtmlSanitizer::Sanitize(Wide(content)));
 }
 
+void LogNewsStands(const std::string& what, const std::string& visitorId, const Visitor* visitor)
+{
+    const std::string now = visitor ? "she stands in state " + std::to_string(visitor->state) + ", chat " +
+                                          Platform::Utf16ToUtf8(visitor->chatID)
+                                    : "she is gone";
+    QuorlexBuilder::GetInstance().GetLoger().Warn(kModule,
+                                                  what + " for visitor " + visitorId + " applies no more: " + now);
+}
+
+std::string AnswerTo(const LMUpMessage& command)
+{
+    return "the answer to up-command " + std::to_string(command.command);
+}
+
 } // namespace
 
-void BusinessAgent::BackToPreviousState(Visitor* visitor)
+Visitor* BusinessAgent::FindAsSent(const LMUpMessage& command, const std::string& visitorId) const
 {
-    if (visitor)
+    Visitor* visitor = FindVisitor(visitorId);
+    const LMUpMessage::Note& note = command.note;
+    return visitor && visitor->state == note.stateSet && visitor->chatID == note.chatID ? visitor : nullptr;
+}
+
+void BusinessAgent::Settle(const LMUpMessage& command, const std::string& visitorId, std::int32_t state)
+{
+    if (Visitor* visitor = FindAsSent(command, visitorId))
+        SetVisitorState(visitor, state);
+    else
+        LogNewsStands(AnswerTo(command), visitorId, FindVisitor(visitorId));
+}
+
+void BusinessAgent::PutBack(const LMUpMessage& command, const std::string& visitorId)
+{
+    Settle(command, visitorId, command.note.stateBefore);
+}
+
+void BusinessAgent::PutBackWhileIn(Visitor* visitor, std::int32_t stateSet)
+{
+    if (!visitor)
+        return;
+    if (visitor->state == stateSet)
         SetVisitorState(visitor, visitor->previousState);
+    else
+        LogNewsStands("going back from state " + std::to_string(stateSet), visitor->visitorID, visitor);
+}
+
+Visitor* BusinessAgent::FindMyChatSentFor(const LMUpMessage& command, const std::string& visitorId) const
+{
+    Visitor* visitor = FindVisitorInMyChat(visitorId);
+    return visitor && visitor->chatID == command.note.chatID ? visitor : nullptr;
+}
+
+bool BusinessAgent::AddAnswerLine(const LMUpMessage& command, const std::string& visitorId, std::int32_t kind,
+                                  const std::u16string& html)
+{
+    Visitor* visitor = FindMyChatSentFor(command, visitorId);
+    if (!visitor) {
+        QuorlexBuilder::GetInstance().GetLoger().Warn(kModule, AnswerTo(command) + " goes into no chat: visitor " +
+                                                                   visitorId + "'s chat " +
+                                                                   Platform::Utf16ToUtf8(command.note.chatID) +
+                                                                   " is no longer mine");
+        return false;
+    }
+    AddChatLine(visitor, kind, html);
+    return true;
 }
 
 void BusinessAgent::LMUpResponseHander(std::unique_ptr<LMUpResponse> response)
@@ -106,15 +165,7 @@ void BusinessAgent::HandleResponse(LMUpMessage& command, std::int32_t result)
         OnOneTimeIdReply(command, result);
         if (result != kFailed)
             break;
-        // My line's failure goes into my chat only: a colleague who took it over keeps its ID.
-        Visitor* visitor = FindVisitorInMyChat(message.visitorID);
-        if (visitor) {
-            AddChatLine(visitor, ChattingActivity::kSystemError, FailedContent(message.msgContent));
-        } else {
-            QuorlexBuilder::GetInstance().GetLoger().Error(kModule, "send msg:" + message.msgContent +
-                                                                        " failed and can't find visitor:" +
-                                                                        message.visitorID);
-        }
+        AddAnswerLine(command, message.visitorID, ChattingActivity::kSystemError, FailedContent(message.msgContent));
         break;
     }
     case LM_U_CMD_SENDMSGTOOPERATOR: {
@@ -132,12 +183,9 @@ void BusinessAgent::HandleResponse(LMUpMessage& command, std::int32_t result)
         OnOneTimeIdReply(command, result);
         if (result != kFailed)
             break;
-        Visitor* visitor = FindVisitorInMyChat(push.visitorID);
-        if (visitor) {
-            const std::u16string url = Wide(push.msgContent);
-            AddChatLine(visitor, ChattingActivity::kSystemError,
-                        Language::UserText(kPushFailedId, kPushFailed) + HtmlHelper::Link(url, url));
-        }
+        const std::u16string url = Wide(push.msgContent);
+        AddAnswerLine(command, push.visitorID, ChattingActivity::kSystemError,
+                      Language::UserText(kPushFailedId, kPushFailed) + HtmlHelper::Link(url, url));
         break;
     }
     case LM_U_CMD_GETRANDOMID:
@@ -145,20 +193,22 @@ void BusinessAgent::HandleResponse(LMUpMessage& command, std::int32_t result)
         break;
     case LM_U_CMD_PICKVISITOR:
         if (result == kFailed)
-            BackToPreviousState(FindVisitor(CommandAs<Quorlex::PickVisitor>(command).visitorID));
+            PutBack(command, CommandAs<Quorlex::PickVisitor>(command).visitorID);
         break;
     case LM_U_CMD_CLOSEVISITORCHAT:
         if (result == kFailed)
-            BackToPreviousState(FindVisitor(CommandAs<Quorlex::CloseVisitorChat>(command).visitorID));
+            PutBack(command, CommandAs<Quorlex::CloseVisitorChat>(command).visitorID);
         break;
     case LM_U_CMD_INITIATEDCHAT:
         if (result == kFailed)
-            BackToPreviousState(FindVisitor(CommandAs<Quorlex::InitiatedChat>(command).visitorID));
+            PutBack(command, CommandAs<Quorlex::InitiatedChat>(command).visitorID);
         break;
     case LM_U_CMD_SETVIEWINSTANTTYPING: {
         const auto& typing = CommandAs<Quorlex::SetViewInstantTyping>(command);
-        Visitor* visitor = FindVisitor(typing.visitorID);
-        if ((result != kFailed && result != kSucceeded) || !visitor || !visitor->currentChat)
+        if (result != kFailed && result != kSucceeded)
+            break;
+        Visitor* visitor = FindMyChatSentFor(command, typing.visitorID);
+        if (!visitor)
             break;
         visitor->currentChat->viewInstantTyping = result == kSucceeded ? typing.view : !typing.view;
         if (visitor == curVisitor_) {
@@ -169,16 +219,14 @@ void BusinessAgent::HandleResponse(LMUpMessage& command, std::int32_t result)
     }
     case LM_U_CMD_TRANSFERCHAT: {
         const auto& transfer = CommandAs<Quorlex::TransferChat>(command);
-        Visitor* visitor = FindVisitor(transfer.visitorID);
-        if (!visitor)
-            break;
+        Visitor* visitor = FindAsSent(command, transfer.visitorID);
         if (result == kFailed) {
-            if (visitor->currentChat) {
+            if (visitor && visitor->currentChat) {
                 visitor->currentChat->transferSource = nullptr;
                 visitor->currentChat->transferTarget = nullptr;
             }
-            BackToPreviousState(visitor);
-        } else if (result == kSucceeded && visitor->currentChat) {
+            PutBack(command, transfer.visitorID);
+        } else if (result == kSucceeded && visitor && visitor->currentChat) {
             visitor->currentChat->transferSource = myOperator_;
             visitor->currentChat->transferTarget = FindOperator(transfer.operatorID);
         }
@@ -186,20 +234,19 @@ void BusinessAgent::HandleResponse(LMUpMessage& command, std::int32_t result)
     }
     case LM_U_CMD_ACCEPTTRANSFER: {
         const auto& accept = CommandAs<Quorlex::AcceptTransfer>(command);
-        Visitor* visitor = FindVisitor(accept.visitorID);
         if (result == kFailed)
-            BackToPreviousState(visitor);
-        else if (result == kSucceeded && !accept.accept && visitor)
-            SetVisitorState(visitor,
-                            myOperator_->monitoring ? VISITOR_STATE_MONITORED : VISITOR_STATE_CHATWITHOTHERS);
+            PutBack(command, accept.visitorID);
+        else if (result == kSucceeded && !accept.accept)
+            Settle(command, accept.visitorID,
+                   myOperator_->monitoring ? VISITOR_STATE_MONITORED : VISITOR_STATE_CHATWITHOTHERS);
         break;
     }
     case LM_U_CMD_INVITEDCHAT: {
-        Visitor* visitor = FindVisitor(CommandAs<Quorlex::InvitedChat>(command).visitorID);
+        const std::string& visitorId = CommandAs<Quorlex::InvitedChat>(command).visitorID;
         if (result == kFailed)
-            BackToPreviousState(visitor);
-        else if (result == kSucceeded && visitor)
-            SetVisitorState(visitor, VISITOR_STATE_INVITENOTRESPONSE);
+            PutBack(command, visitorId);
+        else if (result == kSucceeded)
+            Settle(command, visitorId, VISITOR_STATE_INVITENOTRESPONSE);
         break;
     }
     case LM_U_CMD_SETSTATUS:
@@ -259,7 +306,7 @@ void BusinessAgent::HandleResponse(LMUpMessage& command, std::int32_t result)
             break;
         if (result == kFailed) {
             for (const std::string& id : VisitorsOfOperatorChats(*op))
-                BackToPreviousState(FindVisitor(id));
+                PutBackWhileIn(FindVisitor(id), command.note.stateSet);
         } else if (result == kSucceeded) {
             OnOPMClosedOperator(op);
         }
@@ -299,9 +346,8 @@ void BusinessAgent::OnPushFileResponse(const Quorlex::PushFile& push, std::int32
                                         : TextWith(kCaptureDoneId, kCaptureDone, name);
     }
     if (push.ptp == kPushFileToVisitor) {
-        if (Visitor* visitor = FindVisitorInMyChat(push.pid))
-            AddChatLine(visitor, result == kFailed ? ChattingActivity::kSystemError : ChattingActivity::kSystemNotice,
-                        line);
+        AddAnswerLine(push, push.pid,
+                      result == kFailed ? ChattingActivity::kSystemError : ChattingActivity::kSystemNotice, line);
     } else if (push.ptp == OPERATOR_TYPE_NORMAL || push.ptp == OPERATOR_TYPE_ADMIN) {
         if (Operator* op = FindOperator(push.pid)) {
             operatorTranscript_->AddSystemMsg(ChattingActivity::kSystemError, line, 0, op, myOperator_);
@@ -318,7 +364,7 @@ void BusinessAgent::OnMonitorResponse(const MonitorOperator& monitor, std::int32
     if (result == kFailed) {
         op->monitoredByMe = !monitor.monitor;
         for (const std::string& id : VisitorsOfOperatorChats(*op))
-            BackToPreviousState(FindVisitor(id));
+            PutBackWhileIn(FindVisitor(id), monitor.note.stateSet);
         return;
     }
     if (result != kSucceeded)

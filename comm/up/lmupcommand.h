@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -19,7 +20,20 @@ namespace Kelmaride::Quorlex {
 class LMUpMessage : public Platform::MessageObject
 {
 public:
+    // What the sender found when it sent the command, never sent: the answer comes back later and applies
+    // only while this still stands.
+    struct Note
+    {
+        // No state: the sender gave none.
+        static constexpr std::int32_t kNoState = std::numeric_limits<std::int32_t>::min();
+
+        std::u16string chatID;               // the visitor's chat the command was sent for; empty: none noted
+        std::int32_t stateSet = kNoState;    // the provisional state the sender gave her
+        std::int32_t stateBefore = kNoState; // and the state that one replaced
+    };
+
     const std::int32_t command;
+    Note note;
 
     ~LMUpMessage() override;
 

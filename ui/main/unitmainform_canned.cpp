@@ -570,18 +570,13 @@ void TMainForm::N47Click()
 
 void TMainForm::OnSendFreUFileDoneImpl(const SendFreUFile& command, std::int32_t result)
 {
-    // The answer may come after the operator moved on: the line goes to the visitor it was sent to,
-    // and only while the chat is still mine (a colleague who took it over keeps its ID).
-    Visitor* visitor = agent_.FindVisitor(command.pid);
-    if (visitor == nullptr || !agent_.IsMyChat(*visitor))
-        return;
+    // The answer may come after the operator moved on: the line goes into the chat the file was sent in,
+    // and only while it stands and is mine.
     const std::u16string name = Platform::Utf8ToUtf16(EncodeHelper::HtmlEncode(command.fna));
     const std::u16string text = result == 1 ? AgentLines::Format(50299, u"常用文件(0)成功发送给访客", name)
                                             : AgentLines::Format(50300, u"常用文件(0)未能发送给访客", name);
-    visitor->currentChat->AddSystemMsg(ChattingActivity::kSystemNotice,
-                                       u"<font size='3' color='#999999'>" + text + u"</font>", 0);
-    if (visitor == agent_.GetCurVisitor())
-        OnCurChattingListChangedImpl();
+    agent_.AddAnswerLine(command, command.pid, ChattingActivity::kSystemNotice,
+                         u"<font size='3' color='#999999'>" + text + u"</font>");
 }
 
 void TMainForm::OpenFAQUrlMgr(int startPage)

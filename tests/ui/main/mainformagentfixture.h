@@ -147,15 +147,16 @@ protected:
         op->type = type;
         return agent.AddOperator(std::move(op));
     }
-    // The server starts the visitor's chat with the operator named, or hands it to her.
-    void ChatBegins(const std::string& id, const char16_t* operatorId)
+    // The server starts the visitor's chat with the operator named, or hands it to her; a chat ID given
+    // tells a new chat of the visitor's from the one handed on.
+    void ChatBegins(const std::string& id, const char16_t* operatorId, const std::u16string& chatId = {})
     {
         auto chat = std::make_unique<ChaterInfo>();
         chat->vid = Kelmaride::Platform::Utf8ToUtf16(id);
         chat->vna = chat->vid;
         chat->vtp = 3;
         chat->oid = operatorId;
-        chat->mid = u"M" + chat->vid;
+        chat->mid = chatId.empty() ? u"M" + chat->vid : chatId;
         agent.LMDownMessageHandler(std::move(chat));
     }
     void Leaves(const std::string& id, std::int32_t ptp)

@@ -381,8 +381,8 @@ TEST_F(CannedFilesTest, TheResultLineGoesToTheChatOfTheVisitorTheFileWentTo)
     EXPECT_EQ(line.find(u"<b>"), std::u16string::npos);
 }
 
-// The answer comes after the chat passed to a colleague (who keeps its ID) or ended: the line
-// about my file goes into no chat of hers and into no other.
+// The answer comes after the chat passed to a colleague (who keeps its ID) or ended, perhaps with her next
+// chat with me begun: the line about my file goes into no chat of hers and into no other.
 TEST_F(CannedFilesTest, TheResultLineGoesIntoNoChatThatStoppedBeingMine)
 {
     Operator* colleague = Colleague("op2", OPERATOR_STATUS_ONLINE);
@@ -400,6 +400,18 @@ TEST_F(CannedFilesTest, TheResultLineGoesIntoNoChatThatStoppedBeingMine)
              v->state = VISITOR_STATE_CHATWITHOTHERS;
          },
          1},
+        {"ended, her next chat with me began, sent",
+         [&](Visitor* v) {
+             Leaves(v->visitorID, 2);
+             ChatBegins(v->visitorID, u"me", u"next-" + Kelmaride::Platform::Utf8ToUtf16(v->visitorID));
+         },
+         1},
+        {"ended, her next chat with me began, failed",
+         [&](Visitor* v) {
+             Leaves(v->visitorID, 2);
+             ChatBegins(v->visitorID, u"me", u"next-" + Kelmaride::Platform::Utf8ToUtf16(v->visitorID));
+         },
+         0},
     };
     int round = 0;
     for (const auto& c : cases) {

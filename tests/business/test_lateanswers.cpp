@@ -1,0 +1,370 @@
+// Answers to up-commands and a colleague's refusal come back while the server's news goes on: the visitor
+// ends her chat and starts another, a colleague picks her, her chat passes on. What comes back applies only
+// to the chat it was about, and puts a state back only while the visitor stands as the command left her.
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "comm/down/chatertooperatormsg.h"
+#include "comm/down/tracinginfo.h"
+#include "comm/down/transferchatinfo.h"
+#include "support/tempfolder.h"
+#include "dispatchfixture.h"
+
+namespace {
+
+using namespace DispatchTesting;
+using Quorlex::Visitor;
+using Strings = std::vector<std::string>;
+
+class LateAnswersTest : public DispatchTest
+{
+protected:
+    static std::u16string Wide(const std::string& text) { return Platform::Utf8ToUtf16(text); }
+
+    // The visitor browses the site.
+    Visitor* Browsing(const std::string& id)
+    {
+        Deliver(Surfing(Wide(id).c_str()));
+        return agent.FindVisitor(id);
+    }
+    void ChatBegins(const std::string& id, const char16_t* operatorId, const std::string& chatId)
+    {
+        Deliver(Chat(Wide(id).c_str(), operatorId, Wide(chatId).c_str()));
+    }
+    void ChatEnds(const std::string& id) { Deliver(Leaves(id.c_str(), 2)); }
+    void Offered(const std::string& id)
+    {
+        auto offer = Make<Quorlex::TransferChatInfo>();
+        offer->oid = u"op2";
+        offer->vid = Wide(id);
+        offer->content = u"please";
+        Deliver(std::move(offer));
+    }
+    void TransferRefused(const std::string& id)
+    {
+        auto refusal = Make<Quorlex::RefuseTransferInfo>();
+        refusal->vid = id;
+        refusal->content = "busy";
+        Deliver(std::move(refusal));
+    }
+
+    // The answer to the first command of the number that is out.
+    void Answer(std::int32_t number, std::int32_t result)
+    {
+        const auto found = std::find_if(sent.begin(), sent.end(), [&](const auto& c) { return c->command == number; });
+        ASSERT_NE(found, sent.end()) << "no command " << number << " is out";
+        Respond(static_cast<std::size_t>(found - sent.begin()), result);
+    }
+
+    // The lines of all the visitor's chats, ended and current, that contain the text.
+    static std::size_t LinesWith(const Visitor& visitor, const std::u16string& text)
+    {
+        std::vector<const Quorlex::ChattingActivity*> all(visitor.finishedChats.begin(), visitor.finishedChats.end());
+        if (visitor.currentChat)
+            all.push_back(visitor.currentChat);
+        std::size_t count = 0;
+        for (const auto* chat : all) {
+            for (const auto& item : chat->GetItems())
+                count += Contains(item.html, text) ? 1 : 0;
+        }
+        return count;
+    }
+
+    std::size_t Fired(const std::string& event)
+    {
+        const Strings fired = events.Take();
+        return static_cast<std::size_t>(std::count(fired.begin(), fired.end(), event));
+    }
+};
+
+// The answer to my message, a page push, a file or a capture I sent writes its line into the chat it was sent
+// in while that stands, and into no other: not the visitor's next chat with me, not the colleague's who took
+// it over.
+TEST_F(LateAnswersTest, AnAnswerWritesItsLineOnlyIntoTheChatItsCommandWasSentIn)
+{
+    TempFolder files;
+    const std::string path = files / "a.txt";
+    std::ofstream(path) << "x";
+    struct Path
+    {
+        const char* name;
+        std::function<void(Visitor*)> send;
+        std::int32_t command;
+        std::int32_t result;
+        const char16_t* line;
+    };
+    const Path paths[] = {
+        {"message failed",
+         [&](Visitor* v) {
+             agent.SetOneTimeID("1");
+             agent.SendMsg(v, u"the old text", "the old text");
+         },
+         Quorlex::LM_U_CMD_SENDMSG, 0, u"消息发送失败:"},
+        {"page push failed",
+         [&](Visitor*) {
+             agent.SetOneTimeID("1");
+             agent.Push(u"http://old/page");
+         },
+         Quorlex::LM_U_CMD_PUSH, 0, u"页面推送失败"},
+        {"file sent", [&](Visitor* v) { agent.PushFileToVisitor(v->visitorID, path); }, Quorlex::LM_U_CMD_PUSHFILE, 1,
+         u"传送文件a.txt完成"},
+        {"file failed", [&](Visitor* v) { agent.PushFileToVisitor(v->visitorID, path); }, Quorlex::LM_U_CMD_PUSHFILE,
+         0, u"传送文件a.txt失败"},
+        {"capture sent", [&](Visitor* v) { agent.PushCapturePicture(Quorlex::ChatNote::Of(*v), path); },
+         Quorlex::LM_U_CMD_PUSHFILE, 1, u"传送截屏图片文件a.txt完成"},
+        {"capture failed", [&](Visitor* v) { agent.PushCapturePicture(Quorlex::ChatNote::Of(*v), path); },
+         Quorlex::LM_U_CMD_PUSHFILE, 0, u"传送截屏图片文件a.txt失败"},
+    };
+    struct Meanwhile
+    {
+        const char* name;
+        std::function<void(const std::string&)> happen;
+        bool stands; // the chat the command was sent in is still my chat
+    };
+    const Meanwhile meanwhiles[] = {
+        {"nothing", [](const std::string&) {}, true},
+        {"she ended the chat and began a new one with me",
+         [&](const std::string& id) {
+             ChatEnds(id);
+             ChatBegins(id, u"me", id + "-second");
+         },
+         false},
+        {"her chat passed to a colleague", [&](const std::string& id) { ChatBegins(id, u"op2", id + "-first"); },
+         false},
+        {"she ended the chat", [&](const std::string& id) { ChatEnds(id); }, false},
+    };
+    int round = 0;
+    for (const Path& p : paths) {
+        for (const Meanwhile& m : meanwhiles) {
+            SCOPED_TRACE(std::string(p.name) + ", " + m.name);
+            const std::string id = "v" + std::to_string(++round);
+            Visitor* visitor = Browsing(id);
+            ChatBegins(id, u"me", id + "-first");
+            agent.SetCurVisitor(visitor);
+            clock.Advance(6000); // a page push may leave
+            sent.clear();
+            p.send(visitor);
+            m.happen(id);
+            Answer(p.command, p.result);
+            const Quorlex::ChattingActivity* sentIn = visitor->finishedChats.empty() ? visitor->currentChat
+                                                                                      : visitor->finishedChats[0];
+            EXPECT_EQ(LinesWith(*visitor, p.line), m.stands ? 1u : 0u);
+            if (m.stands) {
+                EXPECT_TRUE(Contains(sentIn->GetItems().back().html, p.line));
+            }
+        }
+    }
+}
+
+// The answer to the view of the visitor's typing and to my transfer marks the chat they were sent for, never
+// her next chat with me.
+TEST_F(LateAnswersTest, AnAnswerMarksOnlyTheChatItsCommandWasSentFor)
+{
+    Visitor* visitor = Browsing("v1");
+    ChatBegins("v1", u"me", "m1");
+    agent.SetCurVisitor(visitor);
+    agent.SetViewInstantTyping(true);
+    agent.TransferChat("op2", "busy");
+    ChatEnds("v1");
+    ChatBegins("v1", u"me", "m2");
+    Answer(Quorlex::LM_U_CMD_SETVIEWINSTANTTYPING, 1);
+    Answer(Quorlex::LM_U_CMD_TRANSFERCHAT, 1);
+    EXPECT_FALSE(visitor->currentChat->viewInstantTyping);
+    EXPECT_EQ(visitor->currentChat->transferSource, nullptr);
+    EXPECT_EQ(visitor->currentChat->transferTarget, nullptr);
+    EXPECT_EQ(visitor->state, Quorlex::VISITOR_STATE_CHATWITHME);
+
+    // In the chat they were sent for, they hold.
+    agent.SetViewInstantTyping(true);
+    agent.TransferChat("op2", "busy");
+    Answer(Quorlex::LM_U_CMD_SETVIEWINSTANTTYPING, 1);
+    Answer(Quorlex::LM_U_CMD_TRANSFERCHAT, 1);
+    EXPECT_TRUE(visitor->currentChat->viewInstantTyping);
+    EXPECT_EQ(visitor->currentChat->transferSource, agent.GetMyOperator());
+    EXPECT_EQ(visitor->currentChat->transferTarget, olga);
+}
+
+// A failure, a refused or confirmed answer, or a colleague's refusal puts the visitor back, or settles her,
+// only while she stands in the provisional state the command set, in the chat it was sent for; the server's
+// news since stands otherwise, and the answer changes no state.
+TEST_F(LateAnswersTest, ALateAnswerSettlesTheVisitorOnlyWhileSheStandsAsTheCommandLeftHer)
+{
+    using Step = std::function<void(const std::string&)>;
+    const auto answer = [&](std::int32_t number, std::int32_t result) -> Step {
+        return [=, this](const std::string&) { Answer(number, result); };
+    };
+    const Step nothing = [](const std::string&) {};
+    const Step browsing = [&](const std::string& id) { Browsing(id); };
+    const Step waiting = [&](const std::string& id) {
+        Browsing(id);
+        Deliver(Waiting(Wide(id).c_str()));
+    };
+    const Step withMe = [&](const std::string& id) {
+        Browsing(id);
+        ChatBegins(id, u"me", id + "-first");
+    };
+    const Step offered = [&](const std::string& id) {
+        Browsing(id);
+        ChatBegins(id, u"op2", id + "-first");
+        Offered(id);
+    };
+    const Step colleaguePicks = [&](const std::string& id) { ChatBegins(id, u"op2", id + "-first"); };
+    const Step chatEnds = [&](const std::string& id) { ChatEnds(id); };
+    const Step chatWithMeBegins = [&](const std::string& id) { ChatBegins(id, u"me", id + "-first"); };
+    const Step refused = [&](const std::string& id) { TransferRefused(id); };
+    const Step refusesInvitation = [&](const std::string& id) {
+        auto refusal = Make<Quorlex::SurferRefuseInvite>();
+        refusal->vid = id;
+        Deliver(std::move(refusal));
+    };
+    struct Case
+    {
+        const char* name;
+        Step before;
+        std::function<void(Visitor*)> send;
+        Step meanwhile;
+        Step answer;
+        std::int32_t state;
+    };
+    using namespace Quorlex;
+    const auto pick = [&](Visitor* v) { agent.PickVisitor(v); };
+    const auto close = [&](Visitor* v) { agent.CloseVisitorChat(v->visitorID, false); };
+    const auto transfer = [&](Visitor* v) { agent.TransferChat(v->visitorID, "op2", "busy"); };
+    const auto accept = [&](Visitor* v) { agent.AcceptTransfer(v->visitorID, false); };
+    const auto refuse = [&](Visitor* v) { agent.RefuseTransfer(v->visitorID, "no"); };
+    const auto invite = [&](Visitor* v) { agent.InvitedChat(v->visitorID); };
+    const auto initiate = [&](Visitor* v) { agent.InitiatedChat(v->visitorID); };
+    const Case cases[] = {
+        {"pick failed", waiting, pick, nothing, answer(LM_U_CMD_PICKVISITOR, 0), VISITOR_STATE_WAITFOR},
+        {"pick failed after a colleague picked her", waiting, pick, colleaguePicks, answer(LM_U_CMD_PICKVISITOR, 0),
+         VISITOR_STATE_CHATWITHOTHERS},
+        {"end failed", withMe, close, nothing, answer(LM_U_CMD_CLOSEVISITORCHAT, 0), VISITOR_STATE_CHATWITHME},
+        {"end failed after she ended the chat", withMe, close, chatEnds, answer(LM_U_CMD_CLOSEVISITORCHAT, 0),
+         VISITOR_STATE_SURFER},
+        {"transfer failed", withMe, transfer, nothing, answer(LM_U_CMD_TRANSFERCHAT, 0), VISITOR_STATE_CHATWITHME},
+        {"transfer failed after she ended the chat", withMe, transfer, chatEnds, answer(LM_U_CMD_TRANSFERCHAT, 0),
+         VISITOR_STATE_SURFER},
+        {"transfer failed after her next chat's transfer",
+         withMe, transfer,
+         [&](const std::string& id) {
+             ChatEnds(id);
+             ChatBegins(id, u"me", id + "-second");
+             agent.TransferChat(id, "op2", "again");
+         },
+         answer(LM_U_CMD_TRANSFERCHAT, 0), VISITOR_STATE_TRANSFERTOOTHERS},
+        {"transfer refused by the colleague", withMe, transfer, nothing, refused, VISITOR_STATE_CHATWITHME},
+        {"transfer refused by the colleague after she ended the chat", withMe, transfer, chatEnds, refused,
+         VISITOR_STATE_SURFER},
+        {"acceptance failed", offered, accept, nothing, answer(LM_U_CMD_ACCEPTTRANSFER, 0),
+         VISITOR_STATE_TRANSFERTOME},
+        {"acceptance failed after the colleague's chat ended", offered, accept, chatEnds,
+         answer(LM_U_CMD_ACCEPTTRANSFER, 0), VISITOR_STATE_SURFER},
+        {"my refusal went through", offered, refuse, nothing, answer(LM_U_CMD_ACCEPTTRANSFER, 1),
+         VISITOR_STATE_CHATWITHOTHERS},
+        {"my refusal went through after the colleague's chat ended", offered, refuse, chatEnds,
+         answer(LM_U_CMD_ACCEPTTRANSFER, 1), VISITOR_STATE_SURFER},
+        {"invitation failed", browsing, invite, nothing, answer(LM_U_CMD_INVITEDCHAT, 0), VISITOR_STATE_SURFER},
+        {"invitation failed after she began a chat with me", browsing, invite, chatWithMeBegins,
+         answer(LM_U_CMD_INVITEDCHAT, 0), VISITOR_STATE_CHATWITHME},
+        {"invitation went through", browsing, invite, nothing, answer(LM_U_CMD_INVITEDCHAT, 1),
+         VISITOR_STATE_INVITENOTRESPONSE},
+        {"invitation went through after she began a chat with me", browsing, invite, chatWithMeBegins,
+         answer(LM_U_CMD_INVITEDCHAT, 1), VISITOR_STATE_CHATWITHME},
+        {"invitation went through after she refused it", browsing, invite, refusesInvitation,
+         answer(LM_U_CMD_INVITEDCHAT, 1), VISITOR_STATE_SURFER},
+        {"chat start failed", browsing, initiate, nothing, answer(LM_U_CMD_INITIATEDCHAT, 0), VISITOR_STATE_SURFER},
+        {"chat start failed after she began a chat with me", browsing, initiate, chatWithMeBegins,
+         answer(LM_U_CMD_INITIATEDCHAT, 0), VISITOR_STATE_CHATWITHME},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = "v" + std::to_string(++round);
+        c.before(id);
+        Visitor* visitor = agent.FindVisitor(id);
+        ASSERT_NE(visitor, nullptr);
+        c.send(visitor);
+        c.meanwhile(id);
+        const std::int32_t standing = visitor->state;
+        events.Take();
+        c.answer(id);
+        EXPECT_EQ(visitor->state, c.state);
+        if (standing == c.state) {
+            EXPECT_EQ(Fired("OnVisitorStateChanged(" + id + ")"), 0u) << "the news stands untouched";
+        }
+        sent.clear();
+    }
+}
+
+// A failed monitoring or closing of a colleague puts back only her chats that stand as the command left them:
+// a chat of hers that ended meanwhile, or one that began since, keeps what the server said.
+TEST_F(LateAnswersTest, AFailedActionOnAColleagueLeavesHerChatsThatChangedMeanwhile)
+{
+    using namespace Quorlex;
+    const struct
+    {
+        const char* name;
+        std::function<void()> send;
+        std::int32_t command;
+    } cases[] = {
+        {"monitoring", [&] { agent.MonitorCurOperator(); }, LM_U_CMD_MONITOROPERATOR},
+        {"closing", [&] { agent.CloseCurOperator(); }, LM_U_CMD_CLOSEOPERATOR},
+        {"closing from the operator list, which sets no state", [&] { agent.CloseOperator("op2"); },
+         LM_U_CMD_CLOSEOPERATOR},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string prefix = std::to_string(++round);
+        const std::string kept = "k" + prefix, ended = "e" + prefix, later = "l" + prefix;
+        for (const std::string& id : {kept, ended}) {
+            Browsing(id);
+            ChatBegins(id, u"op2", id + "-first");
+        }
+        agent.SetCurVisitor(agent.FindVisitor(kept));
+        c.send();
+        ChatEnds(ended);
+        Browsing(later);
+        Deliver(Waiting(Wide(later).c_str()));
+        ChatBegins(later, u"op2", later + "-first");
+        events.Take();
+        Answer(c.command, 0);
+        EXPECT_EQ(agent.FindVisitor(kept)->state, VISITOR_STATE_CHATWITHOTHERS) << "put back";
+        EXPECT_EQ(agent.FindVisitor(ended)->state, VISITOR_STATE_SURFER);
+        EXPECT_EQ(agent.FindVisitor(later)->state, VISITOR_STATE_CHATWITHOTHERS) << "not waiting again";
+        sent.clear();
+    }
+}
+
+// The waiting summary loses a visitor once when she stops waiting, however late my failed pick's answer comes.
+TEST_F(LateAnswersTest, TheWaitingSummaryLosesAVisitorOnceWhenAPickFailsLate)
+{
+    const struct
+    {
+        const char* name;
+        bool colleaguePicksFirst;
+    } cases[] = {{"a colleague picked her before my pick failed", true}, {"my pick failed at once", false}};
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = "v" + std::to_string(++round);
+        Browsing(id);
+        Deliver(Waiting(Wide(id).c_str()));
+        events.Take();
+        agent.PickVisitor(agent.FindVisitor(id));
+        if (c.colleaguePicksFirst)
+            ChatBegins(id, u"op2", id + "-first");
+        Answer(Quorlex::LM_U_CMD_PICKVISITOR, 0);
+        if (!c.colleaguePicksFirst)
+            ChatBegins(id, u"op2", id + "-first");
+        ChatEnds(id); // the server's next news about her
+        EXPECT_EQ(Fired("OnDelBalloonMsg(_,7)"), 1u);
+        sent.clear();
+    }
+}
+
+} // namespace
