@@ -78,12 +78,12 @@ constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace
 // The transcript's own link: a void element to HTML, so its text goes after it.
 constexpr std::string_view kTranscriptLink = "link";
 
-// Text laid out as it came, its line ends and blanks shown; all but textarea are blocks. HTML drops a
-// line end right after the start of some, and reads the content of others as text, tags and all.
+// Text laid out as it came, its line ends and blanks shown, each in a box of its own (a textarea's is an
+// inline one, apart from the words beside it all the same). HTML drops a line end right after the start of
+// some, and reads the content of others as text, tags and all.
 constexpr std::array<std::string_view, 5> kPreformattedElements = {"pre", "listing", "xmp", "plaintext", "textarea"};
 constexpr std::array<std::string_view, 3> kLeadingLineEndDropped = {"pre", "listing", "textarea"};
 constexpr std::array<std::string_view, 3> kRawTextElements = {"xmp", "plaintext", "textarea"};
-constexpr std::string_view kInlinePreformatted = "textarea";
 constexpr int kTabWidth = 8;
 constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 
@@ -382,7 +382,7 @@ enum class LineRole
     Block,        // its content, with a line break where it begins and ends
     Text,         // its content without its tag
     Markup,       // a message's rich text, in lower case and no namespace
-    Preformatted, // its content with its line ends as line breaks and its blanks kept
+    Preformatted, // as a block, its line ends as line breaks and its blanks kept
     Own,          // an element of the sheet's own, as it came
 };
 
@@ -602,9 +602,7 @@ private:
 
     void AddPreformatted(xmlNode* parent, const xmlNode* node, const std::string& name)
     {
-        const bool block = name != kInlinePreformatted;
-        if (block)
-            Boundary();
+        Boundary();
         const Preformatted outer = pre_;
         pre_.active = true;
         pre_.rawText = pre_.rawText || OneOf(kRawTextElements, name);
@@ -614,8 +612,7 @@ private:
         leadingLineEndDropped_ = false;
         pre_.active = outer.active;
         pre_.rawText = outer.rawText;
-        if (block)
-            Boundary();
+        Boundary();
     }
 
     // Preformatted text: a line break for each line end, and a no-break space for each blank but one

@@ -124,12 +124,12 @@ TEST(XmlSanitizer, KeepsNothingThatHtmlReadsAsMore)
     };
     // A comment and an end tag hidden in each element whose content HTML reads as raw text, in any case
     // and with a prefix or a default namespace of the transcript's own: the end tag stays the line's text,
-    // on a line of its own in the preformatted blocks, but in code and style, which go with their content.
+    // on a line of its own in the preformatted boxes, but in code and style, which go with their content.
     for (const std::string name : {"xmp", "noframes", "plaintext", "title", "iframe", "noembed", "noscript", "style",
                                    "script", "textarea", "XMP", "Title"}) {
         const std::string hidden = "<!--</" + name + "><link rel=\"stylesheet\" href=\"http://e/\">-->&lt;/" + name +
                                    "&gt;&lt;meta http-equiv=\"refresh\" content=\"0\"&gt;";
-        const bool block = name == "xmp" || name == "XMP" || name == "plaintext";
+        const bool block = name == "xmp" || name == "XMP" || name == "plaintext" || name == "textarea";
         const std::string lineBreak = block ? "<br/>" : "";
         const std::string kept = name == "style" || name == "script"
                                      ? "<m>ab</m>"
@@ -231,7 +231,7 @@ TEST(XmlSanitizer, AnOrdinaryLineKeepsEveryWordAndItsLineBreaks)
         {"<b>粗<div>块</div></b><span></span><p>末</p>", "<b>粗<br/>块</b><br/>末"},
         {"a<button>Buy</button>b<textarea>t</textarea><title>T</title><audio>A</audio><video>V</video>"
          "<script>x()</script><style>p{}</style><select><option>o</option></select><iframe>i</iframe>",
-         "aBuybtTAVoi"},
+         "aBuyb<br/>t<br/>TAVoi"},
         {"<from>Tom</from><text>hi</text>", "<from>Tom</from><text>hi</text>"},
         {"<file Name=\"a b.txt\" size=\"3\" onclick=\"x()\" hidden=\"\" popover=\"\" src=\"file:///x\" "
          "style=\"display:none;color:red\"/><Note>n<div>m</div></Note>",
@@ -241,8 +241,9 @@ TEST(XmlSanitizer, AnOrdinaryLineKeepsEveryWordAndItsLineBreaks)
          "<q:from xmlns:q=\"urn:q\" q:id=\"1\">Tom</q:from><span><r:to xmlns:r=\"urn:r\">Ann</r:to></span>"
          "<to xmlns=\"urn:t\">Bo</to><x:to>Cy</x:to>"},
         {"a<m who=\"o\">b</m><M>c</M><x:m>d</x:m><消息>e</消息>", "abcde"},
-        // Preformatted text keeps its line ends as line breaks and its blanks visible; HTML drops a line end
-        // right after pre, listing and textarea, and reads the content of xmp, plaintext and textarea as text.
+        // Preformatted text keeps its line ends as line breaks and its blanks visible, in a box of its own
+        // apart from the words beside it; HTML drops a line end right after pre, listing and textarea, and
+        // reads the content of xmp, plaintext and textarea as text.
         {"<pre>int a = 1;\nint b = 2;</pre>", "int a = 1;<br/>int b = 2;"},
         {"Code:<pre>\nif (a) {\n    b();\n}\n</pre>Done",
          "Code:<br/>if (a) {<br/>\u00a0\u00a0\u00a0\u00a0b();<br/>}<br/>Done"},
@@ -250,7 +251,9 @@ TEST(XmlSanitizer, AnOrdinaryLineKeepsEveryWordAndItsLineBreaks)
         {"<listing>\nname:  Tom\n</listing>", "name:\u00a0\u00a0Tom<br/>"},
         {"a<xmp>\nif (x &lt; 1)\n <b>y</b></xmp>z", "a<br/><br/>if (x &lt; 1)<br/>\u00a0y<br/>z"},
         {"<plaintext>a  b\nc</plaintext>", "a\u00a0\u00a0b<br/>c"},
-        {"Addr: <textarea>\n1 Main St\nSpringfield</textarea> ok", "Addr: 1 Main St<br/>Springfield ok"},
+        {"Addr: <textarea>\n1 Main St\nSpringfield</textarea> ok", "Addr: <br/>1 Main St<br/>Springfield<br/> ok"},
+        {"Name:<textarea>John\nSmith</textarea>Address", "Name:<br/>John<br/>Smith<br/>Address"},
+        {"Order<textarea>4711</textarea>shipped", "Order<br/>4711<br/>shipped"},
         // A block inside starts a line of its own: its tabs and leading blanks count from there.
         {"<pre>ab<div>\tc</div><p> d</p>ef<div><b>\tg</b></div></pre>",
          "ab<br/>\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0c<br/>\u00a0d<br/>ef<br/>"
@@ -261,10 +264,14 @@ TEST(XmlSanitizer, AnOrdinaryLineKeepsEveryWordAndItsLineBreaks)
                   "<chat xmlns:x=\"urn:x\"><m who=\"v\">" + c.expected + "</m></chat>")
             << c.line;
     }
-    // A line sent without a record around it, holding only preformatted text.
+    // A line sent without a record around it, holding only preformatted text; and the text of each
+    // preformatted element between two words, which stay apart from it.
     for (const std::string name : {"pre", "listing", "xmp", "plaintext", "textarea"}) {
         EXPECT_EQ(XmlSanitizer::Sanitize("<m who=\"v\"><" + name + ">a  b\nc</" + name + "></m>"),
                   "<m who=\"v\">a\u00a0\u00a0b<br/>c</m>")
+            << name;
+        EXPECT_EQ(XmlSanitizer::Sanitize("<m who=\"v\">w<" + name + ">a  b\nc</" + name + ">z</m>"),
+                  "<m who=\"v\">w<br/>a\u00a0\u00a0b<br/>c<br/>z</m>")
             << name;
     }
 }
