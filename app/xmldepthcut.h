@@ -5,11 +5,13 @@
 
 // The cut before an XML fragment is parsed: the parser refuses a document deeper than its own limit, and
 // every line with it, so the elements nested too deep go first, found by their tags alone. The parsers
-// check each attribute of a tag against the others before it, so a tag keeps only its first attributes.
+// check each attribute and namespace declaration of a tag against the others before it, so a tag keeps
+// only its first attributes and the declarations that names use.
 namespace Kelmaride::Quorlex::XmlDepthCut {
 
-// Appends the fragment without the elements nested deeper than maxDepth, with their content, and without
-// the attributes of a start tag past its first maxAttributes (namespace declarations are all kept). What
+// Appends the fragment without the elements nested deeper than maxDepth, with their content, without
+// the attributes of a start tag past its first maxAttributes, and without the namespace declarations of
+// the prefixes that no name of an element or of an attribute kept uses (a default namespace stays). What
 // is not well-formed is appended as it is, for the parser to refuse.
 void AppendWithinLimits(std::string& out, std::string_view xml, int maxDepth, int maxAttributes);
 

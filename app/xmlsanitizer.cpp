@@ -78,12 +78,12 @@ constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace
 // The transcript's own link: a void element to HTML, so its text goes after it.
 constexpr std::string_view kTranscriptLink = "link";
 
-// Text laid out as it came, its line ends and blanks shown; all but textarea are blocks. HTML drops a
-// line end right after the start of some, and reads the content of others as text, tags and all.
+// Text laid out as it came, its line ends and blanks shown, each in a box of its own (a textarea's is an
+// inline one, apart from the words beside it all the same). HTML drops a line end right after the start of
+// some, and reads the content of others as text, tags and all.
 constexpr std::array<std::string_view, 5> kPreformattedElements = {"pre", "listing", "xmp", "plaintext", "textarea"};
 constexpr std::array<std::string_view, 3> kLeadingLineEndDropped = {"pre", "listing", "textarea"};
 constexpr std::array<std::string_view, 3> kRawTextElements = {"xmp", "plaintext", "textarea"};
-constexpr std::string_view kInlinePreformatted = "textarea";
 constexpr int kTabWidth = 8;
 constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 
@@ -340,19 +340,25 @@ class AddedAttributes
 public:
     explicit AddedAttributes(xmlNode* element) : element_(element) {}
 
-    void Add(const std::string& name, const std::string& value)
+    // Whether HTML would take the name for one the element has.
+    bool Holds(const std::string& name) const { return names_.contains(Platform::LowerCaseAscii(name)); }
+    std::size_t Size() const { return names_.size(); }
+
+    // False when the element holds the name already or the attribute could not be made.
+    bool Add(const std::string& name, const std::string& value)
     {
         if (!names_.insert(Platform::LowerCaseAscii(name)).second)
-            return;
+            return false;
         xmlAttr* attribute = xmlNewProp(nullptr, reinterpret_cast<const xmlChar*>(name.c_str()),
                                         reinterpret_cast<const xmlChar*>(value.c_str()));
         if (attribute == nullptr)
-            return;
+            return false;
         xmlSetTreeDoc(reinterpret_cast<xmlNode*>(attribute), element_->doc);
         attribute->parent = element_;
         attribute->prev = last_;
         (last_ ? last_->next : element_->properties) = attribute;
         last_ = attribute;
+        return true;
     }
 
 private:
@@ -371,6 +377,10 @@ constexpr std::array<std::string_view, 45> kBlockElements = {
     "h1",      "h2",      "h3",    "h4",         "h5",       "h6",         "header", "hgroup",  "hr",
     "legend",  "li",      "main",  "menu",       "nav",      "ol",         "p",      "search",  "section",
     "summary", "table",   "tbody", "td",         "tfoot",    "th",         "thead",  "tr",      "ul"};
+// An element of the sheet's own takes the declarations the elements inside it use while it holds fewer
+// names than its attributes and theirs could come to; those past it are copied onto the elements that use
+// them. The read-back checks each name of a tag against all before it.
+constexpr std::size_t kMaxNamesForInside = 2 * kMaxAttributes;
 // What HTML would hide of an element of the sheet's own, its text with it.
 constexpr std::array<std::string_view, 2> kHidingAttributes = {"hidden", "popover"};
 constexpr std::string_view kLineBreak = "br";
@@ -382,7 +392,7 @@ enum class LineRole
     Block,        // its content, with a line break where it begins and ends
     Text,         // its content without its tag
     Markup,       // a message's rich text, in lower case and no namespace
-    Preformatted, // its content with its line ends as line breaks and its blanks kept
+    Preformatted, // as a block, its line ends as line breaks and its blanks kept
     Own,          // an element of the sheet's own, as it came
 };
 
@@ -394,8 +404,12 @@ class LineBuilder
 {
 public:
     // Elements named like the record's lines (local names, in lower case) lose their tag in a line: the
-    // style sheet would take them for lines.
-    explicit LineBuilder(std::vector<std::string> lineNames) : lineNames_(std::move(lineNames)) {}
+    // style sheet would take them for lines. Declarations copied onto elements in the lines add no more
+    // than copyAllowance bytes, the transcript's own size.
+    LineBuilder(std::vector<std::string> lineNames, std::size_t copyAllowance)
+        : lineNames_(std::move(lineNames)), copyAllowance_(copyAllowance)
+    {
+    }
 
     void Build(xmlNode* line, const xmlNode* first)
     {
@@ -431,11 +445,21 @@ private:
         return LineRole::Own;
     }
 
-    // Brings a declaration of an element of the line into scope until Leave; one written is in the output.
-    void Enter(const xmlNs* ns, bool written, std::vector<std::string>& entered)
+    // The namespace declarations of the line's elements in scope, by prefix, innermost last.
+    struct Declaration
     {
-        std::string prefix(NameOf(ns->prefix));
-        declarations_[prefix].push_back({ns, written});
+        const xmlNs* ns = nullptr;
+        // In the output, on the element that made it or on one inside it.
+        bool written = false;
+        // The element kept that made it, where it is written once something uses it.
+        AddedAttributes* maker = nullptr;
+    };
+
+    // Brings a declaration of an element of the line into scope until Leave.
+    void Enter(const Declaration& declaration, std::vector<std::string>& entered)
+    {
+        std::string prefix(NameOf(declaration.ns->prefix));
+        declarations_[prefix].push_back(declaration);
         entered.push_back(std::move(prefix));
     }
 
@@ -445,23 +469,31 @@ private:
             declarations_[prefix].pop_back();
     }
 
-    // The declaration of the prefix (empty: the default) in scope, when an element that lost its tag made
-    // it and no element kept around this one has written it; written once here, for what lies inside.
-    void DeclareIfDue(const xmlNs* used, AddedAttributes& added, std::vector<std::string>& entered)
+    // Whether the declaration in scope of the prefix (empty: the default) stands in the output around the
+    // element being added: made by the record or written already; made by an element kept, written now on
+    // that one, for all inside it, while it has room; otherwise copied onto this one for what lies inside,
+    // while the copies stay within their allowance. A name HTML would take for one the element has (a
+    // prefix in another case) cannot be declared on it.
+    bool Declared(const xmlNs* used, AddedAttributes& added, std::vector<std::string>& entered)
     {
-        const std::string_view prefix = used ? NameOf(used->prefix) : std::string_view();
-        const auto found = declarations_.find(std::string(prefix));
+        const auto found = declarations_.find(std::string(used ? NameOf(used->prefix) : std::string_view()));
         if (found == declarations_.end() || found->second.empty() || found->second.back().written)
-            return;
-        Declare(found->second.back().ns, added, entered);
-    }
-
-    // Writes the declaration on the element kept, in scope for what lies inside it.
-    void Declare(const xmlNs* ns, AddedAttributes& added, std::vector<std::string>& entered)
-    {
-        added.Add(ns->prefix ? "xmlns:" + std::string(NameOf(ns->prefix)) : "xmlns",
-                  DeclaredNamespace(NameOf(ns->href)));
-        Enter(ns, true, entered);
+            return true;
+        const xmlNs* ns = found->second.back().ns;
+        const std::string name = ns->prefix ? "xmlns:" + std::string(NameOf(ns->prefix)) : "xmlns";
+        // The namespace is measured before it is copied: an element over the allowance costs only its name.
+        const std::string_view href = NameOf(ns->href);
+        if (AddedAttributes* maker = found->second.back().maker;
+            maker && !maker->Holds(name) && (maker == &added || maker->Size() < kMaxNamesForInside)) {
+            found->second.back().written = maker->Add(name, DeclaredNamespace(href));
+            return found->second.back().written;
+        }
+        const std::size_t size = name.size() + href.size();
+        if (size > copyAllowance_ || added.Holds(name) || !added.Add(name, DeclaredNamespace(href)))
+            return false;
+        copyAllowance_ -= size;
+        Enter({ns, true, nullptr}, entered);
+        return true;
     }
 
     // Adds the text after the last child as a node of its own: the library would add it to a text before
@@ -555,19 +587,24 @@ private:
             TakeOut(opened);
     }
 
-    void AddOwn(xmlNode* parent, const xmlNode* node, const std::string& name)
+    // An element of the sheet's own writes only the declarations that it or an element inside it uses;
+    // false, with nothing added, when its name's cannot be declared.
+    bool AddOwn(xmlNode* parent, const xmlNode* node, const std::string& name)
     {
         std::string qualified;
         AppendQualifiedName(qualified, node->ns, node->name);
-        xmlNode* kept = Open(parent, qualified).element;
-        if (kept == nullptr)
-            return;
-        AddedAttributes added(kept);
+        const Opened opened = Open(parent, qualified);
+        if (opened.element == nullptr)
+            return true;
+        AddedAttributes added(opened.element);
         std::vector<std::string> entered;
         for (const xmlNs* ns = node->nsDef; ns; ns = ns->next)
-            Declare(ns, added, entered);
-        // Declared here when the element that declared them lost its tag.
-        DeclareIfDue(node->ns, added, entered);
+            Enter({ns, false, &added}, entered);
+        if (!Declared(node->ns, added, entered)) {
+            Leave(entered);
+            TakeOut(opened);
+            return false;
+        }
         for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
             const std::string lower = Platform::LowerCaseAscii(NameOf(attribute->name));
             const bool plain = attribute->ns == nullptr;
@@ -576,14 +613,16 @@ private:
                 value = AsSerialisedAddress(*value);
             if (!value || (plain && OneOf(kHidingAttributes, lower)))
                 continue;
-            if (!plain && NamespaceOf(attribute->ns) != kXmlNamespace)
-                DeclareIfDue(attribute->ns, added, entered);
             std::string attributeName;
             AppendQualifiedName(attributeName, attribute->ns, attribute->name);
+            if (added.Holds(attributeName) ||
+                (!plain && NamespaceOf(attribute->ns) != kXmlNamespace && !Declared(attribute->ns, added, entered)))
+                continue;
             added.Add(attributeName, *value);
         }
-        AddNodes(kept, node->children);
+        AddNodes(opened.element, node->children);
         Leave(entered);
+        return true;
     }
 
     // A line break was shown: what follows starts a line.
@@ -602,9 +641,7 @@ private:
 
     void AddPreformatted(xmlNode* parent, const xmlNode* node, const std::string& name)
     {
-        const bool block = name != kInlinePreformatted;
-        if (block)
-            Boundary();
+        Boundary();
         const Preformatted outer = pre_;
         pre_.active = true;
         pre_.rawText = pre_.rawText || OneOf(kRawTextElements, name);
@@ -614,8 +651,7 @@ private:
         leadingLineEndDropped_ = false;
         pre_.active = outer.active;
         pre_.rawText = outer.rawText;
-        if (block)
-            Boundary();
+        Boundary();
     }
 
     // Preformatted text: a line break for each line end, and a no-break space for each blank but one
@@ -667,15 +703,17 @@ private:
     void AddElement(xmlNode* parent, const xmlNode* node)
     {
         const std::string name = Platform::LowerCaseAscii(NameOf(node->name));
-        const LineRole role = RoleOf(node, name);
+        LineRole role = RoleOf(node, name);
         if (role == LineRole::Own) {
-            AddOwn(parent, node, name);
-            return;
+            if (AddOwn(parent, node, name))
+                return;
+            // Its namespace would cost more than its allowance: its text stays.
+            role = LineRole::Text;
         }
         // Its tag goes, and its declarations with it until an element kept inside uses one.
         std::vector<std::string> entered;
         for (const xmlNs* ns = node->nsDef; ns && role != LineRole::Dropped; ns = ns->next)
-            Enter(ns, false, entered);
+            Enter({ns, false, nullptr}, entered);
         switch (role) {
         case LineRole::Dropped:
         case LineRole::Own:
@@ -747,13 +785,8 @@ private:
         int column = 0;
     };
     Preformatted pre_;
-    // The namespace declarations of the line's elements in scope, by prefix, innermost last.
-    struct Declaration
-    {
-        const xmlNs* ns = nullptr;
-        bool written = false;
-    };
     std::unordered_map<std::string, std::vector<Declaration>> declarations_;
+    std::size_t copyAllowance_;
     // The next node is the first of an element whose leading line end HTML drops.
     bool leadingLineEndDropped_ = false;
 };
@@ -847,8 +880,12 @@ void CollectLineNames(const xmlNode* first, int level, std::vector<std::string>&
 class LineWriter
 {
 public:
-    // The record's top nodes; its lines are named only for a line that holds an element.
-    explicit LineWriter(const xmlNode* record) : record_(record), doc_(htmlNewDocNoDtD(nullptr, nullptr)) {}
+    // The record's top nodes; its lines are named only for a line that holds an element. Declarations
+    // copied into the lines add no more than the transcript's size.
+    LineWriter(const xmlNode* record, std::size_t size)
+        : record_(record), size_(size), doc_(htmlNewDocNoDtD(nullptr, nullptr))
+    {
+    }
 
     // Appends what a line keeps of its content; a line whose markup the view would read as another tree
     // keeps only its text and line breaks.
@@ -869,7 +906,7 @@ public:
         if (!builder_) {
             std::vector<std::string> lineNames;
             CollectLineNames(record_, 1, lineNames);
-            builder_.emplace(std::move(lineNames));
+            builder_.emplace(std::move(lineNames), size_);
         }
         builder_->Build(line.get(), first);
         const bool markup = HoldsElement(line->children);
@@ -878,6 +915,7 @@ public:
 
 private:
     const xmlNode* record_;
+    std::size_t size_;
     std::unique_ptr<xmlDoc, XmlDocFree> doc_;
     std::optional<LineBuilder> builder_;
     HtmlRoundTrip::Reader reader_;
@@ -936,7 +974,7 @@ std::string Sanitize(std::string_view xml)
         return {};
     std::string out;
     out.reserve(xml.size());
-    LineWriter lines(root->children);
+    LineWriter lines(root->children, xml.size());
     AppendRecord(out, root->children, 1, lines);
     return out;
 }

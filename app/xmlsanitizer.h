@@ -22,14 +22,16 @@
 // - A line keeps every word but those of code and style (script, style, in any namespace). Its markup: a
 //   message's rich text (the HTML sanitiser's markup and attributes but for paragraphs and blocks, and the
 //   transcript's link, href only) in lower case and no namespace; a line break where a block (paragraph,
-//   div, list item, table row or cell...) begins or ends inside the line, never at its ends; elements HTML
-//   does not know, for the style sheet, with their names, nesting and namespaces and the attributes kept
-//   above but those that would hide them. Of any other element, and of one named like the record's lines,
-//   its text; the content of a void element (br, img, link) after it; no markup left empty. A line whose
-//   markup, written as HTML inside a paragraph, an HTML5 parser would read as another tree keeps only its
-//   text and line breaks.
+//   div, list item, table row or cell, preformatted text and textarea...) begins or ends inside the line,
+//   never at its ends; elements HTML does not know, for the style sheet, with their names, nesting and
+//   namespaces and the attributes kept above but those that would hide them, each declaring only the
+//   namespaces that it and the elements inside it use (declarations copied onto them from elements that
+//   lost their tag add no more than the transcript's size; past that, an element keeps its text). Of any
+//   other element, and of one named like the record's lines, its text; the content of a void element (br,
+//   img, link) after it; no markup left empty. A line whose markup, written as HTML inside a paragraph, an
+//   HTML5 parser would read as another tree keeps only its text and line breaks.
 // - Elements nested deeper than the HTML sanitiser walks go with their content; the rest stays. A tag keeps
-//   its first 64 attributes and every namespace declaration.
+//   its first 64 attributes and the namespace declarations whose prefixes names use.
 // - Text and the entity &nbsp; as they came, CDATA sections as text; comments and processing
 //   instructions go.
 // A fragment that is not namespace-well-formed XML gives the empty text: nothing of it reaches the page.

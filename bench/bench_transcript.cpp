@@ -93,6 +93,9 @@ enum class LineKind
     Ordinary,
     AttributesOnUnknown,
     AttributesOnSpan,
+    DeclarationsOnUnknown,
+    DeclarationsOnSpan,
+    DeclarationsUsedInside,
     Elements,
     TextElements,
     UnknownElements,
@@ -116,6 +119,13 @@ std::string RepeatedLine(LineKind kind, int count)
             out += " a" + std::to_string(i) + "=\"\"";
         return out;
     };
+    // Namespace declarations that no name or attribute uses.
+    const auto declarations = [count] {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += " xmlns:p" + std::to_string(i) + "=\"urn:p\"";
+        return out;
+    };
     switch (kind) {
     case LineKind::Ordinary:
         return repeat("您好，<span style=\"color:red\">订单</span>已发出。<div>请注意 <b>查收</b>。</div>");
@@ -123,6 +133,18 @@ std::string RepeatedLine(LineKind kind, int count)
         return "<note" + attributes() + ">x</note>";
     case LineKind::AttributesOnSpan:
         return "<span" + attributes() + ">x</span>";
+    case LineKind::DeclarationsOnUnknown:
+        return "<note" + declarations() + ">x</note>";
+    case LineKind::DeclarationsOnSpan:
+        return "<span" + declarations() + ">x</span>";
+    case LineKind::DeclarationsUsedInside: {
+        // Each declaration used by an element of its own: the XML parser looks each name's prefix up
+        // through the declarations in scope.
+        std::string uses;
+        for (int i = 0; i < count; ++i)
+            uses += "<p" + std::to_string(i) + ":x/>";
+        return "<note" + declarations() + ">" + uses + "</note>";
+    }
     case LineKind::Elements:
         return repeat("<b>x</b><abbr>y</abbr>");
     case LineKind::TextElements:
@@ -156,10 +178,14 @@ void BM_SanitizeTranscriptLine(benchmark::State& state, LineKind kind)
         ->Arg(1000)                                                                                                    \
         ->Arg(4000)                                                                                                    \
         ->Arg(16000)                                                                                                   \
+        ->Arg(32000)                                                                                                   \
         ->Unit(benchmark::kMillisecond)
 BENCH_LINE(Ordinary);
 BENCH_LINE(AttributesOnUnknown);
 BENCH_LINE(AttributesOnSpan);
+BENCH_LINE(DeclarationsOnUnknown);
+BENCH_LINE(DeclarationsOnSpan);
+BENCH_LINE(DeclarationsUsedInside);
 BENCH_LINE(Elements);
 BENCH_LINE(TextElements);
 BENCH_LINE(UnknownElements);

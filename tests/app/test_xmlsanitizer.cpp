@@ -124,12 +124,12 @@ TEST(XmlSanitizer, KeepsNothingThatHtmlReadsAsMore)
     };
     // A comment and an end tag hidden in each element whose content HTML reads as raw text, in any case
     // and with a prefix or a default namespace of the transcript's own: the end tag stays the line's text,
-    // on a line of its own in the preformatted blocks, but in code and style, which go with their content.
+    // on a line of its own in the preformatted boxes, but in code and style, which go with their content.
     for (const std::string name : {"xmp", "noframes", "plaintext", "title", "iframe", "noembed", "noscript", "style",
                                    "script", "textarea", "XMP", "Title"}) {
         const std::string hidden = "<!--</" + name + "><link rel=\"stylesheet\" href=\"http://e/\">-->&lt;/" + name +
                                    "&gt;&lt;meta http-equiv=\"refresh\" content=\"0\"&gt;";
-        const bool block = name == "xmp" || name == "XMP" || name == "plaintext";
+        const bool block = name == "xmp" || name == "XMP" || name == "plaintext" || name == "textarea";
         const std::string lineBreak = block ? "<br/>" : "";
         const std::string kept = name == "style" || name == "script"
                                      ? "<m>ab</m>"
@@ -231,7 +231,7 @@ TEST(XmlSanitizer, AnOrdinaryLineKeepsEveryWordAndItsLineBreaks)
         {"<b>粗<div>块</div></b><span></span><p>末</p>", "<b>粗<br/>块</b><br/>末"},
         {"a<button>Buy</button>b<textarea>t</textarea><title>T</title><audio>A</audio><video>V</video>"
          "<script>x()</script><style>p{}</style><select><option>o</option></select><iframe>i</iframe>",
-         "aBuybtTAVoi"},
+         "aBuyb<br/>t<br/>TAVoi"},
         {"<from>Tom</from><text>hi</text>", "<from>Tom</from><text>hi</text>"},
         {"<file Name=\"a b.txt\" size=\"3\" onclick=\"x()\" hidden=\"\" popover=\"\" src=\"file:///x\" "
          "style=\"display:none;color:red\"/><Note>n<div>m</div></Note>",
@@ -241,8 +241,9 @@ TEST(XmlSanitizer, AnOrdinaryLineKeepsEveryWordAndItsLineBreaks)
          "<q:from xmlns:q=\"urn:q\" q:id=\"1\">Tom</q:from><span><r:to xmlns:r=\"urn:r\">Ann</r:to></span>"
          "<to xmlns=\"urn:t\">Bo</to><x:to>Cy</x:to>"},
         {"a<m who=\"o\">b</m><M>c</M><x:m>d</x:m><消息>e</消息>", "abcde"},
-        // Preformatted text keeps its line ends as line breaks and its blanks visible; HTML drops a line end
-        // right after pre, listing and textarea, and reads the content of xmp, plaintext and textarea as text.
+        // Preformatted text keeps its line ends as line breaks and its blanks visible, in a box of its own
+        // apart from the words beside it; HTML drops a line end right after pre, listing and textarea, and
+        // reads the content of xmp, plaintext and textarea as text.
         {"<pre>int a = 1;\nint b = 2;</pre>", "int a = 1;<br/>int b = 2;"},
         {"Code:<pre>\nif (a) {\n    b();\n}\n</pre>Done",
          "Code:<br/>if (a) {<br/>\u00a0\u00a0\u00a0\u00a0b();<br/>}<br/>Done"},
@@ -250,21 +251,27 @@ TEST(XmlSanitizer, AnOrdinaryLineKeepsEveryWordAndItsLineBreaks)
         {"<listing>\nname:  Tom\n</listing>", "name:\u00a0\u00a0Tom<br/>"},
         {"a<xmp>\nif (x &lt; 1)\n <b>y</b></xmp>z", "a<br/><br/>if (x &lt; 1)<br/>\u00a0y<br/>z"},
         {"<plaintext>a  b\nc</plaintext>", "a\u00a0\u00a0b<br/>c"},
-        {"Addr: <textarea>\n1 Main St\nSpringfield</textarea> ok", "Addr: 1 Main St<br/>Springfield ok"},
+        {"Addr: <textarea>\n1 Main St\nSpringfield</textarea> ok", "Addr: <br/>1 Main St<br/>Springfield<br/> ok"},
+        {"Name:<textarea>John\nSmith</textarea>Address", "Name:<br/>John<br/>Smith<br/>Address"},
+        {"Order<textarea>4711</textarea>shipped", "Order<br/>4711<br/>shipped"},
         // A block inside starts a line of its own: its tabs and leading blanks count from there.
         {"<pre>ab<div>\tc</div><p> d</p>ef<div><b>\tg</b></div></pre>",
          "ab<br/>\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0c<br/>\u00a0d<br/>ef<br/>"
          "<b>\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0g</b>"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(XmlSanitizer::Sanitize("<chat xmlns:x=\"urn:x\"><m who=\"v\">" + c.line + "</m></chat>"),
-                  "<chat xmlns:x=\"urn:x\"><m who=\"v\">" + c.expected + "</m></chat>")
+        EXPECT_EQ(XmlSanitizer::Sanitize("<x:chat xmlns:x=\"urn:x\"><m who=\"v\">" + c.line + "</m></x:chat>"),
+                  "<x:chat xmlns:x=\"urn:x\"><m who=\"v\">" + c.expected + "</m></x:chat>")
             << c.line;
     }
-    // A line sent without a record around it, holding only preformatted text.
+    // A line sent without a record around it, holding only preformatted text; and the text of each
+    // preformatted element between two words, which stay apart from it.
     for (const std::string name : {"pre", "listing", "xmp", "plaintext", "textarea"}) {
         EXPECT_EQ(XmlSanitizer::Sanitize("<m who=\"v\"><" + name + ">a  b\nc</" + name + "></m>"),
                   "<m who=\"v\">a\u00a0\u00a0b<br/>c</m>")
+            << name;
+        EXPECT_EQ(XmlSanitizer::Sanitize("<m who=\"v\">w<" + name + ">a  b\nc</" + name + ">z</m>"),
+                  "<m who=\"v\">w<br/>a\u00a0\u00a0b<br/>c<br/>z</m>")
             << name;
     }
 }
@@ -320,9 +327,12 @@ TEST(XmlSanitizer, ALineNestedPastAnyLimitLosesOnlyWhatLiesTooDeep)
 }
 
 // An element of the sheet's own keeps the first of the attributes HTML would read as one, and of many only
-// the first 64 but every namespace declaration, and its text; it declares only the namespaces its own name
-// and attributes take from elements that lost their tag, so declarations are not copied onto every element
-// after them.
+// the first 64, and its text. It writes only the namespace declarations that it or an element inside it
+// uses: its own unused ones go (thousands of them cost the view's parser the square of their number); of
+// those used inside it takes no more than twice 64 names' worth, the elements inside that use the others
+// declaring them; those it takes from elements that lost their tag are written on it, not copied onto
+// every element after them. A declaration HTML would read as one the element has already (a prefix in
+// another case) goes with what uses it.
 TEST(XmlSanitizer, AnElementOfTheSheetsOwnKeepsTheFirstOfEachNameAndTheNamespacesItUses)
 {
     const auto attributes = [](int from, int to) {
@@ -331,34 +341,72 @@ TEST(XmlSanitizer, AnElementOfTheSheetsOwnKeepsTheFirstOfEachNameAndTheNamespace
             out += " a" + std::to_string(i) + "=\"\"";
         return out;
     };
+    const auto declarations = [](int from, int to) {
+        std::string out;
+        for (int i = from; i < to; ++i)
+            out += " xmlns:p" + std::to_string(i) + "=\"urn:p\"";
+        return out;
+    };
+    const auto uses = [&](int from, int to, bool declared) {
+        std::string out;
+        for (int i = from; i < to; ++i)
+            out += "<p" + std::to_string(i) + ":x" + (declared ? declarations(i, i + 1) : "") + "/>";
+        return out;
+    };
     struct Case
     {
         std::string line, expected;
     };
     const Case cases[] = {
-        {"<note k=\"1\" K=\"2\" q:k=\"3\" Q:k=\"4\" xmlns:Q=\"urn:Q\">x</note>",
-         "<note xmlns:Q=\"urn:Q\" k=\"1\" q:k=\"3\">x</note>"},
+        {"<note k=\"1\" K=\"2\" q:k=\"3\" Q:k=\"4\" xmlns:Q=\"urn:Q\">x</note>", "<note k=\"1\" q:k=\"3\">x</note>"},
         {"<note a0=\"1\"" + attributes(1, 5000) + " A0=\"dup\">x</note>",
          "<note a0=\"1\"" + attributes(1, 64) + ">x</note>"},
         {"<note" + attributes(0, 63) + " A0=\"dup\" z:k=\"1\" a64=\"\" xmlns:z=\"urn:z\" a65=\"\"><z:n>y</z:n></note>",
-         "<note xmlns:z=\"urn:z\"" + attributes(0, 63) + "><z:n>y</z:n></note>"},
+         "<note" + attributes(0, 63) + " xmlns:z=\"urn:z\"><z:n>y</z:n></note>"},
         {"<abbr xmlns:a=\"urn:a\" xmlns:b=\"urn:b\" xmlns=\"urn:d\"><note/><a:n/><b:n a:k=\"1\">t</b:n></abbr>",
          "<note xmlns=\"urn:d\"/><a:n xmlns:a=\"urn:a\"/><b:n xmlns:b=\"urn:b\" xmlns:a=\"urn:a\" a:k=\"1\">t</b:n>"},
         {"<abbr xmlns:a=\"urn:a\"><a:n><a:n a:k=\"1\"/></a:n></abbr><q:n/>",
          "<a:n xmlns:a=\"urn:a\"><a:n a:k=\"1\"/></a:n><q:n/>"},
         {"<abbr xmlns=\"urn:d\"><note><abbr xmlns=\"\"><n/></abbr></note></abbr>",
          "<note xmlns=\"urn:d\"><n xmlns=\"\"/></note>"},
+        {"<note" + declarations(0, 300) + ">x</note><span" + declarations(0, 300) + ">y</span>",
+         "<note>x</note><span>y</span>"},
+        {"<note" + declarations(0, 300) + ">" + uses(0, 300, false) + "</note>",
+         "<note" + declarations(0, 128) + ">" + uses(0, 128, false) + uses(128, 300, true) + "</note>"},
+        {"<r:note xmlns:r=\"urn:r\" xmlns:a=\"urn:a\" xmlns:b=\"urn:b\" xmlns:u=\"urn:u\" xmlns=\"urn:d\" "
+         "a:k=\"1\"><n/><b:n/>x</r:note><u:n xmlns:u=\"urn:u\"/>",
+         "<r:note xmlns:r=\"urn:r\" xmlns:a=\"urn:a\" a:k=\"1\" xmlns=\"urn:d\" xmlns:b=\"urn:b\"><n/><b:n/>x</r:note>"
+         "<u:n xmlns:u=\"urn:u\"/>"},
+        {"<note xmlns:Q=\"urn:Q\" xmlns:q=\"urn:q2\" Q:a=\"1\" q:b=\"2\">x</note>",
+         "<note xmlns:Q=\"urn:Q\" Q:a=\"1\">x</note>"},
+        {"<abbr xmlns:Q=\"urn:Q\" xmlns:q=\"urn:q2\"><note Q:a=\"1\" q:b=\"2\">x</note></abbr>",
+         "<note xmlns:Q=\"urn:Q\" Q:a=\"1\">x</note>"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(XmlSanitizer::Sanitize("<chat xmlns:q=\"urn:q\"><m who=\"v\">" + c.line + "</m></chat>"),
-                  "<chat xmlns:q=\"urn:q\"><m who=\"v\">" + c.expected + "</m></chat>")
+        EXPECT_EQ(XmlSanitizer::Sanitize("<q:chat xmlns:q=\"urn:q\"><m who=\"v\">" + c.line + "</m></q:chat>"),
+                  "<q:chat xmlns:q=\"urn:q\"><m who=\"v\">" + c.expected + "</m></q:chat>")
             << c.line.substr(0, 200);
     }
+    // The record's own elements, too, keep only the declarations that names use.
+    EXPECT_EQ(XmlSanitizer::Sanitize("<chat xmlns:u=\"urn:u\" xmlns:q=\"urn:q\" xmlns=\"urn:d\"" +
+                                     declarations(0, 300) + "><q:m>x</q:m></chat>"),
+              "<chat xmlns:q=\"urn:q\" xmlns=\"urn:d\"><q:m>x</q:m></chat>");
     // Many declarations before many elements: the line grows by no more than it brought.
-    std::string declarations;
-    for (int i = 0; i < 300; ++i)
-        declarations += " xmlns:p" + std::to_string(i) + "=\"urn:p\"";
     const std::string line =
-        "<chat><m who=\"v\"><abbr" + declarations + ">" + Repeated("<note/>", 300) + "</abbr></m></chat>";
+        "<chat><m who=\"v\"><abbr" + declarations(0, 300) + ">" + Repeated("<note/>", 300) + "</abbr></m></chat>";
     EXPECT_LE(XmlSanitizer::Sanitize(line).size(), line.size());
+    // A long declaration that many elements use: written once on the element of the sheet's own that made it;
+    // copied from an element that lost its tag while the copies stay within what the transcript brought, the
+    // elements after that keeping their text.
+    const std::string uri = "urn:" + std::string(20000, 'u');
+    for (const std::string name : {"note", "abbr"}) {
+        const std::string transcript = "<chat><m who=\"v\"><" + name + " xmlns:a=\"" + uri + "\">" +
+                                       Repeated("<a:n>字</a:n>", 1000) + "</" + name + "></m></chat>";
+        const std::string kept = XmlSanitizer::Sanitize(transcript);
+        EXPECT_LE(kept.size(), (name == "note" ? 1 : 2) * transcript.size()) << name;
+        std::size_t words = 0;
+        for (std::size_t at = kept.find("字"); at != std::string::npos; at = kept.find("字", at + 1))
+            ++words;
+        EXPECT_EQ(words, 1000u) << name;
+    }
 }

@@ -143,7 +143,7 @@ protected:
 
 // A comment that holds the element's end tag, and the end tag as text, in each element whose content HTML
 // reads as raw text: what would take the page (a refresh, a style and a style sheet) stays out of it, and
-// the text shows as text but in code and style, the preformatted blocks' on a line of their own.
+// the text shows as text but in code and style, the preformatted boxes' on a line of their own.
 TEST_F(TranscriptMarkupTest, NothingHiddenInRawTextBecomesMarkup)
 {
     std::vector<Case> cases;
@@ -157,8 +157,8 @@ TEST_F(TranscriptMarkupTest, NothingHiddenInRawTextBecomesMarkup)
                          ""});
         const std::string text = "</" + name + "><link rel=stylesheet href=" + url + "/" + name + "-text.css>";
         const bool code = name == "style" || name == "script";
-        // Preformatted blocks stand on lines of their own: a blank in the page's text.
-        const bool block = name == "xmp" || name == "plaintext";
+        // Preformatted boxes stand on lines of their own: a blank in the page's text.
+        const bool block = name == "xmp" || name == "plaintext" || name == "textarea";
         cases.push_back({"<" + name + ">&lt;/" + name + "&gt;&lt;link rel=stylesheet href=" + url + "/" + name +
                              "-text.css&gt;</" + name + ">",
                          code ? "" : block ? " " + text : text});

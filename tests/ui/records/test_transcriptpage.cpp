@@ -63,7 +63,7 @@ TEST_F(TranscriptPageTest, TheViewShowsTheTranscriptWithoutWhatCouldReadOrLeave)
 // Lines as people write them (a div per Enter, pasted paragraphs, lists, tables, CJK, a message made of
 // the record's own elements, code and addresses pasted as preformatted text), laid out by the server's
 // style sheet: the first line shows each of its lines on its own and every word, and keeps the elements
-// the sheet reads; preformatted blanks stay.
+// the sheet reads; preformatted blanks stay, and a text box's words stand apart from those beside it.
 TEST_F(TranscriptPageTest, OrdinaryLinesShowEveryWordOnItsOwnLine)
 {
     // The first line's rows of text (label aside, blanks at their ends trimmed) and its elements but the label.
@@ -91,11 +91,13 @@ TEST_F(TranscriptPageTest, OrdinaryLinesShowEveryWordOnItsOwnLine)
         {"<from>Tom</from> <text>says <b>hi</b></text>", QStringLiteral("Tom says hi|from,text,b|客服end")},
         {"a <button>Buy</button> <textarea>note</textarea> <video>no video</video> <title>T</title>"
          "<script>document.title='x'</script><style>p{color:red}</style> b",
-         QStringLiteral("a Buy note no video T b||客服end")},
+         QStringLiteral("a Buy/note/no video T b|br,br|客服end")},
         {"<pre>int a = 1;\nint  b = 2;</pre>", QStringLiteral("int a = 1;/int\u00a0\u00a0b = 2;|br|客服end")},
         {"Address:<listing>\n1 Main St\nSpringfield</listing><xmp>x &lt; y\n z</xmp>"
          "<plaintext>p\nq</plaintext><textarea>\nr\ns</textarea>",
          QStringLiteral("Address:/1 Main St/Springfield/x < y/z/p/q/r/s|br,br,br,br,br,br,br,br|客服end")},
+        {"Name:<textarea>John\nSmith</textarea>Address", QStringLiteral("Name:/John/Smith/Address|br,br,br|客服end")},
+        {"Order<textarea>4711</textarea>shipped", QStringLiteral("Order/4711/shipped|br,br|客服end")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
