@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 #include <boost/regex.hpp>
 
@@ -69,12 +70,28 @@ std::string LinkUrls(const std::string& html)
     }
 }
 
+// A tab within a line shows as one blank, but one that starts a line would be dropped with the line's
+// leading white space: there it becomes the blank it shows as. The link ends' marks never start a line.
+std::string LeadingTabsAsBlanks(std::string text)
+{
+    bool leading = true;
+    for (char& c : text) {
+        if (c == '\n')
+            leading = true;
+        else if (leading && c == '\t')
+            c = ' ';
+        else if (c != ' ')
+            leading = false;
+    }
+    return text;
+}
+
 std::string Escape(const std::string& text)
 {
     std::string result = ReplaceAll(text, "&", "&amp;");
     result = ReplaceAll(result, ">", "&gt;");
     result = ReplaceAll(result, "<", "&lt;");
-    result = ReplaceAll(result, " ", "&nbsp;");
+    result = ReplaceAll(LeadingTabsAsBlanks(std::move(result)), " ", "&nbsp;");
     return ReplaceAll(result, "\n", "<br/>");
 }
 

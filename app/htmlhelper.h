@@ -27,8 +27,9 @@ struct TextAttributes
 std::string ReplaceAll(std::string_view source, std::string_view find, std::string_view replacement);
 
 // What the operator typed, as the HTML of one message: URLs become links (a quote inside one is
-// percent-encoded in its href), "&", "<", ">", blanks and line feeds are escaped, and the whole is
-// wrapped in a span styled by the font, or by the 11-point span without one (nullptr).
+// percent-encoded in its href), "&", "<", ">", blanks and line feeds are escaped (a tab among the blanks
+// that start a line as a blank), and the whole is wrapped in a span styled by the font, or by the
+// 11-point span without one (nullptr).
 std::string TextToHtml(std::string_view text, const TextAttributes* font = nullptr);
 // The reverse of TextToHtml's escaping: "<br/>", "&nbsp;", "&lt;", "&gt;", "&amp;" in this order.
 // Tags stay.

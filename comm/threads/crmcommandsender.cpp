@@ -13,7 +13,8 @@ namespace Kelmaride::Quorlex {
 namespace {
 
 constexpr char kExecuteModule[] = "TCRMCommandSender.Execute";
-constexpr char kPostModule[] = "TCRMCommandSender.Execute  error";
+// A post the thread did not take.
+constexpr char kRefusedPostModule[] = "TCRMCommandSender.Execute  error";
 constexpr char kErrorModule[] = "CRMThread.Execute";
 
 Loger& Log()
@@ -65,7 +66,10 @@ bool TCRMCommandSender::PostCommand(std::unique_ptr<LMUpMessage2> command)
         return false;
     const std::int32_t number = command->command;
     const bool posted = Platform::PostThreadMessage(ThreadID(), messageNumber_, 0, 0, std::move(command));
-    Log().Debug(kPostModule, std::to_string(number));
+    if (posted)
+        Log().Debug(kExecuteModule, "posted crm cmd" + std::to_string(number));
+    else
+        Log().Error(kRefusedPostModule, std::to_string(number));
     return posted;
 }
 

@@ -22,7 +22,7 @@ public:
     ~TCRMCommandSender() override;
 
     // Any thread; the command belongs to this thread from the call on. False when the thread takes no
-    // more commands: the command is then deleted.
+    // more commands: the command is then deleted. Logged by the result, as an error only when refused.
     bool PostCommand(std::unique_ptr<LMUpMessage2> command);
     // Terminate and join; no completion starts once this has begun. On the user-interface thread.
     void Shutdown();

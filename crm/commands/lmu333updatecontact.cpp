@@ -68,7 +68,7 @@ void UpdateContact::OnSendDone()
     switch (action) {
     case ACTION_SAVE_CONTACT:
         if (success)
-            CRMModel::Log().Error(kModule, "sending success");
+            CRMModel::Log().Debug(kModule, "sending success");
         if (visitor) {
             visitor->card = card;
             CRMModel::VisitorInfoChanged(visitor);

@@ -26,17 +26,17 @@ UpdateChatSubject::UpdateChatSubject(CRMTextList subjects)
 
 void UpdateChatSubject::BeforeRequest(const std::string& /*url*/, const RecordFormFields& /*encoded*/)
 {
-    CRMModel::Log().Error("UpdateChatSubject.Send1", "sending");
+    CRMModel::Log().Debug("UpdateChatSubject.Send1", "sending");
 }
 
 void UpdateChatSubject::OnSendDone()
 {
-    CRMModel::Log().Error("UpdateChatSubject.OnSendDone1", "returning");
+    CRMModel::Log().Debug("UpdateChatSubject.OnSendDone1", "returning");
     const bool success = Succeeded();
     TCRMManager& manager = TCRMManager::GetInstance();
     if (success)
         manager.SetChatSubjectList(entries);
-    CRMModel::Log().Error("UpdateChatSubject.OnSendDone2", "done");
+    CRMModel::Log().Debug("UpdateChatSubject.OnSendDone2", "done");
     manager.OnUpdateChatSubjectDone(success);
 }
 

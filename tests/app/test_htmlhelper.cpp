@@ -62,6 +62,7 @@ TEST(HtmlHelper, TextToHtmlEscapesBreaksLinksAndWraps)
         {"less-than", "a<b", "a&lt;b"},
         {"escapes in order", "x & <y> z", "x&nbsp;&amp;&nbsp;&lt;y&gt;&nbsp;z"},
         {"line break and two blanks", "a\nb  c", "a<br/>b&nbsp;&nbsp;c"},
+        {"tabs that start a line", "\ta\n \t\tb\tc", "&nbsp;a<br/>&nbsp;&nbsp;&nbsp;b\tc"},
         {"full stop stays outside", "see http://example.com.",
          "see&nbsp;" + Linked("http://example.com", "http://example.com") + "\t."},
         {"blank ends the link", "http://a.com/x?q=1 next",

@@ -1,7 +1,10 @@
 // The manager's operations over loopback: the command thread, chatsim's customer records and the
 // completions on the user-interface thread.
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -97,6 +100,42 @@ TEST_F(CRMManagerLoopbackTest, ListsAndMemoRoundTrip)
     ASSERT_TRUE(PumpUntil([&] { return !manager->GetContactCategoryList().empty(); }));
     EXPECT_EQ(manager->GetChatSubjectList(), (Quorlex::CRMTextList{"A", "B<&"}));
     EXPECT_EQ(manager->GetContactCategoryList(), (Quorlex::CRMTextList{"\u5BA2\u6237"}));
+}
+
+// A command that succeeds, from its post to its completion, writes a debug line of its post and no
+// line at the error level.
+TEST_F(CRMManagerLoopbackTest, ACommandThatSucceedsLogsNoError)
+{
+    const struct
+    {
+        const char* name;
+        int command;
+        std::function<void(TCRMManager&)> run;
+        std::string event;
+    } rows[] = {
+        {"save card", 333, [](TCRMManager& m) { m.SaveContact("v1", "k1", ContactDetail()); },
+         "OnSaveContactDone('v1', true, 1)"},
+        {"save memo", 333, [](TCRMManager& m) { m.SaveMemo("v1", "k1", "u1", "memo"); },
+         "OnSaveContactDone('v1', true, 5)"},
+        {"list chats", 336, [](TCRMManager& m) { m.ListVisitorChats("v1", "k1", 0); },
+         "OnListChatResult(0, 0, [], 'v1', 0, true)"},
+        {"upload subjects", 411, [](TCRMManager& m) { m.UpdateChatSubjects({"A"}); }, "OnUpdateChatSubjectDone(true)"},
+        {"upload categories", 412, [](TCRMManager& m) { m.UpdateContactCategories({"B"}); },
+         "OnUpdateContactCategoryDone(true)"},
+    };
+    AddVisitor("v1");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::size_t before = LogLines().size();
+        row.run(*manager);
+        EXPECT_EQ(EventsAfterPumping(1), Strings{row.event});
+        const std::vector<std::string> lines = LogLines();
+        const std::vector<std::string> added(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end());
+        const std::string posted = "debug  TCRMCommandSender.Execute   posted crm cmd" + std::to_string(row.command);
+        EXPECT_NE(std::ranges::find(added, posted), added.end()) << posted;
+        for (const std::string& line : added)
+            EXPECT_NE(line.rfind("error", 0), 0U) << line;
+    }
 }
 
 // A failed request and a reply that is no document are reported as failures; the model stays.

@@ -12,10 +12,14 @@
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QFont>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QString>
 #include <QTabWidget>
 #include <QTableView>
@@ -24,6 +28,7 @@
 #include "app/appconfig.h"
 #include "app/applanguage.h"
 #include "business/chatinfo.h"
+#include "business/waitforevaluelist.h"
 #include "comm/http/httpglobal.h"
 #include "language/languagefixture.h"
 #include "platform/fakemessagebox.h"
@@ -82,6 +87,7 @@ protected:
         AppLanguage language;
         const ScopedAppLanguage scoped(language);
         Kelmaride::Quorlex::BusinessAgent agent;
+        const QScopedValueRollback<Kelmaride::Quorlex::BusinessAgent*> shownAgent(windowAgent, &agent);
         Kelmaride::Quorlex::TMainForm form(nullptr, &agent);
         check(language, form);
     }
@@ -93,6 +99,8 @@ protected:
 
     TempFolder folder;
     std::string languageFile;
+    // The agent of the window WithMainWindow shows, while it shows it.
+    Kelmaride::Quorlex::BusinessAgent* windowAgent = nullptr;
     Platform::RecordingMessageBox boxes;
 };
 
@@ -172,6 +180,79 @@ TEST_F(LanguageSwitch, ThePanesAndTheToolBarShowTheCaptionsOfTheChosenLanguage)
         }
     });
     EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// The width a combo box of the window's font and style needs to show the text whole.
+int ComboWidthFor(const QComboBox& shown, const QString& text)
+{
+    QComboBox probe;
+    probe.setFont(shown.font());
+    probe.setStyle(shown.style());
+    probe.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    probe.addItem(text);
+    return probe.sizeHint().width();
+}
+
+// On a window 1366 pixels wide, and on a smaller screen's 1024, the list of chats waiting for my
+// evaluation shows its own line whole in every language, whatever it lists: the other lists of the bar
+// give way. What it lists (visitors' names) never widens the window.
+TEST_F(LanguageSwitch, TheEvaluationListShowsItsOwnLineWholeInEveryLanguage)
+{
+    constexpr int kScreenHeight = 738;
+    for (const LanguageFile& file : kLanguageFiles) {
+        // The Chinese file is always there.
+        Prepare(file.language, file.language == 0 ? std::nullopt : std::optional(RepositoryLanguageFile(file.name)));
+        WithMainWindow([&](AppLanguage& language, Kelmaride::Quorlex::TMainForm& form) {
+            ASSERT_EQ(language.GetLanguage(), file.language);
+            QComboBox* list = form.ComboBox_WaitForEvalue;
+            auto& evaluation = Kelmaride::Quorlex::AppConfig::GetEvalueConfig();
+            Kelmaride::Quorlex::TWaitForEvalueList* waiting = windowAgent->GetWaitForEvalueList();
+            const struct
+            {
+                const char* name;
+                bool closed;
+                int chats;
+                int chosen;
+            } states[] = {
+                {"none waiting", false, 0, 0},
+                {"a hundred waiting, long names", false, 100, 0},
+                {"a long name chosen", false, 3, 2},
+                {"reminders off", true, 0, 0},
+            };
+            form.showNormal();
+            for (const int width : {1366, 1024}) {
+                form.resize(width, kScreenHeight);
+                for (const auto& state : states) {
+                    SCOPED_TRACE(testing::Message() << file.name << ", " << width << " pixels, " << state.name);
+                    evaluation.SetIsCloseEvalueWnd(state.closed);
+                    waiting->ClearItems();
+                    for (int chat = 0; chat < state.chats; ++chat) {
+                        const std::u16string id = Platform::Utf8ToUtf16(std::to_string(chat));
+                        waiting->AddChat(u"v" + id, u"m" + id, u"k", std::u16string(300, u'W') + id);
+                    }
+                    form.RefillWaitForEvalue();
+                    list->setCurrentIndex(state.chosen);
+                    QApplication::processEvents();
+                    form.layout()->activate();
+                    EXPECT_EQ(form.width(), width);
+                    EXPECT_LE(form.minimumSizeHint().width(), width);
+                    EXPECT_GE(list->width(), ComboWidthFor(*list, list->itemText(0)))
+                        << list->itemText(0).toStdString();
+                    EXPECT_LE(list->mapTo(&form, QPoint(list->width(), 0)).x(), form.width());
+                }
+            }
+            // A larger font after the list was filled: its line still shows whole.
+            QFont larger = form.font();
+            larger.setPointSize(larger.pointSize() + 3);
+            form.setFont(larger);
+            QApplication::processEvents();
+            form.layout()->activate();
+            SCOPED_TRACE(testing::Message() << file.name << ", 1024 pixels, a larger font");
+            EXPECT_GE(list->width(), ComboWidthFor(*list, list->itemText(0))) << list->itemText(0).toStdString();
+        });
+        EXPECT_TRUE(boxes.Shown().empty());
+        std::filesystem::remove_all(folder / "Language");
+    }
 }
 
 TEST_F(LanguageSwitch, AMissingFileKeepsSimplifiedChinese)

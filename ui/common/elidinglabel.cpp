@@ -1,8 +1,12 @@
 #include "ui/common/elidinglabel.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QPainter>
+#include <QSizePolicy>
 #include <QStyle>
 
 #include "ui/common/components.h"
@@ -17,6 +21,18 @@ constexpr int kMostShownUnits = 1024;
 constexpr int kComboShownChars = 12;
 // More than any title bar shows.
 constexpr int kMostTitleUnits = 120;
+
+// The least number of widths of "X", the unit a combo box asks for room in, that holds the widest of
+// the texts in the box's font. Both grow with the font alike, so another font keeps the fit.
+int ContentsLengthFor(const QComboBox& box, const QStringList& texts)
+{
+    const QFontMetrics metrics = box.fontMetrics();
+    int widest = 0;
+    for (const QString& text : texts)
+        widest = std::max({widest, metrics.horizontalAdvance(text), metrics.boundingRect(text).width()});
+    const int unit = std::max(1, metrics.horizontalAdvance(QLatin1Char('X')));
+    return (widest + unit - 1) / unit;
+}
 
 } // namespace
 
@@ -84,6 +100,17 @@ void KeepComboNarrow(QComboBox& box)
 {
     box.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box.setMinimumContentsLength(kComboShownChars);
+    box.view()->setTextElideMode(Qt::ElideRight);
+}
+
+void FitComboToOwnTexts(QComboBox& box, const QStringList& ownTexts)
+{
+    box.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box.setMinimumContentsLength(ContentsLengthFor(box, ownTexts));
+    // Never narrower than that: the row's other widgets give way; wider when there is room.
+    QSizePolicy policy = box.sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Minimum);
+    box.setSizePolicy(policy);
     box.view()->setTextElideMode(Qt::ElideRight);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QStringList>
 
 class QComboBox;
 
@@ -38,6 +39,12 @@ QLabel* NewWrappingLabel(QWidget* parent, const char* name, int minimumWidth, in
 // A combo box whose items or text come from outside: it asks for the width of a few characters whatever its
 // items, and its drop-down list shows long items cut.
 void KeepComboNarrow(QComboBox& box);
+
+// A combo box that lists items from outside under texts of its own (called again when they change): it
+// is never narrower than the widest of its own texts needs in its font, so they show whole while the
+// other widgets of its row give way, and items from outside never widen it; its drop-down list shows long
+// items cut.
+void FitComboToOwnTexts(QComboBox& box, const QStringList& ownTexts);
 
 // A window title made from outside text: cut with an ellipsis past what a title bar can show.
 QString TitleText(const QString& text);

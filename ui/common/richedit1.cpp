@@ -7,6 +7,7 @@
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QUrl>
 #include <QVariant>
 
@@ -57,23 +58,43 @@ QVariant TrichEdit1::loadResource(int, const QUrl&)
 
 bool TrichEdit1::canInsertFromMimeData(const QMimeData* source) const
 {
-    return source != nullptr && source->hasText() && !source->text().isEmpty();
+    // Asked at every move of a drag: HTML is not read here, only when it is dropped.
+    return source != nullptr && ((source->hasText() && !source->text().isEmpty()) || source->hasHtml());
 }
 
 void TrichEdit1::insertFromMimeData(const QMimeData* source)
 {
     // No text (an image, files, an empty clipboard): the selection stays as it is.
-    if (!canInsertFromMimeData(source))
+    const QString text = PastedPlainText(source);
+    if (text.isEmpty())
         return;
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     // Taken after the selection is gone, so the text continues the format it is typed into.
     const QTextCharFormat format = cursor.charFormat();
-    cursor.insertText(source->text(), format);
+    cursor.insertText(text, format);
     cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+QString PastedPlainText(const QMimeData* source)
+{
+    if (source == nullptr)
+        return {};
+    if (source->hasText()) {
+        QString text = source->text();
+        if (!text.isEmpty())
+            return text;
+    }
+    if (!source->hasHtml())
+        return {};
+    // Qt's own reading: blocks and <br> become line breaks, scripts and styles are left out, and without a
+    // resource provider nothing the markup names is loaded. A picture leaves only its placeholder.
+    QString text = QTextDocumentFragment::fromHtml(source->html()).toPlainText();
+    text.remove(QChar::ObjectReplacementCharacter);
+    return text;
 }
 
 void AppendPlainText(QTextEdit& box, const QString& text)

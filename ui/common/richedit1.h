@@ -7,7 +7,8 @@ class QMimeData;
 namespace Kelmaride::Quorlex {
 
 // The message input box: whatever way text arrives (Ctrl+V, Shift+Insert, the context menu,
-// drag and drop), only its plain text goes in, in the character format at the insertion point.
+// drag and drop), only its plain text (PastedPlainText) goes in, in the character format at the
+// insertion point.
 class TrichEdit1 : public QTextEdit
 {
     Q_OBJECT
@@ -33,6 +34,11 @@ private:
     // Where the last change of the document ended.
     int changeEnd_ = 0;
 };
+
+// The plain text a paste or a drop puts into an input box: the text the source holds, or, when it holds
+// only HTML, the text that HTML shows, with its line breaks; never markup, pictures or what they name.
+// Empty when there is nothing to insert.
+QString PastedPlainText(const QMimeData* source);
 
 // Adds the text as a paragraph of its own at the end, as plain text: markup in it stays as typed.
 void AppendPlainText(QTextEdit& box, const QString& text);

@@ -25,6 +25,7 @@
 #include "platform/modalresult.h"
 #include "platform/text.h"
 #include "ui/common/components.h"
+#include "ui/common/elidinglabel.h"
 #include "ui/main/dialogfocusreturn.h"
 #include "ui/main/evaluationdialogs.h"
 #include "ui/records/unitchatevaluationform.h"
@@ -73,16 +74,20 @@ void TMainForm::RefillWaitForEvalue()
     // The open dialog steps through the list: it follows every change.
     if (FEvaluationDialogs != nullptr)
         FEvaluationDialogs->ListChanged();
+    const TWaitForEvalueList* list = agent_.GetWaitForEvalueList();
+    const int count = list != nullptr ? list->Count() : 0;
+    const QString closed = Q(Language::UserText(50187, u"您已经关闭了评估提示！"));
+    const QString heading = Q(Language::AppLanguage::GetStringFormat(
+        Language::UserText(50189, u"等待我评估的访客((0))个"), Platform::Utf8ToUtf16(std::to_string(count))));
+    // Either line shows whole, the bar's other lists giving way; the chats' captions never widen it.
+    Ui::FitComboToOwnTexts(*ComboBox_WaitForEvalue, {closed, heading});
     if (AppConfig::GetEvalueConfig().GetIsCloseEvalueWnd()) {
-        ComboBox_WaitForEvalue->addItem(Q(Language::UserText(50187, u"您已经关闭了评估提示！")));
+        ComboBox_WaitForEvalue->addItem(closed);
         ComboBox_WaitForEvalue->setCurrentIndex(0);
         ComboBox_WaitForEvalue->setEnabled(false);
         return;
     }
-    const TWaitForEvalueList* list = agent_.GetWaitForEvalueList();
-    const int count = list != nullptr ? list->Count() : 0;
-    ComboBox_WaitForEvalue->addItem(Q(Language::AppLanguage::GetStringFormat(
-        Language::UserText(50189, u"等待我评估的访客((0))个"), Platform::Utf8ToUtf16(std::to_string(count)))));
+    ComboBox_WaitForEvalue->addItem(heading);
     // Each line carries its chat ID: a line stays after its entry is gone, until the next refill.
     for (int index = 0; index < count; ++index)
         ComboBox_WaitForEvalue->addItem(QString::fromStdString(list->GetCaption(index)),

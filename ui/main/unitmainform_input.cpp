@@ -499,7 +499,10 @@ void TMainForm::PasteClipboardText(QTextEdit* box)
 {
     if (box->isReadOnly())
         return;
-    box->insertPlainText(QGuiApplication::clipboard()->text().left(kMaxPastedCharacters));
+    // Nothing to insert leaves the selection as it is, as the box's own paste does.
+    const QString text = PastedPlainText(QGuiApplication::clipboard()->mimeData()).left(kMaxPastedCharacters);
+    if (!text.isEmpty())
+        box->insertPlainText(text);
 }
 
 void TMainForm::ComboBox_Operator__Change()

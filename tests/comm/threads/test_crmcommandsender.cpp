@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -133,9 +134,45 @@ TEST_F(TCRMCommandSenderTest, RunsCommandsInOrderCompletingEachOnTheUiThread)
     EXPECT_EQ(journal.Entries(), expected);
     const std::vector<std::string> lines = LogLines();
     for (const std::string& line : {std::string("error  CRMThread.Execute   1124  boom"),
-                                    std::string("debug  TCRMCommandSender.Execute  error   334"),
+                                    std::string("debug  TCRMCommandSender.Execute   posted crm cmd334"),
                                     std::string("debug  TCRMCommandSender.Execute   begin to send crm cmd334")})
         EXPECT_NE(std::ranges::find(lines, line), lines.end()) << line;
+}
+
+// A post is logged by its result: a debug line when the thread took the command, an error when it was
+// refused because the thread had stopped.
+TEST_F(TCRMCommandSenderTest, EachPostIsLoggedByItsResult)
+{
+    const auto lineCount = [this] { return LogLines().size(); };
+    const struct
+    {
+        const char* name;
+        bool running;
+        std::string line;
+    } cases[] = {
+        {"taken", true, "debug  TCRMCommandSender.Execute   posted crm cmd334"},
+        {"refused", false, "error  TCRMCommandSender.Execute  error   334"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.running)
+            sender->Shutdown();
+        const std::size_t before = lineCount();
+        const std::string name = c.name;
+        EXPECT_EQ(sender->PostCommand(Command(name)), c.running);
+        if (c.running) {
+            ASSERT_TRUE(PumpUntil([&] { return JournalHas(name + " done"); }));
+        }
+        const std::vector<std::string> lines = LogLines();
+        const std::vector<std::string> added(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end());
+        EXPECT_NE(std::ranges::find(added, c.line), added.end());
+        // Nothing else of the post or the run of the command speaks of an error.
+        for (const std::string& line : added) {
+            if (line != c.line) {
+                EXPECT_EQ(line.find("error"), std::string::npos) << line;
+            }
+        }
+    }
 }
 
 // Shut down while a command waits for a silent server: it returns promptly, the completion never runs,

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
@@ -141,6 +142,25 @@ TEST_F(RichEdit1Test, AClipboardWithoutTextChangesNothing)
         EXPECT_EQ(edit.toHtml(), before);
         EXPECT_EQ(edit.textCursor().selectedText(), "ab");
     }
+}
+
+// A drop takes what a paste takes: HTML alone gives its text with its line breaks, without markup.
+TEST_F(RichEdit1Test, ADropOfHtmlAloneInsertsItsTextWithItsLineBreaks)
+{
+    edit.resize(300, 100);
+    edit.show();
+    QMimeData data;
+    data.setHtml("<p><b>one</b></p><div>two<br>three</div><img src=\"x.png\">");
+    // Dropped below the text: it goes in at the end.
+    const QPointF at(edit.viewport()->width() - 2, edit.viewport()->height() - 2);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit.viewport(), &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit.viewport(), &drop);
+
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(edit.toPlainText().toStdString(), "abone\ntwo\nthree");
+    EXPECT_FALSE(edit.toHtml().contains("<img"));
 }
 
 // Beyond the limit, what was just inserted is cut, wherever it went; the text already there stays.

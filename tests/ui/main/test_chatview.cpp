@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/htmlhelper.h"
 #include "app/quorlexhelper.h"
 #include "app/test_appconfig_fixture.h"
 #include "business/activity.h"
@@ -332,6 +334,56 @@ TEST_F(ChatViewTest, BothViewsShowTheirNewestLineAfterEveryUpdate)
     agent.GetOperatorTranscript()->AddMsg(u"<span>said last</span>", olga, 0, nullptr);
     form->OnOperatorChattingListChangedImpl();
     EXPECT_TRUE(ShowsNewest(operators, QStringLiteral("said last")));
+}
+
+// My own lines keep their leading blanks and tabs in both views, on every line of a message: a tab shows
+// as the one blank it shows as within a line.
+TEST_F(ChatViewTest, MyLinesKeepTheirLeadingBlanksAndTabsInBothViews)
+{
+    const struct
+    {
+        const char* name;
+        const char* typed;
+        QStringList shown;
+    } cases[] = {
+        {"a tab", "\tone tab", {" one tab"}},
+        {"two tabs", "\t\ttwo tabs", {"  two tabs"}},
+        {"two blanks", "  two blanks", {"  two blanks"}},
+        {"blank, tab", " \tblank and tab", {"  blank and tab"}},
+        {"tab, blank", "\t blank after tab", {"  blank after tab"}},
+        {"each line", "first line\n\tsecond line\n \t\tthird line", {"first line", " second line", "   third line"}},
+        {"tab before a link", "\thttp://example.com/x", {" http://example.com/x"}},
+        {"tab within a line", "within\ta line", {"within a line"}},
+    };
+    HtmlHelper::TextAttributes font;
+    font.name = "Sans";
+    Visitor* visitor = Arrive("v1", u"Ann");
+    visitor->currentChat = NewChat(visitor, u"start");
+    for (const auto& c : cases) {
+        const std::u16string line = Kelmaride::Platform::Utf8ToUtf16(HtmlHelper::TextToHtml(c.typed, &font));
+        visitor->currentChat->AddOperatorMsg(line, 0);
+        agent.GetOperatorTranscript()->AddMsg(line, agent.GetMyOperator(), 0, nullptr);
+    }
+    agent.SetCurVisitor(visitor);
+    form->resize(800, 600);
+    form->show();
+    ASSERT_TRUE(ShowAndWait());
+    form->OnOperatorChattingListChangedImpl();
+    // The text each view shows, line by line, its fixed blanks as blanks.
+    const QString shown = QStringLiteral("document.body.innerText.replace(/\\u00a0/g, ' ')");
+    const std::pair<int, Kelmaride::Platform::TCppWebBrowser*> views[] = {{0, form->CppWebBrowser_Display},
+                                                                          {1, form->CppWebBrowser_OPMsgs}};
+    for (const auto& [tab, view] : views) {
+        form->AllTabs->setCurrentIndex(tab);
+        // Its text has fixed blanks where blanks were typed: the last word alone tells it is there.
+        ASSERT_TRUE(ShowsNewest(view, QStringLiteral("line"))) << tab;
+        const QStringList lines = Evaluate(shown, view).split(u'\n');
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "view " << tab << ": " << c.name);
+            EXPECT_NE(std::search(lines.begin(), lines.end(), c.shown.begin(), c.shown.end()), lines.end())
+                << lines.join(u'|').toStdString();
+        }
+    }
 }
 
 ino_t PageInode(const char* name)

@@ -1,4 +1,6 @@
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QAction>
@@ -9,12 +11,14 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QFont>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QWindow>
 #include <QToolButton>
@@ -566,6 +570,121 @@ TEST_F(MessageInputTest, TheClipboardMenuFollowsTheSelectionAndPastesPlainText)
     form->PasteClipboardText(form->RichEdit_MsgInput);
     EXPECT_EQ(Box(), QStringLiteral("bold"));
     EXPECT_FALSE(form->RichEdit_MsgInput->toHtml().contains(QStringLiteral("<img")));
+}
+
+// Whichever way a paste reaches either input box, a clipboard that holds only HTML gives its text with
+// its line breaks, as plain text; text goes in as it is; a picture alone changes nothing.
+TEST_F(MessageInputTest, EveryPasteRouteOfBothBoxesTakesTheTextOfTheClipboard)
+{
+    struct Route
+    {
+        const char* name;
+        std::function<void(QTextEdit&, const char* menu)> paste;
+    };
+    const auto key = [](Qt::Key code, Qt::KeyboardModifiers modifiers) {
+        return [code, modifiers](QTextEdit& box, const char*) {
+            QTest::keyPress(&box, code, modifiers);
+            QTest::keyRelease(&box, code, modifiers);
+        };
+    };
+    const Route routes[] = {
+        {"Ctrl+V", key(Qt::Key_V, Qt::ControlModifier)},
+        {"Shift+Insert", key(Qt::Key_Insert, Qt::ShiftModifier)},
+        {"context menu",
+         [this](QTextEdit&, const char* menu) {
+             // The paste item is the menu's last.
+             form->findChild<QMenu*>(menu)->actions().back()->trigger();
+         }},
+    };
+    const auto image = [] {
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        return picture;
+    };
+    struct Clipboard
+    {
+        const char* name;
+        std::function<QMimeData*()> make;
+        QString pasted; // empty: the box keeps its text and its selection
+    };
+    const Clipboard clipboards[] = {
+        {"HTML only",
+         [] {
+             auto* data = new QMimeData;
+             data->setHtml(QStringLiteral("<p><b>Dear</b> Ann,</p><div>line&nbsp;one<br>line two</div>"
+                                          "<ul><li>first</li><li>second</li></ul>"
+                                          "<script>document.title='x'</script>"
+                                          "<p>&lt;script&gt;alert(1)&lt;/script&gt;<img src='x.png'></p>"));
+             return data;
+         },
+         QStringLiteral("Dear Ann,\nline one\nline two\nfirst\nsecond\n<script>alert(1)</script>")},
+        {"HTML with an empty text",
+         [] {
+             auto* data = new QMimeData;
+             data->setHtml(QStringLiteral("a<br>b"));
+             data->setText(QString());
+             return data;
+         },
+         QStringLiteral("a\nb")},
+        {"text and HTML",
+         [] {
+             auto* data = new QMimeData;
+             data->setHtml(QStringLiteral("<i>other</i>"));
+             data->setText(QStringLiteral("plain\ttext"));
+             return data;
+         },
+         QStringLiteral("plain\ttext")},
+        {"image only",
+         [&] {
+             auto* data = new QMimeData;
+             data->setImageData(image());
+             return data;
+         },
+         QString()},
+        {"HTML of a picture only",
+         [] {
+             auto* data = new QMimeData;
+             data->setHtml(QStringLiteral("<img src='x.png'>"));
+             return data;
+         },
+         QString()},
+        {"text and image",
+         [&] {
+             auto* data = new QMimeData;
+             data->setImageData(image());
+             data->setText(QStringLiteral("caption"));
+             return data;
+         },
+         QStringLiteral("caption")},
+    };
+    const std::pair<QTextEdit*, const char*> boxes[] = {{form->RichEdit_MsgInput, "PopupMenu_RichRight"},
+                                                        {form->RichEdit_OP_SendMsg, "PopupMenu_OpRichRight"}};
+    for (const auto& [box, menu] : boxes) {
+        for (const Route& route : routes) {
+            for (const Clipboard& clipboard : clipboards) {
+                SCOPED_TRACE(testing::Message() << box->objectName().toStdString() << ", " << route.name << ", "
+                                                << clipboard.name);
+                box->setPlainText(QStringLiteral("[old]"));
+                // "old" selected: a paste replaces it.
+                QTextCursor cursor = box->textCursor();
+                cursor.setPosition(1);
+                cursor.setPosition(4, QTextCursor::KeepAnchor);
+                box->setTextCursor(cursor);
+                QGuiApplication::clipboard()->setMimeData(clipboard.make());
+
+                route.paste(*box, menu);
+
+                if (clipboard.pasted.isEmpty()) {
+                    EXPECT_EQ(box->toPlainText().toStdString(), "[old]");
+                    EXPECT_EQ(box->textCursor().selectedText().toStdString(), "old");
+                } else {
+                    EXPECT_EQ(box->toPlainText().toStdString(), ('[' + clipboard.pasted + ']').toStdString());
+                }
+                EXPECT_FALSE(box->toHtml().contains(QStringLiteral("<img")));
+                EXPECT_FALSE(box->toPlainText().contains(QChar::ObjectReplacementCharacter));
+            }
+        }
+    }
 }
 
 TEST_F(MessageInputTest, TheOperatorFileActionNeedsAChosenColleague)
