@@ -25,8 +25,11 @@ constexpr int kAlpha = 220;
 const QColor kIdleRow(0xEE, 0xFA, 0xFE);
 const QColor kHotRow(0xD2, 0xDF, 0xF7);
 
-// The list's icons by entry kind: transfer, waiting, visitor message, operator message.
-constexpr int kKindIcon[] = {3, 0, 5, 4};
+// The list's icons by entry kind: transfer, waiting, visitor message, operator message, refusal.
+constexpr int kKindIcon[] = {3, 0, 5, 4, 1};
+// The whole of a row's text where the pointer rests on it: plain text, in lines of a bounded width.
+constexpr int kTipWidthPx = 320;
+constexpr int kTipLines = 6;
 
 void SetBackground(QWidget* widget, const QColor& colour)
 {
@@ -57,6 +60,8 @@ TBallonWnd_History_Form::TBallonWnd_History_Form(Balloon::TrayRectFn trayRect, B
 {
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // The whole of a row shows where the pointer rests, though the window never takes the focus.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     SetAlphaBlendValue(kAlpha);
     SetBackground(this, QColor(0xF6, 0xFB, 0xFF));
     Label2 = Balloon::ColouredLabel(this, "Label2", QColor(0x00, 0x40, 0x80));
@@ -156,8 +161,14 @@ void TBallonWnd_History_Form::ShowRow(const Balloon::HistoryMsgItem& item, int r
     }
     const auto i = static_cast<std::size_t>(row - 1);
     records_[i] = item;
-    RowIcons[i]->setPixmap(Balloon::ListIcon(kKindIcon[static_cast<int>(item.kind) & 3], kRowIconPx));
-    RowTexts[i]->setText(QString::fromStdU16String(Balloon::StripLineBreaks(item.displayText)));
+    const auto kind = static_cast<std::size_t>(item.kind);
+    RowIcons[i]->setPixmap(Balloon::ListIcon(kind < std::size(kKindIcon) ? kKindIcon[kind] : 0, kRowIconPx));
+    const QString text = QString::fromStdU16String(Balloon::StripLineBreaks(item.displayText));
+    RowTexts[i]->setText(text);
+    QStringList tip = Balloon::FitLines(text, RowTexts[i]->font(), kTipWidthPx, kTipLines);
+    for (QString& line : tip)
+        line = line.toHtmlEscaped();
+    Panels[i]->setToolTip(QStringLiteral("<p>%1</p>").arg(tip.join(QStringLiteral("<br>"))));
     RowCounts[i]->setText(QStringLiteral("(%1)").arg(item.count));
 }
 
@@ -214,7 +225,9 @@ void TBallonWnd_History_Form::ActionImage_PageDown_Execute()
 void TBallonWnd_History_Form::ActionLButtonDownlPanelExecute(int row)
 {
     const Balloon::HistoryMsgItem record = RowRecord(row);
-    Balloon::PostBalloonClick(target_, record);
+    // A refusal takes the operator nowhere, as on its balloon: read, it goes.
+    if (record.kind != Balloon::HistoryMsgKind::TransferRefused)
+        Balloon::PostBalloonClick(target_, record);
     if (record.kind != Balloon::HistoryMsgKind::Waiting && history_ != nullptr)
         history_->Del(record);
     close();

@@ -243,6 +243,8 @@ TEST_F(BalloonComponentTest, EveryNoticeShowsWithinTheMomentFromItsOwnArrival)
         std::function<void()> before; // the request on screen, the pointer where the case puts it
         bool atOnce;
         std::function<void()> after = [] {}; // once the notice has come
+        // What comes up once the moment is over, in turn: a notice that waited before it comes first.
+        std::vector<std::string> comesUp = {"op-li"};
     };
     const Case cases[] = {
         {"the pointer rests where a press left it",
@@ -286,7 +288,9 @@ TEST_F(BalloonComponentTest, EveryNoticeShowsWithinTheMomentFromItsOwnArrival)
              QCursor::setPos(onText());
              Show(11, u"访客 Carl", "v2", u"hello");
          },
-         false},
+         false,
+         [] {},
+         {"v2", "op-li"}},
         {"a press's release went to another window",
          [&] {
              QCursor::setPos(Dialog().TrayGeometry().center());
@@ -322,7 +326,11 @@ TEST_F(BalloonComponentTest, EveryNoticeShowsWithinTheMomentFromItsOwnArrival)
         Fire(hold);
         // The pointer watch brings up a notice whose moment is over once no button is down.
         Fire(timer("Timer3"));
-        EXPECT_EQ(Dialog().Record().id, "op-li");
+        for (std::size_t turn = 0; turn < c.comesUp.size(); ++turn) {
+            EXPECT_EQ(Dialog().Record().id, c.comesUp[turn]);
+            if (turn + 1 < c.comesUp.size())
+                Fire(hold);
+        }
     }
     QCursor::setPos(0, 0);
 }
