@@ -146,6 +146,10 @@ TEST_F(HeldNoticesTest, EveryHeldNoticeComesUpInTurnInTheOrderTheyCame)
     runs.push_back({"a visitor writes again while held",
                     {NoticeOf(11, 2), NoticeOf(11, 3), again},
                     {ReadsOf(again), ReadsOf(NoticeOf(11, 3))}});
+    const Notice task{7, u"有新的任务，请及时处理。", "", u"18"};
+    runs.push_back({"the new-task reminder thrice among requests",
+                    {task, NoticeOf(7, 2), task, task},
+                    {ReadsOf(task), ReadsOf(NoticeOf(7, 2))}});
 
     struct Way
     {
