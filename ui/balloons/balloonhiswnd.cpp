@@ -87,7 +87,6 @@ TBallonWnd_History_Form::TBallonWnd_History_Form(Balloon::TrayRectFn trayRect, B
         RowTexts[i] = Balloon::NewFittedLabel(panel, ("Panel_" + n + "_1").c_str());
         RowTexts[i]->move(20, 0);
         RowCounts[i] = Ui::NewLabel(panel, ("Panel_" + n + "_2").c_str());
-
         RowCounts[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         RowCounts[i]->setFont(bold);
         Balloon::SetTextColour(RowCounts[i], QColor(0x30, 0x58, 0x9C));
