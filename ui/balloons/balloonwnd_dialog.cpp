@@ -24,8 +24,8 @@ constexpr QSize kPictureSize(197, 89);
 constexpr int kShownMs = 6000;
 constexpr int kFadeStepMs = 300;
 constexpr int kPointerWatchMs = 300;
-// The longest a notice waits behind the balloon under the pointer; also how long each of the notices
-// that waited stands before the next comes up.
+// The moment a notice stands before a notice about another matter takes its place; also the longest a
+// notice waits behind the balloon under the pointer.
 constexpr int kHoldMs = 3000;
 constexpr int kFadeInStepMs = 250;
 constexpr int kFadeInStartAlpha = 30;
@@ -78,11 +78,10 @@ std::optional<Balloon::HistoryMsgItem> MatterOf(const Balloon::TWndDateMessage& 
     return Balloon::HistoryMsgItem{*look->kind, {}, {}, newTask ? Balloon::kNewTaskId : notice.id, 0};
 }
 
-bool SameMatter(const Balloon::TWndDateMessage& a, const Balloon::TWndDateMessage& b)
+bool IsAbout(const Balloon::TWndDateMessage& notice, const Balloon::HistoryMsgItem& matter)
 {
-    const std::optional<Balloon::HistoryMsgItem> one = MatterOf(a);
-    const std::optional<Balloon::HistoryMsgItem> other = MatterOf(b);
-    return one && other && one->kind == other->kind && one->id == other->id;
+    const std::optional<Balloon::HistoryMsgItem> its = MatterOf(notice);
+    return its && its->kind == matter.kind && its->id == matter.id;
 }
 
 } // namespace
@@ -126,28 +125,44 @@ TBalloonWnd_Dialog_Form::TBalloonWnd_Dialog_Form(Balloon::TrayRectFn trayRect, B
 void TBalloonWnd_Dialog_Form::ShowWnd(const Balloon::TWndDateMessage& notice)
 {
     Balloon::Guarded("TBalloonWnd_Dialog_Form::ShowWnd", [&] {
-        if (!held_.empty() || (isVisible() && (ButtonDown() || PointerCameToRead()))) {
-            Hold(notice);
+        const bool heldBack = isVisible() && (ButtonDown() || PointerCameToRead());
+        if (!heldBack && isVisible() && IsAbout(notice, record_)) {
+            // The newer text stands: an older one about the same matter no longer waits to come up.
+            std::erase_if(held_, [&](const Balloon::TWndDateMessage& waiting) { return IsAbout(waiting, record_); });
+            Apply(notice);
             return;
         }
-        Apply(notice);
+        if (heldBack || !held_.empty() || MomentRunning()) {
+            Hold(notice, heldBack);
+            return;
+        }
+        ComeUp(notice);
     });
 }
 
-// A notice about a matter already waiting takes that one's place with the newer text; any other waits
-// last. The wait runs from the first notice held, so a stream of notices cannot stretch it.
-void TBalloonWnd_Dialog_Form::Hold(const Balloon::TWndDateMessage& notice)
+// What came up stands its moment; a fading balloon has had it (read and left, or its time is over).
+bool TBalloonWnd_Dialog_Form::MomentRunning() const
 {
-    const auto same =
-        std::find_if(held_.begin(), held_.end(), [&](const auto& waiting) { return SameMatter(waiting, notice); });
+    return isVisible() && Timer_Hold->isActive() && !Timer2->isActive();
+}
+
+// A notice about a matter already waiting takes that one's place with the newer text; any other waits
+// last. Held back by the pointer or the button, the wait runs from the first notice held, so a stream of
+// notices cannot stretch it; behind a notice that stands its moment, it ends with that moment.
+void TBalloonWnd_Dialog_Form::Hold(const Balloon::TWndDateMessage& notice, bool heldBack)
+{
+    const auto same = std::find_if(held_.begin(), held_.end(), [&](const Balloon::TWndDateMessage& waiting) {
+        const std::optional<Balloon::HistoryMsgItem> matter = MatterOf(waiting);
+        return matter && IsAbout(notice, *matter);
+    });
     if (same != held_.end()) {
         *same = notice;
     } else {
-        if (held_.empty())
+        if (held_.empty() && heldBack)
             Timer_Hold->start();
         held_.push_back(notice);
     }
-    if (isVisible() && (ButtonDown() || PointerCameToRead()))
+    if (heldBack)
         PointerOver();
 }
 
@@ -165,7 +180,7 @@ void TBalloonWnd_Dialog_Form::ShowHeld()
         return;
     const Balloon::TWndDateMessage next = held_.front();
     held_.pop_front();
-    Apply(next);
+    ComeUp(next);
 }
 
 void TBalloonWnd_Dialog_Form::ButtonReleased()
@@ -184,9 +199,16 @@ void TBalloonWnd_Dialog_Form::EndMatters(const std::function<bool(const Balloon:
         close();
 }
 
+// A notice about another matter than the one on screen, with a moment of its own.
+void TBalloonWnd_Dialog_Form::ComeUp(const Balloon::TWndDateMessage& notice)
+{
+    Apply(notice);
+    Timer_Hold->start();
+}
+
+// What the pointer read before is no longer what stands.
 void TBalloonWnd_Dialog_Form::Apply(const Balloon::TWndDateMessage& notice)
 {
-    Timer_Hold->stop();
     engaged_ = false;
     pointerAtChange_ = QCursor::pos();
     Label2->hide();
@@ -227,9 +249,6 @@ void TBalloonWnd_Dialog_Form::Apply(const Balloon::TWndDateMessage& notice)
     update();
     Timer2->stop();
     Timer1->start();
-    // Others waited behind this one: it stands its moment, then the next comes up.
-    if (!held_.empty())
-        Timer_Hold->start();
 }
 
 bool TBalloonWnd_Dialog_Form::ShowsRefusal() const { return record_.kind == HistoryMsgKind::TransferRefused; }
@@ -268,14 +287,18 @@ void TBalloonWnd_Dialog_Form::Timer3Timer()
     if (PointerIsOver() || ButtonDown())
         return;
     Timer3->stop();
-    // Read and left: the next comes up. One that only waits its turn keeps its moment.
+    // Read and left: the next comes up.
     if (!held_.empty() && engaged_) {
         ShowHeld();
         return;
     }
     SetAlphaBlendValue(Balloon::kBalloonAlpha);
     SetAlphaBlend(true);
-    Timer2->start();
+    // With others waiting it stands out its moment, then the next comes up; it never fades before them.
+    if (held_.empty())
+        Timer2->start();
+    else
+        Timer1->start();
 }
 
 void TBalloonWnd_Dialog_Form::Timer_BeginTimer()

@@ -18,12 +18,13 @@ public:
     TBalloonWnd_Dialog_Form(Balloon::TrayRectFn trayRect, Balloon::TargetFn target,
                             std::function<void(const Balloon::HistoryMsgItem&)> read);
 
-    // Under a pointer that came to read it the balloon keeps what it shows, so a press acts on what
-    // the operator read: a new notice waits until the pointer leaves, the balloon closes for any reason
-    // or a moment has passed. A pointer left resting where the balloon came up holds nothing back. Under
-    // a pressed button nothing replaces what it shows: a notice waits for the release. The notices that
-    // waited come up in the order they came, each for a moment before the next; what comes meanwhile
-    // waits behind them.
+    // What comes up stands a moment: a notice about another matter that comes before the moment is over
+    // waits its turn; one about the matter on screen updates it at once. Under a pointer that came to
+    // read it the balloon keeps what it shows, so a press acts on what the operator read: a new notice
+    // waits until the pointer leaves, the balloon closes for any reason or a moment has passed. A
+    // pointer left resting where the balloon came up holds nothing back. Under a pressed button nothing
+    // replaces what it shows: a notice waits for the release. The notices that waited come up in the
+    // order they came, each for its moment before the next; what comes meanwhile waits behind them.
     void ShowWnd(const Balloon::TWndDateMessage& notice);
     // Matters that have ended: the balloon closes when it shows one, and every waiting notice about one
     // is dropped. Whatever else it shows or holds stays, under the pointer or not.
@@ -56,11 +57,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void ComeUp(const Balloon::TWndDateMessage& notice);
+    // Shows the notice in place of what stands; the moment of what stands runs on.
     void Apply(const Balloon::TWndDateMessage& notice);
+    bool MomentRunning() const;
     bool PointerIsOver() const;
     // Over the balloon, and moved since the balloon last changed.
     bool PointerCameToRead() const;
-    void Hold(const Balloon::TWndDateMessage& notice);
+    // heldBack: by the pointer or the button, not only by the moment of what stands.
+    void Hold(const Balloon::TWndDateMessage& notice, bool heldBack);
     void ShowHeld();
     void SetUnderline(bool on);
 

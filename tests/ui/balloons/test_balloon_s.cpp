@@ -295,6 +295,7 @@ TEST_F(BalloonComponentTest, RefusalMarkLastsWhileTheRefusalIsShown)
     Show(1, u"refused");
     balloons->CloseOtherWnd(0);
     EXPECT_TRUE(Dialog().isVisible());
+    EndMoment();
     Show(0, u"transfer");
     balloons->CloseOtherWnd(0);
     EXPECT_FALSE(Dialog().isVisible());

@@ -57,6 +57,42 @@ std::string ReadsOf(const Notice& notice)
     return QString::fromStdU16String(text).toStdString();
 }
 
+// Two and three notices of each kind, and notices of several kinds, as they come, and what the balloon
+// gives to read of them in turn: two of the same matter come up once, with the newer text.
+struct NoticeRun
+{
+    std::string name;
+    std::vector<Notice> come;
+    std::vector<std::string> reads;
+};
+
+std::vector<NoticeRun> Runs()
+{
+    std::vector<NoticeRun> runs;
+    for (const int type : {0, 1, 7, 11, 16})
+        for (const int count : {2, 3}) {
+            NoticeRun run{std::to_string(count) + " of type " + std::to_string(type), {}, {}};
+            for (int i = 1; i <= count; ++i) {
+                run.come.push_back(NoticeOf(type, i));
+                run.reads.push_back(ReadsOf(run.come.back()));
+            }
+            runs.push_back(run);
+        }
+    const Notice mixed[] = {NoticeOf(1, 1), NoticeOf(7, 2), NoticeOf(0, 3), NoticeOf(16, 4)};
+    runs.push_back({"a refusal, a request, an offer, a message",
+                    {std::begin(mixed), std::end(mixed)},
+                    {ReadsOf(mixed[0]), ReadsOf(mixed[1]), ReadsOf(mixed[2]), ReadsOf(mixed[3])}});
+    const Notice again{11, u"访客 V2", "v2", u"hello again"};
+    runs.push_back({"a visitor writes again meanwhile",
+                    {NoticeOf(11, 2), NoticeOf(11, 3), again},
+                    {ReadsOf(again), ReadsOf(NoticeOf(11, 3))}});
+    const Notice task{7, u"有新的任务，请及时处理。", "", u"18"};
+    runs.push_back({"the new-task reminder thrice among requests",
+                    {task, NoticeOf(7, 2), task, task},
+                    {ReadsOf(task), ReadsOf(NoticeOf(7, 2))}});
+    return runs;
+}
+
 class HeldNoticesTest : public BalloonComponentTest
 {
 protected:
@@ -87,22 +123,23 @@ protected:
             QTest::mousePress(Dialog().windowHandle(), Qt::LeftButton, {}, OnText());
     }
 
-    // Each notice comes up in turn, for its moment, and the balloon then stands as any other.
+    // Each notice comes up in turn and stands its moment, the pointer away and the button up, neither
+    // replaced nor fading; the last then stands as any other.
     void ExpectInTurn(const std::vector<std::string>& reads)
     {
         for (std::size_t i = 0; i < reads.size(); ++i) {
             SCOPED_TRACE("turn " + std::to_string(i + 1));
             ASSERT_TRUE(Dialog().isVisible());
             EXPECT_EQ(Reads(), reads[i]);
-            const bool more = i + 1 < reads.size();
-            EXPECT_EQ(Timer("Timer_Hold")->isActive(), more);
-            if (more) {
-                // Not before its moment: the pointer has gone and the button is up, the notice stands.
+            if (i + 1 < reads.size()) {
                 Fire(Timer("Timer3"));
                 EXPECT_EQ(Reads(), reads[i]);
-                Fire(Timer("Timer_Hold"));
+                EXPECT_FALSE(Timer("Timer2")->isActive());
             }
+            EndMoment();
         }
+        ASSERT_TRUE(Dialog().isVisible());
+        EXPECT_EQ(Reads(), reads.back());
         EXPECT_TRUE(Timer("Timer1")->isActive());
     }
 
@@ -117,40 +154,11 @@ protected:
     }
 };
 
-// Two and three notices of each kind, and notices of several kinds, held by a pointer that reads the
-// balloon, by the wait of the pointer running out and by a pressed button: every one comes up in the
-// order they came; two of the same matter come up once, with the newer text.
+// The notices of every run held by a pointer that reads the balloon, by the wait of the pointer running
+// out and by a pressed button: every one comes up in the order they came.
 TEST_F(HeldNoticesTest, EveryHeldNoticeComesUpInTurnInTheOrderTheyCame)
 {
-    struct Run
-    {
-        std::string name;
-        std::vector<Notice> held;
-        std::vector<std::string> reads;
-    };
-    std::vector<Run> runs;
-    for (const int type : {0, 1, 7, 11, 16})
-        for (const int count : {2, 3}) {
-            Run run{std::to_string(count) + " of type " + std::to_string(type), {}, {}};
-            for (int i = 1; i <= count; ++i) {
-                run.held.push_back(NoticeOf(type, i));
-                run.reads.push_back(ReadsOf(run.held.back()));
-            }
-            runs.push_back(run);
-        }
-    const Notice mixed[] = {NoticeOf(1, 1), NoticeOf(7, 2), NoticeOf(0, 3), NoticeOf(16, 4)};
-    runs.push_back({"a refusal, a request, an offer, a message",
-                    {std::begin(mixed), std::end(mixed)},
-                    {ReadsOf(mixed[0]), ReadsOf(mixed[1]), ReadsOf(mixed[2]), ReadsOf(mixed[3])}});
-    const Notice again{11, u"访客 V2", "v2", u"hello again"};
-    runs.push_back({"a visitor writes again while held",
-                    {NoticeOf(11, 2), NoticeOf(11, 3), again},
-                    {ReadsOf(again), ReadsOf(NoticeOf(11, 3))}});
-    const Notice task{7, u"有新的任务，请及时处理。", "", u"18"};
-    runs.push_back({"the new-task reminder thrice among requests",
-                    {task, NoticeOf(7, 2), task, task},
-                    {ReadsOf(task), ReadsOf(NoticeOf(7, 2))}});
-
+    const std::vector<NoticeRun> runs = Runs();
     struct Way
     {
         const char* name;
@@ -171,10 +179,10 @@ TEST_F(HeldNoticesTest, EveryHeldNoticeComesUpInTurnInTheOrderTheyCame)
          {{HistoryMsgKind::Waiting, "w0"}}},
     };
     for (const Way& way : ways)
-        for (const Run& run : runs) {
+        for (const NoticeRun& run : runs) {
             SCOPED_TRACE(std::string(way.name) + ": " + run.name);
             RequestOnScreen(way.hold);
-            for (const Notice& notice : run.held)
+            for (const Notice& notice : run.come)
                 Put(notice);
             EXPECT_EQ(Dialog().Record().id, "w0");
             way.ends();
@@ -184,6 +192,144 @@ TEST_F(HeldNoticesTest, EveryHeldNoticeComesUpInTurnInTheOrderTheyCame)
             QCursor::setPos(0, 0);
             ExpectInTurn(run.reads);
         }
+    QCursor::setPos(0, 0);
+}
+
+// Notices that come together, as one poll brings them, while nothing holds the balloon back: each comes
+// up in turn in the order they came, each for its moment, also behind one that came up just before
+// them. Once what stands has had its moment, or fades, the first of them comes up at once.
+TEST_F(HeldNoticesTest, NoticesComingTogetherComeUpInTurnEachForItsMoment)
+{
+    const std::string request = "Visitor Anna requests a chat.";
+    const auto requestUp = [&] { Show(7, Wide(request), "w0"); };
+    struct Way
+    {
+        const char* name;
+        std::function<void()> before;
+        std::vector<std::string> first; // what stands before the notices of the run
+    };
+    const Way ways[] = {
+        {"nothing on screen", [] {}, {}},
+        {"a request just came up", requestUp, {request}},
+        {"a request had its moment",
+         [&] {
+             requestUp();
+             EndMoment();
+         },
+         {}},
+        {"a request was read and left",
+         [&] {
+             requestUp();
+             QCursor::setPos(Dialog().mapToGlobal(OnText()));
+             Dialog().PointerOver();
+             QCursor::setPos(0, 0);
+             Fire(Timer("Timer3"));
+         },
+         {}},
+    };
+    for (const Way& way : ways)
+        for (const NoticeRun& run : Runs()) {
+            SCOPED_TRACE(std::string(way.name) + ": " + run.name);
+            balloons = std::make_unique<Balloon_S>([this] { return target; }, [] { return QRect(); });
+            QCursor::setPos(0, 0);
+            way.before();
+            for (const Notice& notice : run.come)
+                Put(notice);
+            std::vector<std::string> reads = way.first;
+            reads.insert(reads.end(), run.reads.begin(), run.reads.end());
+            ExpectInTurn(reads);
+        }
+}
+
+// While notices wait their turn the balloon stands: a pointer that rests on it and leaves neither fades
+// it nor hurries them. Read and left, clicked, closed by the operator, by the program or by a system
+// notice, or its matter ended, the notice on screen makes way for the next at once. A notice about the
+// matter on screen updates it in place; one whose matter ends while it waits is dropped; one that comes
+// meanwhile waits behind the rest.
+TEST_F(HeldNoticesTest, WhileNoticesWaitTheirTurnTheBalloonStandsAndEachGoesOnlyForTheNext)
+{
+    const Notice message = NoticeOf(11, 1);
+    const Notice offer = NoticeOf(0, 2);
+    const Notice request = NoticeOf(7, 3);
+    const Notice again{11, u"访客 V1", "v1", u"hello again"};
+    const Notice colleague = NoticeOf(16, 4);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> meanwhile;
+        std::vector<Notice> reads;
+        std::vector<Clicked> posted = {};
+    };
+    const Case cases[] = {
+        {"the pointer rests on it and leaves",
+         [this] {
+             Dialog().PointerOver();
+             QCursor::setPos(0, 0);
+             Fire(Timer("Timer3"));
+         },
+         {message, offer, request}},
+        {"the pointer comes to read it and leaves",
+         [this] {
+             QCursor::setPos(Dialog().mapToGlobal(OnText()));
+             Dialog().PointerOver();
+             QCursor::setPos(0, 0);
+             Fire(Timer("Timer3"));
+         },
+         {offer, request}},
+        {"clicked",
+         [this] {
+             Settle(&Dialog());
+             ClickThroughWindow(Dialog().Label1);
+         },
+         {offer, request},
+         {{HistoryMsgKind::VisitorMessage, "v1"}}},
+        {"closed by the operator",
+         [this] {
+             Settle(&Dialog());
+             ClickThroughWindow(Dialog().Image_Close);
+         },
+         {offer, request}},
+        {"closed by the program", [this] { balloons->CloseOtherWnd(-1); }, {offer, request}},
+        {"a system notice takes its place", [this] { Show(-1, u"server notice", ""); }, {offer, request}},
+        {"its matter ends", [this] { balloons->EndMatter(HistoryMsgKind::VisitorMessage, "v1"); },
+         {offer, request}},
+        {"a waiting one's matter ends", [this] { balloons->EndMatter(HistoryMsgKind::Transfer, "t2"); },
+         {message, request}},
+        {"its visitor writes again", [&] { Put(again); }, {again, offer, request}},
+        {"its visitor writes under a reading pointer, and again once it has gone",
+         [&] {
+             QCursor::setPos(Dialog().mapToGlobal(OnText()));
+             Put(NoticeOf(11, 1));
+             QCursor::setPos(0, 0);
+             Put(again);
+         },
+         {again, offer, request}},
+        {"another comes once the next has come up",
+         [&] {
+             EndMoment();
+             Put(colleague);
+         },
+         {offer, request, colleague}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        balloons = std::make_unique<Balloon_S>([this] { return target; }, [] { return QRect(); });
+        clicks.clear();
+        // Where the balloon comes up: the pointer rests on it, it did not come to read.
+        QCursor::setPos(Dialog().TrayGeometry().center());
+        for (const Notice& notice : {message, offer, request})
+            Put(notice);
+        ASSERT_EQ(Reads(), ReadsOf(message));
+        c.meanwhile();
+        QCoreApplication::sendPostedEvents();
+        Deliver();
+        EXPECT_EQ(clicks, c.posted);
+        QCursor::setPos(0, 0);
+        std::vector<std::string> reads;
+        for (const Notice& notice : c.reads)
+            reads.push_back(ReadsOf(notice));
+        ExpectInTurn(reads);
+    }
     QCursor::setPos(0, 0);
 }
 
@@ -328,23 +474,28 @@ TEST_F(HeldNoticesTest, ARefusalStandsInTheHistoryWithItsReasonUntilItIsRead)
     }
     QCursor::setPos(0, 0);
 
-    // Read on its balloon: a click on its text takes it out of the history, and posts nothing.
+    // Read on its balloon: a click on its text takes the refusal it shows out of the history, and posts
+    // nothing; the one that came after it comes up then.
     balloons = std::make_unique<Balloon_S>([this] { return target; }, [] { return QRect(); });
+    const Notice later{1, kRefused, "", u"理由:下班了"};
     Put(refusal);
-    Put(Notice{1, kRefused, "", u"理由:下班了"});
+    Put(later);
     ASSERT_EQ(Refusals().size(), 2u);
     Settle(&Dialog());
     Click(Dialog().Label1);
+    QCoreApplication::sendPostedEvents();
     Deliver();
     EXPECT_TRUE(clicks.empty());
     ASSERT_EQ(Refusals().size(), 1u);
-    EXPECT_EQ(Refusals().front().displayText, std::u16string(kRefused) + u" 理由:<b>太忙</b>");
+    EXPECT_EQ(Refusals().front().displayText, std::u16string(kRefused) + u" 理由:下班了");
+    ASSERT_TRUE(Dialog().isVisible());
+    EXPECT_EQ(Reads(), ReadsOf(later));
     // Closed unread, it stays; the session's end takes it.
-    Put(refusal);
     Settle(&Dialog());
     ClickThroughWindow(Dialog().Image_Close);
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(Refusals().size(), 2u);
+    EXPECT_FALSE(Dialog().isVisible());
+    EXPECT_EQ(Refusals().size(), 1u);
     balloons->Clear();
     EXPECT_TRUE(Refusals().empty());
 }
