@@ -290,7 +290,12 @@ TEST_F(HeldNoticesTest, WhileNoticesWaitTheirTurnTheBalloonStandsAndEachGoesOnly
          },
          {offer, request}},
         {"closed by the program", [this] { balloons->CloseOtherWnd(-1); }, {offer, request}},
-        {"a system notice takes its place", [this] { Show(-1, u"server notice", ""); }, {offer, request}},
+        {"a system notice takes its place",
+         [this] {
+             Show(-1, u"server notice", "");
+             EXPECT_TRUE(balloons->System()->isVisible());
+         },
+         {offer, request}},
         {"its matter ends", [this] { balloons->EndMatter(HistoryMsgKind::VisitorMessage, "v1"); },
          {offer, request}},
         {"a waiting one's matter ends", [this] { balloons->EndMatter(HistoryMsgKind::Transfer, "t2"); },
@@ -304,7 +309,7 @@ TEST_F(HeldNoticesTest, WhileNoticesWaitTheirTurnTheBalloonStandsAndEachGoesOnly
              Put(again);
          },
          {again, offer, request}},
-        {"another comes once the next has come up",
+        {"another comes once the first that waited has come up",
          [&] {
              EndMoment();
              Put(colleague);
