@@ -28,6 +28,8 @@
 #include "platform/qt/qtuipump.h"
 #include "platform/thread.h"
 #include "support/scopedapplanguage.h"
+#include "ui/balloons/balloon_s.h"
+#include "ui/balloons/balloonhiswnd.h"
 #include "ui/capture/unitscreencapturetipform.h"
 #include "ui/chat/unitaccepttransferchatform.h"
 #include "ui/chat/unittransferchatform.h"
@@ -245,6 +247,45 @@ TEST_F(LanguageWindows, EachLanguageShowsItsOwnTextsWholeInsideTheWindow)
             }
             form->hide();
         }
+    }
+}
+
+// The history of pending notices, given the heading of the language as the main window gives it: the
+// heading shows whole, clear of the page and close images; a long name from outside in a row elides and
+// widens nothing.
+TEST_F(LanguageWindows, TheBalloonHistoryShowsItsHeadingWholeInEveryLanguage)
+{
+    using Kelmaride::Language::UserText;
+    for (const LanguageFile& file : kLanguageFiles) {
+        SCOPED_TRACE(file.name);
+        CopyLanguageFile(file.language, RepositoryLanguageFile(file.name));
+        Kelmaride::Language::AppLanguage language;
+        language.LoadLanguage(file.language);
+        const ScopedAppLanguage scoped(language);
+        const QString heading = QString::fromStdU16String(UserText(50349, u"未处理的消息和对话:"));
+        ASSERT_FALSE(heading.isEmpty());
+        std::vector<int> widths;
+        for (const std::u16string& name : {std::u16string(u"Ann"), std::u16string(500, u'W')}) {
+            Kelmaride::Quorlex::Balloon_S balloons({}, [] { return QRect(); });
+            balloons.ChangeLanguage(heading, QString::fromStdU16String(UserText(50348, u"未处理的请求对话")),
+                                    QString::fromStdU16String(language.GetFontName()), language.GetCharset());
+            balloons.SetShowBalloon(false);
+            balloons.ShowBalloonWnd(11, name, u"hello", "v1");
+            balloons.ShowHistoryWnd();
+            const Kelmaride::Quorlex::TBallonWnd_History_Form& history = *balloons.HistoryWindow();
+            ASSERT_TRUE(history.isVisible());
+            const QLabel& shown = *history.Label2;
+            EXPECT_EQ(shown.text(), heading);
+            EXPECT_TRUE(Whole(shown) && InsideWindow(shown, history))
+                << "\"" << heading.toStdString() << "\" is cut: " << shown.width() << " of "
+                << shown.sizeHint().width();
+            for (const QLabel* image : {history.Image_PageDown, history.Image_PageUp, history.Image_Close}) {
+                EXPECT_FALSE(shown.geometry().intersects(image->geometry())) << Name(*image);
+                EXPECT_TRUE(InsideWindow(*image, history)) << Name(*image);
+            }
+            widths.push_back(history.width());
+        }
+        EXPECT_EQ(widths.front(), widths.back());
     }
 }
 

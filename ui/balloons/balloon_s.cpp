@@ -60,6 +60,8 @@ std::optional<HistoryMsgKind> StoredKind(int type)
     switch (static_cast<BalloonType>(type)) {
     case BalloonType::TransferToMe:
         return HistoryMsgKind::Transfer;
+    case BalloonType::TransferRefused:
+        return HistoryMsgKind::TransferRefused;
     case BalloonType::VisitorWaiting:
         return HistoryMsgKind::Waiting;
     case BalloonType::VisitorMessage:
@@ -88,7 +90,9 @@ void SetFontFamily(QWidget* widget, const QString& family)
 } // namespace
 
 Balloon_S::Balloon_S(Balloon::TargetFn target, Balloon::TrayRectFn trayRect, QObject* parent)
-    : QObject(parent), dialog_(std::make_unique<TBalloonWnd_Dialog_Form>(trayRect, target)),
+    : QObject(parent),
+      dialog_(std::make_unique<TBalloonWnd_Dialog_Form>(
+          trayRect, target, [this](const Balloon::HistoryMsgItem& record) { Read(record); })),
       system_(std::make_unique<TBalloonWnd_System_Form>(trayRect)),
       common_(std::make_unique<TBallonWnd_Common_Form>(trayRect)),
       historyWnd_(std::make_unique<TBallonWnd_History_Form>(trayRect, target))
@@ -124,10 +128,14 @@ void Balloon_S::ShowBalloonWnd(int type, const std::u16string& title, const std:
                 type = static_cast<int>(BalloonType::OperatorFile);
             }
         }
-        notice_ = Balloon::TWndDateMessage{0, type, id, shownTitle, message};
+        // Each refusal is news of its own: none merges with another, and each is read apart.
+        const std::string key = type == static_cast<int>(BalloonType::TransferRefused)
+                                    ? "refusal:" + std::to_string(++refusals_)
+                                    : id;
+        notice_ = Balloon::TWndDateMessage{0, type, key, shownTitle, message};
         switch (WindowOf(type)) {
         case Shown::Dialog: {
-            const int count = SaveMsg(shownTitle, message, type, id);
+            const int count = SaveMsg(shownTitle, message, type, key);
             if (!showBalloon_)
                 return;
             notice_.title = Balloon::StripLineBreaks(notice_.title);
@@ -159,17 +167,20 @@ void Balloon_S::ShowBalloonWnd(int type, const std::u16string& title, const std:
     });
 }
 
-int Balloon_S::SaveMsg(const std::u16string& title, const std::u16string&, int type, const std::string& id)
+int Balloon_S::SaveMsg(const std::u16string& title, const std::u16string& message, int type, const std::string& id)
 {
     return Balloon::Guarded("Balloon_S::SaveMsg", 0, [&] {
         const std::optional<HistoryMsgKind> kind = StoredKind(type);
         if (!kind)
             return 0;
         // A history row is one line, whoever sent the text. The waiting summary stands for every request
-        // and names no one visitor: its press takes the operator to the waiting list.
+        // and names no one visitor: its press takes the operator to the waiting list. A refusal's title
+        // names no one: what it says is its reason.
         const std::string entryId = *kind == HistoryMsgKind::Waiting ? std::string() : id;
+        const std::u16string text =
+            *kind == HistoryMsgKind::TransferRefused && !message.empty() ? title + u" " + message : title;
         const int count =
-            history_.Add(Balloon::HistoryMsgItem{*kind, title, Balloon::StripLineBreaks(title), entryId, 0});
+            history_.Add(Balloon::HistoryMsgItem{*kind, text, Balloon::StripLineBreaks(text), entryId, 0});
         RefreshShownHistory();
         return count;
     });
@@ -242,9 +253,12 @@ void Balloon_S::CloseOtherWnd(int group)
     }
 }
 
+// News about visitors and colleagues never ends a refusal: the operator has not read it yet.
 void Balloon_S::EndMatters(const std::function<bool(const Balloon::HistoryMsgItem&)>& ended)
 {
-    dialog_->EndMatters(ended);
+    dialog_->EndMatters([&](const Balloon::HistoryMsgItem& matter) {
+        return matter.kind != HistoryMsgKind::TransferRefused && ended(matter);
+    });
 }
 
 void Balloon_S::EndMatter(HistoryMsgKind kind, const std::string& id)
@@ -266,7 +280,7 @@ void Balloon_S::Foreground_HistoryWnd()
 // The session's matters are gone with it: no notice about one still comes up.
 void Balloon_S::Clear()
 {
-    EndMatters([](const Balloon::HistoryMsgItem&) { return true; });
+    dialog_->EndMatters([](const Balloon::HistoryMsgItem&) { return true; });
     history_.ClearAll();
     RefreshShownHistory();
 }
@@ -304,6 +318,12 @@ void Balloon_S::StackBalloons(const Balloon::BalloonWindow* showing, const Ballo
 std::array<Balloon::BalloonWindow*, 3> Balloon_S::StackedWindows() const
 {
     return {dialog_.get(), system_.get(), common_.get()};
+}
+
+void Balloon_S::Read(const Balloon::HistoryMsgItem& record)
+{
+    history_.Del(record);
+    RefreshShownHistory();
 }
 
 void Balloon_S::RefreshShownHistory()

@@ -52,6 +52,8 @@ public:
     TBallonWnd_History_Form* HistoryWindow() const { return historyWnd_.get(); }
 
 private:
+    // A notice read on its balloon that takes the operator nowhere (a refusal) leaves the history.
+    void Read(const Balloon::HistoryMsgItem& record);
     void RefreshShownHistory();
     void StackBalloons(const Balloon::BalloonWindow* showing, const Balloon::BalloonWindow* hiding);
     // Nearest the notification area first.
@@ -60,6 +62,7 @@ private:
     Balloon::HistoryMsgList history_;
     Balloon::TWndDateMessage notice_;
     bool showBalloon_ = true;
+    int refusals_ = 0;
     std::unique_ptr<TBalloonWnd_Dialog_Form> dialog_;
     std::unique_ptr<TBalloonWnd_System_Form> system_;
     std::unique_ptr<TBallonWnd_Common_Form> common_;

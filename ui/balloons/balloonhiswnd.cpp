@@ -1,5 +1,7 @@
 #include "ui/balloons/balloonhiswnd.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QCursor>
 #include <QEvent>
@@ -20,13 +22,20 @@ constexpr int kRowHeightPx = 17;
 constexpr int kRowGapPx = 3;
 constexpr int kFirstRowTopPx = 28;
 constexpr int kRowIconPx = 16;
+constexpr int kHeadingLeftPx = 6;
+// From the heading's end to the window's right edge: a gap, the page images and the close image.
+constexpr int kHeadingToEdgePx = 62;
+constexpr int kRowCountPx = 42;
 constexpr int kCloseCheckMs = 1000;
 constexpr int kAlpha = 220;
 const QColor kIdleRow(0xEE, 0xFA, 0xFE);
 const QColor kHotRow(0xD2, 0xDF, 0xF7);
 
-// The list's icons by entry kind: transfer, waiting, visitor message, operator message.
-constexpr int kKindIcon[] = {3, 0, 5, 4};
+// The list's icons by entry kind: transfer, waiting, visitor message, operator message, refusal.
+constexpr int kKindIcon[] = {3, 0, 5, 4, 1};
+// The whole of a row's text where the pointer rests on it: plain text, in lines of a bounded width.
+constexpr int kTipWidthPx = 320;
+constexpr int kTipLines = 6;
 
 void SetBackground(QWidget* widget, const QColor& colour)
 {
@@ -57,27 +66,27 @@ TBallonWnd_History_Form::TBallonWnd_History_Form(Balloon::TrayRectFn trayRect, B
 {
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // The whole of a row shows where the pointer rests, though the window never takes the focus.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     SetAlphaBlendValue(kAlpha);
     SetBackground(this, QColor(0xF6, 0xFB, 0xFF));
     Label2 = Balloon::ColouredLabel(this, "Label2", QColor(0x00, 0x40, 0x80));
     QFont bold = Label2->font();
     bold.setBold(true);
     Label2->setFont(bold);
-    Label2->setGeometry(6, 6, 140, 16); // clear of the page images
     Label2->setText(heading_);
     for (int i = 0; i < kRows; ++i) {
         const std::string n = std::to_string(i + 1);
         auto* panel = Ui::Named(new QFrame(this), ("Panel_" + n).c_str());
-        panel->setGeometry(4, kFirstRowTopPx + i * (kRowHeightPx + kRowGapPx), kDesignSize.width() - 8, kRowHeightPx);
+        panel->move(4, kFirstRowTopPx + i * (kRowHeightPx + kRowGapPx));
         SetBackground(panel, kIdleRow);
         panel->setCursor(Qt::PointingHandCursor);
         panel->installEventFilter(this);
         RowIcons[i] = Ui::NewLabel(panel, ("Image_P_" + n).c_str());
         RowIcons[i]->setGeometry(1, 0, kRowIconPx, kRowIconPx);
         RowTexts[i] = Balloon::NewFittedLabel(panel, ("Panel_" + n + "_1").c_str());
-        RowTexts[i]->setGeometry(20, 0, 136, kRowHeightPx);
+        RowTexts[i]->move(20, 0);
         RowCounts[i] = Ui::NewLabel(panel, ("Panel_" + n + "_2").c_str());
-        RowCounts[i]->setGeometry(156, 0, 42, kRowHeightPx);
         RowCounts[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         RowCounts[i]->setFont(bold);
         Balloon::SetTextColour(RowCounts[i], QColor(0x30, 0x58, 0x9C));
@@ -93,13 +102,15 @@ TBallonWnd_History_Form::TBallonWnd_History_Form(Balloon::TrayRectFn trayRect, B
     Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
     Shape1->hide();
     Image_PageDown = Ui::NewLabel(this, "Image_PageDown");
-    Image_PageDown->setGeometry(150, 7, 13, 13);
+    Image_PageDown->resize(13, 13);
     Image_PageUp = Ui::NewLabel(this, "Image_PageUp");
-    Image_PageUp->setGeometry(168, 7, 13, 13);
+    Image_PageUp->resize(13, 13);
     Image_Close = Balloon::NewCloseImage(this, 188);
     for (QLabel* image : {Image_PageDown, Image_PageUp})
         image->installEventFilter(this);
     SetPageImages();
+    LayOutAcross(kDesignSize.width());
+    FitHeading();
 
     Timer1 = NewTimer("Timer1", kCloseCheckMs);
     connect(Timer1, &QTimer::timeout, this, &TBallonWnd_History_Form::Timer1Timer);
@@ -156,8 +167,14 @@ void TBallonWnd_History_Form::ShowRow(const Balloon::HistoryMsgItem& item, int r
     }
     const auto i = static_cast<std::size_t>(row - 1);
     records_[i] = item;
-    RowIcons[i]->setPixmap(Balloon::ListIcon(kKindIcon[static_cast<int>(item.kind) & 3], kRowIconPx));
-    RowTexts[i]->setText(QString::fromStdU16String(Balloon::StripLineBreaks(item.displayText)));
+    const auto kind = static_cast<std::size_t>(item.kind);
+    RowIcons[i]->setPixmap(Balloon::ListIcon(kind < std::size(kKindIcon) ? kKindIcon[kind] : 0, kRowIconPx));
+    const QString text = QString::fromStdU16String(Balloon::StripLineBreaks(item.displayText));
+    RowTexts[i]->setText(text);
+    QStringList tip = Balloon::FitLines(text, RowTexts[i]->font(), kTipWidthPx, kTipLines);
+    for (QString& line : tip)
+        line = line.toHtmlEscaped();
+    Panels[i]->setToolTip(QStringLiteral("<p>%1</p>").arg(tip.join(QStringLiteral("<br>"))));
     RowCounts[i]->setText(QStringLiteral("(%1)").arg(item.count));
 }
 
@@ -214,7 +231,9 @@ void TBallonWnd_History_Form::ActionImage_PageDown_Execute()
 void TBallonWnd_History_Form::ActionLButtonDownlPanelExecute(int row)
 {
     const Balloon::HistoryMsgItem record = RowRecord(row);
-    Balloon::PostBalloonClick(target_, record);
+    // A refusal takes the operator nowhere, as on its balloon: read, it goes.
+    if (record.kind != Balloon::HistoryMsgKind::TransferRefused)
+        Balloon::PostBalloonClick(target_, record);
     if (record.kind != Balloon::HistoryMsgKind::Waiting && history_ != nullptr)
         history_->Del(record);
     close();
@@ -234,6 +253,39 @@ void TBallonWnd_History_Form::SetHeading(const QString& heading)
 {
     heading_ = heading;
     Label2->setText(heading_);
+    FitHeading();
+}
+
+// The heading is the language's own text: the window grows to show it whole, up to the screen's width.
+// Nothing from outside reaches it, so no visitor or server widens the window.
+void TBallonWnd_History_Form::FitHeading()
+{
+    if (Image_Close == nullptr) // still being made
+        return;
+    const int wanted = kHeadingLeftPx + Label2->sizeHint().width() + kHeadingToEdgePx;
+    const int room = AvailableArea().isEmpty() ? wanted : AvailableArea().width();
+    const int across = std::max(kDesignSize.width(), std::min(wanted, room));
+    if (across == width())
+        return;
+    // Once placed, the window keeps its right edge.
+    if (isVisible())
+        move(x() + width() - across, y());
+    LayOutAcross(across);
+}
+
+void TBallonWnd_History_Form::LayOutAcross(int across)
+{
+    resize(across, height());
+    Label2->setGeometry(kHeadingLeftPx, 6, across - kHeadingLeftPx - kHeadingToEdgePx, 16);
+    Image_PageDown->move(across - 58, 7);
+    Image_PageUp->move(across - 40, 7);
+    Image_Close->move(across - 20, 5);
+    const int rowWidth = across - 8;
+    for (int i = 0; i < kRows; ++i) {
+        Panels[i]->resize(rowWidth, kRowHeightPx);
+        RowTexts[i]->resize(rowWidth - 20 - kRowCountPx - 2, kRowHeightPx);
+        RowCounts[i]->setGeometry(rowWidth - kRowCountPx - 2, 0, kRowCountPx, kRowHeightPx);
+    }
 }
 
 void TBallonWnd_History_Form::Highlight(int row)
@@ -252,6 +304,7 @@ void TBallonWnd_History_Form::Highlight(int row)
 void TBallonWnd_History_Form::showEvent(QShowEvent* event)
 {
     Label2->setText(heading_);
+    FitHeading();
     move(Balloon::HistoryPosition(TrayRect(), QCursor::pos(), size(), AvailableArea()));
     BalloonWindow::showEvent(event);
 }
@@ -266,6 +319,9 @@ void TBallonWnd_History_Form::closeEvent(QCloseEvent* event)
 bool TBallonWnd_History_Form::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    // The language's font takes its own room.
+    if (watched == Label2 && type == QEvent::FontChange)
+        FitHeading();
     for (int i = 0; i < kRows; ++i) {
         if (watched != Panels[i])
             continue;

@@ -52,6 +52,8 @@ protected:
 
 private:
     void LayOutPage(const char* where);
+    void FitHeading();
+    void LayOutAcross(int across);
     void ResizeByRow(int rows);
     void Highlight(int row); // 0: none
     void SetPageImages();

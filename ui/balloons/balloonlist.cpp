@@ -51,6 +51,8 @@ std::vector<HistoryMsgItem>* HistoryMsgList::ListOf(HistoryMsgKind kind)
         return &visitors_;
     case HistoryMsgKind::OperatorMessage:
         return &operators_;
+    case HistoryMsgKind::TransferRefused:
+        return &refusals_;
     case HistoryMsgKind::Waiting:
         break;
     }
@@ -94,11 +96,14 @@ void HistoryMsgList::Del(const HistoryMsgItem& item)
     Guarded("HistoryMsgList::Del", [&] {
         switch (item.kind) {
         case HistoryMsgKind::VisitorMessage:
-            if (auto it = std::find_if(visitors_.begin(), visitors_.end(),
+        case HistoryMsgKind::TransferRefused: {
+            std::vector<HistoryMsgItem>& list = *ListOf(item.kind);
+            if (auto it = std::find_if(list.begin(), list.end(),
                                        [&](const HistoryMsgItem& entry) { return entry.id == item.id; });
-                it != visitors_.end())
-                visitors_.erase(it);
+                it != list.end())
+                list.erase(it);
             break;
+        }
         case HistoryMsgKind::OperatorMessage:
             operators_.clear();
             break;
@@ -137,7 +142,7 @@ bool HistoryMsgList::Record(int position, HistoryMsgItem& item)
             }
             --position;
         }
-        for (const std::vector<HistoryMsgItem>* list : {&transfers_, &operators_, &visitors_}) {
+        for (const std::vector<HistoryMsgItem>* list : {&transfers_, &refusals_, &operators_, &visitors_}) {
             if (position < static_cast<int>(list->size())) {
                 item = (*list)[static_cast<std::size_t>(position)];
                 return true;
@@ -151,7 +156,7 @@ bool HistoryMsgList::Record(int position, HistoryMsgItem& item)
 int HistoryMsgList::GetDisplayCount() const
 {
     return (waiting_.count >= 1 ? 1 : 0) +
-           static_cast<int>(transfers_.size() + operators_.size() + visitors_.size());
+           static_cast<int>(transfers_.size() + refusals_.size() + operators_.size() + visitors_.size());
 }
 
 bool HistoryMsgList::IsEmpty() const { return GetDisplayCount() == 0; }
@@ -161,6 +166,7 @@ void HistoryMsgList::ClearAll()
     visitors_.clear();
     operators_.clear();
     transfers_.clear();
+    refusals_.clear();
     waiting_ = HistoryMsgItem{HistoryMsgKind::Waiting, {}, {}, {}, 0};
 }
 

@@ -17,6 +17,7 @@ enum class HistoryMsgKind : std::uint8_t {
     Waiting = 1,         // the waiting-visitors summary
     VisitorMessage = 2,  // a visitor's message or file, also the new-task notice
     OperatorMessage = 3, // an operator's message or file
+    TransferRefused = 4, // a colleague refused my transfer; read, it goes
 };
 
 // The first argument of Balloon_S::ShowBalloonWnd: the alert kinds, then the balloon's own types.
@@ -68,7 +69,8 @@ struct TWndDateMessage
 // The text without carriage returns and line feeds.
 std::u16string StripLineBreaks(std::u16string_view text);
 
-// Shown in order: the waiting summary (when it counts), the transfers, the operators', the visitors'.
+// Shown in order: the waiting summary (when it counts), the transfers, the refusals of mine, the
+// operators', the visitors'.
 class HistoryMsgList
 {
 public:
@@ -92,6 +94,7 @@ private:
     std::vector<HistoryMsgItem> visitors_;
     std::vector<HistoryMsgItem> operators_;
     std::vector<HistoryMsgItem> transfers_;
+    std::vector<HistoryMsgItem> refusals_;
     HistoryMsgItem waiting_{HistoryMsgKind::Waiting, {}, {}, {}, 0};
     std::u16string waitingCaption_ = u"未处理的请求对话";
 };

@@ -1,5 +1,6 @@
 #include "ui/balloons/balloonwnd_dialog.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -23,12 +24,12 @@ constexpr QSize kPictureSize(197, 89);
 constexpr int kShownMs = 6000;
 constexpr int kFadeStepMs = 300;
 constexpr int kPointerWatchMs = 300;
-// The longest a notice waits behind the balloon under the pointer.
+// The moment a notice stands before a notice about another matter takes its place; also the longest a
+// notice waits behind the balloon under the pointer.
 constexpr int kHoldMs = 3000;
 constexpr int kFadeInStepMs = 250;
 constexpr int kFadeInStartAlpha = 30;
 constexpr int kIconPx = 48;
-constexpr char16_t kRefusalMark[] = u"ReFuse";
 const QColor kInfoColour(0x30, 0x58, 0x9C);
 
 // How each notice type shows.
@@ -49,7 +50,7 @@ std::optional<TypeLook> LookOf(int type)
     case BalloonType::TransferToMe:
         return TypeLook{3, true, HistoryMsgKind::Transfer, true, false, false, false};
     case BalloonType::TransferRefused:
-        return TypeLook{1, false, std::nullopt, true, false, false, false};
+        return TypeLook{1, false, HistoryMsgKind::TransferRefused, true, false, false, false};
     case BalloonType::VisitorWaiting:
         return TypeLook{0, true, HistoryMsgKind::Waiting, false, false, true, false};
     case BalloonType::VisitorMessage:
@@ -67,22 +68,28 @@ std::optional<TypeLook> LookOf(int type)
     }
 }
 
-// The matter a notice is about, as the balloon's record names it once shown; none for a notice that
-// is not pressed (a refusal).
+// The matter a notice is about, as the balloon's record names it once shown.
 std::optional<Balloon::HistoryMsgItem> MatterOf(const Balloon::TWndDateMessage& notice)
 {
     const std::optional<TypeLook> look = LookOf(notice.type);
-    if (!look || !look->clickable || !look->kind)
+    if (!look || !look->kind)
         return std::nullopt;
     const bool newTask = static_cast<BalloonType>(notice.type) == BalloonType::NewTask;
     return Balloon::HistoryMsgItem{*look->kind, {}, {}, newTask ? Balloon::kNewTaskId : notice.id, 0};
 }
 
+bool IsAbout(const Balloon::TWndDateMessage& notice, const Balloon::HistoryMsgItem& matter)
+{
+    const std::optional<Balloon::HistoryMsgItem> its = MatterOf(notice);
+    return its && its->kind == matter.kind && its->id == matter.id;
+}
+
 } // namespace
 
-TBalloonWnd_Dialog_Form::TBalloonWnd_Dialog_Form(Balloon::TrayRectFn trayRect, Balloon::TargetFn target)
+TBalloonWnd_Dialog_Form::TBalloonWnd_Dialog_Form(Balloon::TrayRectFn trayRect, Balloon::TargetFn target,
+                                                 std::function<void(const Balloon::HistoryMsgItem&)> read)
     : FadingBalloon("BalloonWnd_Dialog_Form", kPictureSize, std::move(trayRect), kShownMs, kFadeStepMs),
-      target_(std::move(target))
+      target_(std::move(target)), read_(std::move(read))
 {
     SetPicture(Balloon::BackgroundPicture(kPictureSize, QColor(0xE4, 0xEE, 0xFC), true));
     Image_Icon = Ui::NewLabel(this, "Image_Icon");
@@ -118,22 +125,45 @@ TBalloonWnd_Dialog_Form::TBalloonWnd_Dialog_Form(Balloon::TrayRectFn trayRect, B
 void TBalloonWnd_Dialog_Form::ShowWnd(const Balloon::TWndDateMessage& notice)
 {
     Balloon::Guarded("TBalloonWnd_Dialog_Form::ShowWnd", [&] {
-        if (isVisible() && (ButtonDown() || PointerCameToRead())) {
-            Hold(notice);
+        const bool heldBack = isVisible() && (ButtonDown() || PointerCameToRead());
+        if (!heldBack && isVisible() && IsAbout(notice, record_)) {
+            // The newer text stands: an older one about the same matter no longer waits to come up.
+            std::erase_if(held_, [&](const Balloon::TWndDateMessage& waiting) { return IsAbout(waiting, record_); });
+            Apply(notice);
             return;
         }
-        Apply(notice);
+        if (heldBack || !held_.empty() || MomentRunning()) {
+            Hold(notice, heldBack);
+            return;
+        }
+        ComeUp(notice);
     });
 }
 
-// The latest notice is the one shown then; it is in the history already. The wait runs from the first
-// notice held, so a stream of notices cannot stretch it.
-void TBalloonWnd_Dialog_Form::Hold(const Balloon::TWndDateMessage& notice)
+// What came up stands its moment; a fading balloon has had it (read and left, or its time is over).
+bool TBalloonWnd_Dialog_Form::MomentRunning() const
 {
-    if (!held_)
-        Timer_Hold->start();
-    held_ = notice;
-    PointerOver();
+    return isVisible() && Timer_Hold->isActive() && !Timer2->isActive();
+}
+
+// A notice about a matter already waiting takes that one's place with the newer text; any other waits
+// last. Held back by the pointer or the button, the wait runs from the first notice held, so a stream of
+// notices cannot stretch it; behind a notice that stands its moment, it ends with that moment.
+void TBalloonWnd_Dialog_Form::Hold(const Balloon::TWndDateMessage& notice, bool heldBack)
+{
+    const auto same = std::find_if(held_.begin(), held_.end(), [&](const Balloon::TWndDateMessage& waiting) {
+        const std::optional<Balloon::HistoryMsgItem> matter = MatterOf(waiting);
+        return matter && IsAbout(notice, *matter);
+    });
+    if (same != held_.end()) {
+        *same = notice;
+    } else {
+        if (held_.empty() && heldBack)
+            Timer_Hold->start();
+        held_.push_back(notice);
+    }
+    if (heldBack)
+        PointerOver();
 }
 
 bool TBalloonWnd_Dialog_Form::PointerIsOver() const { return frameGeometry().contains(QCursor::pos()); }
@@ -146,10 +176,11 @@ bool TBalloonWnd_Dialog_Form::PointerCameToRead() const
 // Never under a pressed button: the release acts on what it was pressed on, then the notice comes up.
 void TBalloonWnd_Dialog_Form::ShowHeld()
 {
-    if (ButtonDown())
+    if (ButtonDown() || held_.empty())
         return;
-    if (const std::optional<Balloon::TWndDateMessage> held = std::exchange(held_, std::nullopt))
-        Apply(*held);
+    const Balloon::TWndDateMessage next = held_.front();
+    held_.pop_front();
+    ComeUp(next);
 }
 
 void TBalloonWnd_Dialog_Form::ButtonReleased()
@@ -160,40 +191,37 @@ void TBalloonWnd_Dialog_Form::ButtonReleased()
 
 void TBalloonWnd_Dialog_Form::EndMatters(const std::function<bool(const Balloon::HistoryMsgItem&)>& ended)
 {
-    if (held_) {
-        const std::optional<Balloon::HistoryMsgItem> matter = MatterOf(*held_);
-        if (matter && ended(*matter))
-            held_.reset();
-    }
+    std::erase_if(held_, [&](const Balloon::TWndDateMessage& waiting) {
+        const std::optional<Balloon::HistoryMsgItem> matter = MatterOf(waiting);
+        return matter && ended(*matter);
+    });
     if (isVisible() && clickable_ && ended(record_))
         close();
 }
 
+// A notice about another matter than the one on screen, with a moment of its own.
+void TBalloonWnd_Dialog_Form::ComeUp(const Balloon::TWndDateMessage& notice)
+{
+    Apply(notice);
+    Timer_Hold->start();
+}
+
+// What the pointer read before is no longer what stands.
 void TBalloonWnd_Dialog_Form::Apply(const Balloon::TWndDateMessage& notice)
 {
-    held_.reset();
-    Timer_Hold->stop();
+    engaged_ = false;
     pointerAtChange_ = QCursor::pos();
     Label2->hide();
     Label4->hide();
     Label1->show();
     clickable_ = false;
-    // The refusal mark belongs to the refusal on screen, not to every later notice.
-    record_.displayText.clear();
+    record_ = MatterOf(notice).value_or(Balloon::HistoryMsgItem{});
     const std::optional<TypeLook> look = LookOf(notice.type);
     bool fadeIn = false;
     if (look) {
         if (look->icon >= 0)
             Image_Icon->setPixmap(Balloon::ListIcon(look->icon, kIconPx));
         clickable_ = look->clickable;
-        if (look->kind)
-            record_.kind = *look->kind;
-        if (static_cast<BalloonType>(notice.type) == BalloonType::TransferRefused)
-            record_.displayText = kRefusalMark;
-        else if (static_cast<BalloonType>(notice.type) == BalloonType::NewTask)
-            record_.id = Balloon::kNewTaskId;
-        else
-            record_.id = notice.id;
         Label4->setVisible(look->titleLine);
         Label2->setVisible(look->countShown);
         Balloon::SetTextColour(Label1, look->infoColour ? kInfoColour : palette().color(QPalette::WindowText));
@@ -223,17 +251,21 @@ void TBalloonWnd_Dialog_Form::Apply(const Balloon::TWndDateMessage& notice)
     Timer1->start();
 }
 
-bool TBalloonWnd_Dialog_Form::ShowsRefusal() const { return record_.displayText == kRefusalMark; }
+bool TBalloonWnd_Dialog_Form::ShowsRefusal() const { return record_.kind == HistoryMsgKind::TransferRefused; }
 
+// A refusal takes the operator nowhere: read, it leaves the history.
 void TBalloonWnd_Dialog_Form::Label1Click()
 {
     if (clickable_)
         Balloon::PostBalloonClick(target_, record_);
+    else if (ShowsRefusal() && read_)
+        read_(record_);
     close();
 }
 
 void TBalloonWnd_Dialog_Form::PointerOver()
 {
+    engaged_ = engaged_ || ButtonDown() || PointerCameToRead();
     SetAlphaBlend(false);
     Image_Close->setPixmap(Balloon::CloseIcon(false));
     Timer1->stop();
@@ -248,20 +280,25 @@ void TBalloonWnd_Dialog_Form::Timer3Timer()
 {
     // A held notice whose moment is over comes up once no button is down, also when the release went
     // to another window.
-    if (held_ && !Timer_Hold->isActive() && !ButtonDown()) {
+    if (!held_.empty() && !Timer_Hold->isActive() && !ButtonDown()) {
         ShowHeld();
         return;
     }
     if (PointerIsOver() || ButtonDown())
         return;
     Timer3->stop();
-    if (held_) {
+    // Read and left: the next comes up.
+    if (!held_.empty() && engaged_) {
         ShowHeld();
         return;
     }
     SetAlphaBlendValue(Balloon::kBalloonAlpha);
     SetAlphaBlend(true);
-    Timer2->start();
+    // With others waiting it stands out its moment, then the next comes up; it never fades before them.
+    if (held_.empty())
+        Timer2->start();
+    else
+        Timer1->start();
 }
 
 void TBalloonWnd_Dialog_Form::Timer_BeginTimer()
@@ -313,16 +350,23 @@ void TBalloonWnd_Dialog_Form::mouseReleaseEvent(QMouseEvent* event)
         close();
 }
 
-// However the balloon closes (the operator, its matter ended, a system notice), a notice that waited
-// comes up; one whose matter ended was dropped then. Shown after the close is done, not from inside it.
+// However the balloon closes (the operator, its matter ended, a system notice), the notices that waited
+// come up in turn. Shown after the close is done, not from inside it; they wait in their place till
+// then, so one whose matter ends meanwhile is dropped, and one that comes meanwhile waits behind them.
 void TBalloonWnd_Dialog_Form::closeEvent(QCloseEvent* event)
 {
     Timer3->stop();
     Timer_Begin->stop();
     Timer_Hold->stop();
     FadingBalloon::closeEvent(event);
-    if (const std::optional<Balloon::TWndDateMessage> held = std::exchange(held_, std::nullopt))
-        QMetaObject::invokeMethod(this, [this, notice = *held] { ShowWnd(notice); }, Qt::QueuedConnection);
+    if (!held_.empty())
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!isVisible())
+                    ShowHeld();
+            },
+            Qt::QueuedConnection);
 }
 
 } // namespace Kelmaride::Quorlex

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <deque>
 #include <functional>
-#include <optional>
 
 #include <QPoint>
 
@@ -14,15 +14,20 @@ namespace Kelmaride::Quorlex {
 class TBalloonWnd_Dialog_Form : public Balloon::FadingBalloon
 {
 public:
-    TBalloonWnd_Dialog_Form(Balloon::TrayRectFn trayRect, Balloon::TargetFn target);
+    // read: told of a notice read on the balloon that posts nothing (a refusal).
+    TBalloonWnd_Dialog_Form(Balloon::TrayRectFn trayRect, Balloon::TargetFn target,
+                            std::function<void(const Balloon::HistoryMsgItem&)> read);
 
-    // Under a pointer that came to read it the balloon keeps what it shows, so a press acts on what
-    // the operator read: a new notice waits until the pointer leaves, the balloon closes for any reason
-    // or a moment has passed. A pointer left resting where the balloon came up holds nothing back. Under
-    // a pressed button nothing replaces what it shows: a notice waits for the release.
+    // What comes up stands a moment: a notice about another matter that comes before the moment is over
+    // waits its turn; one about the matter on screen updates it at once. Under a pointer that came to
+    // read it the balloon keeps what it shows, so a press acts on what the operator read: a new notice
+    // waits until the pointer leaves, the balloon closes for any reason or a moment has passed. A
+    // pointer left resting where the balloon came up holds nothing back. Under a pressed button nothing
+    // replaces what it shows: a notice waits for the release. The notices that waited come up in the
+    // order they came, each for its moment before the next; what comes meanwhile waits behind them.
     void ShowWnd(const Balloon::TWndDateMessage& notice);
-    // Matters that have ended: the balloon closes when it shows one, and a waiting notice about one is
-    // dropped. Whatever else it shows stays, under the pointer or not.
+    // Matters that have ended: the balloon closes when it shows one, and every waiting notice about one
+    // is dropped. Whatever else it shows or holds stays, under the pointer or not.
     void EndMatters(const std::function<bool(const Balloon::HistoryMsgItem&)>& ended);
     // A refusal is on screen: the handled-item clean-up leaves it standing.
     bool ShowsRefusal() const;
@@ -52,18 +57,26 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void ComeUp(const Balloon::TWndDateMessage& notice);
+    // Shows the notice in place of what stands; the moment of what stands runs on.
     void Apply(const Balloon::TWndDateMessage& notice);
+    bool MomentRunning() const;
     bool PointerIsOver() const;
     // Over the balloon, and moved since the balloon last changed.
     bool PointerCameToRead() const;
-    void Hold(const Balloon::TWndDateMessage& notice);
+    // heldBack: by the pointer or the button, not only by the moment of what stands.
+    void Hold(const Balloon::TWndDateMessage& notice, bool heldBack);
     void ShowHeld();
     void SetUnderline(bool on);
 
     Balloon::TargetFn target_;
+    std::function<void(const Balloon::HistoryMsgItem&)> read_;
     Balloon::HistoryMsgItem record_;
     bool clickable_ = false;
-    std::optional<Balloon::TWndDateMessage> held_;
+    // Oldest first; one per matter.
+    std::deque<Balloon::TWndDateMessage> held_;
+    // The pointer came to read what stands there, or a button went down on it.
+    bool engaged_ = false;
     QPoint pointerAtChange_;
 };
 

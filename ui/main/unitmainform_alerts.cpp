@@ -313,6 +313,9 @@ void TMainForm::WMBalloonClick(Platform::Message& message)
             SelectChatWithOperatorTab();
             SelectNavigationItem(1, 1);
             break;
+        case Balloon::HistoryMsgKind::TransferRefused:
+            // News only: neither its balloon nor its row posts it.
+            break;
         }
     } catch (const std::exception& error) {
         QuorlexBuilder::GetInstance().GetLoger().Debug("TMainForm.WMBalloonClick", error.what());

@@ -84,6 +84,14 @@ protected:
     // The moment after a change has passed: presses on the window act again.
     static void Settle(QWidget* window) { Fire(window->findChild<QTimer*>("Timer_Settle")); }
 
+    // The moment of the notice on the dialog balloon is over, as when its timer runs out.
+    void EndMoment()
+    {
+        QTimer* moment = Dialog().findChild<QTimer*>("Timer_Hold");
+        moment->stop();
+        Fire(moment);
+    }
+
     // As the operator clicks: a press, then a release over the same spot.
     static void Click(QWidget* widget, Qt::MouseButton button = Qt::LeftButton)
     {

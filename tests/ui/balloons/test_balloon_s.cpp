@@ -131,7 +131,7 @@ TEST_F(BalloonComponentTest, RoutesEachTypeToItsWindowAndStoresWhatWaits)
         int displayCount;
     };
     const Case cases[] = {
-        {0, u"", "BalloonWnd_Dialog_Form", 1},  {1, u"", "BalloonWnd_Dialog_Form", 0},
+        {0, u"", "BalloonWnd_Dialog_Form", 1},  {1, u"", "BalloonWnd_Dialog_Form", 1},
         {7, u"", "BalloonWnd_Dialog_Form", 1},  {11, u"", "BalloonWnd_Dialog_Form", 1},
         {16, u"", "BalloonWnd_Dialog_Form", 1}, {11, u"18", "BalloonWnd_Dialog_Form", 0},
         {8, u"", "BalloonWnd_System_Form", 0},  {14, u"", "BalloonWnd_System_Form", 0},
@@ -295,6 +295,7 @@ TEST_F(BalloonComponentTest, RefusalMarkLastsWhileTheRefusalIsShown)
     Show(1, u"refused");
     balloons->CloseOtherWnd(0);
     EXPECT_TRUE(Dialog().isVisible());
+    EndMoment();
     Show(0, u"transfer");
     balloons->CloseOtherWnd(0);
     EXPECT_FALSE(Dialog().isVisible());

@@ -31,6 +31,7 @@ TEST_F(BalloonComponentTest, ClickPostsACopyThatLaterNoticesLeaveAlone)
     EXPECT_EQ(clicks, (std::vector<Clicked>{{HistoryMsgKind::VisitorMessage, "visitor-1"}}));
 
     // A refusal is not clickable: closed, nothing posted.
+    EndMoment();
     Show(1, u"refused");
     Click(Dialog().Label1);
     Deliver();
@@ -226,10 +227,10 @@ TEST_F(BalloonComponentTest, ANoticeThatWaitedShowsWhenItsBalloonClosesForAnyRea
     QCursor::setPos(0, 0);
 }
 
-// A notice waits behind the balloon under the pointer only when the pointer came there to read, not
-// when it rests where the balloon came up or where a press left it; and then only for the moment from
-// its own arrival, also while the balloon fades, while another notice waits, or after a press whose
-// release the balloon never saw.
+// Once the notice on screen has had its moment, a notice waits behind the balloon under the pointer
+// only when the pointer came there to read, not when it rests where the balloon came up or where a press
+// left it; and then only for the moment from its own arrival, also while the balloon fades, while
+// another notice waits, or after a press whose release the balloon never saw.
 TEST_F(BalloonComponentTest, EveryNoticeShowsWithinTheMomentFromItsOwnArrival)
 {
     QWidget elsewhere;
@@ -243,6 +244,8 @@ TEST_F(BalloonComponentTest, EveryNoticeShowsWithinTheMomentFromItsOwnArrival)
         std::function<void()> before; // the request on screen, the pointer where the case puts it
         bool atOnce;
         std::function<void()> after = [] {}; // once the notice has come
+        // What comes up once the moment is over, in turn: a notice that waited before it comes first.
+        std::vector<std::string> comesUp = {"op-li"};
     };
     const Case cases[] = {
         {"the pointer rests where a press left it",
@@ -252,12 +255,14 @@ TEST_F(BalloonComponentTest, EveryNoticeShowsWithinTheMomentFromItsOwnArrival)
              QCursor::setPos(onText());
              ClickThroughWindow(Dialog().Label1);
              Show(7, u"Visitor Anna requests a chat.", "v1");
+             EndMoment();
          },
          true},
         {"the balloon came up under the resting pointer",
          [&] {
              QCursor::setPos(Dialog().TrayGeometry().center());
              Show(7, u"Visitor Anna requests a chat.", "v1");
+             EndMoment();
          },
          true},
         {"the balloon fades under a resting pointer",
@@ -286,7 +291,9 @@ TEST_F(BalloonComponentTest, EveryNoticeShowsWithinTheMomentFromItsOwnArrival)
              QCursor::setPos(onText());
              Show(11, u"访客 Carl", "v2", u"hello");
          },
-         false},
+         false,
+         [] {},
+         {"v2", "op-li"}},
         {"a press's release went to another window",
          [&] {
              QCursor::setPos(Dialog().TrayGeometry().center());
@@ -322,7 +329,11 @@ TEST_F(BalloonComponentTest, EveryNoticeShowsWithinTheMomentFromItsOwnArrival)
         Fire(hold);
         // The pointer watch brings up a notice whose moment is over once no button is down.
         Fire(timer("Timer3"));
-        EXPECT_EQ(Dialog().Record().id, "op-li");
+        for (std::size_t turn = 0; turn < c.comesUp.size(); ++turn) {
+            EXPECT_EQ(Dialog().Record().id, c.comesUp[turn]);
+            if (turn + 1 < c.comesUp.size())
+                Fire(hold);
+        }
     }
     QCursor::setPos(0, 0);
 }
@@ -378,7 +389,10 @@ TEST_F(BalloonComponentTest, APressWhoseReleaseWentElsewhereLeavesTheNextPressFr
          request,
          true,
          false,
-         [this] { Show(16, u"客服 李娜", "op-li", u"在吗"); },
+         [this] {
+             EndMoment();
+             Show(16, u"客服 李娜", "op-li", u"在吗");
+         },
          {{HistoryMsgKind::OperatorMessage, "op-li"}}},
         {"dialog balloon standing, pressed in its first moment", request, false, false, [] {},
          {{HistoryMsgKind::Waiting, "v1"}}},
@@ -455,6 +469,7 @@ TEST_F(BalloonComponentTest, APressRightAfterABalloonShowedMovedOrChangedDoesNot
          [this] {
              Show(7, u"Anna asks for a chat", "v1");
              Settle(&Dialog());
+             EndMoment();
              Show(16, u"客服 李娜", "op-li", u"在吗");
              return Dialog().Label1;
          },

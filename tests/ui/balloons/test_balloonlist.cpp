@@ -50,10 +50,11 @@ TEST(HistoryMsgListTest, AddMergesPerKindAndReturnsTheEntrysCount)
         {"same id, different kinds stay apart",
          {Item(HistoryMsgKind::VisitorMessage, "x"), Item(HistoryMsgKind::OperatorMessage, "x")}, {1, 1},
          {"3:x:1", "2:x:1"}},
-        {"display order: summary, transfers, operators, visitors",
+        {"display order: summary, transfers, refusals, operators, visitors",
          {Item(HistoryMsgKind::VisitorMessage, "v"), Item(HistoryMsgKind::OperatorMessage, "o"),
-          Item(HistoryMsgKind::Transfer, "t"), Item(HistoryMsgKind::Waiting, "w")},
-         {1, 1, 1, 1}, {"1:w:1", "0:t:1", "3:o:1", "2:v:1"}},
+          Item(HistoryMsgKind::TransferRefused, "r"), Item(HistoryMsgKind::Transfer, "t"),
+          Item(HistoryMsgKind::Waiting, "w")},
+         {1, 1, 1, 1, 1}, {"1:w:1", "0:t:1", "4:r:1", "3:o:1", "2:v:1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,6 +97,10 @@ TEST(HistoryMsgListTest, DelRemovesByKind)
          {Item(HistoryMsgKind::Transfer, "")}, {"0:t1:1", "0:t2:1"}},
         {"an empty id removes no visitor entry", {Item(HistoryMsgKind::VisitorMessage, "v1")},
          {Item(HistoryMsgKind::VisitorMessage, "")}, {"2:v1:1"}},
+        {"a refusal by its own id, and no other",
+         {Item(HistoryMsgKind::TransferRefused, "refusal:1"), Item(HistoryMsgKind::TransferRefused, "refusal:2")},
+         {Item(HistoryMsgKind::TransferRefused, "refusal:1"), Item(HistoryMsgKind::TransferRefused, "")},
+         {"4:refusal:2:1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

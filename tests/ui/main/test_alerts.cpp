@@ -415,6 +415,9 @@ TEST_F(AlertsTest, ARequestBalloonClosesOnlyWhenItsOwnVisitorStopsWaiting)
     TBalloonWnd_Dialog_Form& balloon = *form->Balloon_S1->Dialog();
     QCursor::setPos(0, 0);
     agent.OnVisitorWaitForChatting(y);
+    // y's request has had its moment when x asks: x's takes its place.
+    balloon.findChild<QTimer*>("Timer_Hold")->stop();
+    QMetaObject::invokeMethod(balloon.findChild<QTimer*>("Timer_Hold"), "timeout");
     agent.OnVisitorWaitForChatting(x);
     QMetaObject::invokeMethod(balloon.findChild<QTimer*>("Timer_Settle"), "timeout");
     QCursor::setPos(balloon.Label1->mapToGlobal(balloon.Label1->rect().center()));

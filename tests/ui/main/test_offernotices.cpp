@@ -197,8 +197,11 @@ TEST_F(OfferNoticesTest, ASecondOfferPressedWhileOneIsAnsweredOpensNoSecondDialo
     bool secondShown = false;
     script.whileOpen = [&] {
         script.whileOpen = nullptr;
-        Offered("t2");
         TBalloonWnd_Dialog_Form& balloon = *form->Balloon_S1->Dialog();
+        // The first offer's balloon has had its moment: the second comes up in its place.
+        balloon.findChild<QTimer*>("Timer_Hold")->stop();
+        QMetaObject::invokeMethod(balloon.findChild<QTimer*>("Timer_Hold"), "timeout");
+        Offered("t2");
         secondShown = BalloonShows("t2");
         QMetaObject::invokeMethod(balloon.findChild<QTimer*>("Timer_Settle"), "timeout");
         ClickThroughWindow(*balloon.Label1);
