@@ -277,6 +277,10 @@ TEST(XmlSanitizer, AnOrdinaryLineKeepsEveryWordAndItsLineBreaks)
         {"Addr: <textarea>\n1 Main St\nSpringfield</textarea> ok", "Addr: <br/>1 Main St<br/>Springfield<br/> ok"},
         {"Name:<textarea>John\nSmith</textarea>Address", "Name:<br/>John<br/>Smith<br/>Address"},
         {"Order<textarea>4711</textarea>shipped", "Order<br/>4711<br/>shipped"},
+        // A text box is inline: a line break right after it ends its line, where one after a block adds a line.
+        {"Note:<textarea>t</textarea><br/>next<textarea>u</textarea><br/><br/>end",
+         "Note:<br/>t<br/>next<br/>u<br/><br/>end"},
+        {"<pre>t</pre><br/>next", "t<br/><br/>next"},
         // A block inside starts a line of its own: its tabs and leading blanks count from there.
         {"<pre>ab<div>\tc</div><p> d</p>ef<div><b>\tg</b></div></pre>",
          "ab<br/>\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0c<br/>\u00a0d<br/>ef<br/>"
