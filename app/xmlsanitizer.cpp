@@ -84,6 +84,7 @@ constexpr std::string_view kTranscriptLink = "link";
 constexpr std::array<std::string_view, 5> kPreformattedElements = {"pre", "listing", "xmp", "plaintext", "textarea"};
 constexpr std::array<std::string_view, 3> kLeadingLineEndDropped = {"pre", "listing", "textarea"};
 constexpr std::array<std::string_view, 3> kRawTextElements = {"xmp", "plaintext", "textarea"};
+constexpr std::string_view kTextBox = "textarea";
 constexpr int kTabWidth = 8;
 constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 
@@ -415,6 +416,7 @@ public:
     {
         lineOpen_ = false;
         breakDue_ = false;
+        boxEnded_ = false;
         pre_ = {};
         declarations_.clear();
         AddNodes(line, first);
@@ -519,6 +521,7 @@ private:
     {
         xmlNode* lineBreak = breakDue_ ? NewLineBreak(parent) : nullptr;
         breakDue_ = false;
+        boxEnded_ = false;
         lineOpen_ = true;
         return lineBreak;
     }
@@ -527,6 +530,7 @@ private:
     void Boundary()
     {
         breakDue_ = breakDue_ || lineOpen_;
+        boxEnded_ = false;
         if (breakDue_)
             StartLine();
     }
@@ -566,6 +570,9 @@ private:
     {
         // A picture or a line break is shown; the transcript's link is not.
         const bool isVoid = IsVoid(name);
+        // Right after a text box, a line break ends the box's line instead of adding one.
+        if (name == kLineBreak && boxEnded_)
+            breakDue_ = false;
         if (isVoid && name != kTranscriptLink)
             Shown(parent);
         const Opened opened = Open(parent, name);
@@ -652,6 +659,7 @@ private:
         pre_.active = outer.active;
         pre_.rawText = outer.rawText;
         Boundary();
+        boxEnded_ = breakDue_ && name == kTextBox;
     }
 
     // Preformatted text: a line break for each line end, and a no-break space for each blank but one
@@ -775,6 +783,8 @@ private:
     bool lineOpen_ = false;
     // A block began or ended after something shown: the next thing shown goes on a line of its own.
     bool breakDue_ = false;
+    // The break due was left by the end of a text box, an inline box.
+    bool boxEnded_ = false;
     // Inside preformatted text: where its line stands, and whether its content is text only.
     struct Preformatted
     {

@@ -31,7 +31,8 @@
 //   img, link) after it; no markup left empty. A line whose markup, written as HTML inside a paragraph, an
 //   HTML5 parser would read as another tree keeps only its text and line breaks.
 // - Elements nested deeper than the HTML sanitiser walks go with their content; the rest stays. A tag keeps
-//   its first 64 attributes and the namespace declarations whose prefixes names use.
+//   its first 64 attributes and the namespace declarations whose prefixes names use; no more than 256 of
+//   those stand in scope at once (past them an element declares its own prefix, or loses its tag).
 // - Text and the entity &nbsp; as they came, CDATA sections as text; comments and processing
 //   instructions go.
 // A fragment that is not namespace-well-formed XML gives the empty text: nothing of it reaches the page.

@@ -1,5 +1,6 @@
 #include "app/xmlsanitizer.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,9 +9,11 @@
 #include <libxml/parser.h>
 
 #include "app/htmlroundtrip.h"
+#include "app/xmldepthcut.h"
 #include "support/htmlsafety.h"
 
 namespace XmlSanitizer = Kelmaride::Quorlex::XmlSanitizer;
+namespace XmlDepthCut = Kelmaride::Quorlex::XmlDepthCut;
 
 namespace {
 
@@ -30,6 +33,26 @@ struct XmlStringFree
 {
     void operator()(xmlChar* text) const { xmlFree(text); }
 };
+struct XmlParserFree
+{
+    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+};
+
+// The most namespace declarations in scope at an element, beyond one for each element around it and itself.
+std::size_t MostDeclarationsInScope(const xmlNode* first, std::size_t inScope, std::size_t depth)
+{
+    std::size_t most = 0;
+    for (const xmlNode* node = first; node; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE)
+            continue;
+        std::size_t here = inScope;
+        for (const xmlNs* ns = node->nsDef; ns; ns = ns->next)
+            ++here;
+        most = std::max({most, here > depth + 1 ? here - depth - 1 : 0,
+                         MostDeclarationsInScope(node->children, here, depth + 1)});
+    }
+    return most;
+}
 
 } // namespace
 
@@ -254,6 +277,10 @@ TEST(XmlSanitizer, AnOrdinaryLineKeepsEveryWordAndItsLineBreaks)
         {"Addr: <textarea>\n1 Main St\nSpringfield</textarea> ok", "Addr: <br/>1 Main St<br/>Springfield<br/> ok"},
         {"Name:<textarea>John\nSmith</textarea>Address", "Name:<br/>John<br/>Smith<br/>Address"},
         {"Order<textarea>4711</textarea>shipped", "Order<br/>4711<br/>shipped"},
+        // A text box is inline: a line break right after it ends its line, where one after a block adds a line.
+        {"Note:<textarea>t</textarea><br/>next<textarea>u</textarea><br/><br/>end",
+         "Note:<br/>t<br/>next<br/>u<br/><br/>end"},
+        {"<pre>t</pre><br/>next", "t<br/><br/>next"},
         // A block inside starts a line of its own: its tabs and leading blanks count from there.
         {"<pre>ab<div>\tc</div><p> d</p>ef<div><b>\tg</b></div></pre>",
          "ab<br/>\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0c<br/>\u00a0d<br/>ef<br/>"
@@ -408,5 +435,71 @@ TEST(XmlSanitizer, AnElementOfTheSheetsOwnKeepsTheFirstOfEachNameAndTheNamespace
         for (std::size_t at = kept.find("字"); at != std::string::npos; at = kept.find("字", at + 1))
             ++words;
         EXPECT_EQ(words, 1000u) << name;
+    }
+}
+
+// Both parsers look each name's prefix up through the declarations in scope, so the cut before parsing
+// leaves no more than four times 64 standing at once, however many a transcript brings: on one element, along
+// the nesting or on the record's own elements. An element whose prefix's declaration went declares it
+// itself, as long as such copies add no more than the transcript brought, and past that loses its tag; an
+// attribute whose prefix's declaration went goes. Every word stays.
+TEST(XmlSanitizer, TheCutLeavesFewNamespaceDeclarationsInScopeAndEveryWord)
+{
+    const auto declarations = [](int from, int to, const std::string& uri) {
+        std::string out;
+        for (int i = from; i < to; ++i)
+            out += " xmlns:p" + std::to_string(i) + "=\"" + uri + "\"";
+        return out;
+    };
+    // Each declaration used by an element of its own, or by an attribute, with a word in it.
+    const auto uses = [](int from, int to, bool byAttribute) {
+        std::string out;
+        for (int i = from; i < to; ++i) {
+            const std::string n = std::to_string(i);
+            out += byAttribute ? "<x p" + n + ":k=\"1\">w" + n + " </x>" : "<p" + n + ":x>w" + n + " </p" + n + ":x>";
+        }
+        return out;
+    };
+    std::string nested, closed;
+    for (int level = 0; level < 20; ++level) {
+        nested += "<n" + declarations(level * 50, level * 50 + 50, "urn:p") + ">";
+        closed += "</n>";
+    }
+    const std::string longUri = "urn:" + std::string(2000, 'u');
+    struct Case
+    {
+        std::string name, xml;
+        int words;
+    };
+    const Case cases[] = {
+        {"on one element", "<chat><m who=\"v\"><note" + declarations(0, 1000, "urn:p") + ">" + uses(0, 1000, false) +
+                               "</note></m></chat>",
+         1000},
+        {"along the nesting", "<chat><m who=\"v\">" + nested + uses(0, 1000, false) + closed + "</m></chat>", 1000},
+        {"on the record", "<chat" + declarations(0, 1000, "urn:p") + "><m who=\"v\">" + uses(0, 1000, false) + "</m></chat>",
+         1000},
+        {"used by attributes", "<chat><m who=\"v\"><note" + declarations(0, 1000, "urn:p") + ">" + uses(0, 1000, true) +
+                                   "</note></m></chat>",
+         1000},
+        {"long namespaces used again and again",
+         "<chat><m who=\"v\"><note" + declarations(0, 300, longUri) + ">" + uses(0, 300, false) +
+             Repeated(uses(256, 300, false), 10) + "</note></m></chat>",
+         300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string cut = "<r>";
+        XmlDepthCut::AppendWithinLimits(cut, c.xml, 200, 64);
+        cut += "</r>";
+        const std::unique_ptr<xmlParserCtxt, XmlParserFree> parser(xmlNewParserCtxt());
+        const std::unique_ptr<xmlDoc, XmlDocFree> doc(xmlCtxtReadMemory(
+            parser.get(), cut.data(), static_cast<int>(cut.size()), nullptr, "UTF-8", XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+        ASSERT_NE(doc, nullptr);
+        EXPECT_TRUE(parser->wellFormed && parser->nsWellFormed);
+        EXPECT_LE(MostDeclarationsInScope(xmlDocGetRootElement(doc.get()), 0, 0), 256u);
+        EXPECT_LE(cut.size(), 2 * c.xml.size() + 7);
+        const std::string kept = XmlSanitizer::Sanitize(c.xml);
+        for (int i = 0; i < c.words; ++i)
+            ASSERT_NE(kept.find("w" + std::to_string(i) + " "), std::string::npos) << i;
     }
 }

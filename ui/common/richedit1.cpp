@@ -13,6 +13,23 @@
 
 namespace Kelmaride::Quorlex {
 
+namespace {
+
+// Empty data, not an empty answer: on an empty answer a document opens the named file itself.
+QVariant NoResource()
+{
+    return QVariant(QByteArray());
+}
+
+// Answers every resource that pasted markup names (a style sheet it imports, a background) with nothing.
+class NoResources : public QTextDocument
+{
+protected:
+    QVariant loadResource(int, const QUrl&) override { return NoResource(); }
+};
+
+} // namespace
+
 TrichEdit1::TrichEdit1(QWidget* owner) : QTextEdit(owner)
 {
     setAcceptRichText(false);
@@ -52,8 +69,7 @@ void TrichEdit1::CutToMaxLength()
 
 QVariant TrichEdit1::loadResource(int, const QUrl&)
 {
-    // Empty data, not an empty answer: on an empty answer the document opens the named file itself.
-    return QVariant(QByteArray());
+    return NoResource();
 }
 
 bool TrichEdit1::canInsertFromMimeData(const QMimeData* source) const
@@ -90,9 +106,10 @@ QString PastedPlainText(const QMimeData* source)
     }
     if (!source->hasHtml())
         return {};
-    // Qt's own reading: blocks and <br> become line breaks, scripts and styles are left out, and without a
-    // resource provider nothing the markup names is loaded. A picture leaves only its placeholder.
-    QString text = QTextDocumentFragment::fromHtml(source->html()).toPlainText();
+    // Qt's own reading: blocks and <br> become line breaks, scripts and styles are left out; nothing the
+    // markup names is loaded. A picture leaves only its placeholder.
+    const NoResources none;
+    QString text = QTextDocumentFragment::fromHtml(source->html(), &none).toPlainText();
     text.remove(QChar::ObjectReplacementCharacter);
     return text;
 }

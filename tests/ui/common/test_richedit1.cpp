@@ -1,5 +1,6 @@
 #include "ui/common/richedit1.h"
 
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
@@ -21,6 +22,8 @@
 #include <QVariant>
 
 #include <gtest/gtest.h>
+
+#include "support/tempfolder.h"
 
 using Kelmaride::Quorlex::TrichEdit1;
 
@@ -161,6 +164,42 @@ TEST_F(RichEdit1Test, ADropOfHtmlAloneInsertsItsTextWithItsLineBreaks)
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(edit.toPlainText().toStdString(), "abone\ntwo\nthree");
     EXPECT_FALSE(edit.toHtml().contains("<img"));
+}
+
+// HTML alone, pasted or dropped, gives its text without reading any file it names: a style sheet it
+// imports would keep its blanks.
+TEST_F(RichEdit1Test, HtmlAlonePastedOrDroppedReadsNoFileItNames)
+{
+    const TempFolder folder;
+    const std::string sheet = folder / "pre.css";
+    std::ofstream(sheet) << "p { white-space: pre }";
+    const QString html = QStringLiteral("<style>@import url(%1);</style><p>a    b</p>")
+                             .arg(QUrl::fromLocalFile(QString::fromStdString(sheet)).toString());
+    const std::vector<std::pair<const char*, std::function<void(TrichEdit1&, QMimeData&)>>> routes{
+        {"Ctrl+V",
+         [](TrichEdit1& box, QMimeData&) { Press(box, Qt::Key_V, Qt::ControlModifier); }},
+        {"drop",
+         [](TrichEdit1& box, QMimeData& data) {
+             const QPointF at(box.viewport()->width() - 2, box.viewport()->height() - 2);
+             QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(box.viewport(), &enter);
+             QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(box.viewport(), &drop);
+         }},
+    };
+    edit.resize(300, 100);
+    edit.show();
+    for (const auto& [name, paste] : routes) {
+        SCOPED_TRACE(name);
+        Reset();
+        auto* data = new QMimeData;
+        data->setHtml(html);
+        PutOnClipboard(data);
+
+        paste(edit, *data);
+
+        EXPECT_EQ(edit.toPlainText().toStdString(), "aba b");
+    }
 }
 
 // Beyond the limit, what was just inserted is cut, wherever it went; the text already there stays.

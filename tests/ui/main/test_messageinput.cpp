@@ -1,3 +1,4 @@
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -22,6 +23,7 @@
 #include <QTextEdit>
 #include <QWindow>
 #include <QToolButton>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,7 @@
 #include "ui/main/visitorqueuemodel.h"
 #include "mainformagentfixture.h"
 #include "scriptedevaluation.h"
+#include "support/tempfolder.h"
 #include "windowinput.h"
 
 namespace {
@@ -573,7 +576,8 @@ TEST_F(MessageInputTest, TheClipboardMenuFollowsTheSelectionAndPastesPlainText)
 }
 
 // Whichever way a paste reaches either input box, a clipboard that holds only HTML gives its text with
-// its line breaks, as plain text; text goes in as it is; a picture alone changes nothing.
+// its line breaks, as plain text, reading no file it names; text goes in as it is; a picture alone
+// changes nothing.
 TEST_F(MessageInputTest, EveryPasteRouteOfBothBoxesTakesTheTextOfTheClipboard)
 {
     struct Route
@@ -601,6 +605,10 @@ TEST_F(MessageInputTest, EveryPasteRouteOfBothBoxesTakesTheTextOfTheClipboard)
         picture.fill(Qt::green);
         return picture;
     };
+    const TempFolder folder;
+    const std::string sheet = folder / "pre.css";
+    std::ofstream(sheet) << "p { white-space: pre }";
+    const QString sheetUrl = QUrl::fromLocalFile(QString::fromStdString(sheet)).toString();
     struct Clipboard
     {
         const char* name;
@@ -618,6 +626,14 @@ TEST_F(MessageInputTest, EveryPasteRouteOfBothBoxesTakesTheTextOfTheClipboard)
              return data;
          },
          QStringLiteral("Dear Ann,\nline one\nline two\nfirst\nsecond\n<script>alert(1)</script>")},
+        {"HTML importing a style sheet",
+         [&] {
+             auto* data = new QMimeData;
+             // Read, the sheet would keep the blanks.
+             data->setHtml(QStringLiteral("<style>@import url(%1);</style><p>a    b</p>").arg(sheetUrl));
+             return data;
+         },
+         QStringLiteral("a b")},
         {"HTML with an empty text",
          [] {
              auto* data = new QMimeData;

@@ -98,6 +98,7 @@ TEST_F(TranscriptPageTest, OrdinaryLinesShowEveryWordOnItsOwnLine)
          QStringLiteral("Address:/1 Main St/Springfield/x < y/z/p/q/r/s|br,br,br,br,br,br,br,br|客服end")},
         {"Name:<textarea>John\nSmith</textarea>Address", QStringLiteral("Name:/John/Smith/Address|br,br,br|客服end")},
         {"Order<textarea>4711</textarea>shipped", QStringLiteral("Order/4711/shipped|br,br|客服end")},
+        {"Note:<textarea>t</textarea><br/>next", QStringLiteral("Note:/t/next|br,br|客服end")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
