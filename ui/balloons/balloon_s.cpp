@@ -95,7 +95,8 @@ Balloon_S::Balloon_S(Balloon::TargetFn target, Balloon::TrayRectFn trayRect, QOb
           trayRect, target, [this](const Balloon::HistoryMsgItem& record) { Read(record); })),
       system_(std::make_unique<TBalloonWnd_System_Form>(trayRect)),
       common_(std::make_unique<TBallonWnd_Common_Form>(trayRect)),
-      historyWnd_(std::make_unique<TBallonWnd_History_Form>(trayRect, target))
+      historyWnd_(std::make_unique<TBallonWnd_History_Form>(
+          trayRect, target, [this](const Balloon::HistoryMsgItem& record) { Read(record); }))
 {
     for (Balloon::BalloonWindow* window : StackedWindows())
         window->SetStacking([this](const Balloon::BalloonWindow* showing, const Balloon::BalloonWindow* hiding) {
@@ -323,6 +324,8 @@ std::array<Balloon::BalloonWindow*, 3> Balloon_S::StackedWindows() const
 void Balloon_S::Read(const Balloon::HistoryMsgItem& record)
 {
     history_.Del(record);
+    dialog_->EndMatters(
+        [&](const Balloon::HistoryMsgItem& matter) { return matter.kind == record.kind && matter.id == record.id; });
     RefreshShownHistory();
 }
 

@@ -195,7 +195,7 @@ void TBalloonWnd_Dialog_Form::EndMatters(const std::function<bool(const Balloon:
         const std::optional<Balloon::HistoryMsgItem> matter = MatterOf(waiting);
         return matter && ended(*matter);
     });
-    if (isVisible() && clickable_ && ended(record_))
+    if (isVisible() && ended(record_))
         close();
 }
 
@@ -256,11 +256,13 @@ bool TBalloonWnd_Dialog_Form::ShowsRefusal() const { return record_.kind == Hist
 // A refusal takes the operator nowhere: read, it leaves the history.
 void TBalloonWnd_Dialog_Form::Label1Click()
 {
+    const Balloon::HistoryMsgItem shown = record_;
+    const bool refusal = ShowsRefusal();
     if (clickable_)
-        Balloon::PostBalloonClick(target_, record_);
-    else if (ShowsRefusal() && read_)
-        read_(record_);
+        Balloon::PostBalloonClick(target_, shown);
     close();
+    if (refusal && read_)
+        read_(shown);
 }
 
 void TBalloonWnd_Dialog_Form::PointerOver()

@@ -143,6 +143,16 @@ protected:
         EXPECT_TRUE(Timer("Timer1")->isActive());
     }
 
+    // The history row that shows the notice; none when it shows on no row of the first page.
+    QFrame* RowOf(const Notice& notice)
+    {
+        const QString text = QString::fromStdU16String(notice.title + u" " + notice.message);
+        for (std::size_t i = 0; i < History().RowTexts.size(); ++i)
+            if (History().Panels[i]->isVisible() && History().RowTexts[i]->text() == text)
+                return History().Panels[i];
+        return nullptr;
+    }
+
     std::vector<Balloon::HistoryMsgItem> Refusals()
     {
         std::vector<Balloon::HistoryMsgItem> found;
@@ -503,6 +513,81 @@ TEST_F(HeldNoticesTest, ARefusalStandsInTheHistoryWithItsReasonUntilItIsRead)
     EXPECT_EQ(Refusals().size(), 1u);
     balloons->Clear();
     EXPECT_TRUE(Refusals().empty());
+}
+
+// A refusal read in its history row is done with wherever its notice is: waiting its turn, held behind a
+// reading pointer or on screen, it never comes up after, and the others come up in turn; a refusal
+// not read still comes up.
+TEST_F(HeldNoticesTest, ARefusalReadInItsHistoryRowNeverComesUpAfter)
+{
+    const Notice anna{7, u"Visitor Anna requests a chat.", "w0", u""};
+    const Notice message = NoticeOf(11, 1);
+    const Notice read = NoticeOf(1, 2);
+    const Notice unread = NoticeOf(1, 3);
+    const Notice offer = NoticeOf(0, 4);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> comes;
+        std::function<void()> after; // once the row is read
+        std::vector<Notice> reads;
+    };
+    const Case cases[] = {
+        {"waiting its turn",
+         [&] {
+             for (const Notice& notice : {message, read, offer})
+                 Put(notice);
+         },
+         [] {},
+         {message, offer}},
+        {"waiting beside a refusal not read",
+         [&] {
+             for (const Notice& notice : {message, unread, read, offer})
+                 Put(notice);
+         },
+         [] {},
+         {message, unread, offer}},
+        {"held behind a reading pointer",
+         [&] {
+             RequestOnScreen(Hold::Reading);
+             Put(read);
+             Put(offer);
+         },
+         // Read and left: the next comes up.
+         [this] { Fire(Timer("Timer3")); },
+         {offer}},
+        {"on screen", [&] {
+             for (const Notice& notice : {read, message, offer})
+                 Put(notice);
+         },
+         [] {}, {message, offer}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        balloons = std::make_unique<Balloon_S>([this] { return target; }, [] { return QRect(); });
+        clicks.clear();
+        QCursor::setPos(0, 0);
+        c.comes();
+        QCursor::setPos(1300, 760);
+        balloons->ShowHistoryWnd();
+        QFrame* row = RowOf(read);
+        ASSERT_NE(row, nullptr);
+        Settle(&History());
+        ClickThroughWindow(row);
+        QCoreApplication::sendPostedEvents();
+        Deliver();
+        EXPECT_TRUE(clicks.empty());
+        EXPECT_FALSE(History().isVisible());
+        const std::u16string readText = std::u16string(kRefused) + u" " + read.message;
+        for (const Balloon::HistoryMsgItem& refusal : Refusals())
+            EXPECT_NE(refusal.displayText, readText);
+        QCursor::setPos(0, 0);
+        c.after();
+        std::vector<std::string> reads;
+        for (const Notice& notice : c.reads)
+            reads.push_back(ReadsOf(notice));
+        ExpectInTurn(reads);
+    }
 }
 
 } // namespace
