@@ -87,9 +87,10 @@ bool IsAbout(const Balloon::TWndDateMessage& notice, const Balloon::HistoryMsgIt
 } // namespace
 
 TBalloonWnd_Dialog_Form::TBalloonWnd_Dialog_Form(Balloon::TrayRectFn trayRect, Balloon::TargetFn target,
-                                                 std::function<void(const Balloon::HistoryMsgItem&)> read)
+                                                 std::function<void(const Balloon::HistoryMsgItem&)> read,
+                                                 std::function<void()> raised)
     : FadingBalloon("BalloonWnd_Dialog_Form", kPictureSize, std::move(trayRect), kShownMs, kFadeStepMs),
-      target_(std::move(target)), read_(std::move(read))
+      target_(std::move(target)), read_(std::move(read)), raised_(std::move(raised))
 {
     SetPicture(Balloon::BackgroundPicture(kPictureSize, QColor(0xE4, 0xEE, 0xFC), true));
     Image_Icon = Ui::NewLabel(this, "Image_Icon");
@@ -245,6 +246,8 @@ void TBalloonWnd_Dialog_Form::Apply(const Balloon::TWndDateMessage& notice)
         SetAlphaBlendValue(Balloon::kBalloonAlpha);
     }
     ShowAtTray();
+    if (raised_)
+        raised_();
     Unsettle();
     update();
     Timer2->stop();

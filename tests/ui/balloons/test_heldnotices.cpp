@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QTimer>
@@ -92,6 +93,21 @@ std::vector<NoticeRun> Runs()
                     {ReadsOf(task), ReadsOf(NoticeOf(7, 2))}});
     return runs;
 }
+
+// The windows raised, in the order they were: the last stands above the others.
+class Raises : public QObject
+{
+public:
+    std::vector<const QObject*> order;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ZOrderChange)
+            order.push_back(watched);
+        return false;
+    }
+};
 
 class HeldNoticesTest : public BalloonComponentTest
 {
@@ -588,6 +604,53 @@ TEST_F(HeldNoticesTest, ARefusalReadInItsHistoryRowNeverComesUpAfter)
             reads.push_back(ReadsOf(notice));
         ExpectInTurn(reads);
     }
+}
+
+// Whatever brings the next waiting notice up, the history window the operator has open stays above the
+// balloon, as it does above a notice that comes up at once.
+TEST_F(HeldNoticesTest, TheOpenHistoryStaysAboveEachNoticeThatComesUpInTurn)
+{
+    const Notice message = NoticeOf(11, 1);
+    const Notice offer = NoticeOf(0, 2);
+    struct Way
+    {
+        const char* name;
+        Hold hold;
+        std::function<void()> bringsNext;
+    };
+    const Way ways[] = {
+        {"the moment ends", Hold::Reading, [this] { EndMoment(); }},
+        {"read and left", Hold::Reading,
+         [this] {
+             QCursor::setPos(0, 0);
+             Fire(Timer("Timer3"));
+         }},
+        {"closed by the program", Hold::Reading, [this] { balloons->CloseOtherWnd(-1); }},
+        {"a system notice takes its place", Hold::Reading, [this] { Show(-1, u"server notice", ""); }},
+        {"the button is released", Hold::Pressed,
+         [this] { QTest::mouseRelease(Dialog().windowHandle(), Qt::LeftButton, {}, OnText()); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        RequestOnScreen(way.hold);
+        const QPoint reading = QCursor::pos();
+        Put(message);
+        QCursor::setPos(1300, 760);
+        balloons->ShowHistoryWnd();
+        ASSERT_TRUE(History().isVisible());
+        QCursor::setPos(reading);
+        Put(offer);
+        Raises raises;
+        Dialog().installEventFilter(&raises);
+        History().installEventFilter(&raises);
+        way.bringsNext();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_NE(Dialog().Record().id, "w0");
+        ASSERT_TRUE(Dialog().isVisible());
+        ASSERT_FALSE(raises.order.empty());
+        EXPECT_EQ(raises.order.back(), &History()) << "the balloon stands above the history";
+    }
+    QCursor::setPos(0, 0);
 }
 
 } // namespace
