@@ -316,6 +316,13 @@ TEST_F(HeldNoticesTest, WhileNoticesWaitTheirTurnTheBalloonStandsAndEachGoesOnly
          },
          {offer, request}},
         {"closed by the program", [this] { balloons->CloseOtherWnd(-1); }, {offer, request}},
+        // Switched off, no notice comes up any more; those that came before still do, one by one.
+        {"balloons are switched off",
+         [this] {
+             balloons->SetShowBalloon(false);
+             Put(NoticeOf(16, 5));
+         },
+         {message, offer, request}},
         {"a system notice takes its place",
          [this] {
              Show(-1, u"server notice", "");
@@ -529,6 +536,41 @@ TEST_F(HeldNoticesTest, ARefusalStandsInTheHistoryWithItsReasonUntilItIsRead)
     EXPECT_EQ(Refusals().size(), 1u);
     balloons->Clear();
     EXPECT_TRUE(Refusals().empty());
+}
+
+// A long stream of notices about matters of their own, more coming while the first wait and while the
+// operator reads: each comes up once, in the order they came, one a moment, so the balloon has shown
+// them all after as many moments as there were notices.
+TEST_F(HeldNoticesTest, ALongStreamComesUpWholeInOrderOneAMoment)
+{
+    std::vector<Notice> stream;
+    for (int i = 1; i <= 15; ++i)
+        stream.push_back(NoticeOf(std::vector<int>{0, 1, 7, 11, 16}[static_cast<std::size_t>(i % 5)], i));
+    QCursor::setPos(0, 0);
+    for (std::size_t i = 0; i < 6; ++i)
+        Put(stream[i]);
+    std::size_t next = 6;
+    for (std::size_t turn = 0; turn < stream.size(); ++turn) {
+        SCOPED_TRACE("turn " + std::to_string(turn + 1));
+        ASSERT_TRUE(Dialog().isVisible());
+        EXPECT_EQ(Reads(), ReadsOf(stream[turn]));
+        if (turn % 2 == 1) {
+            // The operator comes to read while another comes, and leaves.
+            QCursor::setPos(Dialog().mapToGlobal(OnText()));
+            Dialog().PointerOver();
+            if (next < stream.size())
+                Put(stream[next++]);
+            QCursor::setPos(0, 0);
+            Fire(Timer("Timer3"));
+        } else {
+            if (next < stream.size())
+                Put(stream[next++]);
+            EndMoment();
+        }
+    }
+    ASSERT_TRUE(Dialog().isVisible());
+    EXPECT_EQ(Reads(), ReadsOf(stream.back()));
+    EXPECT_TRUE(Timer("Timer1")->isActive());
 }
 
 // A refusal read in its history row is done with wherever its notice is: waiting its turn, held behind a
