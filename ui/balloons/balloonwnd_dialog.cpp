@@ -184,9 +184,11 @@ void TBalloonWnd_Dialog_Form::ShowHeld()
     ComeUp(next);
 }
 
+// A release that left the balloon standing (too soon, another button, beside the text) takes nothing
+// from the moment of what stands: what waits comes up at the end of it.
 void TBalloonWnd_Dialog_Form::ButtonReleased()
 {
-    if (isVisible())
+    if (isVisible() && !MomentRunning())
         ShowHeld();
 }
 

@@ -538,6 +538,47 @@ TEST_F(HeldNoticesTest, ARefusalStandsInTheHistoryWithItsReasonUntilItIsRead)
     EXPECT_TRUE(Refusals().empty());
 }
 
+// A press on the balloon that does nothing (too soon after it came up, another button, released off
+// the text) leaves the notice on screen its moment: the one waiting its turn comes up after it, not at
+// the release.
+TEST_F(HeldNoticesTest, APressThatDoesNothingLeavesTheNoticeItsMoment)
+{
+    const Notice request = NoticeOf(7, 1);
+    const Notice message = NoticeOf(11, 2);
+    struct Press
+    {
+        const char* name;
+        bool settled;
+        Qt::MouseButton button;
+        bool offText; // released beside the text
+    };
+    const Press presses[] = {
+        {"pressed as it came up", false, Qt::LeftButton, false},
+        {"the right button on its text", true, Qt::RightButton, false},
+        {"released beside its text", true, Qt::LeftButton, true},
+    };
+    for (const Press& press : presses) {
+        SCOPED_TRACE(press.name);
+        balloons = std::make_unique<Balloon_S>([this] { return target; }, [] { return QRect(); });
+        clicks.clear();
+        QCursor::setPos(0, 0);
+        Put(request);
+        Put(message);
+        if (press.settled)
+            Settle(&Dialog());
+        const QPoint beside = Dialog().Label1->geometry().bottomRight() + QPoint(2, 2);
+        QTest::mousePress(Dialog().windowHandle(), press.button, {}, OnText());
+        QTest::mouseRelease(Dialog().windowHandle(), press.button, {}, press.offText ? beside : OnText());
+        QCoreApplication::sendPostedEvents();
+        Deliver();
+        EXPECT_TRUE(clicks.empty());
+        ASSERT_TRUE(Dialog().isVisible());
+        EXPECT_EQ(Reads(), ReadsOf(request));
+        EndMoment();
+        EXPECT_EQ(Reads(), ReadsOf(message));
+    }
+}
+
 // A long stream of notices about matters of their own, more coming while the first wait and while the
 // operator reads: each comes up once, in the order they came, one a moment, so the balloon has shown
 // them all after as many moments as there were notices.
