@@ -58,6 +58,14 @@ std::string ReadsOf(const Notice& notice)
     return QString::fromStdU16String(text).toStdString();
 }
 
+std::vector<std::string> ReadsOf(const std::vector<Notice>& notices)
+{
+    std::vector<std::string> reads;
+    for (const Notice& notice : notices)
+        reads.push_back(ReadsOf(notice));
+    return reads;
+}
+
 // Two and three notices of each kind, and notices of several kinds, as they come, and what the balloon
 // gives to read of them in turn: two of the same matter come up once, with the newer text.
 struct NoticeRun
@@ -363,10 +371,7 @@ TEST_F(HeldNoticesTest, WhileNoticesWaitTheirTurnTheBalloonStandsAndEachGoesOnly
         Deliver();
         EXPECT_EQ(clicks, c.posted);
         QCursor::setPos(0, 0);
-        std::vector<std::string> reads;
-        for (const Notice& notice : c.reads)
-            reads.push_back(ReadsOf(notice));
-        ExpectInTurn(reads);
+        ExpectInTurn(ReadsOf(c.reads));
     }
     QCursor::setPos(0, 0);
 }
@@ -682,10 +687,7 @@ TEST_F(HeldNoticesTest, ARefusalReadInItsHistoryRowNeverComesUpAfter)
             EXPECT_NE(refusal.displayText, readText);
         QCursor::setPos(0, 0);
         c.after();
-        std::vector<std::string> reads;
-        for (const Notice& notice : c.reads)
-            reads.push_back(ReadsOf(notice));
-        ExpectInTurn(reads);
+        ExpectInTurn(ReadsOf(c.reads));
     }
 }
 
