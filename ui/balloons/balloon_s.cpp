@@ -92,10 +92,12 @@ void SetFontFamily(QWidget* widget, const QString& family)
 Balloon_S::Balloon_S(Balloon::TargetFn target, Balloon::TrayRectFn trayRect, QObject* parent)
     : QObject(parent),
       dialog_(std::make_unique<TBalloonWnd_Dialog_Form>(
-          trayRect, target, [this](const Balloon::HistoryMsgItem& record) { Read(record); })),
+          trayRect, target, [this](const Balloon::HistoryMsgItem& record) { Read(record); },
+          [this] { Foreground_HistoryWnd(); })),
       system_(std::make_unique<TBalloonWnd_System_Form>(trayRect)),
       common_(std::make_unique<TBallonWnd_Common_Form>(trayRect)),
-      historyWnd_(std::make_unique<TBallonWnd_History_Form>(trayRect, target))
+      historyWnd_(std::make_unique<TBallonWnd_History_Form>(
+          trayRect, target, [this](const Balloon::HistoryMsgItem& record) { Read(record); }))
 {
     for (Balloon::BalloonWindow* window : StackedWindows())
         window->SetStacking([this](const Balloon::BalloonWindow* showing, const Balloon::BalloonWindow* hiding) {
@@ -141,8 +143,8 @@ void Balloon_S::ShowBalloonWnd(int type, const std::u16string& title, const std:
             notice_.title = Balloon::StripLineBreaks(notice_.title);
             notice_.message = Balloon::StripLineBreaks(notice_.message);
             notice_.count = count;
+            // The balloon puts the open history back above it whenever it comes to the top.
             dialog_->ShowWnd(notice_);
-            Foreground_HistoryWnd();
             return;
         }
         case Shown::System:
@@ -323,6 +325,8 @@ std::array<Balloon::BalloonWindow*, 3> Balloon_S::StackedWindows() const
 void Balloon_S::Read(const Balloon::HistoryMsgItem& record)
 {
     history_.Del(record);
+    dialog_->EndMatters(
+        [&](const Balloon::HistoryMsgItem& matter) { return matter.kind == record.kind && matter.id == record.id; });
     RefreshShownHistory();
 }
 

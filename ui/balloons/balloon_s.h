@@ -52,7 +52,8 @@ public:
     TBallonWnd_History_Form* HistoryWindow() const { return historyWnd_.get(); }
 
 private:
-    // A notice read on its balloon that takes the operator nowhere (a refusal) leaves the history.
+    // A notice read that takes the operator nowhere (a refusal), on its balloon or its row, is done with:
+    // it leaves the history, and its notice neither stands on the balloon nor comes up later.
     void Read(const Balloon::HistoryMsgItem& record);
     void RefreshShownHistory();
     void StackBalloons(const Balloon::BalloonWindow* showing, const Balloon::BalloonWindow* hiding);

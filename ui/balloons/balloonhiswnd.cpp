@@ -61,8 +61,10 @@ QPixmap PageIcon(bool up, bool enabled)
 
 } // namespace
 
-TBallonWnd_History_Form::TBallonWnd_History_Form(Balloon::TrayRectFn trayRect, Balloon::TargetFn target)
-    : BalloonWindow("BallonWnd_History_Form", kDesignSize, std::move(trayRect)), target_(std::move(target))
+TBallonWnd_History_Form::TBallonWnd_History_Form(Balloon::TrayRectFn trayRect, Balloon::TargetFn target,
+                                                 std::function<void(const Balloon::HistoryMsgItem&)> read)
+    : BalloonWindow("BallonWnd_History_Form", kDesignSize, std::move(trayRect)), target_(std::move(target)),
+      read_(std::move(read))
 {
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -231,9 +233,14 @@ void TBallonWnd_History_Form::ActionImage_PageDown_Execute()
 void TBallonWnd_History_Form::ActionLButtonDownlPanelExecute(int row)
 {
     const Balloon::HistoryMsgItem record = RowRecord(row);
-    // A refusal takes the operator nowhere, as on its balloon: read, it goes.
-    if (record.kind != Balloon::HistoryMsgKind::TransferRefused)
-        Balloon::PostBalloonClick(target_, record);
+    // A refusal takes the operator nowhere, as on its balloon: read, it goes, and its notice with it.
+    if (record.kind == Balloon::HistoryMsgKind::TransferRefused) {
+        close();
+        if (read_)
+            read_(record);
+        return;
+    }
+    Balloon::PostBalloonClick(target_, record);
     if (record.kind != Balloon::HistoryMsgKind::Waiting && history_ != nullptr)
         history_->Del(record);
     close();

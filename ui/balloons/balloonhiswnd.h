@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "ui/balloons/balloonwindow.h"
 
@@ -14,7 +15,9 @@ class TBallonWnd_History_Form : public Balloon::BalloonWindow
 public:
     static constexpr int kRows = 5;
 
-    TBallonWnd_History_Form(Balloon::TrayRectFn trayRect, Balloon::TargetFn target);
+    // read: told of a row read that posts nothing (a refusal).
+    TBallonWnd_History_Form(Balloon::TrayRectFn trayRect, Balloon::TargetFn target,
+                            std::function<void(const Balloon::HistoryMsgItem&)> read);
 
     // Shows the history, or lays out the current page again when shown.
     void Show(Balloon::HistoryMsgList* history);
@@ -59,6 +62,7 @@ private:
     void SetPageImages();
 
     Balloon::TargetFn target_;
+    std::function<void(const Balloon::HistoryMsgItem&)> read_;
     Balloon::HistoryMsgList* history_ = nullptr;
     QString heading_ = QStringLiteral("未处理的消息和对话:");
     int position_ = 0;

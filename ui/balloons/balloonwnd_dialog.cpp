@@ -87,9 +87,10 @@ bool IsAbout(const Balloon::TWndDateMessage& notice, const Balloon::HistoryMsgIt
 } // namespace
 
 TBalloonWnd_Dialog_Form::TBalloonWnd_Dialog_Form(Balloon::TrayRectFn trayRect, Balloon::TargetFn target,
-                                                 std::function<void(const Balloon::HistoryMsgItem&)> read)
+                                                 std::function<void(const Balloon::HistoryMsgItem&)> read,
+                                                 std::function<void()> raised)
     : FadingBalloon("BalloonWnd_Dialog_Form", kPictureSize, std::move(trayRect), kShownMs, kFadeStepMs),
-      target_(std::move(target)), read_(std::move(read))
+      target_(std::move(target)), read_(std::move(read)), raised_(std::move(raised))
 {
     SetPicture(Balloon::BackgroundPicture(kPictureSize, QColor(0xE4, 0xEE, 0xFC), true));
     Image_Icon = Ui::NewLabel(this, "Image_Icon");
@@ -183,9 +184,11 @@ void TBalloonWnd_Dialog_Form::ShowHeld()
     ComeUp(next);
 }
 
+// A release that left the balloon standing (too soon, another button, beside the text) takes nothing
+// from the moment of what stands: what waits comes up at the end of it.
 void TBalloonWnd_Dialog_Form::ButtonReleased()
 {
-    if (isVisible())
+    if (isVisible() && !MomentRunning())
         ShowHeld();
 }
 
@@ -195,7 +198,7 @@ void TBalloonWnd_Dialog_Form::EndMatters(const std::function<bool(const Balloon:
         const std::optional<Balloon::HistoryMsgItem> matter = MatterOf(waiting);
         return matter && ended(*matter);
     });
-    if (isVisible() && clickable_ && ended(record_))
+    if (isVisible() && ended(record_))
         close();
 }
 
@@ -245,6 +248,8 @@ void TBalloonWnd_Dialog_Form::Apply(const Balloon::TWndDateMessage& notice)
         SetAlphaBlendValue(Balloon::kBalloonAlpha);
     }
     ShowAtTray();
+    if (raised_)
+        raised_();
     Unsettle();
     update();
     Timer2->stop();
@@ -256,11 +261,13 @@ bool TBalloonWnd_Dialog_Form::ShowsRefusal() const { return record_.kind == Hist
 // A refusal takes the operator nowhere: read, it leaves the history.
 void TBalloonWnd_Dialog_Form::Label1Click()
 {
+    const Balloon::HistoryMsgItem shown = record_;
+    const bool refusal = ShowsRefusal();
     if (clickable_)
-        Balloon::PostBalloonClick(target_, record_);
-    else if (ShowsRefusal() && read_)
-        read_(record_);
+        Balloon::PostBalloonClick(target_, shown);
     close();
+    if (refusal && read_)
+        read_(shown);
 }
 
 void TBalloonWnd_Dialog_Form::PointerOver()

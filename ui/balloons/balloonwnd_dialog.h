@@ -14,9 +14,10 @@ namespace Kelmaride::Quorlex {
 class TBalloonWnd_Dialog_Form : public Balloon::FadingBalloon
 {
 public:
-    // read: told of a notice read on the balloon that posts nothing (a refusal).
+    // read: told of a notice read on the balloon that posts nothing (a refusal). raised: told each time
+    // the balloon has come to the top, also when a waiting notice comes up by itself.
     TBalloonWnd_Dialog_Form(Balloon::TrayRectFn trayRect, Balloon::TargetFn target,
-                            std::function<void(const Balloon::HistoryMsgItem&)> read);
+                            std::function<void(const Balloon::HistoryMsgItem&)> read, std::function<void()> raised);
 
     // What comes up stands a moment: a notice about another matter that comes before the moment is over
     // waits its turn; one about the matter on screen updates it at once. Under a pointer that came to
@@ -71,6 +72,7 @@ private:
 
     Balloon::TargetFn target_;
     std::function<void(const Balloon::HistoryMsgItem&)> read_;
+    std::function<void()> raised_;
     Balloon::HistoryMsgItem record_;
     bool clickable_ = false;
     // Oldest first; one per matter.

@@ -474,6 +474,15 @@ TEST_F(BalloonComponentTest, APressRightAfterABalloonShowedMovedOrChangedDoesNot
              return Dialog().Label1;
          },
          {{HistoryMsgKind::OperatorMessage, "op-li"}}},
+        {"the next waiting notice came up by itself",
+         [this] {
+             Show(7, u"Anna asks for a chat", "v1");
+             Show(16, u"客服 李娜", "op-li", u"在吗");
+             Settle(&Dialog());
+             EndMoment();
+             return Dialog().Label1;
+         },
+         {{HistoryMsgKind::OperatorMessage, "op-li"}}},
         {"moved by a balloon shown",
          [this] {
              Show(12, u"trail", "v1", u"page");

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QTimer>
@@ -57,6 +58,14 @@ std::string ReadsOf(const Notice& notice)
     return QString::fromStdU16String(text).toStdString();
 }
 
+std::vector<std::string> ReadsOf(const std::vector<Notice>& notices)
+{
+    std::vector<std::string> reads;
+    for (const Notice& notice : notices)
+        reads.push_back(ReadsOf(notice));
+    return reads;
+}
+
 // Two and three notices of each kind, and notices of several kinds, as they come, and what the balloon
 // gives to read of them in turn: two of the same matter come up once, with the newer text.
 struct NoticeRun
@@ -92,6 +101,21 @@ std::vector<NoticeRun> Runs()
                     {ReadsOf(task), ReadsOf(NoticeOf(7, 2))}});
     return runs;
 }
+
+// The windows raised, in the order they were: the last stands above the others.
+class Raises : public QObject
+{
+public:
+    std::vector<const QObject*> order;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ZOrderChange)
+            order.push_back(watched);
+        return false;
+    }
+};
 
 class HeldNoticesTest : public BalloonComponentTest
 {
@@ -141,6 +165,16 @@ protected:
         ASSERT_TRUE(Dialog().isVisible());
         EXPECT_EQ(Reads(), reads.back());
         EXPECT_TRUE(Timer("Timer1")->isActive());
+    }
+
+    // The history row that shows the notice; none when it shows on no row of the first page.
+    QFrame* RowOf(const Notice& notice)
+    {
+        const QString text = QString::fromStdU16String(notice.title + u" " + notice.message);
+        for (std::size_t i = 0; i < History().RowTexts.size(); ++i)
+            if (History().Panels[i]->isVisible() && History().RowTexts[i]->text() == text)
+                return History().Panels[i];
+        return nullptr;
     }
 
     std::vector<Balloon::HistoryMsgItem> Refusals()
@@ -290,6 +324,13 @@ TEST_F(HeldNoticesTest, WhileNoticesWaitTheirTurnTheBalloonStandsAndEachGoesOnly
          },
          {offer, request}},
         {"closed by the program", [this] { balloons->CloseOtherWnd(-1); }, {offer, request}},
+        // Switched off, no notice comes up any more; those that came before still do, one by one.
+        {"balloons are switched off",
+         [this] {
+             balloons->SetShowBalloon(false);
+             Put(NoticeOf(16, 5));
+         },
+         {message, offer, request}},
         {"a system notice takes its place",
          [this] {
              Show(-1, u"server notice", "");
@@ -330,10 +371,7 @@ TEST_F(HeldNoticesTest, WhileNoticesWaitTheirTurnTheBalloonStandsAndEachGoesOnly
         Deliver();
         EXPECT_EQ(clicks, c.posted);
         QCursor::setPos(0, 0);
-        std::vector<std::string> reads;
-        for (const Notice& notice : c.reads)
-            reads.push_back(ReadsOf(notice));
-        ExpectInTurn(reads);
+        ExpectInTurn(ReadsOf(c.reads));
     }
     QCursor::setPos(0, 0);
 }
@@ -503,6 +541,201 @@ TEST_F(HeldNoticesTest, ARefusalStandsInTheHistoryWithItsReasonUntilItIsRead)
     EXPECT_EQ(Refusals().size(), 1u);
     balloons->Clear();
     EXPECT_TRUE(Refusals().empty());
+}
+
+// A press on the balloon that does nothing (too soon after it came up, another button, released off
+// the text) leaves the notice on screen its moment: the one waiting its turn comes up after it, not at
+// the release.
+TEST_F(HeldNoticesTest, APressThatDoesNothingLeavesTheNoticeItsMoment)
+{
+    const Notice request = NoticeOf(7, 1);
+    const Notice message = NoticeOf(11, 2);
+    struct Press
+    {
+        const char* name;
+        bool settled;
+        Qt::MouseButton button;
+        bool offText; // released beside the text
+    };
+    const Press presses[] = {
+        {"pressed as it came up", false, Qt::LeftButton, false},
+        {"the right button on its text", true, Qt::RightButton, false},
+        {"released beside its text", true, Qt::LeftButton, true},
+    };
+    for (const Press& press : presses) {
+        SCOPED_TRACE(press.name);
+        balloons = std::make_unique<Balloon_S>([this] { return target; }, [] { return QRect(); });
+        clicks.clear();
+        QCursor::setPos(0, 0);
+        Put(request);
+        Put(message);
+        if (press.settled)
+            Settle(&Dialog());
+        const QPoint beside = Dialog().Label1->geometry().bottomRight() + QPoint(2, 2);
+        QTest::mousePress(Dialog().windowHandle(), press.button, {}, OnText());
+        QTest::mouseRelease(Dialog().windowHandle(), press.button, {}, press.offText ? beside : OnText());
+        QCoreApplication::sendPostedEvents();
+        Deliver();
+        EXPECT_TRUE(clicks.empty());
+        ASSERT_TRUE(Dialog().isVisible());
+        EXPECT_EQ(Reads(), ReadsOf(request));
+        EndMoment();
+        EXPECT_EQ(Reads(), ReadsOf(message));
+    }
+}
+
+// A long stream of notices about matters of their own, more coming while the first wait and while the
+// operator reads: each comes up once, in the order they came, one a moment, so the balloon has shown
+// them all after as many moments as there were notices.
+TEST_F(HeldNoticesTest, ALongStreamComesUpWholeInOrderOneAMoment)
+{
+    std::vector<Notice> stream;
+    for (int i = 1; i <= 15; ++i)
+        stream.push_back(NoticeOf(std::vector<int>{0, 1, 7, 11, 16}[static_cast<std::size_t>(i % 5)], i));
+    QCursor::setPos(0, 0);
+    for (std::size_t i = 0; i < 6; ++i)
+        Put(stream[i]);
+    std::size_t next = 6;
+    for (std::size_t turn = 0; turn < stream.size(); ++turn) {
+        SCOPED_TRACE("turn " + std::to_string(turn + 1));
+        ASSERT_TRUE(Dialog().isVisible());
+        EXPECT_EQ(Reads(), ReadsOf(stream[turn]));
+        if (turn % 2 == 1) {
+            // The operator comes to read while another comes, and leaves.
+            QCursor::setPos(Dialog().mapToGlobal(OnText()));
+            Dialog().PointerOver();
+            if (next < stream.size())
+                Put(stream[next++]);
+            QCursor::setPos(0, 0);
+            Fire(Timer("Timer3"));
+        } else {
+            if (next < stream.size())
+                Put(stream[next++]);
+            EndMoment();
+        }
+    }
+    ASSERT_TRUE(Dialog().isVisible());
+    EXPECT_EQ(Reads(), ReadsOf(stream.back()));
+    EXPECT_TRUE(Timer("Timer1")->isActive());
+}
+
+// A refusal read in its history row is done with wherever its notice is: waiting its turn, held behind a
+// reading pointer or on screen, it never comes up after, and the others come up in turn; a refusal
+// not read still comes up.
+TEST_F(HeldNoticesTest, ARefusalReadInItsHistoryRowNeverComesUpAfter)
+{
+    const Notice anna{7, u"Visitor Anna requests a chat.", "w0", u""};
+    const Notice message = NoticeOf(11, 1);
+    const Notice read = NoticeOf(1, 2);
+    const Notice unread = NoticeOf(1, 3);
+    const Notice offer = NoticeOf(0, 4);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> comes;
+        std::function<void()> after; // once the row is read
+        std::vector<Notice> reads;
+    };
+    const Case cases[] = {
+        {"waiting its turn",
+         [&] {
+             for (const Notice& notice : {message, read, offer})
+                 Put(notice);
+         },
+         [] {},
+         {message, offer}},
+        {"waiting beside a refusal not read",
+         [&] {
+             for (const Notice& notice : {message, unread, read, offer})
+                 Put(notice);
+         },
+         [] {},
+         {message, unread, offer}},
+        {"held behind a reading pointer",
+         [&] {
+             RequestOnScreen(Hold::Reading);
+             Put(read);
+             Put(offer);
+         },
+         // Read and left: the next comes up.
+         [this] { Fire(Timer("Timer3")); },
+         {offer}},
+        {"on screen", [&] {
+             for (const Notice& notice : {read, message, offer})
+                 Put(notice);
+         },
+         [] {}, {message, offer}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        balloons = std::make_unique<Balloon_S>([this] { return target; }, [] { return QRect(); });
+        clicks.clear();
+        QCursor::setPos(0, 0);
+        c.comes();
+        QCursor::setPos(1300, 760);
+        balloons->ShowHistoryWnd();
+        QFrame* row = RowOf(read);
+        ASSERT_NE(row, nullptr);
+        Settle(&History());
+        ClickThroughWindow(row);
+        QCoreApplication::sendPostedEvents();
+        Deliver();
+        EXPECT_TRUE(clicks.empty());
+        EXPECT_FALSE(History().isVisible());
+        const std::u16string readText = std::u16string(kRefused) + u" " + read.message;
+        for (const Balloon::HistoryMsgItem& refusal : Refusals())
+            EXPECT_NE(refusal.displayText, readText);
+        QCursor::setPos(0, 0);
+        c.after();
+        ExpectInTurn(ReadsOf(c.reads));
+    }
+}
+
+// Whatever brings the next waiting notice up, the history window the operator has open stays above the
+// balloon, as it does above a notice that comes up at once.
+TEST_F(HeldNoticesTest, TheOpenHistoryStaysAboveEachNoticeThatComesUpInTurn)
+{
+    const Notice message = NoticeOf(11, 1);
+    const Notice offer = NoticeOf(0, 2);
+    struct Way
+    {
+        const char* name;
+        Hold hold;
+        std::function<void()> bringsNext;
+    };
+    const Way ways[] = {
+        {"the moment ends", Hold::Reading, [this] { EndMoment(); }},
+        {"read and left", Hold::Reading,
+         [this] {
+             QCursor::setPos(0, 0);
+             Fire(Timer("Timer3"));
+         }},
+        {"closed by the program", Hold::Reading, [this] { balloons->CloseOtherWnd(-1); }},
+        {"a system notice takes its place", Hold::Reading, [this] { Show(-1, u"server notice", ""); }},
+        {"the button is released", Hold::Pressed,
+         [this] { QTest::mouseRelease(Dialog().windowHandle(), Qt::LeftButton, {}, OnText()); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        RequestOnScreen(way.hold);
+        const QPoint reading = QCursor::pos();
+        Put(message);
+        QCursor::setPos(1300, 760);
+        balloons->ShowHistoryWnd();
+        ASSERT_TRUE(History().isVisible());
+        QCursor::setPos(reading);
+        Put(offer);
+        Raises raises;
+        Dialog().installEventFilter(&raises);
+        History().installEventFilter(&raises);
+        way.bringsNext();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_NE(Dialog().Record().id, "w0");
+        ASSERT_TRUE(Dialog().isVisible());
+        ASSERT_FALSE(raises.order.empty());
+        EXPECT_EQ(raises.order.back(), &History()) << "the balloon stands above the history";
+    }
+    QCursor::setPos(0, 0);
 }
 
 } // namespace
