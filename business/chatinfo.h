@@ -335,6 +335,8 @@ private:
     // OnUpMessagePosted only when posted is set.
     void Enqueue(std::deque<std::unique_ptr<LMUpMessage>>& queue, std::unique_ptr<LMUpMessage> command,
                  bool posted = true);
+    // The queued commands noted with a visitor's chat that no longer stands as mine, unsent; the log says so.
+    void DropCommandsOfGoneChats();
     // The visitors of the current chats of the current chat's operator, by ID, for the monitoring senders.
     std::vector<std::string> VisitorsOfOperatorChats(const Operator& op) const;
     void SetStateOfOperatorChats(const Operator& op, std::int32_t state);

@@ -68,6 +68,7 @@ std::string Narrow(const std::u16string& text)
 // The command noted with the visitor's chat it is sent for: its answer writes into that chat only.
 template <class Command> std::unique_ptr<Command> ForChat(std::unique_ptr<Command> command, const Visitor& visitor)
 {
+    command->note.visitorID = visitor.visitorID;
     command->note.chatID = visitor.chatID;
     return command;
 }
@@ -158,7 +159,7 @@ void BusinessAgent::SetStateOfOperatorChats(const Operator& op, std::int32_t sta
 
 void BusinessAgent::SendProvisional(Visitor& visitor, std::unique_ptr<LMUpMessage> command, std::int32_t state)
 {
-    command->note = {visitor.chatID, state, visitor.state};
+    command->note = {visitor.visitorID, visitor.chatID, state, visitor.state};
     PostAndHandOver(std::move(command));
     SetVisitorState(&visitor, state);
 }

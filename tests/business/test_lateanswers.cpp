@@ -53,11 +53,11 @@ protected:
     }
 
     // The answer to the first command of the number that is out.
-    void Answer(std::int32_t number, std::int32_t result)
+    void Answer(std::int32_t number, std::int32_t result, const std::string& answer = {})
     {
         const auto found = std::find_if(sent.begin(), sent.end(), [&](const auto& c) { return c->command == number; });
         ASSERT_NE(found, sent.end()) << "no command " << number << " is out";
-        Respond(static_cast<std::size_t>(found - sent.begin()), result);
+        Respond(static_cast<std::size_t>(found - sent.begin()), result, answer);
     }
 
     // The lines of all the visitor's chats, ended and current, that contain the text.
@@ -156,6 +156,70 @@ TEST_F(LateAnswersTest, AnAnswerWritesItsLineOnlyIntoTheChatItsCommandWasSentIn)
             if (m.stands) {
                 EXPECT_TRUE(Contains(sentIn->GetItems().back().html, p.line));
             }
+        }
+    }
+}
+
+// A message, page push, file, capture or stored file waits for its turn (the one-time ID, the chain's rest)
+// and leaves only while the chat it was sent in stands and is mine: never into her next chat with me, nor a
+// colleague's who took it over.
+TEST_F(LateAnswersTest, ACommandWaitingForItsTurnLeavesOnlyWhileItsChatStands)
+{
+    TempFolder files;
+    const std::string path = files / "a.txt";
+    std::ofstream(path) << "x";
+    struct Path
+    {
+        const char* name;
+        std::function<void(Visitor*)> send;
+        std::int32_t command;
+    };
+    const Path paths[] = {
+        {"message", [&](Visitor* v) { agent.SendMsg(v, u"the old text", "the old text"); }, Quorlex::LM_U_CMD_SENDMSG},
+        {"page push", [&](Visitor*) { agent.Push(u"http://old/page"); }, Quorlex::LM_U_CMD_PUSH},
+        {"file", [&](Visitor* v) { agent.PushFileToVisitor(v->visitorID, path); }, Quorlex::LM_U_CMD_PUSHFILE},
+        {"capture", [&](Visitor* v) { agent.PushCapturePicture(Quorlex::ChatNote::Of(*v), path); },
+         Quorlex::LM_U_CMD_PUSHFILE},
+        {"stored file", [&](Visitor* v) { agent.SendFreUFile("2", v->visitorID, "f1", "a.txt", 1); },
+         Quorlex::LM_U_CMD_SENDFREUFILE},
+    };
+    struct Meanwhile
+    {
+        const char* name;
+        std::function<void(const std::string&)> happen;
+        bool leaves;
+    };
+    const Meanwhile meanwhiles[] = {
+        {"nothing", [](const std::string&) {}, true},
+        {"she ended the chat and began a new one with me",
+         [&](const std::string& id) {
+             ChatEnds(id);
+             ChatBegins(id, u"me", id + "-second");
+         },
+         false},
+        {"her chat passed to a colleague", [&](const std::string& id) { ChatBegins(id, u"op2", id + "-first"); },
+         false},
+        {"she ended the chat", [&](const std::string& id) { ChatEnds(id); }, false},
+    };
+    int round = 0;
+    for (const Path& p : paths) {
+        for (const Meanwhile& m : meanwhiles) {
+            SCOPED_TRACE(std::string(p.name) + ", " + m.name);
+            const std::string id = "v" + std::to_string(++round);
+            Visitor* visitor = Browsing(id);
+            ChatBegins(id, u"me", id + "-first");
+            agent.SetCurVisitor(visitor);
+            clock.Advance(6000); // a page push may leave
+            // No ID is held and one is on its way: every queue waits for it.
+            agent.SetOneTimeID("");
+            agent.GetRandomID();
+            p.send(visitor);
+            m.happen(id);
+            Answer(Quorlex::LM_U_CMD_GETRANDOMID, 1, "77");
+            const auto left = std::count_if(sent.begin(), sent.end(), [&](const auto& c) { return c->command == p.command; });
+            EXPECT_EQ(left, m.leaves ? 1 : 0);
+            while (!sent.empty()) // the chain rests for the next round
+                Respond(0, 1, "78");
         }
     }
 }
