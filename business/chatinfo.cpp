@@ -190,9 +190,15 @@ void BusinessAgent::InternalSetCurVisitor(Visitor* visitor)
 
 void BusinessAgent::SetVisitorState(Visitor* visitor, std::int32_t state)
 {
+    ChangeVisitorState(visitor, state, 0);
+}
+
+void BusinessAgent::ChangeVisitorState(Visitor* visitor, std::int32_t state, std::uint64_t mark)
+{
     NoteVisitorStateChange(visitor);
     visitor->previousState = visitor->state;
     visitor->state = state;
+    visitor->stateMark = mark;
     OnVisitorStateChanged(visitor);
     EndLeftMatters(*visitor);
     if (visitor != curVisitor_)

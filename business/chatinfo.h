@@ -339,21 +339,24 @@ private:
     void DropCommandsOfGoneChats();
     // The visitors of the current chats of the current chat's operator, by ID, for the monitoring senders.
     std::vector<std::string> VisitorsOfOperatorChats(const Operator& op) const;
-    void SetStateOfOperatorChats(const Operator& op, std::int32_t state);
+    void SetStateOfOperatorChats(const Operator& op, std::int32_t state, std::uint64_t mark);
+    // The state with the mark of the command that set it (0: none), before the events fire.
+    void ChangeVisitorState(Visitor* visitor, std::int32_t state, std::uint64_t mark);
     // Monitoring, its end or closing a colleague: the command noted with the provisional state it gives the
     // visitor of each of her chats, then that state given.
     void SendOnOperatorChats(const Operator& op, std::unique_ptr<LMUpMessage> command, std::int32_t state);
-    // Hands the command over noted with the visitor's chat and the provisional state it gives her, then gives it.
+    // Hands the command over noted with the visitor's chat and the provisional state it gives her, then gives it
+    // with a mark of its own.
     void SendProvisional(Visitor& visitor, std::unique_ptr<LMUpMessage> command, std::int32_t state);
-    // The visitor while she stands as the command left her: in the provisional state it set, in the chat it was
-    // sent for. The server's news since (a colleague's pick, her chat ending or passing on) ends that.
+    // The visitor while she stands as the command left her: she carries the mark of the provisional state it
+    // set. The server's news since (a colleague's pick, her chat ending or passing on, a block) took it off,
+    // and so did the same state set again by a later command.
     Visitor* FindAsSent(const LMUpMessage& command, const std::string& visitorId) const;
     // The state an answer gives the visitor, only while she stands as the command left her; otherwise the
     // server's news stands, and the log says so. A failure puts her back to the state the command replaced.
     void Settle(const LMUpMessage& command, const std::string& visitorId, std::int32_t state);
     void PutBack(const LMUpMessage& command, const std::string& visitorId);
-    // The same for a state set on many chats (monitoring, closing a colleague) or ended by a colleague's
-    // refusal: back to the previous state only while she stands in the state set.
+    // A colleague's refusal of my transfer: back to the previous state only while she stands in the state set.
     void PutBackWhileIn(Visitor* visitor, std::int32_t stateSet);
     void AddChatLine(Visitor* visitor, std::int32_t kind, const std::u16string& html);
     // The steps of a one-time-ID reply (304, 305, 306, 325).
@@ -409,6 +412,8 @@ private:
 
     std::int32_t randomIdFailures_ = 0;
     std::uint64_t lastUpload_ = 0;
+    // The last mark given to a provisional state.
+    std::uint64_t lastStateMark_ = 0;
     // The chain's command that is out, if any; its reply alone moves the chain on.
     const LMUpMessage* chainCommand_ = nullptr;
     // Failed visitor-information requests in a row, by visitor ID; retried a bounded number of times.

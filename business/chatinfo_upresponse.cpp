@@ -92,7 +92,7 @@ Visitor* BusinessAgent::FindAsSent(const LMUpMessage& command, const std::string
 {
     Visitor* visitor = FindVisitor(visitorId);
     const LMUpMessage::Note& note = command.note;
-    return visitor && visitor->state == note.stateSet && visitor->chatID == note.chatID ? visitor : nullptr;
+    return visitor && note.mark != 0 && visitor->stateMark == note.mark ? visitor : nullptr;
 }
 
 void BusinessAgent::Settle(const LMUpMessage& command, const std::string& visitorId, std::int32_t state)
@@ -103,9 +103,11 @@ void BusinessAgent::Settle(const LMUpMessage& command, const std::string& visito
         LogNewsStands(AnswerTo(command), visitorId, FindVisitor(visitorId));
 }
 
+// Nothing changed her state since the command's own change: the state before it is her previous one.
 void BusinessAgent::PutBack(const LMUpMessage& command, const std::string& visitorId)
 {
-    Settle(command, visitorId, command.note.stateBefore);
+    const Visitor* visitor = FindAsSent(command, visitorId);
+    Settle(command, visitorId, visitor ? visitor->previousState : LMUpMessage::Note::kNoState);
 }
 
 void BusinessAgent::PutBackWhileIn(Visitor* visitor, std::int32_t stateSet)
@@ -306,7 +308,7 @@ void BusinessAgent::HandleResponse(LMUpMessage& command, std::int32_t result)
             break;
         if (result == kFailed) {
             for (const std::string& id : VisitorsOfOperatorChats(*op))
-                PutBackWhileIn(FindVisitor(id), command.note.stateSet);
+                PutBack(command, id);
         } else if (result == kSucceeded) {
             OnOPMClosedOperator(op);
         }
@@ -364,7 +366,7 @@ void BusinessAgent::OnMonitorResponse(const MonitorOperator& monitor, std::int32
     if (result == kFailed) {
         op->monitoredByMe = !monitor.monitor;
         for (const std::string& id : VisitorsOfOperatorChats(*op))
-            PutBackWhileIn(FindVisitor(id), monitor.note.stateSet);
+            PutBack(monitor, id);
         return;
     }
     if (result != kSucceeded)

@@ -343,6 +343,39 @@ TEST_F(LateAnswersTest, ALateAnswerSettlesTheVisitorOnlyWhileSheStandsAsTheComma
         {"chat start failed", browsing, initiate, nothing, answer(LM_U_CMD_INITIATEDCHAT, 0), VISITOR_STATE_SURFER},
         {"chat start failed after she began a chat with me", browsing, initiate, chatWithMeBegins,
          answer(LM_U_CMD_INITIATEDCHAT, 0), VISITOR_STATE_CHATWITHME},
+        // The server's news ended the first command's state and a second command set the same state again, in
+        // the same chat or none: the first's answer leaves the second's state alone.
+        {"invitation failed after she refused it and I invited her again", browsing, invite,
+         [&](const std::string& id) {
+             refusesInvitation(id);
+             agent.InvitedChat(id);
+         },
+         answer(LM_U_CMD_INVITEDCHAT, 0), VISITOR_STATE_INVITING},
+        {"pick failed after her request ended, she asked again and I picked her again",
+         [&](const std::string& id) {
+             withMe(id); // a chat of hers keeps her when her request ends
+             ChatEnds(id);
+             Deliver(Waiting(Wide(id).c_str()));
+         },
+         pick,
+         [&](const std::string& id) {
+             Deliver(Leaves(id.c_str(), 2));
+             Deliver(Waiting(Wide(id).c_str()));
+             agent.PickVisitor(agent.FindVisitor(id));
+         },
+         answer(LM_U_CMD_PICKVISITOR, 0), VISITOR_STATE_PICKING},
+        {"chat start failed after her new visit and my second start", browsing, initiate,
+         [&](const std::string& id) {
+             Browsing(id);
+             agent.InitiatedChat(id);
+         },
+         answer(LM_U_CMD_INITIATEDCHAT, 0), VISITOR_STATE_INITIATING},
+        {"acceptance failed after the colleague offered her again and I accepted again", offered, accept,
+         [&](const std::string& id) {
+             Offered(id);
+             agent.AcceptTransfer(id, false);
+         },
+         answer(LM_U_CMD_ACCEPTTRANSFER, 0), VISITOR_STATE_ACCEPTINGTRANSFER},
     };
     int round = 0;
     for (const Case& c : cases) {
