@@ -30,11 +30,6 @@ constexpr std::int32_t kBalloonTransfer = 0;
 constexpr std::int32_t kBalloonWaiting = 7;
 constexpr char kBalloonWaitingId[] = "7";
 
-bool Waits(std::int32_t state)
-{
-    return state == VISITOR_STATE_WAITFOR || state == VISITOR_STATE_PICKING;
-}
-
 template <typename Map> std::vector<std::string> KeysOf(const Map& map)
 {
     std::vector<std::string> keys;
@@ -186,6 +181,11 @@ void BusinessAgent::InternalSetCurVisitor(Visitor* visitor)
     if (visitor->currentChat)
         OnCurInstantTypingChanged();
     OnPersonInformation();
+}
+
+bool BusinessAgent::Waits(std::int32_t state)
+{
+    return state == VISITOR_STATE_WAITFOR || state == VISITOR_STATE_PICKING;
 }
 
 void BusinessAgent::SetVisitorState(Visitor* visitor, std::int32_t state)

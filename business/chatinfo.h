@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -354,8 +355,11 @@ private:
     Visitor* FindAsSent(const LMUpMessage& command, const std::string& visitorId) const;
     // The state an answer gives the visitor, only while she stands as the command left her; otherwise the
     // server's news stands, and the log says so. A failure puts her back to the state the command replaced.
+    // For a visitor a block holds off line, the state she comes back in.
     void Settle(const LMUpMessage& command, const std::string& visitorId, std::int32_t state);
     void PutBack(const LMUpMessage& command, const std::string& visitorId);
+    // Settle's state for "the state the command replaced".
+    static constexpr std::int32_t kStateReplaced = std::numeric_limits<std::int32_t>::min();
     // A colleague's refusal of my transfer: back to the previous state only while she stands in the state set.
     void PutBackWhileIn(Visitor* visitor, std::int32_t stateSet);
     void AddChatLine(Visitor* visitor, std::int32_t kind, const std::u16string& html);
@@ -454,16 +458,22 @@ private:
     struct BlockedVisitor
     {
         std::int32_t stateBefore = 0;
+        // The mark of the provisional state she stood in, whose command's answer settles stateBefore.
+        std::uint64_t mark = 0;
         bool heldByIP = false;
         std::string ip; // the IP entry that holds it, while heldByIP
         bool heldByVID = false;
     };
+    // Waiting for an operator, picked by me or not: the waiting summary counts her.
+    static bool Waits(std::int32_t state);
     void NoteVisitorStateChange(const Visitor* visitor);
     void EndLeftMatters(const Visitor& visitor);
     void EndOffersOf(const Operator& op);
     // announceOffline false: the colleague's going is my own lost connection, not news about him.
     void ChangeOperatorStatus(Operator* op, std::int32_t status, bool announceOffline);
     BlockedVisitor* EntryForBlock(const Visitor& visitor);
+    // The block's entry for the visitor while it holds the command's provisional state.
+    BlockedVisitor* FindBlockedAsSent(const LMUpMessage& command, const std::string& visitorId);
     void SetOfflineForBlock(Visitor* visitor);
     void ReleaseBlockedVisitor(const std::string& visitorId);
     std::map<std::string, BlockedVisitor> blockedVisitors_;

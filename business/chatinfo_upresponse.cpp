@@ -97,17 +97,22 @@ Visitor* BusinessAgent::FindAsSent(const LMUpMessage& command, const std::string
 
 void BusinessAgent::Settle(const LMUpMessage& command, const std::string& visitorId, std::int32_t state)
 {
-    if (Visitor* visitor = FindAsSent(command, visitorId))
-        SetVisitorState(visitor, state);
-    else
+    if (Visitor* visitor = FindAsSent(command, visitorId)) {
+        // Nothing changed her state since the command's own change: the state it replaced is her previous one.
+        SetVisitorState(visitor, state == kStateReplaced ? visitor->previousState : state);
+    } else if (BlockedVisitor* blocked = FindBlockedAsSent(command, visitorId)) {
+        // The block keeps the state she stood in before the command.
+        if (state != kStateReplaced)
+            blocked->stateBefore = state;
+        blocked->mark = 0;
+    } else {
         LogNewsStands(AnswerTo(command), visitorId, FindVisitor(visitorId));
+    }
 }
 
-// Nothing changed her state since the command's own change: the state before it is her previous one.
 void BusinessAgent::PutBack(const LMUpMessage& command, const std::string& visitorId)
 {
-    const Visitor* visitor = FindAsSent(command, visitorId);
-    Settle(command, visitorId, visitor ? visitor->previousState : LMUpMessage::Note::kNoState);
+    Settle(command, visitorId, kStateReplaced);
 }
 
 void BusinessAgent::PutBackWhileIn(Visitor* visitor, std::int32_t stateSet)

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "business/blocklists.h"
 #include "comm/down/chatertooperatormsg.h"
 #include "comm/down/tracinginfo.h"
 #include "comm/down/transferchatinfo.h"
@@ -395,6 +396,85 @@ TEST_F(LateAnswersTest, ALateAnswerSettlesTheVisitorOnlyWhileSheStandsAsTheComma
         }
         sent.clear();
     }
+}
+
+// A block sets the visitor off line while my command about her is out, and lifting it gives back her state: as
+// its answer settled her meanwhile, else as she stood before the command, never the provisional state of a
+// command already answered. The waiting summary counts her again when she comes back waiting, so it loses her
+// once however the block and the answer fall.
+TEST_F(LateAnswersTest, ALiftedBlockGivesTheVisitorBackAsTheAnswerLeftHer)
+{
+    using Step = std::function<void(const std::string&)>;
+    const auto answer = [&](std::int32_t number, std::int32_t result) -> Step {
+        return [=, this](const std::string&) { Answer(number, result); };
+    };
+    const Step nothing = [](const std::string&) {};
+    const Step browsing = [&](const std::string& id) { Browsing(id); };
+    const Step waiting = [&](const std::string& id) {
+        Browsing(id);
+        Deliver(Waiting(Wide(id).c_str()));
+    };
+    const Step withMe = [&](const std::string& id) {
+        Browsing(id);
+        ChatBegins(id, u"me", id + "-first");
+    };
+    const Step offered = [&](const std::string& id) {
+        Browsing(id);
+        ChatBegins(id, u"op2", id + "-first");
+        Offered(id);
+    };
+    using namespace Quorlex;
+    struct Case
+    {
+        const char* name;
+        Step before;
+        std::function<void(Visitor*)> send;
+        Step whileBlocked;
+        Step afterwards;
+        std::int32_t state;
+    };
+    const Case cases[] = {
+        {"pick failed while she was blocked", waiting, [&](Visitor* v) { agent.PickVisitor(v); },
+         answer(LM_U_CMD_PICKVISITOR, 0), nothing, VISITOR_STATE_WAITFOR},
+        {"pick failed after the block was lifted", waiting, [&](Visitor* v) { agent.PickVisitor(v); }, nothing,
+         answer(LM_U_CMD_PICKVISITOR, 0), VISITOR_STATE_WAITFOR},
+        {"invitation went through while she was blocked", browsing,
+         [&](Visitor* v) { agent.InvitedChat(v->visitorID); }, answer(LM_U_CMD_INVITEDCHAT, 1), nothing,
+         VISITOR_STATE_INVITENOTRESPONSE},
+        {"invitation failed while she was blocked", browsing, [&](Visitor* v) { agent.InvitedChat(v->visitorID); },
+         answer(LM_U_CMD_INVITEDCHAT, 0), nothing, VISITOR_STATE_SURFER},
+        {"my refusal of the offer went through while she was blocked", offered,
+         [&](Visitor* v) { agent.RefuseTransfer(v->visitorID, "no"); }, answer(LM_U_CMD_ACCEPTTRANSFER, 1), nothing,
+         VISITOR_STATE_CHATWITHOTHERS},
+        {"the colleague refused my transfer while she was blocked", withMe,
+         [&](Visitor* v) { agent.TransferChat(v->visitorID, "op2", "busy"); },
+         [&](const std::string& id) { TransferRefused(id); }, nothing, VISITOR_STATE_CHATWITHME},
+        {"end failed while she was blocked", withMe, [&](Visitor* v) { agent.CloseVisitorChat(v->visitorID, false); },
+         answer(LM_U_CMD_CLOSEVISITORCHAT, 0), nothing, VISITOR_STATE_CHATWITHME},
+    };
+    Quorlex::VIDPrevent::GetInstance().ClearForTests();
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = "v" + std::to_string(++round);
+        c.before(id);
+        Visitor* visitor = agent.FindVisitor(id);
+        ASSERT_NE(visitor, nullptr);
+        const bool waits = visitor->state == VISITOR_STATE_WAITFOR;
+        events.Take();
+        c.send(visitor);
+        agent.AddPreventVID(id);
+        c.whileBlocked(id);
+        agent.RemovePreventVID(id);
+        c.afterwards(id);
+        EXPECT_EQ(visitor->state, c.state);
+        ChatBegins(id, u"op2", id + "-next"); // a colleague takes her: she waits no more
+        const Strings fired = events.Take();
+        const auto count = [&](const std::string& event) { return std::count(fired.begin(), fired.end(), event); };
+        EXPECT_EQ(count("OnDelBalloonMsg(_,7)") - count("OnVisitorWaitForChatting(" + id + ")"), waits ? 1 : 0);
+        sent.clear();
+    }
+    Quorlex::VIDPrevent::GetInstance().ClearForTests();
 }
 
 // A failed monitoring or closing of a colleague puts back only her chats that stand as the command left them:
