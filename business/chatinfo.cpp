@@ -196,6 +196,9 @@ void BusinessAgent::SetVisitorState(Visitor* visitor, std::int32_t state)
 void BusinessAgent::ChangeVisitorState(Visitor* visitor, std::int32_t state, std::uint64_t mark)
 {
     NoteVisitorStateChange(visitor);
+    // A second provisional state over a first (an end while a transfer is out) keeps the state under both.
+    if (mark != 0 && visitor->stateMark == 0)
+        visitor->unmarkedState = visitor->state;
     visitor->previousState = visitor->state;
     visitor->state = state;
     visitor->stateMark = mark;

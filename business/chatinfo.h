@@ -354,13 +354,13 @@ private:
     // and so did the same state set again by a later command.
     Visitor* FindAsSent(const LMUpMessage& command, const std::string& visitorId) const;
     // The state an answer gives the visitor, only while she stands as the command left her; otherwise the
-    // server's news stands, and the log says so. A failure puts her back to the state the command replaced.
-    // For a visitor a block holds off line, the state she comes back in.
+    // server's news stands, and the log says so. A failure puts her back to the state she stood in under my
+    // commands' provisional states. For a visitor a block holds off line, the state she comes back in.
     void Settle(const LMUpMessage& command, const std::string& visitorId, std::int32_t state);
     void PutBack(const LMUpMessage& command, const std::string& visitorId);
-    // Settle's state for "the state the command replaced".
-    static constexpr std::int32_t kStateReplaced = std::numeric_limits<std::int32_t>::min();
-    // A colleague's refusal of my transfer: back to the previous state only while she stands in the state set.
+    // Settle's state for "the state under the provisional ones".
+    static constexpr std::int32_t kStateUnmarked = std::numeric_limits<std::int32_t>::min();
+    // A colleague's refusal of my transfer: back to the state under it only while she stands in the state set.
     void PutBackWhileIn(Visitor* visitor, std::int32_t stateSet);
     void AddChatLine(Visitor* visitor, std::int32_t kind, const std::u16string& html);
     // The steps of a one-time-ID reply (304, 305, 306, 325).

@@ -120,7 +120,7 @@ BusinessAgent::BlockedVisitor* BusinessAgent::EntryForBlock(const Visitor& visit
     BlockedVisitor& entry = blockedVisitors_[visitor.visitorID];
     // A provisional state stands only until its command's answer, which comes while she is held: she comes
     // back as that answer settles her, else as she stood before the command.
-    entry.stateBefore = visitor.stateMark != 0 ? visitor.previousState : visitor.state;
+    entry.stateBefore = visitor.stateMark != 0 ? visitor.unmarkedState : visitor.state;
     entry.mark = visitor.stateMark;
     return &entry;
 }

@@ -98,11 +98,10 @@ Visitor* BusinessAgent::FindAsSent(const LMUpMessage& command, const std::string
 void BusinessAgent::Settle(const LMUpMessage& command, const std::string& visitorId, std::int32_t state)
 {
     if (Visitor* visitor = FindAsSent(command, visitorId)) {
-        // Nothing changed her state since the command's own change: the state it replaced is her previous one.
-        SetVisitorState(visitor, state == kStateReplaced ? visitor->previousState : state);
+        SetVisitorState(visitor, state == kStateUnmarked ? visitor->unmarkedState : state);
     } else if (BlockedVisitor* blocked = FindBlockedAsSent(command, visitorId)) {
-        // The block keeps the state she stood in before the command.
-        if (state != kStateReplaced)
+        // The block keeps the state she stood in under the command's.
+        if (state != kStateUnmarked)
             blocked->stateBefore = state;
         blocked->mark = 0;
     } else {
@@ -112,7 +111,7 @@ void BusinessAgent::Settle(const LMUpMessage& command, const std::string& visito
 
 void BusinessAgent::PutBack(const LMUpMessage& command, const std::string& visitorId)
 {
-    Settle(command, visitorId, kStateReplaced);
+    Settle(command, visitorId, kStateUnmarked);
 }
 
 void BusinessAgent::PutBackWhileIn(Visitor* visitor, std::int32_t stateSet)
@@ -120,7 +119,7 @@ void BusinessAgent::PutBackWhileIn(Visitor* visitor, std::int32_t stateSet)
     if (!visitor)
         return;
     if (visitor->state == stateSet)
-        SetVisitorState(visitor, visitor->previousState);
+        SetVisitorState(visitor, visitor->stateMark != 0 ? visitor->unmarkedState : visitor->previousState);
     else
         LogNewsStands("going back from state " + std::to_string(stateSet), visitor->visitorID, visitor);
 }

@@ -371,6 +371,27 @@ TEST_F(LateAnswersTest, ALateAnswerSettlesTheVisitorOnlyWhileSheStandsAsTheComma
              agent.InitiatedChat(id);
          },
          answer(LM_U_CMD_INITIATEDCHAT, 0), VISITOR_STATE_INITIATING},
+        // One command of mine over another's provisional state (the window offers an end and a transfer while
+        // a transfer is out): a failure or refusal puts her back to the state before them, never to the other's
+        // provisional state.
+        {"transfer refused by the colleague after my end of the chat failed", withMe, transfer,
+         [&](const std::string& id) {
+             agent.CloseVisitorChat(id, false);
+             Answer(LM_U_CMD_CLOSEVISITORCHAT, 0);
+         },
+         refused, VISITOR_STATE_CHATWITHME},
+        {"transfer failed after my end of the chat failed", withMe, transfer,
+         [&](const std::string& id) {
+             agent.CloseVisitorChat(id, false);
+             Answer(LM_U_CMD_CLOSEVISITORCHAT, 0);
+         },
+         answer(LM_U_CMD_TRANSFERCHAT, 0), VISITOR_STATE_CHATWITHME},
+        {"both colleagues refused my two transfers", withMe, transfer,
+         [&](const std::string& id) {
+             agent.TransferChat(id, "op2", "again");
+             TransferRefused(id);
+         },
+         refused, VISITOR_STATE_CHATWITHME},
         {"acceptance failed after the colleague offered her again and I accepted again", offered, accept,
          [&](const std::string& id) {
              Offered(id);
