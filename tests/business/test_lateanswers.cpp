@@ -538,29 +538,41 @@ TEST_F(LateAnswersTest, AFailedActionOnAColleagueLeavesHerChatsThatChangedMeanwh
     }
 }
 
-// The waiting summary loses a visitor once when she stops waiting, however late my failed pick's answer comes.
-TEST_F(LateAnswersTest, TheWaitingSummaryLosesAVisitorOnceWhenAPickFailsLate)
+// The waiting summary counts a visitor once while she waits and loses her once when she stops, however late my
+// failed pick's answer comes, and when the server tells again that she waits while my pick is out.
+TEST_F(LateAnswersTest, TheWaitingSummaryCountsAndLosesAVisitorOnceAroundMyPick)
 {
+    using Step = std::function<void(const std::string&)>;
+    const Step nothing = [](const std::string&) {};
+    const Step colleaguePicks = [&](const std::string& id) { ChatBegins(id, u"op2", id + "-first"); };
+    const Step pickFails = [&](const std::string&) { Answer(Quorlex::LM_U_CMD_PICKVISITOR, 0); };
+    const Step waitsAgain = [&](const std::string& id) { Deliver(Waiting(Wide(id).c_str())); };
     const struct
     {
         const char* name;
-        bool colleaguePicksFirst;
-    } cases[] = {{"a colleague picked her before my pick failed", true}, {"my pick failed at once", false}};
+        Step first, second;
+    } cases[] = {
+        {"a colleague picked her before my pick failed", colleaguePicks, pickFails},
+        {"my pick failed at once", pickFails, colleaguePicks},
+        {"the server told again that she waits while my pick was out", waitsAgain, colleaguePicks},
+        {"the server told again that she waits, then my pick failed", waitsAgain, pickFails},
+    };
     int round = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string id = "v" + std::to_string(++round);
         Browsing(id);
-        Deliver(Waiting(Wide(id).c_str()));
         events.Take();
+        Deliver(Waiting(Wide(id).c_str()));
         agent.PickVisitor(agent.FindVisitor(id));
-        if (c.colleaguePicksFirst)
-            ChatBegins(id, u"op2", id + "-first");
-        Answer(Quorlex::LM_U_CMD_PICKVISITOR, 0);
-        if (!c.colleaguePicksFirst)
-            ChatBegins(id, u"op2", id + "-first");
+        c.first(id);
+        c.second(id);
+        if (agent.FindVisitor(id)->state == Quorlex::VISITOR_STATE_WAITFOR)
+            colleaguePicks(id);
         ChatEnds(id); // the server's next news about her
-        EXPECT_EQ(Fired("OnDelBalloonMsg(_,7)"), 1u);
+        const Strings fired = events.Take();
+        EXPECT_EQ(std::count(fired.begin(), fired.end(), "OnVisitorWaitForChatting(" + id + ")"), 1);
+        EXPECT_EQ(std::count(fired.begin(), fired.end(), "OnDelBalloonMsg(_,7)"), 1);
         sent.clear();
     }
 }
