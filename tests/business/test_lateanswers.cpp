@@ -75,11 +75,74 @@ protected:
         return count;
     }
 
+    // The steps of the tables: what stands before, what happens meanwhile, the answer.
+    using Step = std::function<void(const std::string&)>;
+    Step Answers(std::int32_t number, std::int32_t result)
+    {
+        return [=, this](const std::string&) { Answer(number, result); };
+    }
+    const Step nothing = [](const std::string&) {};
+    const Step browsing = [this](const std::string& id) { Browsing(id); };
+    const Step waiting = [this](const std::string& id) {
+        Browsing(id);
+        Deliver(Waiting(Wide(id).c_str()));
+    };
+    const Step withMe = [this](const std::string& id) {
+        Browsing(id);
+        ChatBegins(id, u"me", id + "-first");
+    };
+    const Step offered = [this](const std::string& id) {
+        Browsing(id);
+        ChatBegins(id, u"op2", id + "-first");
+        Offered(id);
+    };
+
+    // What may befall the chat a command was sent in before the command leaves or its answer comes.
+    struct Meanwhile
+    {
+        const char* name;
+        std::function<void(const std::string&)> happen;
+        bool stands; // the chat the command was sent in is still my chat
+    };
+    std::vector<Meanwhile> Meanwhiles()
+    {
+        return {
+            {"nothing", [](const std::string&) {}, true},
+            {"she ended the chat and began a new one with me",
+             [this](const std::string& id) {
+                 ChatEnds(id);
+                 ChatBegins(id, u"me", id + "-second");
+             },
+             false},
+            {"her chat passed to a colleague", [this](const std::string& id) { ChatBegins(id, u"op2", id + "-first"); },
+             false},
+            {"she ended the chat", [this](const std::string& id) { ChatEnds(id); }, false},
+        };
+    }
+    // The visitor, current, in her first chat with me, where a page push may leave.
+    Visitor* InFirstChat(const std::string& id)
+    {
+        Visitor* visitor = Browsing(id);
+        ChatBegins(id, u"me", id + "-first");
+        agent.SetCurVisitor(visitor);
+        clock.Advance(6000);
+        return visitor;
+    }
+    // A small file to push.
+    std::string SmallFile()
+    {
+        const std::string path = files / "a.txt";
+        std::ofstream(path) << "x";
+        return path;
+    }
+
     std::size_t Fired(const std::string& event)
     {
         const Strings fired = events.Take();
         return static_cast<std::size_t>(std::count(fired.begin(), fired.end(), event));
     }
+
+    TempFolder files;
 };
 
 // The answer to my message, a page push, a file or a capture I sent writes its line into the chat it was sent
@@ -87,9 +150,7 @@ protected:
 // it over.
 TEST_F(LateAnswersTest, AnAnswerWritesItsLineOnlyIntoTheChatItsCommandWasSentIn)
 {
-    TempFolder files;
-    const std::string path = files / "a.txt";
-    std::ofstream(path) << "x";
+    const std::string path = SmallFile();
     struct Path
     {
         const char* name;
@@ -120,33 +181,12 @@ TEST_F(LateAnswersTest, AnAnswerWritesItsLineOnlyIntoTheChatItsCommandWasSentIn)
         {"capture failed", [&](Visitor* v) { agent.PushCapturePicture(Quorlex::ChatNote::Of(*v), path); },
          Quorlex::LM_U_CMD_PUSHFILE, 0, u"传送截屏图片文件a.txt失败"},
     };
-    struct Meanwhile
-    {
-        const char* name;
-        std::function<void(const std::string&)> happen;
-        bool stands; // the chat the command was sent in is still my chat
-    };
-    const Meanwhile meanwhiles[] = {
-        {"nothing", [](const std::string&) {}, true},
-        {"she ended the chat and began a new one with me",
-         [&](const std::string& id) {
-             ChatEnds(id);
-             ChatBegins(id, u"me", id + "-second");
-         },
-         false},
-        {"her chat passed to a colleague", [&](const std::string& id) { ChatBegins(id, u"op2", id + "-first"); },
-         false},
-        {"she ended the chat", [&](const std::string& id) { ChatEnds(id); }, false},
-    };
     int round = 0;
     for (const Path& p : paths) {
-        for (const Meanwhile& m : meanwhiles) {
+        for (const Meanwhile& m : Meanwhiles()) {
             SCOPED_TRACE(std::string(p.name) + ", " + m.name);
             const std::string id = "v" + std::to_string(++round);
-            Visitor* visitor = Browsing(id);
-            ChatBegins(id, u"me", id + "-first");
-            agent.SetCurVisitor(visitor);
-            clock.Advance(6000); // a page push may leave
+            Visitor* visitor = InFirstChat(id);
             sent.clear();
             p.send(visitor);
             m.happen(id);
@@ -166,9 +206,7 @@ TEST_F(LateAnswersTest, AnAnswerWritesItsLineOnlyIntoTheChatItsCommandWasSentIn)
 // colleague's who took it over.
 TEST_F(LateAnswersTest, ACommandWaitingForItsTurnLeavesOnlyWhileItsChatStands)
 {
-    TempFolder files;
-    const std::string path = files / "a.txt";
-    std::ofstream(path) << "x";
+    const std::string path = SmallFile();
     struct Path
     {
         const char* name;
@@ -184,33 +222,12 @@ TEST_F(LateAnswersTest, ACommandWaitingForItsTurnLeavesOnlyWhileItsChatStands)
         {"stored file", [&](Visitor* v) { agent.SendFreUFile("2", v->visitorID, "f1", "a.txt", 1); },
          Quorlex::LM_U_CMD_SENDFREUFILE},
     };
-    struct Meanwhile
-    {
-        const char* name;
-        std::function<void(const std::string&)> happen;
-        bool leaves;
-    };
-    const Meanwhile meanwhiles[] = {
-        {"nothing", [](const std::string&) {}, true},
-        {"she ended the chat and began a new one with me",
-         [&](const std::string& id) {
-             ChatEnds(id);
-             ChatBegins(id, u"me", id + "-second");
-         },
-         false},
-        {"her chat passed to a colleague", [&](const std::string& id) { ChatBegins(id, u"op2", id + "-first"); },
-         false},
-        {"she ended the chat", [&](const std::string& id) { ChatEnds(id); }, false},
-    };
     int round = 0;
     for (const Path& p : paths) {
-        for (const Meanwhile& m : meanwhiles) {
+        for (const Meanwhile& m : Meanwhiles()) {
             SCOPED_TRACE(std::string(p.name) + ", " + m.name);
             const std::string id = "v" + std::to_string(++round);
-            Visitor* visitor = Browsing(id);
-            ChatBegins(id, u"me", id + "-first");
-            agent.SetCurVisitor(visitor);
-            clock.Advance(6000); // a page push may leave
+            Visitor* visitor = InFirstChat(id);
             // No ID is held and one is on its way: every queue waits for it.
             agent.SetOneTimeID("");
             agent.GetRandomID();
@@ -218,7 +235,7 @@ TEST_F(LateAnswersTest, ACommandWaitingForItsTurnLeavesOnlyWhileItsChatStands)
             m.happen(id);
             Answer(Quorlex::LM_U_CMD_GETRANDOMID, 1, "77");
             const auto left = std::count_if(sent.begin(), sent.end(), [&](const auto& c) { return c->command == p.command; });
-            EXPECT_EQ(left, m.leaves ? 1 : 0);
+            EXPECT_EQ(left, m.stands ? 1 : 0);
             while (!sent.empty()) // the chain rests for the next round
                 Respond(0, 1, "78");
         }
@@ -258,25 +275,6 @@ TEST_F(LateAnswersTest, AnAnswerMarksOnlyTheChatItsCommandWasSentFor)
 // news since stands otherwise, and the answer changes no state.
 TEST_F(LateAnswersTest, ALateAnswerSettlesTheVisitorOnlyWhileSheStandsAsTheCommandLeftHer)
 {
-    using Step = std::function<void(const std::string&)>;
-    const auto answer = [&](std::int32_t number, std::int32_t result) -> Step {
-        return [=, this](const std::string&) { Answer(number, result); };
-    };
-    const Step nothing = [](const std::string&) {};
-    const Step browsing = [&](const std::string& id) { Browsing(id); };
-    const Step waiting = [&](const std::string& id) {
-        Browsing(id);
-        Deliver(Waiting(Wide(id).c_str()));
-    };
-    const Step withMe = [&](const std::string& id) {
-        Browsing(id);
-        ChatBegins(id, u"me", id + "-first");
-    };
-    const Step offered = [&](const std::string& id) {
-        Browsing(id);
-        ChatBegins(id, u"op2", id + "-first");
-        Offered(id);
-    };
     const Step colleaguePicks = [&](const std::string& id) { ChatBegins(id, u"op2", id + "-first"); };
     const Step chatEnds = [&](const std::string& id) { ChatEnds(id); };
     const Step chatWithMeBegins = [&](const std::string& id) { ChatBegins(id, u"me", id + "-first"); };
@@ -304,14 +302,14 @@ TEST_F(LateAnswersTest, ALateAnswerSettlesTheVisitorOnlyWhileSheStandsAsTheComma
     const auto invite = [&](Visitor* v) { agent.InvitedChat(v->visitorID); };
     const auto initiate = [&](Visitor* v) { agent.InitiatedChat(v->visitorID); };
     const Case cases[] = {
-        {"pick failed", waiting, pick, nothing, answer(LM_U_CMD_PICKVISITOR, 0), VISITOR_STATE_WAITFOR},
-        {"pick failed after a colleague picked her", waiting, pick, colleaguePicks, answer(LM_U_CMD_PICKVISITOR, 0),
+        {"pick failed", waiting, pick, nothing, Answers(LM_U_CMD_PICKVISITOR, 0), VISITOR_STATE_WAITFOR},
+        {"pick failed after a colleague picked her", waiting, pick, colleaguePicks, Answers(LM_U_CMD_PICKVISITOR, 0),
          VISITOR_STATE_CHATWITHOTHERS},
-        {"end failed", withMe, close, nothing, answer(LM_U_CMD_CLOSEVISITORCHAT, 0), VISITOR_STATE_CHATWITHME},
-        {"end failed after she ended the chat", withMe, close, chatEnds, answer(LM_U_CMD_CLOSEVISITORCHAT, 0),
+        {"end failed", withMe, close, nothing, Answers(LM_U_CMD_CLOSEVISITORCHAT, 0), VISITOR_STATE_CHATWITHME},
+        {"end failed after she ended the chat", withMe, close, chatEnds, Answers(LM_U_CMD_CLOSEVISITORCHAT, 0),
          VISITOR_STATE_SURFER},
-        {"transfer failed", withMe, transfer, nothing, answer(LM_U_CMD_TRANSFERCHAT, 0), VISITOR_STATE_CHATWITHME},
-        {"transfer failed after she ended the chat", withMe, transfer, chatEnds, answer(LM_U_CMD_TRANSFERCHAT, 0),
+        {"transfer failed", withMe, transfer, nothing, Answers(LM_U_CMD_TRANSFERCHAT, 0), VISITOR_STATE_CHATWITHME},
+        {"transfer failed after she ended the chat", withMe, transfer, chatEnds, Answers(LM_U_CMD_TRANSFERCHAT, 0),
          VISITOR_STATE_SURFER},
         {"transfer failed after her next chat's transfer",
          withMe, transfer,
@@ -320,30 +318,30 @@ TEST_F(LateAnswersTest, ALateAnswerSettlesTheVisitorOnlyWhileSheStandsAsTheComma
              ChatBegins(id, u"me", id + "-second");
              agent.TransferChat(id, "op2", "again");
          },
-         answer(LM_U_CMD_TRANSFERCHAT, 0), VISITOR_STATE_TRANSFERTOOTHERS},
+         Answers(LM_U_CMD_TRANSFERCHAT, 0), VISITOR_STATE_TRANSFERTOOTHERS},
         {"transfer refused by the colleague", withMe, transfer, nothing, refused, VISITOR_STATE_CHATWITHME},
         {"transfer refused by the colleague after she ended the chat", withMe, transfer, chatEnds, refused,
          VISITOR_STATE_SURFER},
-        {"acceptance failed", offered, accept, nothing, answer(LM_U_CMD_ACCEPTTRANSFER, 0),
+        {"acceptance failed", offered, accept, nothing, Answers(LM_U_CMD_ACCEPTTRANSFER, 0),
          VISITOR_STATE_TRANSFERTOME},
         {"acceptance failed after the colleague's chat ended", offered, accept, chatEnds,
-         answer(LM_U_CMD_ACCEPTTRANSFER, 0), VISITOR_STATE_SURFER},
-        {"my refusal went through", offered, refuse, nothing, answer(LM_U_CMD_ACCEPTTRANSFER, 1),
+         Answers(LM_U_CMD_ACCEPTTRANSFER, 0), VISITOR_STATE_SURFER},
+        {"my refusal went through", offered, refuse, nothing, Answers(LM_U_CMD_ACCEPTTRANSFER, 1),
          VISITOR_STATE_CHATWITHOTHERS},
         {"my refusal went through after the colleague's chat ended", offered, refuse, chatEnds,
-         answer(LM_U_CMD_ACCEPTTRANSFER, 1), VISITOR_STATE_SURFER},
-        {"invitation failed", browsing, invite, nothing, answer(LM_U_CMD_INVITEDCHAT, 0), VISITOR_STATE_SURFER},
+         Answers(LM_U_CMD_ACCEPTTRANSFER, 1), VISITOR_STATE_SURFER},
+        {"invitation failed", browsing, invite, nothing, Answers(LM_U_CMD_INVITEDCHAT, 0), VISITOR_STATE_SURFER},
         {"invitation failed after she began a chat with me", browsing, invite, chatWithMeBegins,
-         answer(LM_U_CMD_INVITEDCHAT, 0), VISITOR_STATE_CHATWITHME},
-        {"invitation went through", browsing, invite, nothing, answer(LM_U_CMD_INVITEDCHAT, 1),
+         Answers(LM_U_CMD_INVITEDCHAT, 0), VISITOR_STATE_CHATWITHME},
+        {"invitation went through", browsing, invite, nothing, Answers(LM_U_CMD_INVITEDCHAT, 1),
          VISITOR_STATE_INVITENOTRESPONSE},
         {"invitation went through after she began a chat with me", browsing, invite, chatWithMeBegins,
-         answer(LM_U_CMD_INVITEDCHAT, 1), VISITOR_STATE_CHATWITHME},
+         Answers(LM_U_CMD_INVITEDCHAT, 1), VISITOR_STATE_CHATWITHME},
         {"invitation went through after she refused it", browsing, invite, refusesInvitation,
-         answer(LM_U_CMD_INVITEDCHAT, 1), VISITOR_STATE_SURFER},
-        {"chat start failed", browsing, initiate, nothing, answer(LM_U_CMD_INITIATEDCHAT, 0), VISITOR_STATE_SURFER},
+         Answers(LM_U_CMD_INVITEDCHAT, 1), VISITOR_STATE_SURFER},
+        {"chat start failed", browsing, initiate, nothing, Answers(LM_U_CMD_INITIATEDCHAT, 0), VISITOR_STATE_SURFER},
         {"chat start failed after she began a chat with me", browsing, initiate, chatWithMeBegins,
-         answer(LM_U_CMD_INITIATEDCHAT, 0), VISITOR_STATE_CHATWITHME},
+         Answers(LM_U_CMD_INITIATEDCHAT, 0), VISITOR_STATE_CHATWITHME},
         // The server's news ended the first command's state and a second command set the same state again, in
         // the same chat or none: the first's answer leaves the second's state alone.
         {"invitation failed after she refused it and I invited her again", browsing, invite,
@@ -351,7 +349,7 @@ TEST_F(LateAnswersTest, ALateAnswerSettlesTheVisitorOnlyWhileSheStandsAsTheComma
              refusesInvitation(id);
              agent.InvitedChat(id);
          },
-         answer(LM_U_CMD_INVITEDCHAT, 0), VISITOR_STATE_INVITING},
+         Answers(LM_U_CMD_INVITEDCHAT, 0), VISITOR_STATE_INVITING},
         {"pick failed after her request ended, she asked again and I picked her again",
          [&](const std::string& id) {
              withMe(id); // a chat of hers keeps her when her request ends
@@ -364,13 +362,13 @@ TEST_F(LateAnswersTest, ALateAnswerSettlesTheVisitorOnlyWhileSheStandsAsTheComma
              Deliver(Waiting(Wide(id).c_str()));
              agent.PickVisitor(agent.FindVisitor(id));
          },
-         answer(LM_U_CMD_PICKVISITOR, 0), VISITOR_STATE_PICKING},
+         Answers(LM_U_CMD_PICKVISITOR, 0), VISITOR_STATE_PICKING},
         {"chat start failed after her new visit and my second start", browsing, initiate,
          [&](const std::string& id) {
              Browsing(id);
              agent.InitiatedChat(id);
          },
-         answer(LM_U_CMD_INITIATEDCHAT, 0), VISITOR_STATE_INITIATING},
+         Answers(LM_U_CMD_INITIATEDCHAT, 0), VISITOR_STATE_INITIATING},
         // One command of mine over another's provisional state (the window offers an end and a transfer while
         // a transfer is out): a failure or refusal puts her back to the state before them, never to the other's
         // provisional state.
@@ -385,7 +383,7 @@ TEST_F(LateAnswersTest, ALateAnswerSettlesTheVisitorOnlyWhileSheStandsAsTheComma
              agent.CloseVisitorChat(id, false);
              Answer(LM_U_CMD_CLOSEVISITORCHAT, 0);
          },
-         answer(LM_U_CMD_TRANSFERCHAT, 0), VISITOR_STATE_CHATWITHME},
+         Answers(LM_U_CMD_TRANSFERCHAT, 0), VISITOR_STATE_CHATWITHME},
         {"both colleagues refused my two transfers", withMe, transfer,
          [&](const std::string& id) {
              agent.TransferChat(id, "op2", "again");
@@ -397,7 +395,7 @@ TEST_F(LateAnswersTest, ALateAnswerSettlesTheVisitorOnlyWhileSheStandsAsTheComma
              Offered(id);
              agent.AcceptTransfer(id, false);
          },
-         answer(LM_U_CMD_ACCEPTTRANSFER, 0), VISITOR_STATE_ACCEPTINGTRANSFER},
+         Answers(LM_U_CMD_ACCEPTTRANSFER, 0), VISITOR_STATE_ACCEPTINGTRANSFER},
     };
     int round = 0;
     for (const Case& c : cases) {
@@ -425,25 +423,6 @@ TEST_F(LateAnswersTest, ALateAnswerSettlesTheVisitorOnlyWhileSheStandsAsTheComma
 // once however the block and the answer fall.
 TEST_F(LateAnswersTest, ALiftedBlockGivesTheVisitorBackAsTheAnswerLeftHer)
 {
-    using Step = std::function<void(const std::string&)>;
-    const auto answer = [&](std::int32_t number, std::int32_t result) -> Step {
-        return [=, this](const std::string&) { Answer(number, result); };
-    };
-    const Step nothing = [](const std::string&) {};
-    const Step browsing = [&](const std::string& id) { Browsing(id); };
-    const Step waiting = [&](const std::string& id) {
-        Browsing(id);
-        Deliver(Waiting(Wide(id).c_str()));
-    };
-    const Step withMe = [&](const std::string& id) {
-        Browsing(id);
-        ChatBegins(id, u"me", id + "-first");
-    };
-    const Step offered = [&](const std::string& id) {
-        Browsing(id);
-        ChatBegins(id, u"op2", id + "-first");
-        Offered(id);
-    };
     using namespace Quorlex;
     struct Case
     {
@@ -456,22 +435,22 @@ TEST_F(LateAnswersTest, ALiftedBlockGivesTheVisitorBackAsTheAnswerLeftHer)
     };
     const Case cases[] = {
         {"pick failed while she was blocked", waiting, [&](Visitor* v) { agent.PickVisitor(v); },
-         answer(LM_U_CMD_PICKVISITOR, 0), nothing, VISITOR_STATE_WAITFOR},
+         Answers(LM_U_CMD_PICKVISITOR, 0), nothing, VISITOR_STATE_WAITFOR},
         {"pick failed after the block was lifted", waiting, [&](Visitor* v) { agent.PickVisitor(v); }, nothing,
-         answer(LM_U_CMD_PICKVISITOR, 0), VISITOR_STATE_WAITFOR},
+         Answers(LM_U_CMD_PICKVISITOR, 0), VISITOR_STATE_WAITFOR},
         {"invitation went through while she was blocked", browsing,
-         [&](Visitor* v) { agent.InvitedChat(v->visitorID); }, answer(LM_U_CMD_INVITEDCHAT, 1), nothing,
+         [&](Visitor* v) { agent.InvitedChat(v->visitorID); }, Answers(LM_U_CMD_INVITEDCHAT, 1), nothing,
          VISITOR_STATE_INVITENOTRESPONSE},
         {"invitation failed while she was blocked", browsing, [&](Visitor* v) { agent.InvitedChat(v->visitorID); },
-         answer(LM_U_CMD_INVITEDCHAT, 0), nothing, VISITOR_STATE_SURFER},
+         Answers(LM_U_CMD_INVITEDCHAT, 0), nothing, VISITOR_STATE_SURFER},
         {"my refusal of the offer went through while she was blocked", offered,
-         [&](Visitor* v) { agent.RefuseTransfer(v->visitorID, "no"); }, answer(LM_U_CMD_ACCEPTTRANSFER, 1), nothing,
+         [&](Visitor* v) { agent.RefuseTransfer(v->visitorID, "no"); }, Answers(LM_U_CMD_ACCEPTTRANSFER, 1), nothing,
          VISITOR_STATE_CHATWITHOTHERS},
         {"the colleague refused my transfer while she was blocked", withMe,
          [&](Visitor* v) { agent.TransferChat(v->visitorID, "op2", "busy"); },
          [&](const std::string& id) { TransferRefused(id); }, nothing, VISITOR_STATE_CHATWITHME},
         {"end failed while she was blocked", withMe, [&](Visitor* v) { agent.CloseVisitorChat(v->visitorID, false); },
-         answer(LM_U_CMD_CLOSEVISITORCHAT, 0), nothing, VISITOR_STATE_CHATWITHME},
+         Answers(LM_U_CMD_CLOSEVISITORCHAT, 0), nothing, VISITOR_STATE_CHATWITHME},
     };
     Quorlex::VIDPrevent::GetInstance().ClearForTests();
     int round = 0;
@@ -542,10 +521,8 @@ TEST_F(LateAnswersTest, AFailedActionOnAColleagueLeavesHerChatsThatChangedMeanwh
 // failed pick's answer comes, and when the server tells again that she waits while my pick is out.
 TEST_F(LateAnswersTest, TheWaitingSummaryCountsAndLosesAVisitorOnceAroundMyPick)
 {
-    using Step = std::function<void(const std::string&)>;
-    const Step nothing = [](const std::string&) {};
     const Step colleaguePicks = [&](const std::string& id) { ChatBegins(id, u"op2", id + "-first"); };
-    const Step pickFails = [&](const std::string&) { Answer(Quorlex::LM_U_CMD_PICKVISITOR, 0); };
+    const Step pickFails = Answers(Quorlex::LM_U_CMD_PICKVISITOR, 0);
     const Step waitsAgain = [&](const std::string& id) { Deliver(Waiting(Wide(id).c_str())); };
     const struct
     {
