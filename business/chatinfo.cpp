@@ -30,11 +30,6 @@ constexpr std::int32_t kBalloonTransfer = 0;
 constexpr std::int32_t kBalloonWaiting = 7;
 constexpr char kBalloonWaitingId[] = "7";
 
-bool Waits(std::int32_t state)
-{
-    return state == VISITOR_STATE_WAITFOR || state == VISITOR_STATE_PICKING;
-}
-
 template <typename Map> std::vector<std::string> KeysOf(const Map& map)
 {
     std::vector<std::string> keys;
@@ -188,11 +183,25 @@ void BusinessAgent::InternalSetCurVisitor(Visitor* visitor)
     OnPersonInformation();
 }
 
+bool BusinessAgent::Waits(std::int32_t state)
+{
+    return state == VISITOR_STATE_WAITFOR || state == VISITOR_STATE_PICKING;
+}
+
 void BusinessAgent::SetVisitorState(Visitor* visitor, std::int32_t state)
 {
+    ChangeVisitorState(visitor, state, 0);
+}
+
+void BusinessAgent::ChangeVisitorState(Visitor* visitor, std::int32_t state, std::uint64_t mark)
+{
     NoteVisitorStateChange(visitor);
+    // A second provisional state over a first (an end while a transfer is out) keeps the state under both.
+    if (mark != 0 && visitor->stateMark == 0)
+        visitor->unmarkedState = visitor->state;
     visitor->previousState = visitor->state;
     visitor->state = state;
+    visitor->stateMark = mark;
     OnVisitorStateChanged(visitor);
     EndLeftMatters(*visitor);
     if (visitor != curVisitor_)

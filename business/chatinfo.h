@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -335,23 +336,31 @@ private:
     // OnUpMessagePosted only when posted is set.
     void Enqueue(std::deque<std::unique_ptr<LMUpMessage>>& queue, std::unique_ptr<LMUpMessage> command,
                  bool posted = true);
+    // The queued commands noted with a visitor's chat that no longer stands as mine, unsent; the log says so.
+    void DropCommandsOfGoneChats();
     // The visitors of the current chats of the current chat's operator, by ID, for the monitoring senders.
     std::vector<std::string> VisitorsOfOperatorChats(const Operator& op) const;
-    void SetStateOfOperatorChats(const Operator& op, std::int32_t state);
+    void SetStateOfOperatorChats(const Operator& op, std::int32_t state, std::uint64_t mark);
+    // The state with the mark of the command that set it (0: none), before the events fire.
+    void ChangeVisitorState(Visitor* visitor, std::int32_t state, std::uint64_t mark);
     // Monitoring, its end or closing a colleague: the command noted with the provisional state it gives the
     // visitor of each of her chats, then that state given.
     void SendOnOperatorChats(const Operator& op, std::unique_ptr<LMUpMessage> command, std::int32_t state);
-    // Hands the command over noted with the visitor's chat and the provisional state it gives her, then gives it.
+    // Hands the command over noted with the visitor's chat and the provisional state it gives her, then gives it
+    // with a mark of its own.
     void SendProvisional(Visitor& visitor, std::unique_ptr<LMUpMessage> command, std::int32_t state);
-    // The visitor while she stands as the command left her: in the provisional state it set, in the chat it was
-    // sent for. The server's news since (a colleague's pick, her chat ending or passing on) ends that.
+    // The visitor while she stands as the command left her: she carries the mark of the provisional state it
+    // set. The server's news since (a colleague's pick, her chat ending or passing on, a block) took it off,
+    // and so did the same state set again by a later command.
     Visitor* FindAsSent(const LMUpMessage& command, const std::string& visitorId) const;
     // The state an answer gives the visitor, only while she stands as the command left her; otherwise the
-    // server's news stands, and the log says so. A failure puts her back to the state the command replaced.
+    // server's news stands, and the log says so. A failure puts her back to the state she stood in under my
+    // commands' provisional states. For a visitor a block holds off line, the state she comes back in.
     void Settle(const LMUpMessage& command, const std::string& visitorId, std::int32_t state);
     void PutBack(const LMUpMessage& command, const std::string& visitorId);
-    // The same for a state set on many chats (monitoring, closing a colleague) or ended by a colleague's
-    // refusal: back to the previous state only while she stands in the state set.
+    // Settle's state for "the state under the provisional ones".
+    static constexpr std::int32_t kStateUnmarked = std::numeric_limits<std::int32_t>::min();
+    // A colleague's refusal of my transfer: back to the state under it only while she stands in the state set.
     void PutBackWhileIn(Visitor* visitor, std::int32_t stateSet);
     void AddChatLine(Visitor* visitor, std::int32_t kind, const std::u16string& html);
     // The steps of a one-time-ID reply (304, 305, 306, 325).
@@ -407,6 +416,8 @@ private:
 
     std::int32_t randomIdFailures_ = 0;
     std::uint64_t lastUpload_ = 0;
+    // The last mark given to a provisional state.
+    std::uint64_t lastStateMark_ = 0;
     // The chain's command that is out, if any; its reply alone moves the chain on.
     const LMUpMessage* chainCommand_ = nullptr;
     // Failed visitor-information requests in a row, by visitor ID; retried a bounded number of times.
@@ -447,16 +458,22 @@ private:
     struct BlockedVisitor
     {
         std::int32_t stateBefore = 0;
+        // The mark of the provisional state she stood in, whose command's answer settles stateBefore.
+        std::uint64_t mark = 0;
         bool heldByIP = false;
         std::string ip; // the IP entry that holds it, while heldByIP
         bool heldByVID = false;
     };
+    // Waiting for an operator, picked by me or not: the waiting summary counts her.
+    static bool Waits(std::int32_t state);
     void NoteVisitorStateChange(const Visitor* visitor);
     void EndLeftMatters(const Visitor& visitor);
     void EndOffersOf(const Operator& op);
     // announceOffline false: the colleague's going is my own lost connection, not news about him.
     void ChangeOperatorStatus(Operator* op, std::int32_t status, bool announceOffline);
     BlockedVisitor* EntryForBlock(const Visitor& visitor);
+    // The block's entry for the visitor while it holds the command's provisional state.
+    BlockedVisitor* FindBlockedAsSent(const LMUpMessage& command, const std::string& visitorId);
     void SetOfflineForBlock(Visitor* visitor);
     void ReleaseBlockedVisitor(const std::string& visitorId);
     std::map<std::string, BlockedVisitor> blockedVisitors_;

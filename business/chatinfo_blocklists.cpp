@@ -12,6 +12,7 @@
 
 #include "business/blocklists.h"
 #include "business/visitor.h"
+#include "comm/up/lmupcommand.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -117,8 +118,20 @@ BusinessAgent::BlockedVisitor* BusinessAgent::EntryForBlock(const Visitor& visit
     if (visitor.state == VISITOR_STATE_OFFLINE)
         return nullptr;
     BlockedVisitor& entry = blockedVisitors_[visitor.visitorID];
-    entry.stateBefore = visitor.state;
+    // A provisional state stands only until its command's answer, which comes while she is held: she comes
+    // back as that answer settles her, else as she stood before the command.
+    entry.stateBefore = visitor.stateMark != 0 ? visitor.unmarkedState : visitor.state;
+    entry.mark = visitor.stateMark;
     return &entry;
+}
+
+BusinessAgent::BlockedVisitor* BusinessAgent::FindBlockedAsSent(const LMUpMessage& command,
+                                                                const std::string& visitorId)
+{
+    const auto found = blockedVisitors_.find(visitorId);
+    return found != blockedVisitors_.end() && command.note.mark != 0 && found->second.mark == command.note.mark
+               ? &found->second
+               : nullptr;
 }
 
 void BusinessAgent::SetOfflineForBlock(Visitor* visitor)
@@ -156,6 +169,9 @@ void BusinessAgent::ReleaseBlockedVisitor(const std::string& visitorId)
     const std::int32_t state = entry.stateBefore;
     blockedVisitors_.erase(found);
     SetVisitorState(visitor, state);
+    // The block took her off the waiting summary: she is counted again.
+    if (Waits(state) && visitor->state == state)
+        OnVisitorWaitForChatting(visitor);
 }
 
 } // namespace Kelmaride::Quorlex

@@ -254,6 +254,8 @@ void BusinessAgent::OnWaitForAcceptInfo(const WaitForAcceptInfo& message)
         GetVisitorInfo(visitor->visitorID);
     if (visitor->state == VISITOR_STATE_WAITFOR)
         return;
+    // While my pick of her is out the waiting summary counts her already.
+    const bool counted = Waits(visitor->state);
     CopyVisitorData(*visitor, message);
     visitor->waitingSeconds = 0;
     // The chat leaves its operator's current chats too, or that operator would go on listing it.
@@ -262,7 +264,8 @@ void BusinessAgent::OnWaitForAcceptInfo(const WaitForAcceptInfo& message)
     if (isNew)
         OnVisitorAdded(visitor);
     SetVisitorState(visitor, VISITOR_STATE_WAITFOR);
-    OnVisitorWaitForChatting(visitor);
+    if (!counted)
+        OnVisitorWaitForChatting(visitor);
 }
 
 void BusinessAgent::OnChaterInfo(const ChaterInfo& message)

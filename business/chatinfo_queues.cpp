@@ -9,6 +9,7 @@
 
 #include "app/quorlexbuilder.h"
 #include "comm/up/lmupcommand.h"
+#include "platform/text.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -55,8 +56,28 @@ void BusinessAgent::Enqueue(std::deque<std::unique_ptr<LMUpMessage>>& queue, std
     SendQueuedMsg();
 }
 
+// A command noted with a visitor's chat waits for its turn while messages go on: by then that chat may have
+// ended, her next chat with me begun or a colleague taken it over. The server knows the command by the
+// visitor only, so it would reach whatever chat she stands in now: it leaves only while its own stands.
+void BusinessAgent::DropCommandsOfGoneChats()
+{
+    for (auto* queue : {&sendMsgQueue_, &pushQueue_, &filePushQueue_}) {
+        std::erase_if(*queue, [this](const std::unique_ptr<LMUpMessage>& command) {
+            const LMUpMessage::Note& note = command->note;
+            if (note.visitorID.empty() || FindMyChatSentFor(*command, note.visitorID))
+                return false;
+            QuorlexBuilder::GetInstance().GetLoger().Warn(
+                "BusinessAgent::SendQueuedMsg", "up-command " + std::to_string(command->command) + " for visitor " +
+                                                    note.visitorID + "'s chat " + Platform::Utf16ToUtf8(note.chatID) +
+                                                    " is not sent: that chat is no longer mine");
+            return true;
+        });
+    }
+}
+
 void BusinessAgent::SendQueuedMsg()
 {
+    DropCommandsOfGoneChats();
     std::string held = GetOneTimeID();
     std::deque<std::unique_ptr<LMUpMessage>>* queue = nullptr;
     for (auto* candidate : {&sendMsgQueue_, &pushQueue_, &sendMsgToOperatorQueue_}) {

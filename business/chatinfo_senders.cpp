@@ -68,6 +68,7 @@ std::string Narrow(const std::u16string& text)
 // The command noted with the visitor's chat it is sent for: its answer writes into that chat only.
 template <class Command> std::unique_ptr<Command> ForChat(std::unique_ptr<Command> command, const Visitor& visitor)
 {
+    command->note.visitorID = visitor.visitorID;
     command->note.chatID = visitor.chatID;
     return command;
 }
@@ -147,27 +148,30 @@ std::vector<std::string> BusinessAgent::VisitorsOfOperatorChats(const Operator& 
     return ids;
 }
 
-void BusinessAgent::SetStateOfOperatorChats(const Operator& op, std::int32_t state)
+void BusinessAgent::SetStateOfOperatorChats(const Operator& op, std::int32_t state, std::uint64_t mark)
 {
     // Looked up afresh each time: a state-event handler may remove a visitor meanwhile.
     for (const std::string& id : VisitorsOfOperatorChats(op)) {
         if (Visitor* visitor = FindVisitor(id))
-            SetVisitorState(visitor, state);
+            ChangeVisitorState(visitor, state, mark);
     }
 }
 
 void BusinessAgent::SendProvisional(Visitor& visitor, std::unique_ptr<LMUpMessage> command, std::int32_t state)
 {
-    command->note = {visitor.chatID, state, visitor.state};
+    const std::uint64_t mark = ++lastStateMark_;
+    command->note = {visitor.visitorID, visitor.chatID, state, mark};
     PostAndHandOver(std::move(command));
-    SetVisitorState(&visitor, state);
+    ChangeVisitorState(&visitor, state, mark);
 }
 
 void BusinessAgent::SendOnOperatorChats(const Operator& op, std::unique_ptr<LMUpMessage> command, std::int32_t state)
 {
+    const std::uint64_t mark = ++lastStateMark_;
     command->note.stateSet = state;
+    command->note.mark = mark;
     PostAndHandOver(std::move(command));
-    SetStateOfOperatorChats(op, state);
+    SetStateOfOperatorChats(op, state, mark);
 }
 
 void BusinessAgent::SetViewInstantTyping(bool view)

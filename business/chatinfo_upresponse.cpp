@@ -92,20 +92,26 @@ Visitor* BusinessAgent::FindAsSent(const LMUpMessage& command, const std::string
 {
     Visitor* visitor = FindVisitor(visitorId);
     const LMUpMessage::Note& note = command.note;
-    return visitor && visitor->state == note.stateSet && visitor->chatID == note.chatID ? visitor : nullptr;
+    return visitor && note.mark != 0 && visitor->stateMark == note.mark ? visitor : nullptr;
 }
 
 void BusinessAgent::Settle(const LMUpMessage& command, const std::string& visitorId, std::int32_t state)
 {
-    if (Visitor* visitor = FindAsSent(command, visitorId))
-        SetVisitorState(visitor, state);
-    else
+    if (Visitor* visitor = FindAsSent(command, visitorId)) {
+        SetVisitorState(visitor, state == kStateUnmarked ? visitor->unmarkedState : state);
+    } else if (BlockedVisitor* blocked = FindBlockedAsSent(command, visitorId)) {
+        // The block keeps the state she stood in under the command's.
+        if (state != kStateUnmarked)
+            blocked->stateBefore = state;
+        blocked->mark = 0;
+    } else {
         LogNewsStands(AnswerTo(command), visitorId, FindVisitor(visitorId));
+    }
 }
 
 void BusinessAgent::PutBack(const LMUpMessage& command, const std::string& visitorId)
 {
-    Settle(command, visitorId, command.note.stateBefore);
+    Settle(command, visitorId, kStateUnmarked);
 }
 
 void BusinessAgent::PutBackWhileIn(Visitor* visitor, std::int32_t stateSet)
@@ -113,7 +119,7 @@ void BusinessAgent::PutBackWhileIn(Visitor* visitor, std::int32_t stateSet)
     if (!visitor)
         return;
     if (visitor->state == stateSet)
-        SetVisitorState(visitor, visitor->previousState);
+        SetVisitorState(visitor, visitor->stateMark != 0 ? visitor->unmarkedState : visitor->previousState);
     else
         LogNewsStands("going back from state " + std::to_string(stateSet), visitor->visitorID, visitor);
 }
@@ -306,7 +312,7 @@ void BusinessAgent::HandleResponse(LMUpMessage& command, std::int32_t result)
             break;
         if (result == kFailed) {
             for (const std::string& id : VisitorsOfOperatorChats(*op))
-                PutBackWhileIn(FindVisitor(id), command.note.stateSet);
+                PutBack(command, id);
         } else if (result == kSucceeded) {
             OnOPMClosedOperator(op);
         }
@@ -364,7 +370,7 @@ void BusinessAgent::OnMonitorResponse(const MonitorOperator& monitor, std::int32
     if (result == kFailed) {
         op->monitoredByMe = !monitor.monitor;
         for (const std::string& id : VisitorsOfOperatorChats(*op))
-            PutBackWhileIn(FindVisitor(id), monitor.note.stateSet);
+            PutBack(monitor, id);
         return;
     }
     if (result != kSucceeded)

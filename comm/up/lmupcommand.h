@@ -27,9 +27,10 @@ public:
         // No state: the sender gave none.
         static constexpr std::int32_t kNoState = std::numeric_limits<std::int32_t>::min();
 
-        std::u16string chatID;               // the visitor's chat the command was sent for; empty: none noted
+        std::string visitorID;               // the visitor whose chat was noted; empty: no chat noted
+        std::u16string chatID;               // the visitor's chat the command was sent for
         std::int32_t stateSet = kNoState;    // the provisional state the sender gave her
-        std::int32_t stateBefore = kNoState; // and the state that one replaced
+        std::uint64_t mark = 0;              // that state's own mark, which she carries while she stands in it
     };
 
     const std::int32_t command;

@@ -227,8 +227,9 @@ TEST_F(BlockListsTest, AVisitorBlockedByItsAddressStaysOffLineWhileALaterIdBlock
     EXPECT_EQ(v->state, Quorlex::VISITOR_STATE_OFFLINE);
     EXPECT_EQ(w->state, Quorlex::VISITOR_STATE_SURFER);
 
+    // Back to waiting, she counts on the waiting summary again.
     m.agent.RemovePreventVID("v");
-    EXPECT_EQ(m.recorder.Take(), Strings{"OnVisitorStateChanged(v)"});
+    EXPECT_EQ(m.recorder.Take(), (Strings{"OnVisitorStateChanged(v)", "OnVisitorWaitForChatting(v)"}));
     EXPECT_EQ(v->state, Quorlex::VISITOR_STATE_WAITFOR);
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "business/blocklists.h"
 #include "comm/down/chatertooperatormsg.h"
 #include "comm/down/tracinginfo.h"
 #include "comm/down/transferchatinfo.h"
@@ -53,11 +54,11 @@ protected:
     }
 
     // The answer to the first command of the number that is out.
-    void Answer(std::int32_t number, std::int32_t result)
+    void Answer(std::int32_t number, std::int32_t result, const std::string& answer = {})
     {
         const auto found = std::find_if(sent.begin(), sent.end(), [&](const auto& c) { return c->command == number; });
         ASSERT_NE(found, sent.end()) << "no command " << number << " is out";
-        Respond(static_cast<std::size_t>(found - sent.begin()), result);
+        Respond(static_cast<std::size_t>(found - sent.begin()), result, answer);
     }
 
     // The lines of all the visitor's chats, ended and current, that contain the text.
@@ -74,11 +75,74 @@ protected:
         return count;
     }
 
+    // The steps of the tables: what stands before, what happens meanwhile, the answer.
+    using Step = std::function<void(const std::string&)>;
+    Step Answers(std::int32_t number, std::int32_t result)
+    {
+        return [=, this](const std::string&) { Answer(number, result); };
+    }
+    const Step nothing = [](const std::string&) {};
+    const Step browsing = [this](const std::string& id) { Browsing(id); };
+    const Step waiting = [this](const std::string& id) {
+        Browsing(id);
+        Deliver(Waiting(Wide(id).c_str()));
+    };
+    const Step withMe = [this](const std::string& id) {
+        Browsing(id);
+        ChatBegins(id, u"me", id + "-first");
+    };
+    const Step offered = [this](const std::string& id) {
+        Browsing(id);
+        ChatBegins(id, u"op2", id + "-first");
+        Offered(id);
+    };
+
+    // What may befall the chat a command was sent in before the command leaves or its answer comes.
+    struct Meanwhile
+    {
+        const char* name;
+        std::function<void(const std::string&)> happen;
+        bool stands; // the chat the command was sent in is still my chat
+    };
+    std::vector<Meanwhile> Meanwhiles()
+    {
+        return {
+            {"nothing", [](const std::string&) {}, true},
+            {"she ended the chat and began a new one with me",
+             [this](const std::string& id) {
+                 ChatEnds(id);
+                 ChatBegins(id, u"me", id + "-second");
+             },
+             false},
+            {"her chat passed to a colleague", [this](const std::string& id) { ChatBegins(id, u"op2", id + "-first"); },
+             false},
+            {"she ended the chat", [this](const std::string& id) { ChatEnds(id); }, false},
+        };
+    }
+    // The visitor, current, in her first chat with me, where a page push may leave.
+    Visitor* InFirstChat(const std::string& id)
+    {
+        Visitor* visitor = Browsing(id);
+        ChatBegins(id, u"me", id + "-first");
+        agent.SetCurVisitor(visitor);
+        clock.Advance(6000);
+        return visitor;
+    }
+    // A small file to push.
+    std::string SmallFile()
+    {
+        const std::string path = files / "a.txt";
+        std::ofstream(path) << "x";
+        return path;
+    }
+
     std::size_t Fired(const std::string& event)
     {
         const Strings fired = events.Take();
         return static_cast<std::size_t>(std::count(fired.begin(), fired.end(), event));
     }
+
+    TempFolder files;
 };
 
 // The answer to my message, a page push, a file or a capture I sent writes its line into the chat it was sent
@@ -86,9 +150,7 @@ protected:
 // it over.
 TEST_F(LateAnswersTest, AnAnswerWritesItsLineOnlyIntoTheChatItsCommandWasSentIn)
 {
-    TempFolder files;
-    const std::string path = files / "a.txt";
-    std::ofstream(path) << "x";
+    const std::string path = SmallFile();
     struct Path
     {
         const char* name;
@@ -119,33 +181,12 @@ TEST_F(LateAnswersTest, AnAnswerWritesItsLineOnlyIntoTheChatItsCommandWasSentIn)
         {"capture failed", [&](Visitor* v) { agent.PushCapturePicture(Quorlex::ChatNote::Of(*v), path); },
          Quorlex::LM_U_CMD_PUSHFILE, 0, u"传送截屏图片文件a.txt失败"},
     };
-    struct Meanwhile
-    {
-        const char* name;
-        std::function<void(const std::string&)> happen;
-        bool stands; // the chat the command was sent in is still my chat
-    };
-    const Meanwhile meanwhiles[] = {
-        {"nothing", [](const std::string&) {}, true},
-        {"she ended the chat and began a new one with me",
-         [&](const std::string& id) {
-             ChatEnds(id);
-             ChatBegins(id, u"me", id + "-second");
-         },
-         false},
-        {"her chat passed to a colleague", [&](const std::string& id) { ChatBegins(id, u"op2", id + "-first"); },
-         false},
-        {"she ended the chat", [&](const std::string& id) { ChatEnds(id); }, false},
-    };
     int round = 0;
     for (const Path& p : paths) {
-        for (const Meanwhile& m : meanwhiles) {
+        for (const Meanwhile& m : Meanwhiles()) {
             SCOPED_TRACE(std::string(p.name) + ", " + m.name);
             const std::string id = "v" + std::to_string(++round);
-            Visitor* visitor = Browsing(id);
-            ChatBegins(id, u"me", id + "-first");
-            agent.SetCurVisitor(visitor);
-            clock.Advance(6000); // a page push may leave
+            Visitor* visitor = InFirstChat(id);
             sent.clear();
             p.send(visitor);
             m.happen(id);
@@ -156,6 +197,47 @@ TEST_F(LateAnswersTest, AnAnswerWritesItsLineOnlyIntoTheChatItsCommandWasSentIn)
             if (m.stands) {
                 EXPECT_TRUE(Contains(sentIn->GetItems().back().html, p.line));
             }
+        }
+    }
+}
+
+// A message, page push, file, capture or stored file waits for its turn (the one-time ID, the chain's rest)
+// and leaves only while the chat it was sent in stands and is mine: never into her next chat with me, nor a
+// colleague's who took it over.
+TEST_F(LateAnswersTest, ACommandWaitingForItsTurnLeavesOnlyWhileItsChatStands)
+{
+    const std::string path = SmallFile();
+    struct Path
+    {
+        const char* name;
+        std::function<void(Visitor*)> send;
+        std::int32_t command;
+    };
+    const Path paths[] = {
+        {"message", [&](Visitor* v) { agent.SendMsg(v, u"the old text", "the old text"); }, Quorlex::LM_U_CMD_SENDMSG},
+        {"page push", [&](Visitor*) { agent.Push(u"http://old/page"); }, Quorlex::LM_U_CMD_PUSH},
+        {"file", [&](Visitor* v) { agent.PushFileToVisitor(v->visitorID, path); }, Quorlex::LM_U_CMD_PUSHFILE},
+        {"capture", [&](Visitor* v) { agent.PushCapturePicture(Quorlex::ChatNote::Of(*v), path); },
+         Quorlex::LM_U_CMD_PUSHFILE},
+        {"stored file", [&](Visitor* v) { agent.SendFreUFile("2", v->visitorID, "f1", "a.txt", 1); },
+         Quorlex::LM_U_CMD_SENDFREUFILE},
+    };
+    int round = 0;
+    for (const Path& p : paths) {
+        for (const Meanwhile& m : Meanwhiles()) {
+            SCOPED_TRACE(std::string(p.name) + ", " + m.name);
+            const std::string id = "v" + std::to_string(++round);
+            Visitor* visitor = InFirstChat(id);
+            // No ID is held and one is on its way: every queue waits for it.
+            agent.SetOneTimeID("");
+            agent.GetRandomID();
+            p.send(visitor);
+            m.happen(id);
+            Answer(Quorlex::LM_U_CMD_GETRANDOMID, 1, "77");
+            const auto left = std::count_if(sent.begin(), sent.end(), [&](const auto& c) { return c->command == p.command; });
+            EXPECT_EQ(left, m.stands ? 1 : 0);
+            while (!sent.empty()) // the chain rests for the next round
+                Respond(0, 1, "78");
         }
     }
 }
@@ -193,25 +275,6 @@ TEST_F(LateAnswersTest, AnAnswerMarksOnlyTheChatItsCommandWasSentFor)
 // news since stands otherwise, and the answer changes no state.
 TEST_F(LateAnswersTest, ALateAnswerSettlesTheVisitorOnlyWhileSheStandsAsTheCommandLeftHer)
 {
-    using Step = std::function<void(const std::string&)>;
-    const auto answer = [&](std::int32_t number, std::int32_t result) -> Step {
-        return [=, this](const std::string&) { Answer(number, result); };
-    };
-    const Step nothing = [](const std::string&) {};
-    const Step browsing = [&](const std::string& id) { Browsing(id); };
-    const Step waiting = [&](const std::string& id) {
-        Browsing(id);
-        Deliver(Waiting(Wide(id).c_str()));
-    };
-    const Step withMe = [&](const std::string& id) {
-        Browsing(id);
-        ChatBegins(id, u"me", id + "-first");
-    };
-    const Step offered = [&](const std::string& id) {
-        Browsing(id);
-        ChatBegins(id, u"op2", id + "-first");
-        Offered(id);
-    };
     const Step colleaguePicks = [&](const std::string& id) { ChatBegins(id, u"op2", id + "-first"); };
     const Step chatEnds = [&](const std::string& id) { ChatEnds(id); };
     const Step chatWithMeBegins = [&](const std::string& id) { ChatBegins(id, u"me", id + "-first"); };
@@ -239,14 +302,14 @@ TEST_F(LateAnswersTest, ALateAnswerSettlesTheVisitorOnlyWhileSheStandsAsTheComma
     const auto invite = [&](Visitor* v) { agent.InvitedChat(v->visitorID); };
     const auto initiate = [&](Visitor* v) { agent.InitiatedChat(v->visitorID); };
     const Case cases[] = {
-        {"pick failed", waiting, pick, nothing, answer(LM_U_CMD_PICKVISITOR, 0), VISITOR_STATE_WAITFOR},
-        {"pick failed after a colleague picked her", waiting, pick, colleaguePicks, answer(LM_U_CMD_PICKVISITOR, 0),
+        {"pick failed", waiting, pick, nothing, Answers(LM_U_CMD_PICKVISITOR, 0), VISITOR_STATE_WAITFOR},
+        {"pick failed after a colleague picked her", waiting, pick, colleaguePicks, Answers(LM_U_CMD_PICKVISITOR, 0),
          VISITOR_STATE_CHATWITHOTHERS},
-        {"end failed", withMe, close, nothing, answer(LM_U_CMD_CLOSEVISITORCHAT, 0), VISITOR_STATE_CHATWITHME},
-        {"end failed after she ended the chat", withMe, close, chatEnds, answer(LM_U_CMD_CLOSEVISITORCHAT, 0),
+        {"end failed", withMe, close, nothing, Answers(LM_U_CMD_CLOSEVISITORCHAT, 0), VISITOR_STATE_CHATWITHME},
+        {"end failed after she ended the chat", withMe, close, chatEnds, Answers(LM_U_CMD_CLOSEVISITORCHAT, 0),
          VISITOR_STATE_SURFER},
-        {"transfer failed", withMe, transfer, nothing, answer(LM_U_CMD_TRANSFERCHAT, 0), VISITOR_STATE_CHATWITHME},
-        {"transfer failed after she ended the chat", withMe, transfer, chatEnds, answer(LM_U_CMD_TRANSFERCHAT, 0),
+        {"transfer failed", withMe, transfer, nothing, Answers(LM_U_CMD_TRANSFERCHAT, 0), VISITOR_STATE_CHATWITHME},
+        {"transfer failed after she ended the chat", withMe, transfer, chatEnds, Answers(LM_U_CMD_TRANSFERCHAT, 0),
          VISITOR_STATE_SURFER},
         {"transfer failed after her next chat's transfer",
          withMe, transfer,
@@ -255,30 +318,84 @@ TEST_F(LateAnswersTest, ALateAnswerSettlesTheVisitorOnlyWhileSheStandsAsTheComma
              ChatBegins(id, u"me", id + "-second");
              agent.TransferChat(id, "op2", "again");
          },
-         answer(LM_U_CMD_TRANSFERCHAT, 0), VISITOR_STATE_TRANSFERTOOTHERS},
+         Answers(LM_U_CMD_TRANSFERCHAT, 0), VISITOR_STATE_TRANSFERTOOTHERS},
         {"transfer refused by the colleague", withMe, transfer, nothing, refused, VISITOR_STATE_CHATWITHME},
         {"transfer refused by the colleague after she ended the chat", withMe, transfer, chatEnds, refused,
          VISITOR_STATE_SURFER},
-        {"acceptance failed", offered, accept, nothing, answer(LM_U_CMD_ACCEPTTRANSFER, 0),
+        {"acceptance failed", offered, accept, nothing, Answers(LM_U_CMD_ACCEPTTRANSFER, 0),
          VISITOR_STATE_TRANSFERTOME},
         {"acceptance failed after the colleague's chat ended", offered, accept, chatEnds,
-         answer(LM_U_CMD_ACCEPTTRANSFER, 0), VISITOR_STATE_SURFER},
-        {"my refusal went through", offered, refuse, nothing, answer(LM_U_CMD_ACCEPTTRANSFER, 1),
+         Answers(LM_U_CMD_ACCEPTTRANSFER, 0), VISITOR_STATE_SURFER},
+        {"my refusal went through", offered, refuse, nothing, Answers(LM_U_CMD_ACCEPTTRANSFER, 1),
          VISITOR_STATE_CHATWITHOTHERS},
         {"my refusal went through after the colleague's chat ended", offered, refuse, chatEnds,
-         answer(LM_U_CMD_ACCEPTTRANSFER, 1), VISITOR_STATE_SURFER},
-        {"invitation failed", browsing, invite, nothing, answer(LM_U_CMD_INVITEDCHAT, 0), VISITOR_STATE_SURFER},
+         Answers(LM_U_CMD_ACCEPTTRANSFER, 1), VISITOR_STATE_SURFER},
+        {"invitation failed", browsing, invite, nothing, Answers(LM_U_CMD_INVITEDCHAT, 0), VISITOR_STATE_SURFER},
         {"invitation failed after she began a chat with me", browsing, invite, chatWithMeBegins,
-         answer(LM_U_CMD_INVITEDCHAT, 0), VISITOR_STATE_CHATWITHME},
-        {"invitation went through", browsing, invite, nothing, answer(LM_U_CMD_INVITEDCHAT, 1),
+         Answers(LM_U_CMD_INVITEDCHAT, 0), VISITOR_STATE_CHATWITHME},
+        {"invitation went through", browsing, invite, nothing, Answers(LM_U_CMD_INVITEDCHAT, 1),
          VISITOR_STATE_INVITENOTRESPONSE},
         {"invitation went through after she began a chat with me", browsing, invite, chatWithMeBegins,
-         answer(LM_U_CMD_INVITEDCHAT, 1), VISITOR_STATE_CHATWITHME},
+         Answers(LM_U_CMD_INVITEDCHAT, 1), VISITOR_STATE_CHATWITHME},
         {"invitation went through after she refused it", browsing, invite, refusesInvitation,
-         answer(LM_U_CMD_INVITEDCHAT, 1), VISITOR_STATE_SURFER},
-        {"chat start failed", browsing, initiate, nothing, answer(LM_U_CMD_INITIATEDCHAT, 0), VISITOR_STATE_SURFER},
+         Answers(LM_U_CMD_INVITEDCHAT, 1), VISITOR_STATE_SURFER},
+        {"chat start failed", browsing, initiate, nothing, Answers(LM_U_CMD_INITIATEDCHAT, 0), VISITOR_STATE_SURFER},
         {"chat start failed after she began a chat with me", browsing, initiate, chatWithMeBegins,
-         answer(LM_U_CMD_INITIATEDCHAT, 0), VISITOR_STATE_CHATWITHME},
+         Answers(LM_U_CMD_INITIATEDCHAT, 0), VISITOR_STATE_CHATWITHME},
+        // The server's news ended the first command's state and a second command set the same state again, in
+        // the same chat or none: the first's answer leaves the second's state alone.
+        {"invitation failed after she refused it and I invited her again", browsing, invite,
+         [&](const std::string& id) {
+             refusesInvitation(id);
+             agent.InvitedChat(id);
+         },
+         Answers(LM_U_CMD_INVITEDCHAT, 0), VISITOR_STATE_INVITING},
+        {"pick failed after her request ended, she asked again and I picked her again",
+         [&](const std::string& id) {
+             withMe(id); // a chat of hers keeps her when her request ends
+             ChatEnds(id);
+             Deliver(Waiting(Wide(id).c_str()));
+         },
+         pick,
+         [&](const std::string& id) {
+             Deliver(Leaves(id.c_str(), 2));
+             Deliver(Waiting(Wide(id).c_str()));
+             agent.PickVisitor(agent.FindVisitor(id));
+         },
+         Answers(LM_U_CMD_PICKVISITOR, 0), VISITOR_STATE_PICKING},
+        {"chat start failed after her new visit and my second start", browsing, initiate,
+         [&](const std::string& id) {
+             Browsing(id);
+             agent.InitiatedChat(id);
+         },
+         Answers(LM_U_CMD_INITIATEDCHAT, 0), VISITOR_STATE_INITIATING},
+        // One command of mine over another's provisional state (the window offers an end and a transfer while
+        // a transfer is out): a failure or refusal puts her back to the state before them, never to the other's
+        // provisional state.
+        {"transfer refused by the colleague after my end of the chat failed", withMe, transfer,
+         [&](const std::string& id) {
+             agent.CloseVisitorChat(id, false);
+             Answer(LM_U_CMD_CLOSEVISITORCHAT, 0);
+         },
+         refused, VISITOR_STATE_CHATWITHME},
+        {"transfer failed after my end of the chat failed", withMe, transfer,
+         [&](const std::string& id) {
+             agent.CloseVisitorChat(id, false);
+             Answer(LM_U_CMD_CLOSEVISITORCHAT, 0);
+         },
+         Answers(LM_U_CMD_TRANSFERCHAT, 0), VISITOR_STATE_CHATWITHME},
+        {"both colleagues refused my two transfers", withMe, transfer,
+         [&](const std::string& id) {
+             agent.TransferChat(id, "op2", "again");
+             TransferRefused(id);
+         },
+         refused, VISITOR_STATE_CHATWITHME},
+        {"acceptance failed after the colleague offered her again and I accepted again", offered, accept,
+         [&](const std::string& id) {
+             Offered(id);
+             agent.AcceptTransfer(id, false);
+         },
+         Answers(LM_U_CMD_ACCEPTTRANSFER, 0), VISITOR_STATE_ACCEPTINGTRANSFER},
     };
     int round = 0;
     for (const Case& c : cases) {
@@ -298,6 +415,66 @@ TEST_F(LateAnswersTest, ALateAnswerSettlesTheVisitorOnlyWhileSheStandsAsTheComma
         }
         sent.clear();
     }
+}
+
+// A block sets the visitor off line while my command about her is out, and lifting it gives back her state: as
+// its answer settled her meanwhile, else as she stood before the command, never the provisional state of a
+// command already answered. The waiting summary counts her again when she comes back waiting, so it loses her
+// once however the block and the answer fall.
+TEST_F(LateAnswersTest, ALiftedBlockGivesTheVisitorBackAsTheAnswerLeftHer)
+{
+    using namespace Quorlex;
+    struct Case
+    {
+        const char* name;
+        Step before;
+        std::function<void(Visitor*)> send;
+        Step whileBlocked;
+        Step afterwards;
+        std::int32_t state;
+    };
+    const Case cases[] = {
+        {"pick failed while she was blocked", waiting, [&](Visitor* v) { agent.PickVisitor(v); },
+         Answers(LM_U_CMD_PICKVISITOR, 0), nothing, VISITOR_STATE_WAITFOR},
+        {"pick failed after the block was lifted", waiting, [&](Visitor* v) { agent.PickVisitor(v); }, nothing,
+         Answers(LM_U_CMD_PICKVISITOR, 0), VISITOR_STATE_WAITFOR},
+        {"invitation went through while she was blocked", browsing,
+         [&](Visitor* v) { agent.InvitedChat(v->visitorID); }, Answers(LM_U_CMD_INVITEDCHAT, 1), nothing,
+         VISITOR_STATE_INVITENOTRESPONSE},
+        {"invitation failed while she was blocked", browsing, [&](Visitor* v) { agent.InvitedChat(v->visitorID); },
+         Answers(LM_U_CMD_INVITEDCHAT, 0), nothing, VISITOR_STATE_SURFER},
+        {"my refusal of the offer went through while she was blocked", offered,
+         [&](Visitor* v) { agent.RefuseTransfer(v->visitorID, "no"); }, Answers(LM_U_CMD_ACCEPTTRANSFER, 1), nothing,
+         VISITOR_STATE_CHATWITHOTHERS},
+        {"the colleague refused my transfer while she was blocked", withMe,
+         [&](Visitor* v) { agent.TransferChat(v->visitorID, "op2", "busy"); },
+         [&](const std::string& id) { TransferRefused(id); }, nothing, VISITOR_STATE_CHATWITHME},
+        {"end failed while she was blocked", withMe, [&](Visitor* v) { agent.CloseVisitorChat(v->visitorID, false); },
+         Answers(LM_U_CMD_CLOSEVISITORCHAT, 0), nothing, VISITOR_STATE_CHATWITHME},
+    };
+    Quorlex::VIDPrevent::GetInstance().ClearForTests();
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = "v" + std::to_string(++round);
+        c.before(id);
+        Visitor* visitor = agent.FindVisitor(id);
+        ASSERT_NE(visitor, nullptr);
+        const bool waits = visitor->state == VISITOR_STATE_WAITFOR;
+        events.Take();
+        c.send(visitor);
+        agent.AddPreventVID(id);
+        c.whileBlocked(id);
+        agent.RemovePreventVID(id);
+        c.afterwards(id);
+        EXPECT_EQ(visitor->state, c.state);
+        ChatBegins(id, u"op2", id + "-next"); // a colleague takes her: she waits no more
+        const Strings fired = events.Take();
+        const auto count = [&](const std::string& event) { return std::count(fired.begin(), fired.end(), event); };
+        EXPECT_EQ(count("OnDelBalloonMsg(_,7)") - count("OnVisitorWaitForChatting(" + id + ")"), waits ? 1 : 0);
+        sent.clear();
+    }
+    Quorlex::VIDPrevent::GetInstance().ClearForTests();
 }
 
 // A failed monitoring or closing of a colleague puts back only her chats that stand as the command left them:
@@ -340,29 +517,39 @@ TEST_F(LateAnswersTest, AFailedActionOnAColleagueLeavesHerChatsThatChangedMeanwh
     }
 }
 
-// The waiting summary loses a visitor once when she stops waiting, however late my failed pick's answer comes.
-TEST_F(LateAnswersTest, TheWaitingSummaryLosesAVisitorOnceWhenAPickFailsLate)
+// The waiting summary counts a visitor once while she waits and loses her once when she stops, however late my
+// failed pick's answer comes, and when the server tells again that she waits while my pick is out.
+TEST_F(LateAnswersTest, TheWaitingSummaryCountsAndLosesAVisitorOnceAroundMyPick)
 {
+    const Step colleaguePicks = [&](const std::string& id) { ChatBegins(id, u"op2", id + "-first"); };
+    const Step pickFails = Answers(Quorlex::LM_U_CMD_PICKVISITOR, 0);
+    const Step waitsAgain = [&](const std::string& id) { Deliver(Waiting(Wide(id).c_str())); };
     const struct
     {
         const char* name;
-        bool colleaguePicksFirst;
-    } cases[] = {{"a colleague picked her before my pick failed", true}, {"my pick failed at once", false}};
+        Step first, second;
+    } cases[] = {
+        {"a colleague picked her before my pick failed", colleaguePicks, pickFails},
+        {"my pick failed at once", pickFails, colleaguePicks},
+        {"the server told again that she waits while my pick was out", waitsAgain, colleaguePicks},
+        {"the server told again that she waits, then my pick failed", waitsAgain, pickFails},
+    };
     int round = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string id = "v" + std::to_string(++round);
         Browsing(id);
-        Deliver(Waiting(Wide(id).c_str()));
         events.Take();
+        Deliver(Waiting(Wide(id).c_str()));
         agent.PickVisitor(agent.FindVisitor(id));
-        if (c.colleaguePicksFirst)
-            ChatBegins(id, u"op2", id + "-first");
-        Answer(Quorlex::LM_U_CMD_PICKVISITOR, 0);
-        if (!c.colleaguePicksFirst)
-            ChatBegins(id, u"op2", id + "-first");
+        c.first(id);
+        c.second(id);
+        if (agent.FindVisitor(id)->state == Quorlex::VISITOR_STATE_WAITFOR)
+            colleaguePicks(id);
         ChatEnds(id); // the server's next news about her
-        EXPECT_EQ(Fired("OnDelBalloonMsg(_,7)"), 1u);
+        const Strings fired = events.Take();
+        EXPECT_EQ(std::count(fired.begin(), fired.end(), "OnVisitorWaitForChatting(" + id + ")"), 1);
+        EXPECT_EQ(std::count(fired.begin(), fired.end(), "OnDelBalloonMsg(_,7)"), 1);
         sent.clear();
     }
 }

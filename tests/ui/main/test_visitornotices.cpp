@@ -15,6 +15,7 @@
 #include "comm/down/waitforacceptinfo.h"
 #include "comm/up/lmupcommand.h"
 #include "comm/up/lmupcommanddefine.h"
+#include "platform/text.h"
 #include "ui/balloons/balloon_s.h"
 #include "ui/main/visitorqueue.h"
 #include "ui/main/visitorqueuemodel.h"
@@ -241,6 +242,51 @@ TEST_F(WaitingSummaryTest, EachVisitorThatStopsWaitingTakesOneNoticeAndOnlyThat)
         step.run();
         EXPECT_EQ(Summary(), step.summary);
         EXPECT_GE(Summary(), Waiting());
+    }
+}
+
+// A block during my pick takes her off the summary; lifting it, after the pick failed or before, counts her
+// again, and a colleague's pick then takes her off once more: the summary never counts fewer than wait.
+TEST_F(WaitingSummaryTest, ABlockDuringMyPickTakesHerOffAndItsLiftingCountsHerAgain)
+{
+    const auto pickFails = [&] {
+        for (auto& command : sent) {
+            if (command && command->command == LM_U_CMD_PICKVISITOR)
+                agent.LMUpResponseHander(std::make_unique<LMUpResponse>(std::move(command), 0));
+        }
+        std::erase(sent, nullptr);
+    };
+    const struct
+    {
+        const char* name;
+        const char16_t* picked;
+        const char16_t* other;
+        bool failsWhileBlocked;
+    } cases[] = {{"the pick fails while she is blocked", u"a1", u"a2", true},
+                 {"the pick fails after the block is lifted", u"b1", u"b2", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string picked = Kelmaride::Platform::Utf16ToUtf8(c.picked);
+        form->Balloon_S1->Clear();
+        Waits(c.picked);
+        Waits(c.other);
+        ASSERT_EQ(Summary(), 2);
+        agent.PickVisitor(agent.FindVisitor(picked));
+        agent.AddPreventVID(picked);
+        EXPECT_EQ(Summary(), 1);
+        if (c.failsWhileBlocked)
+            pickFails();
+        agent.RemovePreventVID(picked);
+        if (!c.failsWhileBlocked)
+            pickFails();
+        EXPECT_EQ(agent.FindVisitor(picked)->state, VISITOR_STATE_WAITFOR);
+        EXPECT_EQ(Summary(), 2);
+        EXPECT_GE(Summary(), Waiting());
+        ChatBegins(c.picked, u"op2");
+        EXPECT_EQ(Summary(), 1);
+        EXPECT_GE(Summary(), Waiting());
+        ChatBegins(c.other, u"op2");
+        EXPECT_EQ(Summary(), 0);
     }
 }
 
