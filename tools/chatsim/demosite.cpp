@@ -110,6 +110,12 @@ DemoSite::~DemoSite()
         thread_.join();
 }
 
+void DemoSite::SetRush(std::size_t requests)
+{
+    std::lock_guard lock(mutex_);
+    rushRequests_ = requests;
+}
+
 void DemoSite::Start()
 {
     thread_ = std::thread([this] { Run(); });
@@ -143,6 +149,8 @@ void DemoSite::Step()
             Answer(visitor);
         return;
     }
+    if (steps_ == rushStep_)
+        Rush();
     if (steps_++ % kStepsBetweenArrivals == 0 && visitors_.size() < kMaxVisitors)
         Arrive();
     ColleagueStep();
@@ -293,15 +301,41 @@ void DemoSite::ColleagueStep()
         const char* note = kColleagueNotes[(steps_ / kStepsBetweenNotes) % std::size(kColleagueNotes)];
         Queue(kOperatorToOperatorMsg, {{"fid", colleague.oid}, {"ttp", kToOneOperator}}, EscapeXml(note));
     }
-    if (steps_ % kStepsBetweenOffers == 0) {
+    if (steps_ % kStepsBetweenOffers == 0)
+        OfferChat();
+}
+
+void DemoSite::OfferChat()
+{
+    const Colleague& colleague = kColleagues[0];
+    Arrive();
+    Visitor& visitor = visitors_.back();
+    StartChat(visitor, colleague.oid);
+    visitor.lines = kChatLines;
+    visitor.offered = true;
+    visitor.offerAge = 0;
+    Queue(kTransferChatInfo, {{"oid", colleague.oid}, {"vid", visitor.id}}, EscapeXml(kOfferReason));
+}
+
+void DemoSite::AskForChat(Visitor& visitor)
+{
+    Queue(kWaitForAcceptInfo, {{"vid", visitor.id}, {"vtp", "3"}, {"vna", visitor.name}, {"ip", "10.0.0.9"},
+                               {"cou", "中国"}, {"pvc", ""}, {"ct", visitor.city}, {"lan", "zh-cn"},
+                               {"ckid", visitor.cookie}, {"tms", "1"}, {"etm", std::to_string(NextTime())},
+                               {"wtm", "0"}});
+    visitor.phase = Phase::Waiting;
+    visitor.phaseAge = 0;
+}
+
+// Everyone at once, in one poll: the requests, then the colleague's offer behind them.
+void DemoSite::Rush()
+{
+    for (std::size_t i = 0; i < rushRequests_; ++i) {
         Arrive();
-        Visitor& visitor = visitors_.back();
-        StartChat(visitor, colleague.oid);
-        visitor.lines = kChatLines;
-        visitor.offered = true;
-        visitor.offerAge = 0;
-        Queue(kTransferChatInfo, {{"oid", colleague.oid}, {"vid", visitor.id}}, EscapeXml(kOfferReason));
+        visitors_.back().age = kStepsBeforeAsking;
+        AskForChat(visitors_.back());
     }
+    OfferChat();
 }
 
 void DemoSite::AnswerOffer(Visitor& visitor, bool accepted)
@@ -336,12 +370,7 @@ void DemoSite::Advance(Visitor& visitor)
         if (visitor.age % kStepsBetweenPages == 1)
             ShowPage(visitor);
         if (visitor.age == kStepsBeforeAsking && arrivals_ % kAskEvery == 0) {
-            Queue(kWaitForAcceptInfo, {{"vid", visitor.id}, {"vtp", "3"}, {"vna", visitor.name}, {"ip", "10.0.0.9"},
-                                       {"cou", "中国"}, {"pvc", ""}, {"ct", visitor.city}, {"lan", "zh-cn"},
-                                       {"ckid", visitor.cookie}, {"tms", "1"}, {"etm", std::to_string(NextTime())},
-                                       {"wtm", "0"}});
-            visitor.phase = Phase::Waiting;
-            visitor.phaseAge = 0;
+            AskForChat(visitor);
         } else if (visitor.age >= kStepsBrowsing && !visitor.invited) { // an invited visitor answers first
             Leave(visitor);
         }
@@ -407,6 +436,9 @@ void DemoSite::OnRequest(const RecordedRequest& request)
 {
     if (request.command == kLoginCommand) {
         QueueAfterLogin();
+        std::lock_guard lock(mutex_);
+        if (rushRequests_ > 0 && rushStep_ < 0)
+            rushStep_ = steps_ + kStepsBeforeRush;
         return;
     }
     const std::string id = request.QueryValue("visitorID");

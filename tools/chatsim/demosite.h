@@ -59,6 +59,11 @@ public:
     DemoSite(const DemoSite&) = delete;
     DemoSite& operator=(const DemoSite&) = delete;
 
+    // A busy poll on demand: `requests` new visitors ask for a chat together kStepsBeforeRush steps after
+    // the first login, and in that same step the online colleague offers me a chat. Set before Start.
+    static constexpr std::int64_t kStepsBeforeRush = 5;
+    void SetRush(std::size_t requests);
+
     void Start();
     // One step at once, for tests.
     void Step();
@@ -109,6 +114,9 @@ private:
     void AnswerTransfer(Visitor& visitor);
     void AnswerInvitation(Visitor& visitor);
     void ColleagueStep();
+    void AskForChat(Visitor& visitor);
+    void OfferChat();
+    void Rush();
     void AnswerOffer(Visitor& visitor, bool accepted);
     void TakeOfferBack(Visitor& visitor);
     void Advance(Visitor& visitor);
@@ -133,6 +141,8 @@ private:
     std::int64_t invitations_ = 0;
     std::int64_t steps_ = 0;
     std::int64_t lastTime_ = 0;
+    std::size_t rushRequests_ = 0;
+    std::int64_t rushStep_ = -1;
     std::thread thread_;
 };
 

@@ -1,7 +1,9 @@
-// chatsim --port N [--company C --operator O --password P] [--demo 1 [--demo-visitors N [--demo-chats M]]]:
+// chatsim --port N [--company C --operator O --password P]
+//         [--demo 1 [--demo-visitors N [--demo-chats M]] [--demo-rush R]]:
 // the loopback chat server as a program, with one demo account and, with --demo 1, a living demo site, or
 // with --demo-visitors a still crowd of N visitors, M of them chatting with the operator (DemoSite::Crowd);
-// runs until SIGINT or SIGTERM.
+// with --demo-rush, R visitors of the living site ask for a chat in one poll soon after the first login,
+// beside a colleague's offer (DemoSite::SetRush); runs until SIGINT or SIGTERM.
 
 #include "tools/chatsim/chatsim.h"
 #include "tools/chatsim/demosite.h"
@@ -21,7 +23,7 @@
 namespace {
 
 constexpr const char* kUsage = "usage: chatsim --port N [--company C --operator O --password P] "
-                               "[--demo 1 [--demo-visitors N [--demo-chats M]]]\n";
+                               "[--demo 1 [--demo-visitors N [--demo-chats M]] [--demo-rush R]]\n";
 
 // A count from the command line; none for anything but a plain non-negative decimal number.
 std::optional<std::size_t> Count(const std::string& text)
@@ -41,7 +43,7 @@ int main(int argc, char** argv)
 {
     std::map<std::string, std::string> options{
         {"--port", "0"}, {"--company", "1000"}, {"--operator", "demo"}, {"--password", "demo"}, {"--demo", "0"},
-        {"--demo-visitors", "0"}, {"--demo-chats", "0"}};
+        {"--demo-visitors", "0"}, {"--demo-chats", "0"}, {"--demo-rush", "0"}};
     for (int i = 1; i < argc; i += 2) {
         if (!options.contains(argv[i]) || i + 1 >= argc) {
             std::cerr << kUsage;
@@ -58,9 +60,10 @@ int main(int argc, char** argv)
     }
     const std::optional<std::size_t> crowdVisitors = Count(options["--demo-visitors"]);
     const std::optional<std::size_t> crowdChats = Count(options["--demo-chats"]);
+    const std::optional<std::size_t> rush = Count(options["--demo-rush"]);
     // A crowd needs the demo, and its chatters are among its visitors.
-    if (!crowdVisitors || !crowdChats || *crowdChats > *crowdVisitors ||
-        (*crowdVisitors > 0 && options["--demo"] != "1")) {
+    if (!crowdVisitors || !crowdChats || !rush || *crowdChats > *crowdVisitors ||
+        ((*crowdVisitors > 0 || *rush > 0) && options["--demo"] != "1")) {
         std::cerr << kUsage;
         return EXIT_FAILURE;
     }
@@ -106,6 +109,7 @@ int main(int argc, char** argv)
         if (*crowdVisitors > 0)
             crowd = Kelmaride::ChatSim::DemoSite::Crowd{.visitors = *crowdVisitors, .chats = *crowdChats};
         site.emplace(sim, "op-" + options["--operator"], Kelmaride::ChatSim::DemoSite::kStepMs, crowd);
+        site->SetRush(*rush);
         site->Start();
     }
 
