@@ -12,6 +12,7 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/uri.h>
 
+#include "app/htmlblocks.h"
 #include "app/htmlroundtrip.h"
 #include "app/htmlsanitizer.h"
 #include "app/xmlnodes.h"
@@ -85,14 +86,6 @@ std::optional<std::string> KeptLineAttribute(std::string_view element, const xml
 
 // Gone with their content from a line: code and style; every other element of a line keeps its text.
 constexpr std::array<std::string_view, 2> kCodeElements = {"script", "style"};
-// Blocks a message's markup brings (a browser's editing box makes a div per Enter, pasted text brings
-// paragraphs, lists and tables): a line break stands where one begins or ends inside a line.
-constexpr std::array<std::string_view, 45> kBlockElements = {
-    "address", "article", "aside", "blockquote", "caption",  "center",     "dd",     "details", "dialog",
-    "dir",     "div",     "dl",    "dt",         "fieldset", "figcaption", "figure", "footer",  "form",
-    "h1",      "h2",      "h3",    "h4",         "h5",       "h6",         "header", "hgroup",  "hr",
-    "legend",  "li",      "main",  "menu",       "nav",      "ol",         "p",      "search",  "section",
-    "summary", "table",   "tbody", "td",         "tfoot",    "th",         "thead",  "tr",      "ul"};
 // An element of the sheet's own takes the declarations the elements inside it use while it holds fewer
 // names than its attributes and theirs could come to; those past it are copied onto the elements that use
 // them. The read-back checks each name of a tag against all before it.
@@ -173,7 +166,7 @@ LineRole LineBuilder::RoleOf(const xmlNode* element, const std::string& name) co
         return LineRole::Text;
     if (OneOf(kPreformattedElements, name))
         return LineRole::Preformatted;
-    if (OneOf(kBlockElements, name))
+    if (OneOf(HtmlBlocks::kBlockElements, name))
         return LineRole::Block;
     if ((ns != kXhtmlNamespace && OneOf(kBrowserNamespaces, ns)) ||
         std::find(lineNames_.begin(), lineNames_.end(), name) != lineNames_.end())
