@@ -237,8 +237,11 @@ LineBuilder::Opened LineBuilder::Open(xmlNode* parent, const std::string& name)
 {
     Opened opened;
     if (breakDue_) {
+        const bool boxEnded = boxEnded_;
         opened.breakBefore = Shown(parent);
         lineOpen_ = false;
+        // Nothing is shown yet: the break stands where the box's line ends.
+        boxEnded_ = boxEnded;
     }
     opened.element = xmlAddChild(
         parent, xmlNewDocNode(parent->doc, nullptr, reinterpret_cast<const xmlChar*>(name.c_str()), nullptr));
@@ -260,9 +263,16 @@ void LineBuilder::AddMarkup(xmlNode* parent, const xmlNode* node, const std::str
 {
     // A picture or a line break is shown; the transcript's link is not.
     const bool isVoid = IsVoid(name);
-    // Right after a text box, a line break ends the box's line instead of adding one.
-    if (name == kLineBreak && boxEnded_)
+    // Right after a text box, a line break ends the box's line instead of adding one: the break due goes,
+    // or, already put before markup that shows nothing yet, is this one.
+    if (name == kLineBreak && boxEnded_) {
+        boxEnded_ = false;
+        if (!breakDue_) {
+            AddNodes(parent, node->children);
+            return;
+        }
         breakDue_ = false;
+    }
     if (isVoid && name != kTranscriptLink)
         Shown(parent);
     const Opened opened = Open(parent, name);
