@@ -12,6 +12,7 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/uri.h>
 
+#include "app/htmlblocks.h"
 #include "app/htmlroundtrip.h"
 #include "app/htmlsanitizer.h"
 #include "app/xmlnodes.h"
@@ -85,14 +86,6 @@ std::optional<std::string> KeptLineAttribute(std::string_view element, const xml
 
 // Gone with their content from a line: code and style; every other element of a line keeps its text.
 constexpr std::array<std::string_view, 2> kCodeElements = {"script", "style"};
-// Blocks a message's markup brings (a browser's editing box makes a div per Enter, pasted text brings
-// paragraphs, lists and tables): a line break stands where one begins or ends inside a line.
-constexpr std::array<std::string_view, 45> kBlockElements = {
-    "address", "article", "aside", "blockquote", "caption",  "center",     "dd",     "details", "dialog",
-    "dir",     "div",     "dl",    "dt",         "fieldset", "figcaption", "figure", "footer",  "form",
-    "h1",      "h2",      "h3",    "h4",         "h5",       "h6",         "header", "hgroup",  "hr",
-    "legend",  "li",      "main",  "menu",       "nav",      "ol",         "p",      "search",  "section",
-    "summary", "table",   "tbody", "td",         "tfoot",    "th",         "thead",  "tr",      "ul"};
 // An element of the sheet's own takes the declarations the elements inside it use while it holds fewer
 // names than its attributes and theirs could come to; those past it are copied onto the elements that use
 // them. The read-back checks each name of a tag against all before it.
@@ -173,7 +166,7 @@ LineRole LineBuilder::RoleOf(const xmlNode* element, const std::string& name) co
         return LineRole::Text;
     if (OneOf(kPreformattedElements, name))
         return LineRole::Preformatted;
-    if (OneOf(kBlockElements, name))
+    if (OneOf(HtmlBlocks::kBlockElements, name))
         return LineRole::Block;
     if ((ns != kXhtmlNamespace && OneOf(kBrowserNamespaces, ns)) ||
         std::find(lineNames_.begin(), lineNames_.end(), name) != lineNames_.end())
@@ -244,8 +237,11 @@ LineBuilder::Opened LineBuilder::Open(xmlNode* parent, const std::string& name)
 {
     Opened opened;
     if (breakDue_) {
+        const bool boxEnded = boxEnded_;
         opened.breakBefore = Shown(parent);
         lineOpen_ = false;
+        // Nothing is shown yet: the break stands where the box's line ends.
+        boxEnded_ = boxEnded;
     }
     opened.element = xmlAddChild(
         parent, xmlNewDocNode(parent->doc, nullptr, reinterpret_cast<const xmlChar*>(name.c_str()), nullptr));
@@ -267,9 +263,16 @@ void LineBuilder::AddMarkup(xmlNode* parent, const xmlNode* node, const std::str
 {
     // A picture or a line break is shown; the transcript's link is not.
     const bool isVoid = IsVoid(name);
-    // Right after a text box, a line break ends the box's line instead of adding one.
-    if (name == kLineBreak && boxEnded_)
+    // Right after a text box, a line break ends the box's line instead of adding one: the break due goes,
+    // or, already put before markup that shows nothing yet, is this one.
+    if (name == kLineBreak && boxEnded_) {
+        boxEnded_ = false;
+        if (!breakDue_) {
+            AddNodes(parent, node->children);
+            return;
+        }
         breakDue_ = false;
+    }
     if (isVoid && name != kTranscriptLink)
         Shown(parent);
     const Opened opened = Open(parent, name);

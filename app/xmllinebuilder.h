@@ -115,7 +115,8 @@ private:
     bool lineOpen_ = false;
     // A block began or ended after something shown: the next thing shown goes on a line of its own.
     bool breakDue_ = false;
-    // The break due was left by the end of a text box, an inline box.
+    // The break due, or the one put before markup that shows nothing yet, was left by the end of a text
+    // box, an inline box.
     bool boxEnded_ = false;
     // Inside preformatted text: where its line stands, and whether its content is text only.
     struct Preformatted

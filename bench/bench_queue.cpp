@@ -13,6 +13,7 @@
 
 #include "business/visitor.h"
 #include "ui/main/visitorqueuemodel.h"
+#include "benchwidgets.h"
 
 namespace Q = Kelmaride::Quorlex;
 
@@ -112,11 +113,5 @@ BENCHMARK(BM_QueueArrivalAndRemoval)->Arg(50)->Arg(5000)->Unit(benchmark::kMicro
 
 int main(int argc, char** argv)
 {
-    // The view is real but never shown on a screen.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::RunWidgetBenchmarks(argc, argv);
 }

@@ -10,6 +10,7 @@
 #include "business/activity.h"
 #include "comm/http/httpglobal.h"
 #include "platform/qt/cppwebbrowser.h"
+#include "benchwidgets.h"
 
 // What the benchmarks of the main window share: the process set up as the client sets it up, and a
 // transcript as an ordinary chat fills it.
@@ -41,10 +42,7 @@ inline int RunWindowBenchmarks(int argc, char** argv)
     const Kelmaride::Net::HttpGlobal http;
     Kelmaride::Platform::PrepareBrowserEngine();
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }
 
 } // namespace BenchSupport

@@ -281,6 +281,11 @@ TEST(XmlSanitizer, AnOrdinaryLineKeepsEveryWordAndItsLineBreaks)
         {"Note:<textarea>t</textarea><br/>next<textarea>u</textarea><br/><br/>end",
          "Note:<br/>t<br/>next<br/>u<br/><br/>end"},
         {"<pre>t</pre><br/>next", "t<br/><br/>next"},
+        // Also through inline markup that shows nothing before it, or holds the line break itself.
+        {"<textarea>t</textarea><b></b><br/>next<textarea>u</textarea><i><br/></i>end<textarea>v</textarea>"
+         "<b><i><br/></i>w</b><textarea>x</textarea><from></from><br/>y",
+         "t<br/>next<br/>u<br/>end<br/>v<br/><b>w</b><br/>x<br/><from/>y"},
+        {"<textarea>t</textarea><b><div></div></b><br/>next", "t<br/><br/>next"},
         // A block inside starts a line of its own: its tabs and leading blanks count from there.
         {"<pre>ab<div>\tc</div><p> d</p>ef<div><b>\tg</b></div></pre>",
          "ab<br/>\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0c<br/>\u00a0d<br/>ef<br/>"

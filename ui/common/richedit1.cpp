@@ -1,34 +1,19 @@
 #include "ui/common/richedit1.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include <QByteArray>
 #include <QMimeData>
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QUrl>
 #include <QVariant>
 
+#include "app/htmlplaintext.h"
+
 namespace Kelmaride::Quorlex {
-
-namespace {
-
-// Empty data, not an empty answer: on an empty answer a document opens the named file itself.
-QVariant NoResource()
-{
-    return QVariant(QByteArray());
-}
-
-// Answers every resource that pasted markup names (a style sheet it imports, a background) with nothing.
-class NoResources : public QTextDocument
-{
-protected:
-    QVariant loadResource(int, const QUrl&) override { return NoResource(); }
-};
-
-} // namespace
 
 TrichEdit1::TrichEdit1(QWidget* owner) : QTextEdit(owner)
 {
@@ -69,7 +54,8 @@ void TrichEdit1::CutToMaxLength()
 
 QVariant TrichEdit1::loadResource(int, const QUrl&)
 {
-    return NoResource();
+    // Empty data, not an empty answer: on an empty answer the document opens the named file itself.
+    return QVariant(QByteArray());
 }
 
 bool TrichEdit1::canInsertFromMimeData(const QMimeData* source) const
@@ -101,17 +87,20 @@ QString PastedPlainText(const QMimeData* source)
         return {};
     if (source->hasText()) {
         QString text = source->text();
+        // Never half a character.
+        if (text.size() > kMaxPastedCharacters)
+            text.truncate(kMaxPastedCharacters - (text.at(kMaxPastedCharacters - 1).isHighSurrogate() ? 1 : 0));
         if (!text.isEmpty())
             return text;
     }
     if (!source->hasHtml())
         return {};
-    // Qt's own reading: blocks and <br> become line breaks, scripts and styles are left out; nothing the
-    // markup names is loaded. A picture leaves only its placeholder.
-    const NoResources none;
-    QString text = QTextDocumentFragment::fromHtml(source->html(), &none).toPlainText();
-    text.remove(QChar::ObjectReplacementCharacter);
-    return text;
+    // Our own reading in one pass, bounded as the text is: a document built from the markup costs far
+    // more than its length when elements nest deep or stay open.
+    const QString html = source->html();
+    return QString::fromStdU16String(HtmlPlainText::Read(
+        std::u16string_view(reinterpret_cast<const char16_t*>(html.utf16()), static_cast<std::size_t>(html.size())),
+        kMaxPastedCharacters));
 }
 
 void AppendPlainText(QTextEdit& box, const QString& text)

@@ -35,8 +35,12 @@ private:
     int changeEnd_ = 0;
 };
 
+// The most UTF-16 code units a paste or a drop takes, whatever the box's own limit.
+inline constexpr int kMaxPastedCharacters = 1023999;
+
 // The plain text a paste or a drop puts into an input box: the text the source holds, or, when it holds
 // only HTML, the text that HTML shows, with its line breaks; never markup, pictures or what they name.
+// Cut at kMaxPastedCharacters, never within a character: the HTML is read no further, in one pass.
 // Empty when there is nothing to insert.
 QString PastedPlainText(const QMimeData* source);
 

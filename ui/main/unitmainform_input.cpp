@@ -114,8 +114,6 @@ HtmlHelper::TextAttributes BoxAttributes(const QTextEdit* box)
     return attributes;
 }
 
-// The clipboard's text goes in up to this many characters.
-constexpr int kMaxPastedCharacters = 1023999;
 constexpr int kCaptureDelayMs = 800;
 
 // The key events of an input box, handed to the window's handlers.
@@ -500,7 +498,7 @@ void TMainForm::PasteClipboardText(QTextEdit* box)
     if (box->isReadOnly())
         return;
     // Nothing to insert leaves the selection as it is, as the box's own paste does.
-    const QString text = PastedPlainText(QGuiApplication::clipboard()->mimeData()).left(kMaxPastedCharacters);
+    const QString text = PastedPlainText(QGuiApplication::clipboard()->mimeData());
     if (!text.isEmpty())
         box->insertPlainText(text);
 }

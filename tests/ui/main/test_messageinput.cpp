@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -40,6 +41,7 @@
 #include "platform/fakeclock.h"
 #include "platform/fakemessagebox.h"
 #include "platform/modalresult.h"
+#include "ui/common/richedit1.h"
 #include "ui/main/evaluationdialogs.h"
 #include "ui/main/visitorqueuemodel.h"
 #include "mainformagentfixture.h"
@@ -698,6 +700,89 @@ TEST_F(MessageInputTest, EveryPasteRouteOfBothBoxesTakesTheTextOfTheClipboard)
                 }
                 EXPECT_FALSE(box->toHtml().contains(QStringLiteral("<img")));
                 EXPECT_FALSE(box->toPlainText().contains(QChar::ObjectReplacementCharacter));
+            }
+        }
+    }
+}
+
+// Whichever way it reaches either box, HTML alone however deep or unclosed gives its text, read in one
+// pass; what is pasted or dropped, text or HTML, goes in up to the paste's bound, never within a character.
+TEST_F(MessageInputTest, EveryRouteOfBothBoxesTakesDeepHtmlWholeAndCutsAtTheBound)
+{
+    const auto key = [](Qt::Key code, Qt::KeyboardModifiers modifiers) {
+        return [code, modifiers](QTextEdit& box, const char*) {
+            QTest::keyPress(&box, code, modifiers);
+            QTest::keyRelease(&box, code, modifiers);
+        };
+    };
+    const std::pair<const char*, std::function<void(QTextEdit&, const char* menu)>> routes[] = {
+        {"Ctrl+V", key(Qt::Key_V, Qt::ControlModifier)},
+        {"Shift+Insert", key(Qt::Key_Insert, Qt::ShiftModifier)},
+        {"context menu",
+         [this](QTextEdit&, const char* menu) { form->findChild<QMenu*>(menu)->actions().back()->trigger(); }},
+        {"drop",
+         [](QTextEdit& box, const char*) {
+             const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+             const QPoint at(2, 2);
+             QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(box.viewport(), &enter);
+             QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(box.viewport(), &drop);
+         }},
+    };
+    constexpr int kSize = 160 * 1024;
+    QString nested;
+    QString nestedText;
+    QString unclosed;
+    QString unclosedText;
+    for (int i = 0; nested.size() < kSize; ++i) {
+        nested += QStringLiteral("<ul><li>%1").arg(i);
+        nestedText += (i > 0 ? QStringLiteral("\n") : QString()) + QString::number(i);
+    }
+    for (int i = 0; unclosed.size() < kSize; ++i) {
+        unclosed += QStringLiteral("<b>%1 ").arg(i);
+        unclosedText += (i > 0 ? QStringLiteral(" ") : QString()) + QString::number(i);
+    }
+    // Lines of text past the bound; its last character kept is the first half of a pair.
+    QString longText;
+    while (longText.size() < kMaxPastedCharacters - 1)
+        longText += QString(99, QLatin1Char('x')) + QLatin1Char('\n');
+    longText.truncate(kMaxPastedCharacters - 1);
+    longText += QStringLiteral("\U0001F600 and more");
+    QString longHtml = longText;
+    longHtml.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    const QString cut = longText.left(kMaxPastedCharacters - 1);
+    const struct
+    {
+        const char* name;
+        bool html;
+        QString data;
+        QString pasted;
+    } clipboards[] = {
+        {"nested list items", true, nested, nestedText},
+        {"unclosed bold", true, unclosed, unclosedText},
+        {"HTML past the bound", true, longHtml, cut},
+        {"text past the bound", false, longText, cut},
+    };
+    const std::pair<QTextEdit*, const char*> boxes[] = {{form->RichEdit_MsgInput, "PopupMenu_RichRight"},
+                                                        {form->RichEdit_OP_SendMsg, "PopupMenu_OpRichRight"}};
+    for (const auto& [box, menu] : boxes) {
+        for (const auto& [route, paste] : routes) {
+            for (const auto& clipboard : clipboards) {
+                SCOPED_TRACE(testing::Message() << box->objectName().toStdString() << ", " << route << ", "
+                                                << clipboard.name);
+                box->clear();
+                auto* data = new QMimeData;
+                if (clipboard.html)
+                    data->setHtml(clipboard.data);
+                else
+                    data->setText(clipboard.data);
+                QGuiApplication::clipboard()->setMimeData(data);
+
+                paste(*box, menu);
+
+                EXPECT_TRUE(box->toPlainText() == clipboard.pasted)
+                    << box->toPlainText().size() << " characters, " << clipboard.pasted.size() << " expected";
             }
         }
     }

@@ -99,6 +99,8 @@ TEST_F(TranscriptPageTest, OrdinaryLinesShowEveryWordOnItsOwnLine)
         {"Name:<textarea>John\nSmith</textarea>Address", QStringLiteral("Name:/John/Smith/Address|br,br,br|客服end")},
         {"Order<textarea>4711</textarea>shipped", QStringLiteral("Order/4711/shipped|br,br|客服end")},
         {"Note:<textarea>t</textarea><br/>next", QStringLiteral("Note:/t/next|br,br|客服end")},
+        {"<textarea>t</textarea><b></b><br/>next<textarea>u</textarea><i><br/></i>end",
+         QStringLiteral("t/next/u/end|br,br,br|客服end")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
