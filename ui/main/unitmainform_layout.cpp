@@ -548,7 +548,7 @@ void TMainForm::BuildWorkArea()
     QWidget* urls = NewTab(PageControl1, "TabSheet2", 60025, "常用链接");
     auto* push = NewPanel(urls, "Panel_PushUrl", new QHBoxLayout);
     auto* url = Named(new QLineEdit(push), "Edit_Url");
-    url->setMaxLength(kPushUrlMaxLength);
+    Ui::LimitEditLength(*url, kPushUrlMaxLength);
     url->setText(QStringLiteral("http://"));
     push->layout()->addWidget(url);
     auto* pushButton = Named(new QToolButton(push), "Button_Push", 60026);

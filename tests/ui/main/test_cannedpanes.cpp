@@ -198,11 +198,15 @@ TEST_F(CannedPanesTest, TheSelectedLinkAndThePushFieldAgree)
 {
     QTreeWidget* tree = form->TreeView_UrlTree;
     auto* field = form->findChild<QLineEdit*>("Edit_Url");
+    // Longer than the field lets the operator type: the window still shows it whole.
+    const std::string longUrl = "http://shop/" + std::string(1300, 'l');
     const auto arrive = [&] {
         form->OnCannedUrlChangedImpl(Parsed<CannedUrl>(u"<content><msg tp='827' tm='1' ver='1'>"
                                                        u"<url id='1' na='Home' oid=''>http://shop/</url>"
                                                        u"<dir na='Help'><url id='2' na='Returns' oid=''>"
-                                                       u"http://shop/returns</url></dir></msg></content>"));
+                                                       u"http://shop/returns</url><url id='3' na='Long' oid=''>" +
+                                                       std::u16string(longUrl.begin(), longUrl.end()) +
+                                                       u"</url></dir></msg></content>"));
     };
     const auto node = [&](const char* text) {
         return tree->findItems(QString::fromUtf8(text), Qt::MatchExactly | Qt::MatchRecursive).value(0);
@@ -226,7 +230,7 @@ TEST_F(CannedPanesTest, TheSelectedLinkAndThePushFieldAgree)
         const char* name;
         std::function<void()> steps;
         const char* selected;
-        const char* field;
+        std::string field;
     } cases[] = {
         {"the list arrives with the field as it starts", [] {}, "", "http://"},
         {"a link clicked", [&] { click("Returns"); }, "Returns", "http://shop/returns"},
@@ -262,6 +266,13 @@ TEST_F(CannedPanesTest, TheSelectedLinkAndThePushFieldAgree)
              pressExpandButton();
          },
          "Returns", "http://shop/returns"},
+        {"a link longer than typing may make", [&] { click("Long"); }, "Long", longUrl},
+        {"typed after a link longer than typing may make",
+         [&] {
+             click("Long");
+             type("x");
+         },
+         "Long", longUrl},
         {"the tree folded and unfolded with an address typed",
          [&] {
              type("typed");
