@@ -41,6 +41,8 @@ public:
     // The character set is not ours to choose under Qt; fonts carry their own scripts.
     void ChangeLanguage(const QString& historyHeading, const QString& waitingCaption, const QString& fontName,
                         int charset);
+    // What the balloon says of notices that wait in the history only; "(0)" stands for their number.
+    void SetFoldedCaption(const QString& caption);
 
     bool ShowBalloon() const { return showBalloon_; }
     void SetShowBalloon(bool show) { showBalloon_ = show; }
