@@ -279,8 +279,15 @@ void Balloon_S::Foreground_HistoryWnd()
         historyWnd_->raise();
 }
 
-// The session's matters are gone with it: no notice about one still comes up.
+// No notice about a matter gone with the session still comes up.
 void Balloon_S::Clear()
+{
+    EndMatters([](const Balloon::HistoryMsgItem&) { return true; });
+    history_.ClearAllButRefusals();
+    RefreshShownHistory();
+}
+
+void Balloon_S::EndSession()
 {
     dialog_->EndMatters([](const Balloon::HistoryMsgItem&) { return true; });
     history_.ClearAll();

@@ -37,7 +37,11 @@ public:
     void EndMatter(Balloon::HistoryMsgKind kind, const std::string& id);
     bool IsHaveWndShow() const;
     void Foreground_HistoryWnd();
+    // The session's matters are gone with a lost connection, but for a refusal not yet read: its reason is
+    // kept nowhere else.
     void Clear();
+    // The session is over (quit, sent off): nothing of it stays.
+    void EndSession();
     // The character set is not ours to choose under Qt; fonts carry their own scripts.
     void ChangeLanguage(const QString& historyHeading, const QString& waitingCaption, const QString& fontName,
                         int charset);

@@ -420,8 +420,8 @@ TEST_F(HeldNoticesTest, ANoticeComingWhileOthersWaitTheirTurnComesAfterThem)
 }
 
 // Whatever ends a matter drops the held notices about it, and its notice from those counted as waiting in
-// the history, and no other: the rest come up in turn. A refusal's matter is not a visitor's: only the
-// end of the session ends it.
+// the history, and no other: the rest come up in turn. A refusal's matter is not a visitor's: a lost
+// connection leaves it, only the end of the session ends it.
 TEST_F(HeldNoticesTest, OnlyTheHeldNoticesWhoseMatterEndedAreDropped)
 {
     const Notice offer = NoticeOf(0, 1);
@@ -462,7 +462,8 @@ TEST_F(HeldNoticesTest, OnlyTheHeldNoticesWhoseMatterEndedAreDropped)
              balloons->EndMatter(HistoryMsgKind::Transfer, "t1");
          },
          std::vector<std::string>{ReadsOf(refusal)}, 3},
-        {"the session is lost", [this] { balloons->Clear(); }, {}, 0},
+        {"the connection is lost", [this] { balloons->Clear(); }, std::vector<std::string>{ReadsOf(refusal)}, 0},
+        {"the session ends", [this] { balloons->EndSession(); }, {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -566,13 +567,15 @@ TEST_F(HeldNoticesTest, ARefusalStandsInTheHistoryWithItsReasonUntilItIsRead)
     EXPECT_EQ(Refusals().front().displayText, std::u16string(kRefused) + u" 理由:下班了");
     ASSERT_TRUE(Dialog().isVisible());
     EXPECT_EQ(Reads(), ReadsOf(later));
-    // Closed unread, it stays; the session's end takes it.
+    // Closed unread, it stays, also when the connection is lost; the session's end takes it.
     Settle(&Dialog());
     ClickThroughWindow(Dialog().Image_Close);
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(Dialog().isVisible());
     EXPECT_EQ(Refusals().size(), 1u);
     balloons->Clear();
+    EXPECT_EQ(Refusals().size(), 1u);
+    balloons->EndSession();
     EXPECT_TRUE(Refusals().empty());
 }
 
