@@ -279,8 +279,15 @@ void Balloon_S::Foreground_HistoryWnd()
         historyWnd_->raise();
 }
 
-// The session's matters are gone with it: no notice about one still comes up.
+// No notice about a matter gone with the session still comes up.
 void Balloon_S::Clear()
+{
+    EndMatters([](const Balloon::HistoryMsgItem&) { return true; });
+    history_.ClearAllButRefusals();
+    RefreshShownHistory();
+}
+
+void Balloon_S::EndSession()
 {
     dialog_->EndMatters([](const Balloon::HistoryMsgItem&) { return true; });
     history_.ClearAll();
@@ -294,9 +301,11 @@ void Balloon_S::ChangeLanguage(const QString& historyHeading, const QString& wai
     history_.SetWaitingCaption(waitingCaption.toStdU16String());
     for (QWidget* widget : std::initializer_list<QWidget*>{
              historyWnd_.get(), historyWnd_->Label2, dialog_->Label1, dialog_->Label2, dialog_->Label4,
-             system_->Label1, common_->Label1, common_->Label2, common_->Label3})
+             dialog_->Label_More, system_->Label1, common_->Label1, common_->Label2, common_->Label3})
         SetFontFamily(widget, fontName);
 }
+
+void Balloon_S::SetFoldedCaption(const QString& caption) { dialog_->SetFoldedCaption(caption); }
 
 // All three balloons belong at the notification area; shown together they stand in a column from it,
 // the one that asks for action nearest, so that none covers another's text and a click meant for one

@@ -37,10 +37,16 @@ public:
     void EndMatter(Balloon::HistoryMsgKind kind, const std::string& id);
     bool IsHaveWndShow() const;
     void Foreground_HistoryWnd();
+    // The session's matters are gone with a lost connection, but for a refusal not yet read: its reason is
+    // kept nowhere else.
     void Clear();
+    // The session is over (quit, sent off): nothing of it stays.
+    void EndSession();
     // The character set is not ours to choose under Qt; fonts carry their own scripts.
     void ChangeLanguage(const QString& historyHeading, const QString& waitingCaption, const QString& fontName,
                         int charset);
+    // What the balloon says of notices that wait in the history only; "(0)" stands for their number.
+    void SetFoldedCaption(const QString& caption);
 
     bool ShowBalloon() const { return showBalloon_; }
     void SetShowBalloon(bool show) { showBalloon_ = show; }

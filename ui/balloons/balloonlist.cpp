@@ -163,10 +163,15 @@ bool HistoryMsgList::IsEmpty() const { return GetDisplayCount() == 0; }
 
 void HistoryMsgList::ClearAll()
 {
+    ClearAllButRefusals();
+    refusals_.clear();
+}
+
+void HistoryMsgList::ClearAllButRefusals()
+{
     visitors_.clear();
     operators_.clear();
     transfers_.clear();
-    refusals_.clear();
     waiting_ = HistoryMsgItem{HistoryMsgKind::Waiting, {}, {}, {}, 0};
 }
 

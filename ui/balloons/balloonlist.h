@@ -84,6 +84,8 @@ public:
     bool IsEmpty() const;
     int GetDisplayCount() const;
     void ClearAll();
+    // Every entry but my transfers' refusals.
+    void ClearAllButRefusals();
 
     void SetWaitingCaption(std::u16string caption) { waitingCaption_ = std::move(caption); }
     const HistoryMsgItem& WaitingSummary() const { return waiting_; }

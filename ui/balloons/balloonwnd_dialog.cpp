@@ -27,9 +27,17 @@ constexpr int kPointerWatchMs = 300;
 // The moment a notice stands before a notice about another matter takes its place; also the longest a
 // notice waits behind the balloon under the pointer.
 constexpr int kHoldMs = 3000;
+// The most moments a notice waits from its coming to its coming up; one that would wait longer stands in
+// the history only.
+constexpr int kMostTurnsWaited = 2;
 constexpr int kFadeInStepMs = 250;
 constexpr int kFadeInStartAlpha = 30;
 constexpr int kIconPx = 48;
+constexpr QRect kTextRect(62, 24, 128, 58);
+// With the count of the notices that wait in the history under it.
+constexpr QRect kShortTextRect(62, 24, 128, 48);
+constexpr QRect kMoreRect(8, 74, 182, 13);
+constexpr int kMorePx = 11;
 const QColor kInfoColour(0x30, 0x58, 0x9C);
 
 // How each notice type shows.
@@ -84,6 +92,21 @@ bool IsAbout(const Balloon::TWndDateMessage& notice, const Balloon::HistoryMsgIt
     return its && its->kind == matter.kind && its->id == matter.id;
 }
 
+bool SameMatter(const Balloon::HistoryMsgItem& one, const Balloon::HistoryMsgItem& other)
+{
+    return one.kind == other.kind && one.id == other.id;
+}
+
+bool IsOffer(const Balloon::TWndDateMessage& notice)
+{
+    return static_cast<BalloonType>(notice.type) == BalloonType::TransferToMe;
+}
+
+bool IsReminder(const Balloon::TWndDateMessage& notice)
+{
+    return static_cast<BalloonType>(notice.type) == BalloonType::NewTask;
+}
+
 } // namespace
 
 TBalloonWnd_Dialog_Form::TBalloonWnd_Dialog_Form(Balloon::TrayRectFn trayRect, Balloon::TargetFn target,
@@ -104,14 +127,22 @@ TBalloonWnd_Dialog_Form::TBalloonWnd_Dialog_Form(Balloon::TrayRectFn trayRect, B
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Balloon::SetTextColour(Label2, Qt::red);
     Label1 = Balloon::NewFittedLabel(this, "Label1");
-    Label1->setGeometry(62, 24, 128, 58);
+    Label1->setGeometry(kTextRect);
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Label1->setCursor(Qt::PointingHandCursor);
     Image_Close = Ui::NewLabel(this, "Image_Close");
     Image_Close->setGeometry(178, 6, 13, 13);
     Image_Close->setPixmap(Balloon::CloseIcon(false));
-    for (QLabel* part : {Label1, Label2, Label4, Image_Icon, Image_Close})
+    Label_More = Balloon::NewFittedLabel(this, "Label_More");
+    Label_More->setGeometry(kMoreRect);
+    QFont moreFont = Label_More->font();
+    moreFont.setPixelSize(kMorePx);
+    Label_More->setFont(moreFont);
+    Balloon::SetTextColour(Label_More, Qt::red);
+    Label_More->hide();
+    SetFoldedCaption(QString::fromUtf16(u"另有(0)条在托盘消息列表中"));
+    for (QLabel* part : {Label1, Label2, Label4, Image_Icon, Image_Close, Label_More})
         part->installEventFilter(this);
 
     Timer3 = NewTimer("Timer3", kPointerWatchMs);
@@ -126,10 +157,19 @@ TBalloonWnd_Dialog_Form::TBalloonWnd_Dialog_Form(Balloon::TrayRectFn trayRect, B
 void TBalloonWnd_Dialog_Form::ShowWnd(const Balloon::TWndDateMessage& notice)
 {
     Balloon::Guarded("TBalloonWnd_Dialog_Form::ShowWnd", [&] {
-        const bool heldBack = isVisible() && (ButtonDown() || PointerCameToRead());
+        if (IsReminder(notice)) {
+            // A nag about work that stands already: it takes no turn of the news, and none of its own.
+            if (!isVisible() && held_.empty()) {
+                Timer_Hold->stop();
+                Apply(notice);
+            }
+            return;
+        }
+        // Under the reminder only a pressed button holds news back: the release acts on what it pressed.
+        const bool heldBack = isVisible() && (ButtonDown() || (!ShowsReminder() && PointerCameToRead()));
         if (!heldBack && isVisible() && IsAbout(notice, record_)) {
             // The newer text stands: an older one about the same matter no longer waits to come up.
-            std::erase_if(held_, [&](const Balloon::TWndDateMessage& waiting) { return IsAbout(waiting, record_); });
+            std::erase_if(held_, [&](const Held& waiting) { return IsAbout(waiting.notice, record_); });
             Apply(notice);
             return;
         }
@@ -147,24 +187,76 @@ bool TBalloonWnd_Dialog_Form::MomentRunning() const
     return isVisible() && Timer_Hold->isActive() && !Timer2->isActive();
 }
 
-// A notice about a matter already waiting takes that one's place with the newer text; any other waits
-// last. Held back by the pointer or the button, the wait runs from the first notice held, so a stream of
-// notices cannot stretch it; behind a notice that stands its moment, it ends with that moment.
+// A notice about a matter already waiting takes that one's place with the newer text; an offer waits
+// behind earlier offers only; any other waits last. Held back by the pointer or the button, the wait runs
+// from the first notice held, so a stream of notices cannot stretch it; behind a notice that stands its
+// moment, it ends with that moment.
 void TBalloonWnd_Dialog_Form::Hold(const Balloon::TWndDateMessage& notice, bool heldBack)
 {
-    const auto same = std::find_if(held_.begin(), held_.end(), [&](const Balloon::TWndDateMessage& waiting) {
-        const std::optional<Balloon::HistoryMsgItem> matter = MatterOf(waiting);
+    const auto same = std::find_if(held_.begin(), held_.end(), [&](const Held& waiting) {
+        const std::optional<Balloon::HistoryMsgItem> matter = MatterOf(waiting.notice);
         return matter && IsAbout(notice, *matter);
     });
     if (same != held_.end()) {
-        *same = notice;
+        same->notice = notice;
     } else {
         if (held_.empty() && heldBack)
             Timer_Hold->start();
-        held_.push_back(notice);
+        const auto place = IsOffer(notice) ? std::find_if(held_.begin(), held_.end(),
+                                                          [](const Held& waiting) { return !IsOffer(waiting.notice); })
+                                           : held_.end();
+        held_.insert(place, Held{notice, turn_ + kMostTurnsWaited});
+        Unfold(notice);
+        FoldLate();
     }
     if (heldBack)
         PointerOver();
+}
+
+// The notice at place i comes up at turn turn_ + i + 1 at the latest.
+void TBalloonWnd_Dialog_Form::FoldLate()
+{
+    for (std::size_t i = 0; i < held_.size();) {
+        if (turn_ + static_cast<int>(i) + 1 <= held_[i].dueTurn) {
+            ++i;
+            continue;
+        }
+        Fold(held_[i].notice);
+        held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+void TBalloonWnd_Dialog_Form::Fold(const Balloon::TWndDateMessage& notice)
+{
+    const std::optional<Balloon::HistoryMsgItem> matter = MatterOf(notice);
+    if (!matter)
+        return;
+    if (std::none_of(folded_.begin(), folded_.end(),
+                     [&](const Balloon::HistoryMsgItem& folded) { return SameMatter(folded, *matter); }))
+        folded_.push_back(*matter);
+    ShowFolded();
+}
+
+void TBalloonWnd_Dialog_Form::Unfold(const Balloon::TWndDateMessage& notice)
+{
+    const std::size_t erased =
+        std::erase_if(folded_, [&](const Balloon::HistoryMsgItem& folded) { return IsAbout(notice, folded); });
+    if (erased > 0)
+        ShowFolded();
+}
+
+void TBalloonWnd_Dialog_Form::ShowFolded()
+{
+    const bool any = !folded_.empty();
+    Label_More->setText(QString(foldedCaption_).replace(QStringLiteral("(0)"), QString::number(folded_.size())));
+    Label_More->setVisible(any);
+    Label1->setGeometry(any ? kShortTextRect : kTextRect);
+}
+
+void TBalloonWnd_Dialog_Form::SetFoldedCaption(const QString& caption)
+{
+    foldedCaption_ = caption;
+    ShowFolded();
 }
 
 bool TBalloonWnd_Dialog_Form::PointerIsOver() const { return frameGeometry().contains(QCursor::pos()); }
@@ -179,8 +271,9 @@ void TBalloonWnd_Dialog_Form::ShowHeld()
 {
     if (ButtonDown() || held_.empty())
         return;
-    const Balloon::TWndDateMessage next = held_.front();
+    const Balloon::TWndDateMessage next = held_.front().notice;
     held_.pop_front();
+    ++turn_;
     ComeUp(next);
 }
 
@@ -194,10 +287,12 @@ void TBalloonWnd_Dialog_Form::ButtonReleased()
 
 void TBalloonWnd_Dialog_Form::EndMatters(const std::function<bool(const Balloon::HistoryMsgItem&)>& ended)
 {
-    std::erase_if(held_, [&](const Balloon::TWndDateMessage& waiting) {
-        const std::optional<Balloon::HistoryMsgItem> matter = MatterOf(waiting);
+    std::erase_if(held_, [&](const Held& waiting) {
+        const std::optional<Balloon::HistoryMsgItem> matter = MatterOf(waiting.notice);
         return matter && ended(*matter);
     });
+    if (std::erase_if(folded_, ended) > 0)
+        ShowFolded();
     if (isVisible() && ended(record_))
         close();
 }
@@ -212,6 +307,7 @@ void TBalloonWnd_Dialog_Form::ComeUp(const Balloon::TWndDateMessage& notice)
 // What the pointer read before is no longer what stands.
 void TBalloonWnd_Dialog_Form::Apply(const Balloon::TWndDateMessage& notice)
 {
+    Unfold(notice);
     engaged_ = false;
     pointerAtChange_ = QCursor::pos();
     Label2->hide();
@@ -257,6 +353,8 @@ void TBalloonWnd_Dialog_Form::Apply(const Balloon::TWndDateMessage& notice)
 }
 
 bool TBalloonWnd_Dialog_Form::ShowsRefusal() const { return record_.kind == HistoryMsgKind::TransferRefused; }
+
+bool TBalloonWnd_Dialog_Form::ShowsReminder() const { return record_.id == Balloon::kNewTaskId; }
 
 // A refusal takes the operator nowhere: read, it leaves the history.
 void TBalloonWnd_Dialog_Form::Label1Click()
@@ -366,6 +464,11 @@ void TBalloonWnd_Dialog_Form::closeEvent(QCloseEvent* event)
     Timer_Begin->stop();
     Timer_Hold->stop();
     FadingBalloon::closeEvent(event);
+    // The run of notices is over: those that waited too long stand in the history, no longer counted here.
+    if (held_.empty() && !folded_.empty()) {
+        folded_.clear();
+        ShowFolded();
+    }
     if (!held_.empty())
         QMetaObject::invokeMethod(
             this,

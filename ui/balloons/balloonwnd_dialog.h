@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <vector>
 
 #include <QPoint>
 
@@ -25,8 +26,14 @@ public:
     // waits until the pointer leaves, the balloon closes for any reason or a moment has passed. A
     // pointer left resting where the balloon came up holds nothing back. Under a pressed button nothing
     // replaces what it shows: a notice waits for the release. The notices that waited come up in the
-    // order they came, each for its moment before the next; what comes meanwhile waits behind them.
+    // order they came, each for its moment before the next; what comes meanwhile waits behind them. An
+    // offer goes ahead of all but earlier offers: a colleague waits on it and may take it back. None waits
+    // long: one that could not come up within two moments of its coming stands in the history only, and
+    // the balloon counts it among those that wait there. The new-task reminder never waits and holds no
+    // news back: news takes its place at once.
     void ShowWnd(const Balloon::TWndDateMessage& notice);
+    // The words of the count of notices that wait in the history only; "(0)" stands for the number.
+    void SetFoldedCaption(const QString& caption);
     // Matters that have ended: the balloon closes when it shows one, and every waiting notice about one
     // is dropped. Whatever else it shows or holds stays, under the pointer or not.
     void EndMatters(const std::function<bool(const Balloon::HistoryMsgItem&)>& ended);
@@ -48,6 +55,7 @@ public:
     QLabel* Label4 = nullptr;
     QLabel* Image_Icon = nullptr;
     QLabel* Image_Close = nullptr;
+    QLabel* Label_More = nullptr;
     QTimer* Timer3 = nullptr;
     QTimer* Timer_Begin = nullptr;
     QTimer* Timer_Hold = nullptr;
@@ -58,6 +66,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    struct Held
+    {
+        Balloon::TWndDateMessage notice;
+        // The turn by which it comes up or no longer waits to.
+        int dueTurn = 0;
+    };
+
     void ComeUp(const Balloon::TWndDateMessage& notice);
     // Shows the notice in place of what stands; the moment of what stands runs on.
     void Apply(const Balloon::TWndDateMessage& notice);
@@ -68,6 +83,12 @@ private:
     // heldBack: by the pointer or the button, not only by the moment of what stands.
     void Hold(const Balloon::TWndDateMessage& notice, bool heldBack);
     void ShowHeld();
+    // What could no longer come up by its turn waits in the history only.
+    void FoldLate();
+    void Fold(const Balloon::TWndDateMessage& notice);
+    void Unfold(const Balloon::TWndDateMessage& notice);
+    void ShowFolded();
+    bool ShowsReminder() const;
     void SetUnderline(bool on);
 
     Balloon::TargetFn target_;
@@ -75,8 +96,13 @@ private:
     std::function<void()> raised_;
     Balloon::HistoryMsgItem record_;
     bool clickable_ = false;
-    // Oldest first; one per matter.
-    std::deque<Balloon::TWndDateMessage> held_;
+    // Oldest first but offers; one per matter.
+    std::deque<Held> held_;
+    // How many held notices have come up so far.
+    int turn_ = 0;
+    // The matters of notices that waited too long to come up: one each, gone when it ends or comes up.
+    std::vector<Balloon::HistoryMsgItem> folded_;
+    QString foldedCaption_;
     // The pointer came to read what stands there, or a button went down on it.
     bool engaged_ = false;
     QPoint pointerAtChange_;

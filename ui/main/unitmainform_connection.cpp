@@ -382,6 +382,8 @@ void TMainForm::OnForceCloseImpl(std::int32_t reason, const std::string& text)
                                                    "reason=" + std::to_string(reason) + " " + text);
     FHideOnClose = false;
     Timer_ForceClose->stop();
+    // A refusal the operator has not read ends with the session, not before.
+    Balloon_S1->EndSession();
     if (SRAgentController* controller = Controller())
         controller->Stop();
     close();

@@ -581,7 +581,10 @@ void TMainForm::ApplyLanguageLayout()
                                  : font().family();
     const int charset = Language::TheAppLanguage != nullptr ? Language::TheAppLanguage->GetCharset() : 0;
     if (Balloon_S1)
+    {
         Balloon_S1->ChangeLanguage(Text(50349, u"未处理的消息和对话:"), Text(50348, u"未处理的请求对话"), fontName, charset);
+        Balloon_S1->SetFoldedCaption(Text(50560, u"另有(0)条在托盘消息列表中"));
+    }
     for (QWidget* box : {widget("Label_InstantTypingTip"), static_cast<QWidget*>(RichEdit_MsgInput),
                          static_cast<QWidget*>(RichEdit_OP_SendMsg)}) {
         if (box == nullptr)

@@ -51,6 +51,20 @@ std::u16string ReasonText(std::int32_t id, const char16_t* builtIn, const std::s
     return Language::UserText(id, builtIn) + Platform::Utf8ToUtf16(HtmlHelper::HtmlToText(reasonHtml));
 }
 
+// Names the visitor and, once the server had taken the transfer, the colleague it went to. The visitor's
+// name goes in last, so no mark in it is read.
+std::u16string RefusalTitle(const Visitor* visitor)
+{
+    if (visitor == nullptr)
+        return Language::UserText(50233, u"客服拒绝了您的传送请求");
+    const Operator* colleague = visitor->currentChat != nullptr ? visitor->currentChat->transferTarget : nullptr;
+    if (colleague == nullptr)
+        return VisitorText(50562, u"访客(0)的转接请求被拒绝", *visitor);
+    return Language::AppLanguage::GetStringFormat(Language::UserText(50561, u"客服(0)拒绝接受访客(1)的转接"),
+                                                  colleague->name.empty() ? colleague->serverID : colleague->name,
+                                                  visitor->GetDisplayName());
+}
+
 TracingInfoModel* TrailModel(const QTableView* grid)
 {
     return grid != nullptr ? static_cast<TracingInfoModel*>(grid->model()) : nullptr;
@@ -106,10 +120,9 @@ void TMainForm::OnOperatorTransferChatToMeImpl(Operator* offering, Visitor* visi
                ReasonText(50232, u"转接对话理由:", reason), visitor->visitorID);
 }
 
-void TMainForm::OnMyTransferRefusedImpl(Visitor*, const std::string& reason)
+void TMainForm::OnMyTransferRefusedImpl(Visitor* visitor, const std::string& reason)
 {
-    RaiseAlert(kTransferRefusedAlert, Language::UserText(50233, u"客服拒绝了您的传送请求"),
-               ReasonText(50234, u"理由:", reason), "");
+    RaiseAlert(kTransferRefusedAlert, RefusalTitle(visitor), ReasonText(50234, u"理由:", reason), "");
 }
 
 void TMainForm::OnMyInviteRefusedImpl(Visitor* visitor)

@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -67,12 +68,15 @@ std::vector<std::string> ReadsOf(const std::vector<Notice>& notices)
 }
 
 // Two and three notices of each kind, and notices of several kinds, as they come, and what the balloon
-// gives to read of them in turn: two of the same matter come up once, with the newer text.
+// gives to read of them in turn, when the first comes up at once and when all wait behind a notice that
+// stands: two of the same matter come up once, with the newer text; an offer goes ahead of the others; two
+// wait at the most, what comes beyond stands in the history only; the reminder takes no turn.
 struct NoticeRun
 {
     std::string name;
     std::vector<Notice> come;
     std::vector<std::string> reads;
+    std::vector<std::string> readsBehind;
 };
 
 std::vector<NoticeRun> Runs()
@@ -80,25 +84,32 @@ std::vector<NoticeRun> Runs()
     std::vector<NoticeRun> runs;
     for (const int type : {0, 1, 7, 11, 16})
         for (const int count : {2, 3}) {
-            NoticeRun run{std::to_string(count) + " of type " + std::to_string(type), {}, {}};
+            NoticeRun run{std::to_string(count) + " of type " + std::to_string(type), {}, {}, {}};
             for (int i = 1; i <= count; ++i) {
                 run.come.push_back(NoticeOf(type, i));
                 run.reads.push_back(ReadsOf(run.come.back()));
+                if (i <= 2)
+                    run.readsBehind.push_back(ReadsOf(run.come.back()));
             }
             runs.push_back(run);
         }
-    const Notice mixed[] = {NoticeOf(1, 1), NoticeOf(7, 2), NoticeOf(0, 3), NoticeOf(16, 4)};
+    const Notice refusal = NoticeOf(1, 1);
+    const Notice request = NoticeOf(7, 2);
+    const Notice offer = NoticeOf(0, 3);
     runs.push_back({"a refusal, a request, an offer, a message",
-                    {std::begin(mixed), std::end(mixed)},
-                    {ReadsOf(mixed[0]), ReadsOf(mixed[1]), ReadsOf(mixed[2]), ReadsOf(mixed[3])}});
+                    {refusal, request, offer, NoticeOf(16, 4)},
+                    ReadsOf({refusal, offer, request}),
+                    ReadsOf({offer, refusal})});
     const Notice again{11, u"访客 V2", "v2", u"hello again"};
     runs.push_back({"a visitor writes again meanwhile",
                     {NoticeOf(11, 2), NoticeOf(11, 3), again},
-                    {ReadsOf(again), ReadsOf(NoticeOf(11, 3))}});
+                    ReadsOf({again, NoticeOf(11, 3)}),
+                    ReadsOf({again, NoticeOf(11, 3)})});
     const Notice task{7, u"有新的任务，请及时处理。", "", u"18"};
     runs.push_back({"the new-task reminder thrice among requests",
-                    {task, NoticeOf(7, 2), task, task},
-                    {ReadsOf(task), ReadsOf(NoticeOf(7, 2))}});
+                    {task, NoticeOf(7, 2), task, NoticeOf(7, 3), task},
+                    ReadsOf({NoticeOf(7, 2), NoticeOf(7, 3)}),
+                    ReadsOf({NoticeOf(7, 2), NoticeOf(7, 3)})});
     return runs;
 }
 
@@ -177,6 +188,15 @@ protected:
         return nullptr;
     }
 
+    // How many notices the balloon counts as waiting in the history only; 0 when it shows no count.
+    int MoreWaiting()
+    {
+        if (Dialog().Label_More->isHidden())
+            return 0;
+        static const QRegularExpression kNumber(QStringLiteral("\\d+"));
+        return kNumber.match(Dialog().Label_More->text()).captured().toInt();
+    }
+
     std::vector<Balloon::HistoryMsgItem> Refusals()
     {
         std::vector<Balloon::HistoryMsgItem> found;
@@ -189,7 +209,7 @@ protected:
 };
 
 // The notices of every run held by a pointer that reads the balloon, by the wait of the pointer running
-// out and by a pressed button: every one comes up in the order they came.
+// out and by a pressed button: those that wait come up in turn.
 TEST_F(HeldNoticesTest, EveryHeldNoticeComesUpInTurnInTheOrderTheyCame)
 {
     const std::vector<NoticeRun> runs = Runs();
@@ -224,14 +244,14 @@ TEST_F(HeldNoticesTest, EveryHeldNoticeComesUpInTurnInTheOrderTheyCame)
             Deliver();
             EXPECT_EQ(clicks, way.posted);
             QCursor::setPos(0, 0);
-            ExpectInTurn(run.reads);
+            ExpectInTurn(run.readsBehind);
         }
     QCursor::setPos(0, 0);
 }
 
-// Notices that come together, as one poll brings them, while nothing holds the balloon back: each comes
-// up in turn in the order they came, each for its moment, also behind one that came up just before
-// them. Once what stands has had its moment, or fades, the first of them comes up at once.
+// Notices that come together, as one poll brings them, while nothing holds the balloon back: they come
+// up in turn, each for its moment, also behind one that came up just before them. Once what stands has
+// had its moment, or fades, the first of them comes up at once.
 TEST_F(HeldNoticesTest, NoticesComingTogetherComeUpInTurnEachForItsMoment)
 {
     const std::string request = "Visitor Anna requests a chat.";
@@ -241,16 +261,18 @@ TEST_F(HeldNoticesTest, NoticesComingTogetherComeUpInTurnEachForItsMoment)
         const char* name;
         std::function<void()> before;
         std::vector<std::string> first; // what stands before the notices of the run
+        bool behind;                    // the first of them waits too
     };
     const Way ways[] = {
-        {"nothing on screen", [] {}, {}},
-        {"a request just came up", requestUp, {request}},
+        {"nothing on screen", [] {}, {}, false},
+        {"a request just came up", requestUp, {request}, true},
         {"a request had its moment",
          [&] {
              requestUp();
              EndMoment();
          },
-         {}},
+         {},
+         false},
         {"a request was read and left",
          [&] {
              requestUp();
@@ -259,7 +281,8 @@ TEST_F(HeldNoticesTest, NoticesComingTogetherComeUpInTurnEachForItsMoment)
              QCursor::setPos(0, 0);
              Fire(Timer("Timer3"));
          },
-         {}},
+         {},
+         false},
     };
     for (const Way& way : ways)
         for (const NoticeRun& run : Runs()) {
@@ -270,7 +293,8 @@ TEST_F(HeldNoticesTest, NoticesComingTogetherComeUpInTurnEachForItsMoment)
             for (const Notice& notice : run.come)
                 Put(notice);
             std::vector<std::string> reads = way.first;
-            reads.insert(reads.end(), run.reads.begin(), run.reads.end());
+            const std::vector<std::string>& then = way.behind ? run.readsBehind : run.reads;
+            reads.insert(reads.end(), then.begin(), then.end());
             ExpectInTurn(reads);
         }
 }
@@ -376,72 +400,82 @@ TEST_F(HeldNoticesTest, WhileNoticesWaitTheirTurnTheBalloonStandsAndEachGoesOnly
     QCursor::setPos(0, 0);
 }
 
-// A notice that comes while held ones wait their turn comes after them, not before.
+// A notice that comes while held ones wait their turn comes after them, not before; an offer comes
+// before all but offers, and what it pushes beyond its turn waits in the history only.
 TEST_F(HeldNoticesTest, ANoticeComingWhileOthersWaitTheirTurnComesAfterThem)
 {
-    RequestOnScreen(Hold::Reading);
-    Put(NoticeOf(11, 1));
-    Put(NoticeOf(1, 2));
-    QCursor::setPos(0, 0);
-    Fire(Timer("Timer3"));
-    ASSERT_EQ(Reads(), ReadsOf(NoticeOf(11, 1)));
-    Put(NoticeOf(0, 3));
-    ExpectInTurn({ReadsOf(NoticeOf(11, 1)), ReadsOf(NoticeOf(1, 2)), ReadsOf(NoticeOf(0, 3))});
+    for (const Notice& late : {NoticeOf(16, 3), NoticeOf(0, 3)}) {
+        SCOPED_TRACE(late.type);
+        RequestOnScreen(Hold::Reading);
+        Put(NoticeOf(11, 1));
+        Put(NoticeOf(1, 2));
+        QCursor::setPos(0, 0);
+        Fire(Timer("Timer3"));
+        ASSERT_EQ(Reads(), ReadsOf(NoticeOf(11, 1)));
+        Put(late);
+        // Behind the offer the refusal could not come up in time: it waits in the history only.
+        ExpectInTurn(late.type == 0 ? ReadsOf({NoticeOf(11, 1), late})
+                                    : ReadsOf({NoticeOf(11, 1), NoticeOf(1, 2), late}));
+    }
 }
 
-// Whatever ends a matter drops the held notices about it, whichever place they wait in, and no other:
-// the rest come up in turn. A refusal's matter is not a visitor's: only the end of the session ends it.
+// Whatever ends a matter drops the held notices about it, and its notice from those counted as waiting in
+// the history, and no other: the rest come up in turn. A refusal's matter is not a visitor's: a lost
+// connection leaves it, only the end of the session ends it.
 TEST_F(HeldNoticesTest, OnlyTheHeldNoticesWhoseMatterEndedAreDropped)
 {
     const Notice offer = NoticeOf(0, 1);
-    const Notice request = NoticeOf(7, 2);
-    const Notice message = NoticeOf(11, 3);
-    const Notice refusal = NoticeOf(1, 4);
+    const Notice refusal = NoticeOf(1, 2);
+    const Notice request = NoticeOf(7, 3);
+    const Notice message = NoticeOf(11, 4);
     const Notice colleague = NoticeOf(16, 5);
     struct Case
     {
         const char* name;
         std::function<void()> ends;
         std::vector<std::string> reads;
+        int moreWaiting; // in the history only
     };
     const Case cases[] = {
-        {"the offer ends", [this] { balloons->EndMatter(HistoryMsgKind::Transfer, "t1"); },
-         {ReadsOf(request), ReadsOf(message), ReadsOf(refusal), ReadsOf(colleague)}},
-        {"the request ends", [this] { balloons->EndMatter(HistoryMsgKind::Waiting, "v2"); },
-         {ReadsOf(offer), ReadsOf(message), ReadsOf(refusal), ReadsOf(colleague)}},
+        {"the offer ends", [this] { balloons->EndMatter(HistoryMsgKind::Transfer, "t1"); }, std::vector<std::string>{ReadsOf(refusal)}, 3},
+        {"the request ends", [this] { balloons->EndMatter(HistoryMsgKind::Waiting, "v3"); },
+         ReadsOf({offer, refusal}), 2},
         {"the colleagues' messages are read",
          [this] {
              balloons->EndMatters([](const Balloon::HistoryMsgItem& matter) {
                  return matter.kind == HistoryMsgKind::OperatorMessage;
              });
          },
-         {ReadsOf(offer), ReadsOf(request), ReadsOf(message), ReadsOf(refusal)}},
+         ReadsOf({offer, refusal}), 2},
         {"no visitor's work is pending",
          [this] {
              balloons->EndMatters([](const Balloon::HistoryMsgItem& matter) {
                  return matter.kind != HistoryMsgKind::OperatorMessage;
              });
          },
-         {ReadsOf(refusal), ReadsOf(colleague)}},
+         std::vector<std::string>{ReadsOf(refusal)}, 1},
         {"the request on screen ends", [this] { balloons->EndMatter(HistoryMsgKind::Waiting, "w0"); },
-         {ReadsOf(offer), ReadsOf(request), ReadsOf(message), ReadsOf(refusal), ReadsOf(colleague)}},
+         ReadsOf({offer, refusal}), 3},
         {"the balloon closes, then the offer ends before the next comes up",
          [this] {
              balloons->CloseOtherWnd(-1);
              balloons->EndMatter(HistoryMsgKind::Transfer, "t1");
          },
-         {ReadsOf(request), ReadsOf(message), ReadsOf(refusal), ReadsOf(colleague)}},
-        {"the session is lost", [this] { balloons->Clear(); }, {}},
+         std::vector<std::string>{ReadsOf(refusal)}, 3},
+        {"the connection is lost", [this] { balloons->Clear(); }, std::vector<std::string>{ReadsOf(refusal)}, 0},
+        {"the session ends", [this] { balloons->EndSession(); }, {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RequestOnScreen(Hold::Reading);
-        for (const Notice& notice : {offer, request, message, refusal, colleague})
+        // Two wait their turn; the rest wait in the history only.
+        for (const Notice& notice : {offer, refusal, request, message, colleague})
             Put(notice);
         c.ends();
         QCursor::setPos(0, 0);
         Fire(Timer("Timer3"));
         QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(MoreWaiting(), c.moreWaiting);
         if (c.reads.empty()) {
             EXPECT_FALSE(Timer("Timer_Hold")->isActive());
             EXPECT_FALSE(Dialog().isVisible());
@@ -533,13 +567,15 @@ TEST_F(HeldNoticesTest, ARefusalStandsInTheHistoryWithItsReasonUntilItIsRead)
     EXPECT_EQ(Refusals().front().displayText, std::u16string(kRefused) + u" 理由:下班了");
     ASSERT_TRUE(Dialog().isVisible());
     EXPECT_EQ(Reads(), ReadsOf(later));
-    // Closed unread, it stays; the session's end takes it.
+    // Closed unread, it stays, also when the connection is lost; the session's end takes it.
     Settle(&Dialog());
     ClickThroughWindow(Dialog().Image_Close);
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(Dialog().isVisible());
     EXPECT_EQ(Refusals().size(), 1u);
     balloons->Clear();
+    EXPECT_EQ(Refusals().size(), 1u);
+    balloons->EndSession();
     EXPECT_TRUE(Refusals().empty());
 }
 
@@ -584,18 +620,18 @@ TEST_F(HeldNoticesTest, APressThatDoesNothingLeavesTheNoticeItsMoment)
     }
 }
 
-// A long stream of notices about matters of their own, more coming while the first wait and while the
-// operator reads: each comes up once, in the order they came, one a moment, so the balloon has shown
-// them all after as many moments as there were notices.
+// A long stream of notices about matters of their own, one more coming each moment while one waits and
+// while the operator reads: each comes up once, in the order they came, one a moment, so the balloon has
+// shown them all after as many moments as there were notices.
 TEST_F(HeldNoticesTest, ALongStreamComesUpWholeInOrderOneAMoment)
 {
     std::vector<Notice> stream;
     for (int i = 1; i <= 15; ++i)
-        stream.push_back(NoticeOf(std::vector<int>{0, 1, 7, 11, 16}[static_cast<std::size_t>(i % 5)], i));
+        stream.push_back(NoticeOf(std::vector<int>{1, 7, 11, 16}[static_cast<std::size_t>(i % 4)], i));
     QCursor::setPos(0, 0);
-    for (std::size_t i = 0; i < 6; ++i)
+    for (std::size_t i = 0; i < 2; ++i)
         Put(stream[i]);
-    std::size_t next = 6;
+    std::size_t next = 2;
     for (std::size_t turn = 0; turn < stream.size(); ++turn) {
         SCOPED_TRACE("turn " + std::to_string(turn + 1));
         ASSERT_TRUE(Dialog().isVisible());
@@ -650,7 +686,7 @@ TEST_F(HeldNoticesTest, ARefusalReadInItsHistoryRowNeverComesUpAfter)
                  Put(notice);
          },
          [] {},
-         {message, unread, offer}},
+         {message, offer, unread}},
         {"held behind a reading pointer",
          [&] {
              RequestOnScreen(Hold::Reading);
@@ -664,7 +700,7 @@ TEST_F(HeldNoticesTest, ARefusalReadInItsHistoryRowNeverComesUpAfter)
              for (const Notice& notice : {read, message, offer})
                  Put(notice);
          },
-         [] {}, {message, offer}},
+         [] {}, {offer, message}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -75,9 +75,10 @@ TEST_F(VisitorNoticesTest, EachReportRaisesItsAlert)
     const Case cases[] = {
         {"offered", [&] { agent.OnOperatorTransferChatToMe(lina, ann, "please&nbsp;take&lt;it&gt;"); }, 0,
          u"客服 李娜", u"转接对话理由:please take<it>", "v1"},
-        {"transfer refused", [&] { agent.OnMyTransferRefused(ann, "busy"); }, 1, u"客服拒绝了您的传送请求",
+        // No chat of hers went to a colleague the server named: the refusal names her alone.
+        {"transfer refused", [&] { agent.OnMyTransferRefused(ann, "busy"); }, 1, u"访客Ann的转接请求被拒绝",
          u"理由:busy", ""},
-        {"transfer refused, no reason", [&] { agent.OnMyTransferRefused(ann, ""); }, 1, u"客服拒绝了您的传送请求",
+        {"transfer refused, no reason", [&] { agent.OnMyTransferRefused(ann, ""); }, 1, u"访客Ann的转接请求被拒绝",
          u"理由:", ""},
         {"invitation refused", [&] { agent.OnMyInviteRefused(ann); }, 2, u"访客 Ann 拒绝了您的邀请。", u"", ""},
         {"entered", [&] { agent.OnVisitorVisitingWeb(ann); }, 3, u"访客Ann进入网站。", u"", ""},
