@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QImage>
 #include <QPixmap>
@@ -31,6 +32,7 @@
 #include "ui/balloons/balloon_s.h"
 #include "ui/balloons/balloonhiswnd.h"
 #include "ui/capture/unitscreencapturetipform.h"
+#include "ui/chat/frmenddialog.h"
 #include "ui/chat/unitaccepttransferchatform.h"
 #include "ui/chat/unittransferchatform.h"
 #include "ui/options/unitoptionform.h"
@@ -179,7 +181,25 @@ std::unique_ptr<TAcceptTransferChatForm> ShownAnswerToTransfer()
     return form;
 }
 
+// The quit question as the main window asks it, shown without its loop of its own.
+class ShownQuitQuestion : public Kelmaride::Quorlex::TEndDialog
+{
+protected:
+    int RunModal() override
+    {
+        show();
+        return kAnswerCancel;
+    }
+};
+
 const Window kWindows[] = {
+    {"quit question",
+     [](Kelmaride::Quorlex::BusinessAgent&) {
+         auto question = std::make_unique<ShownQuitQuestion>();
+         question->Execute("text", Kelmaride::Platform::Utf16ToUtf8(Kelmaride::Language::UserText(50196, u"请选择")),
+                           Kelmaride::Quorlex::TEndDialog::kModeQuitWithEvaluations, false);
+         return question;
+     }},
     {"options",
      [](Kelmaride::Quorlex::BusinessAgent&) {
          auto form = std::make_unique<Kelmaride::Quorlex::TOptionForm>();
@@ -236,6 +256,10 @@ TEST_F(LanguageWindows, EachLanguageShowsItsOwnTextsWholeInsideTheWindow)
         for (const Window& window : kWindows) {
             SCOPED_TRACE(std::string(file.name) + ", " + window.name);
             const std::unique_ptr<QWidget> form = window.show(agent);
+            // A dialog has a title bar: it says something in every language.
+            if (qobject_cast<QDialog*>(form.get()) != nullptr) {
+                EXPECT_FALSE(form->windowTitle().trimmed().isEmpty()) << "no title";
+            }
             for (const Shown& shown : ShownTexts(*form)) {
                 EXPECT_TRUE(shown.whole) << shown.where << ": \"" << shown.text.toStdString() << "\" is cut";
                 EXPECT_TRUE(shown.even) << shown.where << ": \"" << shown.text.toStdString()

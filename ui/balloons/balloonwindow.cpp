@@ -20,6 +20,7 @@
 #include "comm/threads/threadmessages.h"
 #include "platform/qt/taskbarhint.h"
 #include "ui/common/components.h"
+#include "ui/common/pressguard.h"
 
 namespace Kelmaride::Quorlex::Balloon {
 
@@ -31,64 +32,6 @@ constexpr int kCloseIconPx = 13;
 const QColor kColourKey(255, 0, 255);
 
 } // namespace
-
-// Sits on the native window, where the pointer's presses arrive before any part of the window sees
-// them: while the window has not settled, a press and its release go nowhere. A release acts only on
-// what the window showed when the button went down, and only while it still shows that.
-class PressGuard : public QObject
-{
-public:
-    PressGuard(const QTimer* settle, BalloonWindow* window) : QObject(window), settle_(settle), window_(window) {}
-    // A release the window never saw (it went while the button was down) leaves nothing behind, and one
-    // that comes after the window showed again was aimed at what it showed before.
-    void Reset()
-    {
-        swallowing_ = false;
-        down_ = false;
-    }
-    // What the window shows has changed under a button that may be down.
-    void Changed() { intact_ = false; }
-    bool Down() const { return down_; }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: {
-            // The first button down starts a press afresh, also after a release the window never saw.
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (!down_ || mouse->buttons() == mouse->button()) {
-                swallowing_ = false;
-                intact_ = true;
-            }
-            if (settle_->isActive())
-                swallowing_ = true;
-            down_ = true;
-            return swallowing_;
-        }
-        case QEvent::MouseButtonRelease: {
-            const bool swallow = swallowing_ || !down_ || !intact_;
-            if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) {
-                swallowing_ = false;
-                if (std::exchange(down_, false))
-                    // After the release has reached the window's parts, so they still see what was pressed.
-                    QMetaObject::invokeMethod(window_, &BalloonWindow::ButtonReleased, Qt::QueuedConnection);
-            }
-            return swallow;
-        }
-        default:
-            return false;
-        }
-    }
-
-private:
-    const QTimer* settle_;
-    BalloonWindow* window_;
-    bool swallowing_ = false;
-    bool down_ = false;
-    bool intact_ = true;
-};
 
 void PostBalloonClick(const TargetFn& target, const HistoryMsgItem& record)
 {
@@ -167,7 +110,7 @@ BalloonWindow::BalloonWindow(const char* formName, const QSize& size, TrayRectFn
     settle_ = NewTimer("Timer_Settle", kSettleMs);
     settle_->setSingleShot(true);
     connect(settle_, &QTimer::timeout, settle_, &QTimer::stop);
-    pressGuard_ = new PressGuard(settle_, this);
+    pressGuard_ = new Ui::PressGuard(settle_, this, [this] { ButtonReleased(); });
 }
 
 void BalloonWindow::SetAlphaBlendValue(int alpha)

@@ -15,6 +15,10 @@
 
 class QTimer;
 
+namespace Kelmaride::Ui {
+class PressGuard;
+}
+
 namespace Kelmaride::Quorlex::Balloon {
 
 // Where the notification area is now; an empty rectangle when nothing is known.
@@ -23,7 +27,6 @@ using TrayRectFn = std::function<QRect()>;
 using TargetFn = std::function<Platform::HWND()>;
 
 class BalloonWindow;
-class PressGuard;
 // Puts the shown balloons in their places: the one about to show counted in, the one hiding left out.
 using StackFn = std::function<void(const BalloonWindow* showing, const BalloonWindow* hiding)>;
 
@@ -92,7 +95,7 @@ private:
     TrayRectFn trayRect_;
     StackFn stack_;
     QTimer* settle_ = nullptr;
-    PressGuard* pressGuard_ = nullptr;
+    Ui::PressGuard* pressGuard_ = nullptr;
     QPixmap picture_;
     int alpha_ = 255;
     bool alphaBlend_ = true;

@@ -18,6 +18,15 @@ bool IsValidCardId(const std::u16string& id)
 CardPaneRules::Plan CardPaneRules::Decide(const Input& input)
 {
     Plan plan;
+    if (input.held != Held::No) {
+        // Only the kept edits' own save, and Cancel to drop them; the rest acts on the current visitor.
+        const bool savable = input.held == Held::Savable;
+        plan.save = savable && input.mode == Mode::Modifying && Differs(input.stored, input.shown);
+        plan.saveNew = savable && input.mode == Mode::Creating && AnyFilled(input.shown);
+        plan.cancel = true;
+        plan.readOnly = !savable;
+        return plan;
+    }
     const bool visitor = input.hasVisitor;
     plan.refresh = visitor;
     plan.give = visitor;
@@ -33,8 +42,8 @@ CardPaneRules::Plan CardPaneRules::Decide(const Input& input)
 
 bool CardPaneRules::HasUnsavedEdits(const Input& input)
 {
-    const Plan plan = Decide(input);
-    return (input.mode == Mode::Modifying && plan.save) || (input.mode == Mode::Creating && plan.saveNew);
+    return (input.mode == Mode::Modifying && Differs(input.stored, input.shown)) ||
+           (input.mode == Mode::Creating && AnyFilled(input.shown));
 }
 
 bool CardPaneRules::Differs(const ContactDetail& stored, const ContactDetail& shown)

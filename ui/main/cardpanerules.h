@@ -19,6 +19,17 @@ public:
         Creating,
     };
 
+    // Edits kept on the pane after their visitor stopped being the current one, until the operator
+    // saves or drops them.
+    enum class Held
+    {
+        No,
+        // The visitor is still known: a save still goes to her.
+        Savable,
+        // The visitor has left: nothing can be saved for her any more.
+        OwnerGone,
+    };
+
     // The sixteen texts the operator edits, in the order of the controls.
     static constexpr std::array<std::u16string ContactDetail::*, 16> kEditFields{
         &ContactDetail::na,  &ContactDetail::nna, &ContactDetail::gen, &ContactDetail::cou,
@@ -35,6 +46,7 @@ public:
         ContactDetail stored;
         // The controls' texts in the edit fields, and the card ID the pane shows.
         ContactDetail shown;
+        Held held = Held::No;
     };
 
     struct Plan
@@ -52,7 +64,8 @@ public:
 
     static Plan Decide(const Input& input);
 
-    // Whether leaving the pane now would drop edits: the save of its mode is enabled.
+    // Whether leaving the pane now would drop edits: the mode's save would send something, whether or
+    // not it still can.
     static bool HasUnsavedEdits(const Input& input);
     // Some edit field differs from the stored card; memos compare with their line breaks as CR LF.
     static bool Differs(const ContactDetail& stored, const ContactDetail& shown);

@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include "ui/balloons/balloonwindow.h"
+#include "ui/common/pressguard.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -37,8 +37,12 @@ void UnbiddenWindow::Show(QWidget& window)
     window.setWindowModality(Qt::NonModal);
     window.show();
     guard->settle_->start();
-    if (QWindow* handle = window.windowHandle())
+    if (QWindow* handle = window.windowHandle()) {
         handle->installEventFilter(guard);
+        // Sees the presses first: one in the moment the window appears, with its release, reaches
+        // neither the window nor the guard, so it does not turn to the window either.
+        handle->installEventFilter(new Ui::PressGuard(guard->settle_, guard));
+    }
 }
 
 bool UnbiddenWindow::Waiting(const QWidget& window)
@@ -61,20 +65,14 @@ void UnbiddenWindow::Bring(QWidget& window)
 
 bool UnbiddenWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease && holdingPress_) {
-        if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton)
-            holdingPress_ = false;
-        return true;
-    }
     if (!waiting_)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        // Only a press in the moment the window appears is held back: it was aimed at what was there.
-        holdingPress_ = settle_->isActive();
+        // Past the moment the window appeared: the press turns to it and acts in it.
         TurnTo();
-        return holdingPress_;
+        break;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         if (returnTo_ != nullptr && returnTo_->isVisible())

@@ -13,8 +13,8 @@ namespace Kelmaride::Quorlex {
 // is typing or clicking elsewhere. It is shown without the focus and without blocking anything; until
 // the operator clicks into it, keys that reach it anyway (a window system that focuses new windows
 // whatever they ask) go on to the window that had the focus, which gets the focus back. The click that
-// turns to it acts in it too, unless it comes in the moment the window appears: that one was meant for
-// what was there before, and only turns to it.
+// turns to it acts in it too; one in the moment the window appears was meant for what was there before,
+// and does nothing at all: the window goes on waiting.
 class UnbiddenWindow : public QObject
 {
     Q_OBJECT
@@ -40,8 +40,6 @@ private:
     bool waiting_ = true;
     // Runs from the show for as long as a press may still be meant for what was there before.
     QTimer* settle_;
-    // A press held back: its release goes nowhere either.
-    bool holdingPress_ = false;
 };
 
 } // namespace Kelmaride::Quorlex

@@ -564,8 +564,16 @@ private:
     // The card as the controls show it.
     ContactDetail CardOnScreen() const;
     CardPaneRules::Input CardPaneInput() const;
-    // Asks once whether to save the card's edits; OK saves them, Cancel drops them.
+    // Asks once whether to save the card's edits; OK saves them, Cancel drops them. Edits of a visitor
+    // who has left are dropped without a question: the pane has said they cannot be saved.
     void ResolveCardEdits();
+    // The current visitor went without another being chosen: the card's edits stay on the pane, under
+    // a line that says whose they are, until the operator saves or drops them.
+    void HoldCardEdits();
+    // The held edits are saved or dropped: the pane shows the current visitor's card.
+    void ReleaseHeldCard();
+    // The line over the card's buttons while it holds edits.
+    QString HeldCardLine() const;
     // The visitor-dependent controls of the current visitor's change.
     void RefillForVisitor(Visitor* visitor);
     void ClearForNoVisitor();
@@ -579,6 +587,10 @@ private:
     // The visitor whose card the pane shows, to tell a re-selection from a change.
     std::string FCardVisitorId;
     bool FShowingCard = false;
+    // The pane holds edits of a visitor who is no longer the current one.
+    bool FCardHeld = false;
+    // That visitor's name as the hold began: she may be gone since.
+    std::u16string FCardHeldName;
     // A question about unsaved edits is open: leaving the tab for the box asks nothing more.
     bool FAskingEdits = false;
 

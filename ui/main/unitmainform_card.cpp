@@ -35,6 +35,7 @@
 #include "ui/common/components.h"
 #include "ui/common/elidinglabel.h"
 #include "ui/common/eventhook.h"
+#include "ui/main/visitorqueuemodel.h"
 #include "ui/records/recordedits.h"
 #include "ui/records/searchforms.h"
 
@@ -261,6 +262,10 @@ void TMainForm::BuildCardPane(QWidget* page)
         },
         &TMainForm::ActionManagerContactCardUpdate);
 
+    // Says whose edits the pane holds while their visitor is not the current one.
+    auto* held = Ui::NewWrappingLabel(normal, "Label_CardHeld", 0);
+    held->hide();
+    normalLayout->addWidget(held);
     auto* buttons = new QHBoxLayout;
     normalLayout->addLayout(buttons);
     buttons->addWidget(NewActionButton(normal, "ButtonContactCardNewSave", "ActionContactCardNew"));
@@ -313,6 +318,8 @@ CardPaneRules::Input TMainForm::CardPaneInput() const
     CardPaneRules::Input input;
     const Visitor* visitor = agent_.FindVisitor(FCardVisitorId);
     input.hasVisitor = visitor != nullptr && visitor == agent_.GetCurVisitor();
+    if (FCardHeld)
+        input.held = visitor != nullptr ? CardPaneRules::Held::Savable : CardPaneRules::Held::OwnerGone;
     input.mode = FCardMode;
     if (visitor != nullptr)
         input.stored = visitor->card;
@@ -358,7 +365,11 @@ void TMainForm::ActionManagerContactCardUpdate()
 {
     if (FShowingCard)
         return;
-    const CardPaneRules::Plan plan = CardPaneRules::Decide(CardPaneInput());
+    const CardPaneRules::Input input = CardPaneInput();
+    const CardPaneRules::Plan plan = CardPaneRules::Decide(input);
+    auto* line = findChild<QLabel*>("Label_CardHeld");
+    line->setText(HeldCardLine());
+    line->setVisible(FCardHeld);
     const std::pair<const char*, bool> enabled[] = {
         {"ActionContactCardUpdate", plan.refresh},        {"ActionContactCardRelate2Card", plan.give},
         {"ActionContactCardDeleteRelation", plan.revoke}, {"ActionContactCardNew", plan.create},
@@ -451,6 +462,10 @@ void TMainForm::ActionContactCardSaveNewExecute()
 
 void TMainForm::ActionContactCardCancelSaveExecute()
 {
+    if (FCardHeld) {
+        ReleaseHeldCard();
+        return;
+    }
     SetCardMode(Mode::Viewing);
     const Visitor* visitor = agent_.FindVisitor(FCardVisitorId);
     ShowContactCard(visitor != nullptr ? &visitor->card : nullptr);
@@ -484,10 +499,9 @@ void TMainForm::ResolveCardEdits()
 {
     const std::string ownerId = FCardVisitorId;
     const Visitor* owner = agent_.FindVisitor(ownerId);
-    CardPaneRules::Input input = CardPaneInput();
+    const CardPaneRules::Input input = CardPaneInput();
     // Asked for the visitor the card belongs to, also when another one has just become current.
-    input.hasVisitor = owner != nullptr;
-    if (FAskingEdits || !CardPaneRules::HasUnsavedEdits(input))
+    if (FAskingEdits || owner == nullptr || !CardPaneRules::HasUnsavedEdits(input))
         return;
     FAskingEdits = true;
     const bool save = AskRecordsQuestion(50289, u"当前访客的名片信息已被修改，是否保存？");
@@ -498,13 +512,56 @@ void TMainForm::ResolveCardEdits()
         SaveCardEdits(*owner, input.mode, input.shown);
     if (FCardVisitorId != ownerId)
         return;
+    if (FCardHeld) {
+        ReleaseHeldCard();
+        return;
+    }
     // The fields show the stored card until the server confirms the save.
     SetCardMode(Mode::Viewing);
     ShowContactCard(owner != nullptr ? &owner->card : nullptr);
 }
 
+void TMainForm::HoldCardEdits()
+{
+    if (!FCardHeld) {
+        const Visitor* owner = agent_.FindVisitor(FCardVisitorId);
+        FCardHeldName = owner != nullptr ? owner->GetDisplayName() : Platform::Utf8ToUtf16(FCardVisitorId);
+        FCardHeld = true;
+        // A visitor who leaves is taken from the model only after her row has gone, maybe in the very
+        // news that began the hold: the line follows once she has gone.
+        connect(FQueueModel, &QAbstractItemModel::rowsRemoved, this, &TMainForm::ActionManagerContactCardUpdate,
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
+        QMetaObject::invokeMethod(this, &TMainForm::ActionManagerContactCardUpdate, Qt::QueuedConnection);
+    }
+    ActionManagerContactCardUpdate();
+}
+
+void TMainForm::ReleaseHeldCard()
+{
+    FCardHeld = false;
+    const Visitor* visitor = agent_.GetCurVisitor();
+    FCardVisitorId = visitor != nullptr ? visitor->visitorID : std::string();
+    SetCardMode(Mode::Viewing);
+    ShowContactCard(visitor != nullptr ? &visitor->card : nullptr);
+}
+
+QString TMainForm::HeldCardLine() const
+{
+    if (!FCardHeld)
+        return {};
+    if (agent_.FindVisitor(FCardVisitorId) == nullptr)
+        return Q(Language::AppLanguage::GetStringFormat(
+            Language::UserText(50595, u"访客(0)已经离开，这张名片无法再保存。点“取消”放弃这些修改。"), FCardHeldName));
+    return Q(Language::AppLanguage::GetStringFormat(
+        Language::UserText(50596, u"这张名片属于访客(0)，该访客已不是当前访客。点“保存”仍会为其保存，点“取消”放弃这些修改。"),
+        FCardHeldName));
+}
+
 void TMainForm::TabSheetCardExit()
 {
+    // Held edits wait for the operator's own Save or Cancel.
+    if (FCardHeld)
+        return;
     try {
         ResolveCardEdits();
     } catch (const std::exception&) {
@@ -561,6 +618,10 @@ void TMainForm::CardSaveDone(const std::string& visitorId, bool ok, Mode savedIn
     // A failure keeps the mode, so the operator can try again.
     if (!ok) {
         ShowRecordsNotice(failureTextId, failureText);
+        return;
+    }
+    if (FCardHeld && visitorId == FCardVisitorId && FCardMode == savedIn) {
+        ReleaseHeldCard();
         return;
     }
     Visitor* visitor = agent_.GetCurVisitor();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -167,19 +168,32 @@ void TMainForm::RefillRecordPanes(Visitor* visitor)
 {
     const std::string id = visitor != nullptr ? visitor->visitorID : std::string();
     // The same visitor again (a restored connection, the window shown again) keeps the panes as the
-    // operator left them, edits included.
-    if (visitor != nullptr && id == FCardVisitorId)
+    // operator left them, edits included, also those held while she was not current.
+    if (visitor != nullptr && id == FCardVisitorId) {
+        if (std::exchange(FCardHeld, false))
+            ActionManagerContactCardUpdate();
         return;
+    }
+    // Nobody chosen in her place (she left, her row went, the connection dropped): the card's edits
+    // stay for the operator to save or drop. A question about them already open decides them itself.
+    const bool holdCard =
+        visitor == nullptr && !FAskingEdits && (FCardHeld || CardPaneRules::HasUnsavedEdits(CardPaneInput()));
     // Edits of the visitor who leaves are dealt with under that visitor's IDs. The questions run the
     // server's messages: when the current visitor changed meanwhile, that change refilled the panes.
-    ResolveCardEdits();
+    if (!holdCard)
+        ResolveCardEdits();
     ResolveChatEdits();
     ResolveMemoEdits();
     visitor = agent_.GetCurVisitor();
     if ((visitor != nullptr ? visitor->visitorID : std::string()) != id)
         return;
-    FCardVisitorId = id;
-    SetCardMode(CardPaneRules::Mode::Viewing);
+    if (holdCard) {
+        HoldCardEdits();
+    } else {
+        FCardHeld = false;
+        FCardVisitorId = id;
+        SetCardMode(CardPaneRules::Mode::Viewing);
+    }
     if (visitor != nullptr) {
         FHistoryRecordCount = visitor->historyRecordCount;
         FHistoryCurrentPage = visitor->historyCurrentPage;
@@ -189,7 +203,8 @@ void TMainForm::RefillRecordPanes(Visitor* visitor)
         FHistoryRecordCount = FHistoryCurrentPage = FHistoryPageCount = 0;
         FHistoryChats.clear();
     }
-    ShowContactCard(visitor != nullptr ? &visitor->card : nullptr);
+    if (!holdCard)
+        ShowContactCard(visitor != nullptr ? &visitor->card : nullptr);
     ShowRelatedChats();
     // A visitor made current while the records are in view (a pick, a list entry) loads its own.
     if (RecordTabShown())

@@ -50,7 +50,10 @@ TEST(CardPaneRules, ModeEditsAndCardDecideTheActionsAndReadOnly)
         std::u16string shownId;
         void (*edit)(ContactDetail&);
         const char* expected;
+        CardPaneRules::Held held = CardPaneRules::Held::No;
     };
+    constexpr auto savable = CardPaneRules::Held::Savable;
+    constexpr auto gone = CardPaneRules::Held::OwnerGone;
     auto none = [](ContactDetail&) {};
     auto rename = [](ContactDetail& card) { card.na = u"张三"; };
     auto clearAll = [](ContactDetail& card) {
@@ -72,12 +75,20 @@ TEST(CardPaneRules, ModeEditsAndCardDecideTheActionsAndReadOnly)
         {"creating, empty", true, Mode::Creating, u"c7", u"-1", clearAll, "RG-N-S-C rw"},
         {"creating, named", true, Mode::Creating, u"c7", u"-1", rename, "RG-N-SWC rw"},
         {"creating without a stored card", true, Mode::Creating, u"-1", u"-1", rename, "RG-N-SWC rw"},
+        // Edits kept after their visitor stopped being current: their own save while she is known, and
+        // Cancel; nothing that would act on the current visitor.
+        {"held, modified", false, Mode::Modifying, u"c7", u"c7", rename, "-----S-C rw", savable},
+        {"held, modified back", false, Mode::Modifying, u"c7", u"c7", none, "-------C rw", savable},
+        {"held, a new card", false, Mode::Creating, u"c7", u"-1", rename, "------WC rw", savable},
+        {"held, she has left, modified", false, Mode::Modifying, u"c7", u"c7", rename, "-------C ro", gone},
+        {"held, she has left, a new card", false, Mode::Creating, u"-1", u"-1", rename, "-------C ro", gone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CardPaneRules::Input input;
         input.hasVisitor = c.hasVisitor;
         input.mode = c.mode;
+        input.held = c.held;
         input.stored = StoredCard();
         input.stored.cid = c.storedId;
         input.shown = input.stored;
@@ -108,6 +119,9 @@ TEST(CardPaneRules, OnlyTheSaveOfTheCurrentModeMakesEditsUnsaved)
     }
     CardPaneRules::Input blank{true, Mode::Creating, StoredCard(), ContactDetail{}};
     EXPECT_FALSE(CardPaneRules::HasUnsavedEdits(blank));
+    // Edits are edits also when their visitor is no longer there to save them for.
+    CardPaneRules::Input orphaned{false, Mode::Creating, ContactDetail{}, StoredCard(), CardPaneRules::Held::OwnerGone};
+    EXPECT_TRUE(CardPaneRules::HasUnsavedEdits(orphaned));
 }
 
 TEST(CardPaneRules, EditsGoOntoTheBaseCardWithTheMemoInCrLf)

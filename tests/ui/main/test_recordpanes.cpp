@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeView>
 #include <QWebEnginePage>
@@ -77,6 +78,13 @@ protected:
         auto left = std::make_unique<Quorlex::PersonLogoutOrNotExistInfo>();
         left->id = id;
         agent->LMDownMessageHandler(std::move(left));
+    }
+
+    // The operator's choice, made earlier, that the queue shows no visitor off line.
+    void HideOffline()
+    {
+        Quorlex::AppConfig::GetFilterConfig().SetViewOffline(false);
+        form->ApplyQueueFilter();
     }
 
     void ShowTab(const char* name)
@@ -268,6 +276,115 @@ TEST_F(RecordPanesTest, EditsAreAskedForOnceWhenAnotherVisitorBecomesCurrent)
         }
         agent->SetCurVisitor(agent->FindVisitor(c.visitor));
         EXPECT_EQ(box.Shown().size(), 1u);
+    }
+}
+
+// News that takes the visitor away without another one chosen never empties a card being typed for her:
+// it stays, a line says whose it is and whether it can still be saved, and the operator decides. Save
+// still saves it for her while she is known; once she has left, Cancel or choosing another visitor
+// drops it. News that leaves her current (her card arriving again) keeps the typing as well.
+TEST_F(RecordPanesTest, ACardBeingTypedStaysWhenNewsTakesItsVisitorAway)
+{
+    enum class Ending
+    {
+        Save,
+        Cancel,
+        Choose,
+    };
+    const struct
+    {
+        const char* name;
+        const char* visitor;
+        const char* start; // the button that starts the edit: New or Modify
+        std::function<void(const std::string&)> news;
+        const char* line;  // the line on the pane after the news; "" none
+        Ending ending;
+    } cases[] = {
+        {"she leaves, a new card", "v1", "ButtonContactCardNewSave", [this](const std::string& id) { Leave(id); },
+         "访客张先生已经离开，这张名片无法再保存。点“取消”放弃这些修改。", Ending::Cancel},
+        {"she leaves, her card modified", "v2", "ButtonContactCardModifySave",
+         [this](const std::string& id) { Leave(id); },
+         "访客张先生已经离开，这张名片无法再保存。点“取消”放弃这些修改。", Ending::Choose},
+        {"she goes off line, the queue hiding those off line", "v3", "ButtonContactCardNewSave",
+         [this](const std::string& id) {
+             HideOffline();
+             agent->SetVisitorState(agent->FindVisitor(id), Quorlex::VISITOR_STATE_OFFLINE);
+         },
+         "这张名片属于访客张先生，该访客已不是当前访客。点“保存”仍会为其保存，点“取消”放弃这些修改。", Ending::Save},
+        {"her card arrives again", "v4", "ButtonContactCardModifySave",
+         [this](const std::string& id) {
+             manager->GetVisitorContact(id, "k1");
+             ASSERT_TRUE(PumpUntilRequests(1));
+             ui.ProcessMessages();
+         },
+         "", Ending::Save},
+        {"the connection drops, the queue hiding those off line", "v5", "ButtonContactCardModifySave",
+         [this](const std::string&) {
+             HideOffline();
+             agent->OnConnectionLost();
+         },
+         "这张名片属于访客张先生，该访客已不是当前访客。点“保存”仍会为其保存，点“取消”放弃这些修改。", Ending::Save},
+    };
+    form->show();
+    auto* name = form->findChild<QLineEdit*>("LabeledEditName");
+    auto* line = form->findChild<QLabel*>("Label_CardHeld");
+    ASSERT_NE(line, nullptr) << "the pane has a line for held edits";
+    auto press = [&](const char* button) { QTest::mouseClick(form->findChild<QToolButton*>(button), Qt::LeftButton); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Quorlex::AppConfig::GetFilterConfig().SetViewOffline(true);
+        form->ApplyQueueFilter();
+        ShowTab("TabSheet_Chat");
+        ReturningVisitor(c.visitor);
+        ShowTab("TabSheetCard");
+        ASSERT_TRUE(Loaded());
+        press(c.start);
+        const Mode mode = form->CardMode();
+        ASSERT_NE(mode, Mode::Viewing);
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, "Wang");
+        Platform::RecordingMessageBox box(Platform::IDOK);
+
+        c.news(c.visitor);
+        QApplication::processEvents();
+        ui.ProcessMessages();
+        EXPECT_EQ(Text("LabeledEditName"), "Wang");
+        EXPECT_EQ(form->CardMode(), mode);
+        EXPECT_EQ(line->isVisibleTo(form.get()), *c.line != '\0');
+        EXPECT_EQ(line->text().toStdString(), c.line);
+        EXPECT_TRUE(box.Shown().empty()) << "news asks nothing";
+        const char* save = mode == Mode::Creating ? "ActionContactCardSaveNew" : "ActionContactCardSave";
+        EXPECT_EQ(Enabled(save), c.ending == Ending::Save);
+        EXPECT_TRUE(Enabled("ActionContactCardCancelSave"));
+        Sent({});
+
+        switch (c.ending) {
+        case Ending::Save: {
+            press(mode == Mode::Creating ? "ButtonContactCardNewSave" : "ButtonContactCardModifySave");
+            ASSERT_TRUE(PumpUntil([&] { return form->CardMode() == Mode::Viewing; }));
+            const std::vector<std::string> sent = Sent({"visitorid", "name"});
+            ASSERT_FALSE(sent.empty());
+            EXPECT_EQ(sent.front(), std::string(mode == Mode::Creating ? "333/4" : "333/1") +
+                                        " visitorid=" + c.visitor + " name=Wang");
+            break;
+        }
+        case Ending::Cancel:
+            press("Button9");
+            break;
+        case Ending::Choose:
+            agent->SetCurVisitor(&Arrive(std::string(c.visitor) + "-next", "k9"));
+            break;
+        }
+        ui.ProcessMessages();
+        EXPECT_EQ(form->CardMode(), Mode::Viewing);
+        EXPECT_TRUE(line->isHidden());
+        EXPECT_TRUE(box.Shown().empty()) << "nothing left to ask about";
+        if (c.ending != Ending::Save || agent->GetCurVisitor() == nullptr) {
+            EXPECT_EQ(Text("LabeledEditName"), "");
+        }
+        for (const std::string& sent : Sent({}))
+            EXPECT_TRUE(c.ending == Ending::Save || !sent.starts_with("333/")) << sent;
     }
 }
 

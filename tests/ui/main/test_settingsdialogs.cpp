@@ -2,6 +2,11 @@
 #include <vector>
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
 #include <QComboBox>
 #include <QToolButton>
 
@@ -12,6 +17,9 @@
 #include "app/evalueconfig.h"
 #include "app/filterconfig.h"
 #include "ui/main/settingsdialogs.h"
+#include "ui/options/unitfilterform.h"
+#include "windowinput.h"
+#include "support/patience.h"
 
 namespace {
 
@@ -97,6 +105,62 @@ TEST_F(SettingsDialogsTest, AfterTheFilterTheQueueShowsWhatItAllows)
     inside = [] { AppConfig::GetFilterConfig().SetViewSurfer(false); };
     Trigger("MenuItem_FilterQueue");
     EXPECT_FALSE(form->IsQueueRowShown("surfer"));
+}
+
+// The real filter dialog, opened by a key on the focused filter button: Escape and Cancel close it as OK
+// does, and only OK keeps what was ticked.
+TEST_F(SettingsDialogsTest, TheFilterDialogOpenedByAKeyClosesByEscapeCancelOrOk)
+{
+    form->SetSettingsDialogs(MakeSettingsDialogs(agent, form.get()));
+    form->show();
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == form.get(); }));
+    auto* button = form->findChild<QToolButton*>("ToolButton_Filter");
+    const auto pressButton = [](const char* name) {
+        return [name](TFilterForm& dialog) {
+            QTest::mouseClick(dialog.findChild<QPushButton*>(name), Qt::LeftButton);
+        };
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(TFilterForm&)> close;
+        bool kept;
+    } cases[] = {
+        {"Escape", [](TFilterForm&) { TypeToFocusWindow('\x1b'); }, false},
+        {"Cancel", pressButton("Button2"), false},
+        {"OK", pressButton("Button1"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool surfers = AppConfig::GetFilterConfig().GetViewSurfer();
+        bool stayedOpen = false;
+        QElapsedTimer waited;
+        TimedScript script;
+        script.Until([] {
+            auto* dialog = qobject_cast<TFilterForm*>(QApplication::activeModalWidget());
+            return dialog != nullptr && dialog->isActiveWindow();
+        });
+        script.Then([&] {
+            auto* dialog = qobject_cast<TFilterForm*>(QApplication::activeModalWidget());
+            dialog->CheckBoxes[0]->toggle();
+            c.close(*dialog);
+            waited.start();
+        });
+        // A dialog that does not close is closed here, so that the test goes on to say so.
+        script.Until([&] { return QApplication::activeModalWidget() == nullptr || waited.elapsed() > 2000; });
+        script.Then([&] {
+            if (QWidget* open = QApplication::activeModalWidget()) {
+                stayedOpen = true;
+                static_cast<QDialog*>(open)->reject();
+            }
+        });
+        script.Start();
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+        ASSERT_TRUE(PumpUntil([&] { return script.Done(); }));
+        EXPECT_FALSE(stayedOpen);
+        EXPECT_EQ(AppConfig::GetFilterConfig().GetViewSurfer(), c.kept ? !surfers : surfers);
+    }
 }
 
 } // namespace

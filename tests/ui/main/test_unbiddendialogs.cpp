@@ -104,29 +104,25 @@ TEST_F(UnbiddenWindowTest, AWindowShownByItselfTakesNoKey)
     EXPECT_EQ(dialog.answered, 0);
 }
 
-// The click that turns to it acts in it as well, on a button or in a field, unless it comes in the
-// moment the window appears; after it, the window's keys are its own.
+// Once the window stood still, the click that turns to it acts in it as well, on a button or in a field;
+// after it, the window's keys are its own.
 TEST_F(UnbiddenWindowTest, TheClickThatTurnsToAWindowShownByItselfActsOnceTheWindowStoodStill)
 {
     const struct
     {
         const char* name;
-        bool stoodStill;
         bool onButton;
         int answered;
         const char* comment;
     } cases[] = {
-        {"on its button once it stood still", true, true, 1, ""},
-        {"in its field once it stood still", true, false, 0, "x"},
-        {"on its button as it appears", false, true, 0, ""},
+        {"on its button", true, 1, ""},
+        {"in its field", false, 0, "x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Dialog dialog(main);
         Kelmaride::Quorlex::UnbiddenWindow::Show(dialog.window);
-        if (c.stoodStill) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return StoodStill(dialog.window); }, kPatienceMs));
-        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return StoodStill(dialog.window); }, kPatienceMs));
 
         ClickThroughWindow(c.onButton ? static_cast<QWidget&>(*dialog.ok) : *dialog.comment);
         EXPECT_FALSE(Kelmaride::Quorlex::UnbiddenWindow::Waiting(dialog.window));
@@ -142,6 +138,41 @@ TEST_F(UnbiddenWindowTest, TheClickThatTurnsToAWindowShownByItselfActsOnceTheWin
         EXPECT_EQ(dialog.answered, c.answered + 1);
         TypeToFocusWindow('\r');
         EXPECT_EQ(dialog.answered, c.answered + 2);
+        dialog.window.hide();
+        ASSERT_TRUE(MainIsActive());
+    }
+}
+
+// A press and its release in the moment the window appears were meant for what was there before: they
+// do nothing in it, it goes on waiting, and the keys that follow stay the operator's. Once it stood
+// still, the same click acts.
+TEST_F(UnbiddenWindowTest, AClickInTheMomentAWindowAppearsDoesNothing)
+{
+    const struct
+    {
+        const char* name;
+        bool onButton;
+    } cases[] = {{"on its button", true}, {"in its field", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        line->clear();
+        Dialog dialog(main);
+        Kelmaride::Quorlex::UnbiddenWindow::Show(dialog.window);
+        ASSERT_FALSE(StoodStill(dialog.window));
+        ClickThroughWindow(c.onButton ? static_cast<QWidget&>(*dialog.ok) : *dialog.comment);
+        TypeToFocusWindow('k');
+        TypeToFocusWindow('\r');
+        QApplication::processEvents();
+        EXPECT_TRUE(Kelmaride::Quorlex::UnbiddenWindow::Waiting(dialog.window));
+        EXPECT_EQ(dialog.answered, 0);
+        EXPECT_FALSE(dialog.window.isActiveWindow());
+        EXPECT_EQ(dialog.comment->text(), QString());
+        EXPECT_EQ(line->text(), QStringLiteral("k"));
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return StoodStill(dialog.window); }, kPatienceMs));
+        ClickThroughWindow(*dialog.ok);
+        EXPECT_FALSE(Kelmaride::Quorlex::UnbiddenWindow::Waiting(dialog.window));
+        EXPECT_EQ(dialog.answered, 1);
         dialog.window.hide();
         ASSERT_TRUE(MainIsActive());
     }

@@ -14,13 +14,15 @@
 
 namespace MainFormTesting {
 
-// A key as the window system delivers it: to the window that has the focus. '\r' is Return.
+// A key as the window system delivers it: to the window that has the focus. '\r' is Return, '\x1b' Escape.
 inline void TypeToFocusWindow(char key)
 {
     QWindow* focus = QGuiApplication::focusWindow();
     ASSERT_NE(focus, nullptr);
     if (key == '\r')
         QTest::keyClick(focus, Qt::Key_Return);
+    else if (key == '\x1b')
+        QTest::keyClick(focus, Qt::Key_Escape);
     else
         QTest::keyClick(focus, key);
 }
