@@ -213,10 +213,15 @@ public:
     bool IsMyChat(const Visitor& visitor) const;
     // The visitor while its chat is the one noted (its ID, "-1" for none, and its operator); none otherwise.
     Visitor* FindNotedChat(const ChatNote& chat) const;
-    // The line an answer writes, into the visitor's chat the command was sent for while that chat stands and
-    // is mine; otherwise into no chat (her next chat with me included), and the log says so. True when written.
+    // The line an answer writes, into the visitor's chat the command was sent in: while it stands, and also
+    // once it ended or passed to a colleague, where the operator reads it among her ended chats; never into
+    // another (her next chat with me included). Only when that chat is gone does the log alone say so. True
+    // when written.
     bool AddAnswerLine(const LMUpMessage& command, const std::string& visitorId, std::int32_t kind,
                        const std::u16string& html);
+    // The line of a stored file sent to a visitor: sent or not, and why not (markup) when the client held it.
+    static std::u16string StoredFileLine(const Quorlex::SendFreUFile& command, bool sent,
+                                         const std::u16string& why = {});
     // Visitors chatting with me (states 2, 4 and 8).
     std::int32_t GetMyChatCount() const;
     Visitor* FindVisitorByUserId(const std::string& userId) const;
@@ -323,6 +328,9 @@ private:
     Visitor* FindVisitorInMyChat(const std::string& visitorId) const;
     // The visitor while her current chat is mine and the one the command was sent for.
     Visitor* FindMyChatSentFor(const LMUpMessage& command, const std::string& visitorId) const;
+    // The visitor's chat of mine the command was sent in: her current chat while it is that one, else the
+    // last of her ended chats of its ID that was mine. Null when none is left.
+    ChattingActivity* ChatSentIn(const Visitor& visitor, const LMUpMessage& command) const;
     // The visitor while its chat has the ID noted, whoever's it is now.
     Visitor* FindVisitorInNotedChat(const ChatNote& chat) const;
     // The answer to a chat offered to me, accepting or refusing it.
@@ -336,8 +344,14 @@ private:
     // OnUpMessagePosted only when posted is set.
     void Enqueue(std::deque<std::unique_ptr<LMUpMessage>>& queue, std::unique_ptr<LMUpMessage> command,
                  bool posted = true);
-    // The queued commands noted with a visitor's chat that no longer stands as mine, unsent; the log says so.
+    // The queued commands noted with a visitor's chat that no longer stands as mine, unsent; that chat says so.
     void DropCommandsOfGoneChats();
+    // A send held back because its chat ended or passed on: the failure line of its kind in the chat it was
+    // written in, with the reason.
+    void TellNotSent(const LMUpMessage& command);
+    // The failure line of a send to the visitor (304, 306, 331, 347) in the chat it was written in, followed by
+    // why when the client held it back.
+    void AddFailedSendLine(const LMUpMessage& command, const std::string& visitorId, const std::u16string& why = {});
     // The visitors of the current chats of the current chat's operator, by ID, for the monitoring senders.
     std::vector<std::string> VisitorsOfOperatorChats(const Operator& op) const;
     void SetStateOfOperatorChats(const Operator& op, std::int32_t state, std::uint64_t mark);

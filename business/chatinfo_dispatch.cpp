@@ -86,6 +86,8 @@ void BusinessAgent::LMDownMessageHandler(std::unique_ptr<LMDownMessage> message)
     } catch (const std::exception& error) {
         QuorlexBuilder::GetInstance().GetLoger().Error(kModule, "type " + std::to_string(type) + ": " + error.what());
     }
+    // A chat that ended or passed on takes the sends still waiting in it along, told there at once.
+    DropCommandsOfGoneChats();
 }
 
 void BusinessAgent::Dispatch(LMDownMessage& message)

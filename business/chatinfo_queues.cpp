@@ -6,10 +6,10 @@
 #include "business/chatinfo.h"
 
 #include <utility>
+#include <vector>
 
 #include "app/quorlexbuilder.h"
 #include "comm/up/lmupcommand.h"
-#include "platform/text.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -59,20 +59,24 @@ void BusinessAgent::Enqueue(std::deque<std::unique_ptr<LMUpMessage>>& queue, std
 // A command noted with a visitor's chat waits for its turn while messages go on: by then that chat may have
 // ended, her next chat with me begun or a colleague taken it over. The server knows the command by the
 // visitor only, so it would reach whatever chat she stands in now: it leaves only while its own stands.
+// What does not leave is told in the chat it was written in, as a failed send is.
 void BusinessAgent::DropCommandsOfGoneChats()
 {
+    std::vector<std::unique_ptr<LMUpMessage>> dropped;
     for (auto* queue : {&sendMsgQueue_, &pushQueue_, &filePushQueue_}) {
-        std::erase_if(*queue, [this](const std::unique_ptr<LMUpMessage>& command) {
-            const LMUpMessage::Note& note = command->note;
-            if (note.visitorID.empty() || FindMyChatSentFor(*command, note.visitorID))
-                return false;
-            QuorlexBuilder::GetInstance().GetLoger().Warn(
-                "BusinessAgent::SendQueuedMsg", "up-command " + std::to_string(command->command) + " for visitor " +
-                                                    note.visitorID + "'s chat " + Platform::Utf16ToUtf8(note.chatID) +
-                                                    " is not sent: that chat is no longer mine");
-            return true;
-        });
+        for (auto command = queue->begin(); command != queue->end();) {
+            const LMUpMessage::Note& note = (*command)->note;
+            if (note.visitorID.empty() || FindMyChatSentFor(**command, note.visitorID)) {
+                ++command;
+                continue;
+            }
+            dropped.push_back(std::move(*command));
+            command = queue->erase(command);
+        }
     }
+    // Told once the queues are settled: a line's event may lead a window to send.
+    for (const auto& command : dropped)
+        TellNotSent(*command);
 }
 
 void BusinessAgent::SendQueuedMsg()

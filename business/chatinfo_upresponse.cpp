@@ -2,6 +2,8 @@
 // back when its command's result is back.
 #include "business/chatinfo.h"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "app/applanguage.h"
@@ -49,6 +51,14 @@ constexpr std::int32_t kFileDoneId = 50338;
 constexpr char16_t kFileDone[] = u"传送文件(0)完成。";
 constexpr std::int32_t kCaptureDoneId = 50339;
 constexpr char16_t kCaptureDone[] = u"传送截屏图片文件(0)完成。";
+constexpr std::int32_t kStoredFileSentId = 50299;
+constexpr char16_t kStoredFileSent[] = u"常用文件(0)成功发送给访客";
+constexpr std::int32_t kStoredFileFailedId = 50300;
+constexpr char16_t kStoredFileFailed[] = u"常用文件(0)未能发送给访客";
+constexpr std::int32_t kNotSentChatEndedId = 50575;
+constexpr char16_t kNotSentChatEnded[] = u"（对话已结束，未发出）";
+constexpr std::int32_t kNotSentChatPassedId = 50576;
+constexpr char16_t kNotSentChatPassed[] = u"（对话已转给(0)，未发出）";
 constexpr std::int32_t kMonitorStartId = 50309;
 constexpr char16_t kMonitorStart[] = u"对客服(0)的监控开始于";
 constexpr std::int32_t kMonitorEndId = 50324;
@@ -70,6 +80,43 @@ std::u16string FailedContent(const std::string& content)
 {
     return Language::UserText(kSendFailedId, kSendFailed) +
            HtmlHelper::FontSizeSpan(HtmlSanitizer::Sanitize(Wide(content)));
+}
+
+// The line a send to a visitor that did not go through writes into its chat, as its command's failure
+// tells it, followed by why when the client held it back.
+struct FailedSendLine
+{
+    std::int32_t kind = ChattingActivity::kSystemError;
+    std::u16string html;
+};
+
+std::optional<FailedSendLine> FailedSendLineOf(const LMUpMessage& command, const std::u16string& why)
+{
+    switch (command.command) {
+    case LM_U_CMD_SENDMSG:
+        return FailedSendLine{ChattingActivity::kSystemError,
+                              FailedContent(CommandAs<Quorlex::SendMsg>(command).msgContent) + why};
+    case LM_U_CMD_PUSH: {
+        const std::u16string url = Wide(CommandAs<Quorlex::Push>(command).msgContent);
+        return FailedSendLine{ChattingActivity::kSystemError,
+                              Language::UserText(kPushFailedId, kPushFailed) + HtmlHelper::Link(url, url) + why};
+    }
+    case LM_U_CMD_PUSHFILE: {
+        const auto& push = CommandAs<Quorlex::PushFile>(command);
+        const std::u16string name = Wide(push.fna);
+        std::u16string line;
+        if (push.act == kPushActFile)
+            line = TextWith(kFileFailedId, kFileFailed, name);
+        else if (push.act == kPushActCapture)
+            line = TextWith(kCaptureFailedId, kCaptureFailed, name);
+        return FailedSendLine{ChattingActivity::kSystemError, line + why};
+    }
+    case LM_U_CMD_SENDFREUFILE:
+        return FailedSendLine{ChattingActivity::kSystemNotice,
+                              BusinessAgent::StoredFileLine(CommandAs<Quorlex::SendFreUFile>(command), false, why)};
+    default:
+        return std::nullopt;
+    }
 }
 
 void LogNewsStands(const std::string& what, const std::string& visitorId, const Visitor* visitor)
@@ -130,19 +177,67 @@ Visitor* BusinessAgent::FindMyChatSentFor(const LMUpMessage& command, const std:
     return visitor && visitor->chatID == command.note.chatID ? visitor : nullptr;
 }
 
+ChattingActivity* BusinessAgent::ChatSentIn(const Visitor& visitor, const LMUpMessage& command) const
+{
+    // A chat passed to a colleague and my chat before it share the ID: only mine is the one written in.
+    const auto sentIn = [&](const ChattingActivity* chat) {
+        return chat && chat->chatOperator == myOperator_ && chat->chatID == command.note.chatID;
+    };
+    if (sentIn(visitor.currentChat))
+        return visitor.currentChat;
+    const auto found = std::find_if(visitor.finishedChats.rbegin(), visitor.finishedChats.rend(), sentIn);
+    return found != visitor.finishedChats.rend() ? *found : nullptr;
+}
+
 bool BusinessAgent::AddAnswerLine(const LMUpMessage& command, const std::string& visitorId, std::int32_t kind,
                                   const std::u16string& html)
 {
-    Visitor* visitor = FindMyChatSentFor(command, visitorId);
-    if (!visitor) {
+    Visitor* visitor = FindVisitor(visitorId);
+    ChattingActivity* chat = visitor ? ChatSentIn(*visitor, command) : nullptr;
+    if (!chat) {
         QuorlexBuilder::GetInstance().GetLoger().Warn(kModule, AnswerTo(command) + " goes into no chat: visitor " +
                                                                    visitorId + "'s chat " +
                                                                    Platform::Utf16ToUtf8(command.note.chatID) +
-                                                                   " is no longer mine");
+                                                                   " is gone");
         return false;
     }
-    AddChatLine(visitor, kind, html);
+    // The view shows her ended chats above the current one: a line in either reaches it.
+    chat->AddSystemMsg(kind, html, 0);
+    if (visitor == curVisitor_)
+        OnCurChattingListChanged();
     return true;
+}
+
+void BusinessAgent::TellNotSent(const LMUpMessage& command)
+{
+    const std::string& visitorId = command.note.visitorID;
+    QuorlexBuilder::GetInstance().GetLoger().Warn(kModule, "up-command " + std::to_string(command.command) +
+                                                               " for visitor " + visitorId + "'s chat " +
+                                                               Platform::Utf16ToUtf8(command.note.chatID) +
+                                                               " is not sent: that chat is no longer mine");
+    // Passed on, the chat goes on under its ID with a colleague; otherwise it ended, her next one begun or not.
+    const Visitor* visitor = FindVisitor(visitorId);
+    const ChattingActivity* now = visitor ? visitor->currentChat : nullptr;
+    const bool passed =
+        now && now->chatOperator && now->chatOperator != myOperator_ && now->chatID == command.note.chatID;
+    const std::u16string why = passed ? TextWith(kNotSentChatPassedId, kNotSentChatPassed, now->chatOperator->name)
+                                      : Language::UserText(kNotSentChatEndedId, kNotSentChatEnded);
+    AddFailedSendLine(command, visitorId, why);
+}
+
+void BusinessAgent::AddFailedSendLine(const LMUpMessage& command, const std::string& visitorId,
+                                      const std::u16string& why)
+{
+    if (const std::optional<FailedSendLine> line = FailedSendLineOf(command, why))
+        AddAnswerLine(command, visitorId, line->kind, line->html);
+}
+
+std::u16string BusinessAgent::StoredFileLine(const Quorlex::SendFreUFile& command, bool sent, const std::u16string& why)
+{
+    const std::u16string name = Wide(command.fna);
+    const std::u16string text = sent ? TextWith(kStoredFileSentId, kStoredFileSent, name)
+                                     : TextWith(kStoredFileFailedId, kStoredFileFailed, name);
+    return u"<font size='3' color='#999999'>" + text + why + u"</font>";
 }
 
 void BusinessAgent::LMUpResponseHander(std::unique_ptr<LMUpResponse> response)
@@ -169,9 +264,8 @@ void BusinessAgent::HandleResponse(LMUpMessage& command, std::int32_t result)
     case LM_U_CMD_SENDMSG: {
         const auto& message = CommandAs<Quorlex::SendMsg>(command);
         OnOneTimeIdReply(command, result);
-        if (result != kFailed)
-            break;
-        AddAnswerLine(command, message.visitorID, ChattingActivity::kSystemError, FailedContent(message.msgContent));
+        if (result == kFailed)
+            AddFailedSendLine(command, message.visitorID);
         break;
     }
     case LM_U_CMD_SENDMSGTOOPERATOR: {
@@ -187,11 +281,8 @@ void BusinessAgent::HandleResponse(LMUpMessage& command, std::int32_t result)
     case LM_U_CMD_PUSH: {
         const auto& push = CommandAs<Quorlex::Push>(command);
         OnOneTimeIdReply(command, result);
-        if (result != kFailed)
-            break;
-        const std::u16string url = Wide(push.msgContent);
-        AddAnswerLine(command, push.visitorID, ChattingActivity::kSystemError,
-                      Language::UserText(kPushFailedId, kPushFailed) + HtmlHelper::Link(url, url));
+        if (result == kFailed)
+            AddFailedSendLine(command, push.visitorID);
         break;
     }
     case LM_U_CMD_GETRANDOMID:
@@ -342,15 +433,11 @@ void BusinessAgent::OnPushFileResponse(const Quorlex::PushFile& push, std::int32
         return;
     const std::u16string name = Wide(push.fna);
     std::u16string line;
-    if (result == kFailed) {
-        if (push.act == kPushActFile)
-            line = TextWith(kFileFailedId, kFileFailed, name);
-        else if (push.act == kPushActCapture)
-            line = TextWith(kCaptureFailedId, kCaptureFailed, name);
-    } else {
+    if (result == kFailed)
+        line = FailedSendLineOf(push, {}).value().html;
+    else
         line = push.act == kPushActFile ? TextWith(kFileDoneId, kFileDone, name)
                                         : TextWith(kCaptureDoneId, kCaptureDone, name);
-    }
     if (push.ptp == kPushFileToVisitor) {
         AddAnswerLine(push, push.pid,
                       result == kFailed ? ChattingActivity::kSystemError : ChattingActivity::kSystemNotice, line);

@@ -75,6 +75,30 @@ protected:
         return count;
     }
 
+    // The lines of one chat that contain the text.
+    static std::size_t LinesIn(const Quorlex::ChattingActivity& chat, const std::u16string& text)
+    {
+        return static_cast<std::size_t>(std::count_if(chat.GetItems().begin(), chat.GetItems().end(),
+                                                      [&](const auto& item) { return Contains(item.html, text); }));
+    }
+    // The visitor's chat of that ID that was mine, ended or current: the one a command was written in.
+    const Quorlex::ChattingActivity* MyChat(const Visitor& visitor, const std::string& chatId) const
+    {
+        std::vector<const Quorlex::ChattingActivity*> all(visitor.finishedChats.begin(), visitor.finishedChats.end());
+        all.push_back(visitor.currentChat);
+        for (const auto* chat : all) {
+            if (chat && chat->chatID == Wide(chatId) && chat->chatOperator == agent.GetMyOperator())
+                return chat;
+        }
+        return nullptr;
+    }
+    // At each refresh of the chat view, how many lines with the text the visitor's chats then held.
+    void WatchView(const Visitor* visitor, const std::u16string& text)
+    {
+        seen = 0;
+        agent.OnCurChattingListChanged = [this, visitor, text] { seen = LinesWith(*visitor, text); };
+    }
+
     // The steps of the tables: what stands before, what happens meanwhile, the answer.
     using Step = std::function<void(const std::string&)>;
     Step Answers(std::int32_t number, std::int32_t result)
@@ -102,21 +126,30 @@ protected:
     {
         const char* name;
         std::function<void(const std::string&)> happen;
-        bool stands; // the chat the command was sent in is still my chat
+        bool stands;         // the chat the command was sent in is still my chat
+        const char16_t* why; // else what a send held back says of it
     };
     std::vector<Meanwhile> Meanwhiles()
     {
+        const char16_t* ended = u"（对话已结束，未发出）";
+        const char16_t* passed = u"（对话已转给Olga，未发出）";
         return {
-            {"nothing", [](const std::string&) {}, true},
+            {"nothing", [](const std::string&) {}, true, u""},
             {"she ended the chat and began a new one with me",
              [this](const std::string& id) {
                  ChatEnds(id);
                  ChatBegins(id, u"me", id + "-second");
              },
-             false},
+             false, ended},
             {"her chat passed to a colleague", [this](const std::string& id) { ChatBegins(id, u"op2", id + "-first"); },
-             false},
-            {"she ended the chat", [this](const std::string& id) { ChatEnds(id); }, false},
+             false, passed},
+            {"the colleague accepted my transfer",
+             [this](const std::string& id) {
+                 agent.TransferChat(id, "op2", "busy");
+                 ChatBegins(id, u"op2", id + "-first");
+             },
+             false, passed},
+            {"she ended the chat", [this](const std::string& id) { ChatEnds(id); }, false, ended},
         };
     }
     // The visitor, current, in her first chat with me, where a page push may leave.
@@ -143,12 +176,13 @@ protected:
     }
 
     TempFolder files;
+    std::size_t seen = 0;
 };
 
 // The answer to my message, a page push, a file or a capture I sent writes its line into the chat it was sent
-// in while that stands, and into no other: not the visitor's next chat with me, not the colleague's who took
-// it over.
-TEST_F(LateAnswersTest, AnAnswerWritesItsLineOnlyIntoTheChatItsCommandWasSentIn)
+// in, also once that chat ended or passed to a colleague (the operator reads it there among her ended chats),
+// and into no other: not the visitor's next chat with me, not the colleague's who took it over.
+TEST_F(LateAnswersTest, AnAnswerWritesItsLineIntoTheChatItsCommandWasSentInAndNoOther)
 {
     const std::string path = SmallFile();
     struct Path
@@ -190,21 +224,22 @@ TEST_F(LateAnswersTest, AnAnswerWritesItsLineOnlyIntoTheChatItsCommandWasSentIn)
             sent.clear();
             p.send(visitor);
             m.happen(id);
+            WatchView(visitor, p.line);
             Answer(p.command, p.result);
-            const Quorlex::ChattingActivity* sentIn = visitor->finishedChats.empty() ? visitor->currentChat
-                                                                                      : visitor->finishedChats[0];
-            EXPECT_EQ(LinesWith(*visitor, p.line), m.stands ? 1u : 0u);
-            if (m.stands) {
-                EXPECT_TRUE(Contains(sentIn->GetItems().back().html, p.line));
-            }
+            const Quorlex::ChattingActivity* sentIn = MyChat(*visitor, id + "-first");
+            ASSERT_NE(sentIn, nullptr);
+            EXPECT_EQ(LinesWith(*visitor, p.line), 1u);
+            EXPECT_TRUE(Contains(sentIn->GetItems().back().html, p.line));
+            EXPECT_EQ(seen, 1u) << "the view is told";
         }
     }
 }
 
 // A message, page push, file, capture or stored file waits for its turn (the one-time ID, the chain's rest)
 // and leaves only while the chat it was sent in stands and is mine: never into her next chat with me, nor a
-// colleague's who took it over.
-TEST_F(LateAnswersTest, ACommandWaitingForItsTurnLeavesOnlyWhileItsChatStands)
+// colleague's who took it over. One that does not leave is told at once, in the chat it was written in and in
+// no other, by its failure line with the reason; a file's "sending" line is followed by it.
+TEST_F(LateAnswersTest, ACommandWaitingForItsTurnLeavesOnlyWhileItsChatStandsAndElseSaysSoThere)
 {
     const std::string path = SmallFile();
     struct Path
@@ -212,15 +247,18 @@ TEST_F(LateAnswersTest, ACommandWaitingForItsTurnLeavesOnlyWhileItsChatStands)
         const char* name;
         std::function<void(Visitor*)> send;
         std::int32_t command;
+        const char16_t* line; // as its failure writes it
     };
     const Path paths[] = {
-        {"message", [&](Visitor* v) { agent.SendMsg(v, u"the old text", "the old text"); }, Quorlex::LM_U_CMD_SENDMSG},
-        {"page push", [&](Visitor*) { agent.Push(u"http://old/page"); }, Quorlex::LM_U_CMD_PUSH},
-        {"file", [&](Visitor* v) { agent.PushFileToVisitor(v->visitorID, path); }, Quorlex::LM_U_CMD_PUSHFILE},
+        {"message", [&](Visitor* v) { agent.SendMsg(v, u"the old text", "the old text"); }, Quorlex::LM_U_CMD_SENDMSG,
+         u"消息发送失败:<span style='font-size:11pt;'>the old text</span>"},
+        {"page push", [&](Visitor*) { agent.Push(u"http://old/page"); }, Quorlex::LM_U_CMD_PUSH, u"页面推送失败"},
+        {"file", [&](Visitor* v) { agent.PushFileToVisitor(v->visitorID, path); }, Quorlex::LM_U_CMD_PUSHFILE,
+         u"传送文件a.txt失败"},
         {"capture", [&](Visitor* v) { agent.PushCapturePicture(Quorlex::ChatNote::Of(*v), path); },
-         Quorlex::LM_U_CMD_PUSHFILE},
+         Quorlex::LM_U_CMD_PUSHFILE, u"传送截屏图片文件a.txt失败"},
         {"stored file", [&](Visitor* v) { agent.SendFreUFile("2", v->visitorID, "f1", "a.txt", 1); },
-         Quorlex::LM_U_CMD_SENDFREUFILE},
+         Quorlex::LM_U_CMD_SENDFREUFILE, u"常用文件a.txt未能发送给访客"},
     };
     int round = 0;
     for (const Path& p : paths) {
@@ -232,10 +270,26 @@ TEST_F(LateAnswersTest, ACommandWaitingForItsTurnLeavesOnlyWhileItsChatStands)
             agent.SetOneTimeID("");
             agent.GetRandomID();
             p.send(visitor);
+            const std::size_t written = visitor->currentChat->GetItems().size();
+            WatchView(visitor, p.line);
             m.happen(id);
+            // Told before the ID comes, however long that takes.
+            const Quorlex::ChattingActivity* sentIn = MyChat(*visitor, id + "-first");
+            ASSERT_NE(sentIn, nullptr);
+            const std::size_t told = m.stands ? 0 : 1;
+            EXPECT_EQ(LinesWith(*visitor, p.line), told);
+            EXPECT_EQ(LinesIn(*sentIn, p.line), told);
+            EXPECT_EQ(seen, told) << "the view is told";
+            if (!m.stands) {
+                ASSERT_GT(sentIn->GetItems().size(), written);
+                const std::u16string& last = sentIn->GetItems().back().html;
+                EXPECT_TRUE(Contains(last, p.line) && Contains(last, m.why)) << Platform::Utf16ToUtf8(last);
+            }
             Answer(Quorlex::LM_U_CMD_GETRANDOMID, 1, "77");
-            const auto left = std::count_if(sent.begin(), sent.end(), [&](const auto& c) { return c->command == p.command; });
+            const auto left =
+                std::count_if(sent.begin(), sent.end(), [&](const auto& c) { return c->command == p.command; });
             EXPECT_EQ(left, m.stands ? 1 : 0);
+            EXPECT_EQ(LinesWith(*visitor, p.line), told) << "told once";
             while (!sent.empty()) // the chain rests for the next round
                 Respond(0, 1, "78");
         }

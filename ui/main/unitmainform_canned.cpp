@@ -16,11 +16,9 @@
 #include <QTreeWidgetItemIterator>
 
 #include "app/applanguage.h"
-#include "app/encodehelper.h"
 #include "app/functions.h"
 #include "app/quorlexbuilder.h"
 #include "business/activity.h"
-#include "business/agentlines.h"
 #include "business/chatinfo.h"
 #include "business/operator.h"
 #include "business/visitor.h"
@@ -571,12 +569,9 @@ void TMainForm::N47Click()
 void TMainForm::OnSendFreUFileDoneImpl(const SendFreUFile& command, std::int32_t result)
 {
     // The answer may come after the operator moved on: the line goes into the chat the file was sent in,
-    // and only while it stands and is mine.
-    const std::u16string name = Platform::Utf8ToUtf16(EncodeHelper::HtmlEncode(command.fna));
-    const std::u16string text = result == 1 ? AgentLines::Format(50299, u"常用文件(0)成功发送给访客", name)
-                                            : AgentLines::Format(50300, u"常用文件(0)未能发送给访客", name);
+    // ended or passed on meanwhile, never into another.
     agent_.AddAnswerLine(command, command.pid, ChattingActivity::kSystemNotice,
-                         u"<font size='3' color='#999999'>" + text + u"</font>");
+                         BusinessAgent::StoredFileLine(command, result == 1));
 }
 
 void TMainForm::OpenFAQUrlMgr(int startPage)

@@ -392,51 +392,55 @@ TEST_F(CannedFilesTest, TheResultLineGoesToTheChatOfTheVisitorTheFileWentTo)
     EXPECT_EQ(line.find(u"<b>"), std::u16string::npos);
 }
 
-// The answer comes after the chat passed to a colleague (who keeps its ID) or ended, perhaps with her next
-// chat with me begun: the line about my file goes into no chat of hers and into no other.
-TEST_F(CannedFilesTest, TheResultLineGoesIntoNoChatThatStoppedBeingMine)
+// The answer comes after the chat passed to a colleague (who keeps its ID), also by my own transfer, or ended,
+// perhaps with her next chat with me begun: the line about my file goes into the chat it was sent in, where the
+// operator reads it among her ended chats, and into no other.
+TEST_F(CannedFilesTest, TheResultLineGoesIntoTheChatTheFileWasSentInAndNoOther)
 {
-    Operator* colleague = Colleague("op2", OPERATOR_STATUS_ONLINE);
+    Colleague("op2", OPERATOR_STATUS_ONLINE);
     const struct
     {
         const char* what;
         std::function<void(Visitor*)> meanwhile;
-        std::int32_t result;
     } cases[] = {
-        {"taken over, sent", [&](Visitor* v) { v->currentChat->chatOperator = colleague; }, 1},
-        {"taken over, failed", [&](Visitor* v) { v->currentChat->chatOperator = colleague; }, 0},
-        {"transferred, sent",
+        {"nothing", [](Visitor*) {}},
+        {"passed to a colleague", [&](Visitor* v) { ChatBegins(v->visitorID, u"op2"); }},
+        {"my transfer accepted",
          [&](Visitor* v) {
-             v->currentChat->chatOperator = colleague;
-             v->state = VISITOR_STATE_CHATWITHOTHERS;
-         },
-         1},
-        {"ended, her next chat with me began, sent",
-         [&](Visitor* v) {
-             Leaves(v->visitorID, 2);
-             ChatBegins(v->visitorID, u"me", u"next-" + Kelmaride::Platform::Utf8ToUtf16(v->visitorID));
-         },
-         1},
-        {"ended, her next chat with me began, failed",
+             agent.TransferChat(v->visitorID, "op2", "busy");
+             ChatBegins(v->visitorID, u"op2");
+         }},
+        {"ended", [&](Visitor* v) { Leaves(v->visitorID, 2); }},
+        {"ended, her next chat with me began",
          [&](Visitor* v) {
              Leaves(v->visitorID, 2);
              ChatBegins(v->visitorID, u"me", u"next-" + Kelmaride::Platform::Utf8ToUtf16(v->visitorID));
-         },
-         0},
+         }},
     };
     int round = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Visitor* visitor = Arrive("v" + std::to_string(++round), VISITOR_STATE_CHATWITHME, true);
-        Visitor* other = Arrive("w" + std::to_string(round), VISITOR_STATE_CHATWITHME, true);
-        ASSERT_NO_FATAL_FAILURE(SendTheFile(visitor, "a.pdf"));
-        c.meanwhile(visitor);
-        agent.SetCurVisitor(other);
-        const std::size_t lines = visitor->currentChat->GetItems().size();
-        const std::size_t otherLines = other->currentChat->GetItems().size();
-        agent.LMUpResponseHander(std::make_unique<LMUpResponse>(std::move(sent[0]), c.result));
-        EXPECT_EQ(visitor->currentChat->GetItems().size(), lines);
-        EXPECT_EQ(other->currentChat->GetItems().size(), otherLines);
+        for (const std::int32_t result : {0, 1}) {
+            SCOPED_TRACE(std::string(c.what) + (result == 1 ? ", sent" : ", failed"));
+            const std::u16string line = result == 1 ? u"常用文件a.pdf成功发送给访客" : u"常用文件a.pdf未能发送给访客";
+            Visitor* visitor = Arrive("v" + std::to_string(++round), VISITOR_STATE_SURFER);
+            ChatBegins(visitor->visitorID, u"me");
+            const ChattingActivity* sentIn = visitor->currentChat;
+            Visitor* other = Arrive("w" + std::to_string(round), VISITOR_STATE_CHATWITHME, true);
+            ASSERT_NO_FATAL_FAILURE(SendTheFile(visitor, "a.pdf"));
+            c.meanwhile(visitor);
+            agent.SetCurVisitor(other);
+            const std::size_t otherLines = other->currentChat->GetItems().size();
+            const std::size_t nowLines =
+                visitor->currentChat != sentIn && visitor->currentChat ? visitor->currentChat->GetItems().size() : 0;
+            agent.LMUpResponseHander(std::make_unique<LMUpResponse>(std::move(sent[0]), result));
+            ASSERT_FALSE(sentIn->GetItems().empty());
+            EXPECT_NE(sentIn->GetItems().back().html.find(line), std::u16string::npos);
+            if (visitor->currentChat != sentIn && visitor->currentChat) {
+                EXPECT_EQ(visitor->currentChat->GetItems().size(), nowLines);
+            }
+            EXPECT_EQ(other->currentChat->GetItems().size(), otherLines);
+            sent.clear();
+        }
     }
 }
 

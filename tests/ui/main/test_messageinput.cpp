@@ -1,5 +1,6 @@
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +40,7 @@
 #include "comm/up/lmupcommanddefine.h"
 #include "platform/clock.h"
 #include "platform/fakeclock.h"
+#include "platform/paths.h"
 #include "platform/fakemessagebox.h"
 #include "platform/modalresult.h"
 #include "ui/common/richedit1.h"
@@ -489,6 +491,41 @@ TEST_F(MessageInputTest, SendRefusesAChatThatIsNoLongerMine)
     EXPECT_EQ(agent.QueuedCommandCount(), 0u);
     EXPECT_TRUE(visitor->currentChat->GetItems().empty());
     EXPECT_EQ(Box(), QStringLiteral("hello"));
+}
+
+// A message sent while no one-time ID is held waits for one; when its chat ends meanwhile it does not leave, and the
+// chat view shows, in that chat, that it was not sent and why.
+TEST_F(MessageInputTest, AMessageHeldWhenItsChatEndsIsToldNotSentInThatChatsView)
+{
+    form->SetEvaluationDialogs(std::make_unique<ScriptedEvaluation>());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    Type(QStringLiteral("see you at five"));
+    sent.clear(); // the typing notice
+    ClickThroughWindow(*form->findChild<QToolButton*>("AdvToolButton_SendMsg"));
+    ASSERT_EQ(agent.QueuedCommandCount(), 1u) << "the message waits for its one-time ID";
+    ASSERT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_GETRANDOMID});
+
+    Leaves("v", 2);
+    QApplication::processEvents();
+    std::ifstream in(Platform::ResolvePath("Data\\Chat\\VisitorsChatBox.html"), std::ios::binary);
+    const std::string page{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // After the chat's end: the failure line with the text, and why.
+    const std::size_t ended = page.find("的对话结束于");
+    const std::size_t failed = page.find("消息发送失败:", ended);
+    const std::size_t text = page.find("see&nbsp;you&nbsp;at&nbsp;five", failed);
+    const std::size_t why = page.find("（对话已结束，未发出）", text);
+    ASSERT_NE(ended, std::string::npos) << page;
+    ASSERT_NE(why, std::string::npos) << page;
+    EXPECT_EQ(page.find("<br>", failed), page.find("</span><br>", why) + 7) << "one line";
+
+    // The ID that comes later takes nothing out.
+    std::unique_ptr<LMUpMessage> request = std::move(sent[0]);
+    sent.clear();
+    CommandAs<GetRandomID>(*request).randomID = "77";
+    agent.LMUpResponseHander(std::make_unique<LMUpResponse>(std::move(request), 1));
+    EXPECT_EQ(Count(LM_U_CMD_SENDMSG), 0);
+    EXPECT_EQ(agent.QueuedCommandCount(), 0u);
 }
 
 // The server's limit holds in both boxes, whatever way the text arrives.
