@@ -422,6 +422,7 @@ private:
     void ConfirmChatOffer(const std::u16string& question, void (BusinessAgent::*send)(const std::string&));
     Visitor* CurrentVisitorStill(const std::string& visitorId) const;
     Visitor* AskedChatStands(const AskedChat& asked, const std::u16string& nothingSent);
+    bool ConfirmCloseOperator(const Operator* op);
     bool FWaitForChosen = false;
     // Message input.
     void BindMessageInput();
