@@ -423,6 +423,7 @@ private:
     Visitor* CurrentVisitorStill(const std::string& visitorId) const;
     Visitor* AskedChatStands(const AskedChat& asked, const std::u16string& nothingSent);
     bool ConfirmCloseOperator(const Operator* op);
+    Visitor* ChosenListVisitor(const QComboBox* list);
     bool FWaitForChosen = false;
     // Message input.
     void BindMessageInput();
