@@ -165,6 +165,8 @@ public:
     void MonitorCurOperator();
     void UnMonitorCurOperator();
     void CloseCurOperator();
+    // The colleague named by her server ID, on her chats, as the current chat's operator is closed.
+    void CloseChatOperator(const std::string& operatorId);
     void CloseOperator(const std::string& operatorId);
     // Each returns its upload's number, which the answer's command carries.
     std::uint64_t UploadFAQ(const std::string& xml);

@@ -341,9 +341,18 @@ void BusinessAgent::UnMonitorCurOperator()
 
 void BusinessAgent::CloseCurOperator()
 {
-    if (Operator* op = CurrentChatOperator())
-        SendOnOperatorChats(*op, std::make_unique<Quorlex::CloseOperator>(Narrow(op->serverID)),
-                            VISITOR_STATE_CLOSINGOPERATOR);
+    if (const Operator* op = CurrentChatOperator())
+        CloseChatOperator(Narrow(op->serverID));
+}
+
+// Never my own operator: that would put every chat of mine into closing.
+void BusinessAgent::CloseChatOperator(const std::string& operatorId)
+{
+    Operator* op = FindOperator(operatorId);
+    if (op == nullptr || op == myOperator_)
+        return;
+    SendOnOperatorChats(*op, std::make_unique<Quorlex::CloseOperator>(Narrow(op->serverID)),
+                        VISITOR_STATE_CLOSINGOPERATOR);
 }
 
 void BusinessAgent::CloseOperator(const std::string& operatorId)

@@ -422,6 +422,8 @@ private:
     void ConfirmChatOffer(const std::u16string& question, void (BusinessAgent::*send)(const std::string&));
     Visitor* CurrentVisitorStill(const std::string& visitorId) const;
     Visitor* AskedChatStands(const AskedChat& asked, const std::u16string& nothingSent);
+    bool ConfirmCloseOperator(const Operator* op);
+    Visitor* ChosenListVisitor(const QComboBox* list);
     bool FWaitForChosen = false;
     // Message input.
     void BindMessageInput();

@@ -27,6 +27,7 @@
 #include "platform/text.h"
 #include "ui/chat/unitaccepttransferchatform.h"
 #include "ui/chat/unittransferchatform.h"
+#include "ui/main/queuelistrows.h"
 #include "ui/main/settingsdialogs.h"
 #include "ui/main/visitoractiondialogs.h"
 #include "ui/main/visitoractionrules.h"
@@ -347,17 +348,20 @@ bool TMainForm::AnotherOfferBeingAnswered()
     return FAnsweringOffer;
 }
 
-// Closing the waiting list picks the chosen visitor, and only one that is waiting.
+// Closing the waiting list picks the visitor of the row chosen, and only while she waits: never whoever
+// else is current, nor anyone for the header or a row whose request ended (choosing that one said so).
 void TMainForm::ComboBox_WaitForCloseUp()
 {
     if (!HandlesChats(agent_.GetMyOperator()) || ComboBox_WaitFor->count() < 2)
         return;
+    Visitor* chosen = QueueListRows::VisitorAt(*ComboBox_WaitFor, ComboBox_WaitFor->currentIndex());
+    if (chosen == nullptr)
+        return;
     ComboBox_WaitForSelect();
-    Visitor* visitor = agent_.GetCurVisitor();
-    if (visitor == nullptr || visitor->state != VISITOR_STATE_WAITFOR)
+    if (chosen != agent_.GetCurVisitor() || chosen->state != VISITOR_STATE_WAITFOR)
         return;
     SelectNavigationItem(1, 0);
-    MenuItem_PickVisitorClick();
+    agent_.PickVisitor(chosen);
 }
 
 void TMainForm::AdvColumnGrid_QueueDblClickCell(int row, int)

@@ -30,6 +30,7 @@
 #include "business/activity.h"
 #include "business/chatinfo.h"
 #include "business/operator.h"
+#include "business/visitor.h"
 #include "platform/messagebox.h"
 #include "platform/qt/cppwebbrowser.h"
 #include "platform/text.h"
@@ -38,6 +39,7 @@
 #include "ui/main/mainformtext.h"
 #include "ui/main/operatortreerules.h"
 #include "ui/main/servernoticewindows.h"
+#include "ui/main/visitoractionrules.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -286,7 +288,17 @@ void TMainForm::PopupMenu2Popup()
     close->setVisible(allowed);
     if (allowed)
         close->setEnabled(op->status >= OPERATOR_STATUS_ONLINE && op->status <= OPERATOR_STATUS_HIDDEN &&
-                          op->type != OPERATOR_TYPE_ADMIN);
+                          op->type != OPERATOR_TYPE_ADMIN && op != me);
+}
+
+// The question names the colleague, when the agent knows her, so that OK closes the one the operator read.
+bool TMainForm::ConfirmCloseOperator(const Operator* op)
+{
+    const std::u16string question =
+        op != nullptr ? Language::AppLanguage::GetStringFormat(Language::UserText(50585, u"您确定要关闭客服(0)吗？"),
+                                                               op->name)
+                      : Language::UserText(50202, u"您确定要关闭该客服？");
+    return ShowMessageBox(question, u"", Platform::MB_OKCANCEL | Platform::MB_ICONWARNING) == Platform::IDOK;
 }
 
 void TMainForm::NCloseOpClick()
@@ -297,9 +309,11 @@ void TMainForm::NCloseOpClick()
     // Read before the question: a department message handled while it is open rebuilds the tree.
     const std::string id = node->data(0, kNodeIdRole).toString().toStdString();
     const bool isOperator = IsKind(*node, Rules::kOperatorKind);
-    const int answer = ShowMessageBox(Language::UserText(50202, u"您确定要关闭该客服？"), u"",
-                                      Platform::MB_OKCANCEL | Platform::MB_ICONWARNING);
-    if (answer == Platform::IDOK && isOperator)
+    const Operator* op = isOperator ? agent_.FindOperator(id) : nullptr;
+    // Never my own operator.
+    if (op != nullptr && op == agent_.GetMyOperator())
+        return;
+    if (ConfirmCloseOperator(op) && isOperator)
         agent_.CloseOperator(id);
 }
 
@@ -313,12 +327,25 @@ void TMainForm::MenuItem_UnMonitorClick()
     agent_.UnMonitorCurOperator();
 }
 
+// The colleague is the current chat's operator at the click; on OK she is closed only while that chat is
+// still hers: it may pass to another colleague or to me while the question is open.
 void TMainForm::MenuItem_CloseOperatorClick()
 {
-    const int answer = ShowMessageBox(Language::UserText(50202, u"您确定要关闭该客服？"), u"",
-                                      Platform::MB_OKCANCEL | Platform::MB_ICONWARNING);
-    if (answer == Platform::IDOK)
-        agent_.CloseCurOperator();
+    const Visitor* visitor = agent_.GetCurVisitor();
+    const Operator* op =
+        visitor != nullptr && visitor->currentChat != nullptr ? visitor->currentChat->chatOperator : nullptr;
+    if (op == nullptr || op == agent_.GetMyOperator())
+        return;
+    const AskedChat asked(*visitor, AskedChat::Need::ColleagueChat);
+    const std::string operatorId = Platform::Utf16ToUtf8(op->serverID);
+    const std::u16string name = op->name;
+    if (!ConfirmCloseOperator(op))
+        return;
+    if (AskedChatStands(asked, Language::AppLanguage::GetStringFormat(
+                                   Language::UserText(50586, u"该对话已不再由客服(0)负责，没有关闭该客服。"), name)) ==
+        nullptr)
+        return;
+    agent_.CloseChatOperator(operatorId);
 }
 
 void TMainForm::OnMonitoringOperatorImpl(Operator* op)

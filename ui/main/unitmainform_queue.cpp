@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <random>
 
@@ -25,6 +26,7 @@
 #include "app/applanguage.h"
 #include "app/autoresponseconfigurator.h"
 #include "app/evalueconfig.h"
+#include "app/functions.h"
 #include "app/filterconfig.h"
 #include "app/htmlhelper.h"
 #include "app/paramstring.h"
@@ -34,6 +36,7 @@
 #include "business/operator.h"
 #include "business/visitor.h"
 #include "business/waitforevaluelist.h"
+#include "platform/messagebox.h"
 #include "platform/qt/cooltrayicon.h"
 #include "platform/sound.h"
 #include "platform/text.h"
@@ -44,6 +47,7 @@
 #include "ui/main/popupplacement.h"
 #include "ui/main/queuedoubleclick.h"
 #include "ui/main/queueclock.h"
+#include "ui/main/queuelistrows.h"
 #include "ui/main/visitorqueuemodel.h"
 
 namespace Kelmaride::Quorlex {
@@ -85,49 +89,30 @@ std::u16string Decimal(long long value)
     return Platform::Utf8ToUtf16(std::to_string(value));
 }
 
-// A list item's object is the visitor (not owned).
-QVariant ItemObject(Visitor* visitor)
+QueueListRows::Header HeaderOf(const ListTexts& texts)
 {
-    return QVariant::fromValue(static_cast<void*>(visitor));
+    return {texts.headerId, texts.header};
 }
 
 Visitor* ItemVisitor(const QComboBox* list, int index)
 {
-    return static_cast<Visitor*>(list->itemData(index).value<void*>());
+    return QueueListRows::VisitorAt(*list, index);
 }
 
 int IndexOfVisitor(const QComboBox* list, const Visitor* visitor)
 {
-    for (int index = 1; index < list->count(); ++index)
-        if (ItemVisitor(list, index) == visitor)
-            return index;
-    return -1;
-}
-
-void SetHeader(QComboBox* list, const ListTexts& texts)
-{
-    list->setItemText(0, Q(Language::AppLanguage::GetStringFormat(Language::UserText(texts.headerId, texts.header),
-                                                                  Decimal(list->count() - 1))));
+    return QueueListRows::IndexOf(*list, visitor);
 }
 
 void RemoveFromList(QComboBox* list, const ListTexts& texts, const Visitor* visitor)
 {
-    const int index = IndexOfVisitor(list, visitor);
-    if (index < 0)
-        return;
-    list->removeItem(index);
-    SetHeader(list, texts);
-    list->setCurrentIndex(0);
+    QueueListRows::Remove(*list, HeaderOf(texts), visitor);
 }
 
 void AddToList(QComboBox* list, const ListTexts& texts, Visitor* visitor, const std::u16string& text,
                const Visitor* current)
 {
-    if (IndexOfVisitor(list, visitor) >= 0)
-        return;
-    list->addItem(Q(text), ItemObject(visitor));
-    SetHeader(list, texts);
-    list->setCurrentIndex(visitor == current ? list->count() - 1 : 0);
+    QueueListRows::Add(*list, HeaderOf(texts), visitor, text, visitor == current);
 }
 
 std::u16string UnreadSuffix(const Visitor& visitor)
@@ -281,25 +266,32 @@ void TMainForm::BuildQueueGrid()
         FWaitForChosen = true;
         ComboBox_WaitForSelect();
     });
-    const std::pair<QComboBox*, void (TMainForm::*)()> dropDowns[] = {
-        {ComboBox_ChatWithMe, &TMainForm::ComboBox_ChatWithMeDropDown},
-        {ComboBox_TransferChat, &TMainForm::ComboBox_TransferChatDropDown},
-        {ComboBox_WaitFor, &TMainForm::ComboBox_WaitForDropDown},
+    const std::tuple<QComboBox*, const ListTexts*, void (TMainForm::*)()> dropDowns[] = {
+        {ComboBox_ChatWithMe, &kChatWithMeTexts, &TMainForm::ComboBox_ChatWithMeDropDown},
+        {ComboBox_TransferChat, &kTransferTexts, &TMainForm::ComboBox_TransferChatDropDown},
+        {ComboBox_WaitFor, &kWaitForTexts, &TMainForm::ComboBox_WaitForDropDown},
     };
-    for (const auto& [list, handler] : dropDowns)
-        EventHook::Install(list->view(), QEvent::Show, [this, handler] { (this->*handler)(); });
+    for (const auto& [list, texts, handler] : dropDowns) {
+        // An open list keeps the rows the operator sees until his choice in it has been acted on.
+        EventHook::Install(list->view(), QEvent::Show, [this, list = list, handler = handler] {
+            QueueListRows::Hold(*list);
+            (this->*handler)();
+        });
+        // The list hides its drop-down before it takes the chosen item: what the choice does runs after
+        // that, and the waiting list's close-up only for a visitor chosen, not for a list closed with
+        // Escape or a click outside.
+        EventHook::Install(list->view(), QEvent::Hide, [this, list = list, texts = texts] {
+            QTimer::singleShot(0, this, [this, list, texts] {
+                if (list == ComboBox_WaitFor && std::exchange(FWaitForChosen, false))
+                    ComboBox_WaitForCloseUp();
+                QueueListRows::Release(*list, HeaderOf(*texts));
+            });
+        });
+    }
     for (QComboBox* list : {ComboBox_ChatWithMe, ComboBox_TransferChat, ComboBox_WaitFor, ComboBox_WaitForEvalue}) {
         KeepDropDownOnScreen(list);
         list->installEventFilter(new ListColourChange(list));
     }
-    // The list hides its drop-down before it takes the chosen item: the close-up runs after that, and
-    // only for a visitor chosen, not for a list closed with Escape or a click outside.
-    EventHook::Install(ComboBox_WaitFor->view(), QEvent::Hide, [this] {
-        QTimer::singleShot(0, this, [this] {
-            if (std::exchange(FWaitForChosen, false))
-                ComboBox_WaitForCloseUp();
-        });
-    });
     InstallQueueFilter();
 }
 
@@ -476,7 +468,7 @@ void TMainForm::OnVisitorStateChangedImpl(Visitor* visitor)
                     if (const int index = IndexOfVisitor(ComboBox_ChatWithMe, visitor); index >= 0) {
                         ComboBox_ChatWithMe->setItemText(index, Q(TransferringText(*visitor)));
                         if (visitor == current)
-                            ComboBox_ChatWithMe->setCurrentIndex(index);
+                            QueueListRows::Select(*ComboBox_ChatWithMe, visitor);
                     } else {
                         AddToList(ComboBox_ChatWithMe, kChatWithMeTexts, visitor, TransferringText(*visitor), current);
                     }
@@ -584,10 +576,19 @@ void TMainForm::ShowQueueChatPage()
     PageControl_VisitorActivity->setCurrentWidget(findChild<QWidget*>("TabSheet_Chat"));
 }
 
+// The visitor of the row chosen; a row whose entry ended while the list was open says so and gives none.
+Visitor* TMainForm::ChosenListVisitor(const QComboBox* list)
+{
+    const int index = list->currentIndex();
+    if (QueueListRows::EndedAt(*list, index))
+        ShowMessageBox(Language::UserText(50588, u"这一项已经结束，没有执行任何操作。"), u"",
+                       Platform::MB_OK | Platform::MB_ICONINFORMATION);
+    return ItemVisitor(list, index);
+}
+
 void TMainForm::ComboBox_ChatWithMeSelect()
 {
-    const int index = ComboBox_ChatWithMe->currentIndex();
-    Visitor* visitor = index > 0 ? ItemVisitor(ComboBox_ChatWithMe, index) : nullptr;
+    Visitor* visitor = ChosenListVisitor(ComboBox_ChatWithMe);
     if (visitor == nullptr)
         return;
     MarkVisitorAnswered(visitor);
@@ -604,8 +605,7 @@ void TMainForm::ComboBox_ChatWithMeSelect()
 
 void TMainForm::ComboBox_TransferChatSelect()
 {
-    const int index = ComboBox_TransferChat->currentIndex();
-    Visitor* visitor = index > 0 ? ItemVisitor(ComboBox_TransferChat, index) : nullptr;
+    Visitor* visitor = ChosenListVisitor(ComboBox_TransferChat);
     if (visitor == nullptr)
         return;
     ShowQueueChatPage();
@@ -620,8 +620,7 @@ int TMainForm::WaitingListIndex(const Visitor* visitor) const { return IndexOfVi
 
 void TMainForm::ComboBox_WaitForSelect()
 {
-    const int index = ComboBox_WaitFor->currentIndex();
-    Visitor* visitor = index > 0 ? ItemVisitor(ComboBox_WaitFor, index) : nullptr;
+    Visitor* visitor = ChosenListVisitor(ComboBox_WaitFor);
     if (visitor == nullptr)
         return;
     ShowQueueChatPage();

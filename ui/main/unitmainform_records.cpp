@@ -42,6 +42,7 @@
 #include "platform/qt/cppwebbrowser.h"
 #include "platform/text.h"
 #include "ui/common/components.h"
+#include "ui/main/queuelistrows.h"
 #include "ui/main/visitorqueuemodel.h"
 
 namespace Kelmaride::Quorlex {
@@ -127,11 +128,12 @@ void TMainForm::RefillForVisitor(Visitor* visitor)
     default:
         break;
     }
+    // An open list keeps the row the operator stands on.
     for (QComboBox* list : {ComboBox_ChatWithMe, ComboBox_TransferChat, ComboBox_WaitFor}) {
         if (list != spared)
-            list->setCurrentIndex(0);
-        else if (const int index = QueueListIndexOf(list, visitor); index >= 0)
-            list->setCurrentIndex(index);
+            QueueListRows::Select(*list, nullptr);
+        else if (QueueListIndexOf(list, visitor) >= 0)
+            QueueListRows::Select(*list, visitor);
     }
     // The visitor who leaves keeps its text as pending input; the new one's fills the box.
     ShowPendingInput(visitor);

@@ -154,6 +154,10 @@ Visitor* AskedChat::Standing(const BusinessAgent& agent) const
     case Need::NoChat:
         stands = StateIn(state, {VISITOR_STATE_SURFER, VISITOR_STATE_INVITENOTRESPONSE});
         break;
+    case Need::ColleagueChat:
+        // The noted chat's operator is still hers; one that came to me is not.
+        stands = visitor->currentChat != nullptr && !agent.IsMyChat(*visitor);
+        break;
     }
     return stands ? visitor : nullptr;
 }

@@ -86,6 +86,7 @@ public:
         MyChatToEnd, // my chat, chatting or being transferred: end
         OfferToMe,   // a colleague's chat offered to me: answer the transfer
         NoChat,      // browsing, or not answering an invitation: invite, initiate
+        ColleagueChat, // a colleague's chat, hers still: close her
     };
 
     AskedChat(const Visitor& visitor, Need need);

@@ -44,6 +44,7 @@
 #include "ui/main/servernoticewindows.h"
 #include "mainformagentfixture.h"
 #include "mainformloopbackfixture.h"
+#include "windowinput.h"
 
 using namespace Kelmaride::Quorlex;
 namespace Platform = Kelmaride::Platform;
@@ -380,7 +381,7 @@ TEST_F(OperatorsTest, ClosingFromTheTreeClosesTheOperatorChosenBeforeTheQuestion
     };
     form->findChild<QAction*>("NCloseOp")->setEnabled(true);
     form->findChild<QAction*>("NCloseOp")->trigger();
-    ASSERT_EQ(log.shown, std::vector<std::string>{"box 您确定要关闭该客服？"});
+    ASSERT_EQ(log.shown, std::vector<std::string>{"box 您确定要关闭客服Ann吗？"});
     EXPECT_EQ(log.types[0], Platform::MB_OKCANCEL | Platform::MB_ICONWARNING);
     ASSERT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_CLOSEOPERATOR});
     EXPECT_EQ(static_cast<const CloseOperator&>(*sent[0]).operatorID, "a1");
@@ -418,6 +419,79 @@ TEST_F(OperatorsTest, TheCommandsOnTheCurrentChatsOperatorSendMonitorAndClose)
     EXPECT_FALSE(static_cast<const MonitorOperator&>(*sent[1]).monitor);
     EXPECT_EQ(static_cast<const CloseOperator&>(*sent[2]).operatorID, "a1");
     EXPECT_EQ(log.shown.size(), 2u);
+}
+
+// The colleague is fixed at the click and named in the question; OK closes her only while the chat is still
+// hers, and never me, whichever chat is current by then. The button and the menu item both.
+TEST_F(OperatorsTest, ClosingTheChatsOperatorClosesTheColleagueAskedAboutOnlyWhileTheChatIsStillHers)
+{
+    Named("a1", u"Ann", OPERATOR_STATUS_ONLINE);
+    Named("b1", u"Bo", OPERATOR_STATUS_ONLINE);
+    ChatBegins("bo's", u"b1");
+    const std::string asked = "box 您确定要关闭客服Ann吗？";
+    const std::string notClosed = "box 该对话已不再由客服Ann负责，没有关闭该客服。";
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string& id)> whileOpen;
+        int answer;
+        // The operator closed; empty: nothing sent.
+        std::string closed;
+        std::vector<std::string> boxes;
+        std::int32_t stateAfter;
+    };
+    const Case cases[] = {
+        {"the chat stays hers", nullptr, Platform::IDOK, "a1", {asked}, VISITOR_STATE_CLOSINGOPERATOR},
+        {"another chat becomes current",
+         [&](const std::string&) {
+             agent.SetCurVisitor(agent.FindVisitor("bo's"));
+             EXPECT_EQ(agent.GetCurVisitor(), agent.FindVisitor("bo's"));
+         },
+         Platform::IDOK, "a1", {asked}, VISITOR_STATE_CLOSINGOPERATOR},
+        {"the chat passes to another colleague",
+         [&](const std::string& id) { ChatBegins(id, u"b1", u"M" + Platform::Utf8ToUtf16(id)); }, Platform::IDOK, "",
+         {asked, notClosed}, VISITOR_STATE_CHATWITHOTHERS},
+        {"the chat comes to me", [&](const std::string& id) { ChatBegins(id, u"me", u"M" + Platform::Utf8ToUtf16(id)); },
+         Platform::IDOK, "", {asked, notClosed}, VISITOR_STATE_CHATWITHME},
+        {"cancelled", nullptr, Platform::IDCANCEL, "", {asked}, VISITOR_STATE_CHATWITHOTHERS},
+    };
+    form->show();
+    auto* button = form->findChild<QToolButton*>("ToolButton_CloseOperator");
+    auto* item = form->findChild<QAction*>("MenuItem_CloseOperator2");
+    int round = 0;
+    for (const Case& c : cases) {
+        for (const bool byButton : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (byButton ? ", the button" : ", the menu item"));
+            const std::string id = "v" + std::to_string(++round);
+            ChatBegins(id, u"a1");
+            agent.SetCurVisitor(agent.FindVisitor(id));
+            ASSERT_NE(agent.GetCurVisitor(), nullptr);
+            ASSERT_EQ(agent.GetCurVisitor()->state, VISITOR_STATE_CHATWITHOTHERS);
+            log.shown.clear();
+            sent.clear();
+            log.answer = c.answer;
+            log.whileOpen = c.whileOpen ? [&c, id] { c.whileOpen(id); } : std::function<void()>();
+            if (byButton) {
+                button->setVisible(true);
+                button->setEnabled(true);
+                ClickThroughWindow(*button);
+            } else {
+                item->setEnabled(true);
+                item->trigger();
+            }
+            log.whileOpen = nullptr;
+            EXPECT_EQ(log.shown, c.boxes);
+            std::vector<std::string> closed;
+            for (const auto& command : sent)
+                if (command->command == LM_U_CMD_CLOSEOPERATOR)
+                    closed.push_back(static_cast<const CloseOperator&>(*command).operatorID);
+            EXPECT_EQ(closed, c.closed.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.closed});
+            EXPECT_EQ(agent.FindVisitor(id)->state, c.stateAfter);
+            EXPECT_NE(agent.FindVisitor("bo's")->state, VISITOR_STATE_CLOSINGOPERATOR);
+            // Her chats are not left closing for the next round.
+            Leaves(id, 0);
+        }
+    }
 }
 
 // Which offers a colleague's going ends is the agent's (by the offers' visitors): see the offer notices.

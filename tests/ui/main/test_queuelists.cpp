@@ -1,0 +1,180 @@
+// The navigation strip's visitor lists while the operator chooses in them and messages go on.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include "business/activity.h"
+#include "business/visitor.h"
+#include "comm/up/lmupcommand.h"
+#include "comm/up/lmupcommanddefine.h"
+#include "platform/fakemessagebox.h"
+#include "platform/text.h"
+#include "mainformagentfixture.h"
+
+using namespace Kelmaride::Quorlex;
+namespace Platform = Kelmaride::Platform;
+
+namespace {
+
+using namespace MainFormTesting;
+
+constexpr char16_t kEntryEnded[] = u"这一项已经结束，没有执行任何操作。";
+
+// A click on a row of the list's open drop-down, press then release, as the window system delivers it. The
+// pointer comes onto the row first: the drop-down scrolls a row it partly shows into view then.
+void ClickDropDownRow(QComboBox& list, int row)
+{
+    QAbstractItemView* view = list.view();
+    ASSERT_TRUE(view->isVisible());
+    QWidget* popup = view->window();
+    QWindow* window = popup->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const auto rowCentre = [&] {
+        return view->viewport()->mapTo(popup, view->visualRect(view->model()->index(row, 0)).center());
+    };
+    QTest::mouseMove(window, rowCentre());
+    const QPoint at = rowCentre();
+    QTest::mouseMove(window, at);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+class QueueListsTest : public MainFormAgentTest
+{
+protected:
+    QueueListsTest()
+    {
+        agent.GetMyOperator()->type = OPERATOR_TYPE_ADMIN;
+        colleague = Colleague("op2", OPERATOR_STATUS_ONLINE);
+        colleague->name = u"Ann";
+        form->show();
+    }
+
+public:
+    // What the table of lists drives.
+    using MainFormAgentTest::agent;
+
+    // A visitor with a name, then in the state given: her list entry names her.
+    Visitor* Named(const std::string& id, const char16_t* name, std::int32_t state, Operator* chatOperator = nullptr)
+    {
+        Visitor* visitor = Arrive(id, VISITOR_STATE_SURFER, chatOperator != nullptr, chatOperator);
+        visitor->card.na = name;
+        agent.SetVisitorState(visitor, state);
+        return visitor;
+    }
+    Operator* colleague = nullptr;
+
+protected:
+    std::vector<std::string> Rows(const QComboBox& list) const
+    {
+        std::vector<std::string> rows;
+        for (int index = 1; index < list.count(); ++index)
+            rows.push_back(list.itemText(index).toStdString());
+        return rows;
+    }
+    void Pump()
+    {
+        for (int round = 0; round < 5; ++round)
+            QApplication::processEvents();
+    }
+    static std::vector<std::u16string> Texts(const Platform::RecordingMessageBox& box)
+    {
+        std::vector<std::u16string> texts;
+        for (const auto& request : box.Shown())
+            texts.push_back(request.text);
+        return texts;
+    }
+    std::vector<std::string> Picked() const
+    {
+        std::vector<std::string> ids;
+        for (const auto& command : sent)
+            if (command->command == LM_U_CMD_PICKVISITOR)
+                ids.push_back(static_cast<const PickVisitor&>(*command).visitorID);
+        return ids;
+    }
+};
+
+struct ListCase
+{
+    const char* name;
+    QComboBox* TMainForm::*list;
+    // The visitor listed first, her entry ended and another listed after her, while the list is open.
+    std::function<Visitor*(QueueListsTest&)> first;
+    std::function<Visitor*(QueueListsTest&, Visitor* first)> meanwhile;
+    std::vector<std::string> rowsWhileOpen;
+    std::vector<std::string> rowsAfter;
+    // What choosing the second visitor's row sends: a pick from the waiting list only.
+    std::vector<std::string> secondPicks;
+};
+
+// The waiting list, the chats offered and my chats: one poll ends the entry under the pointer and lists
+// another visitor (of the same name, for the offers); the click lands on the row the operator saw.
+TEST_F(QueueListsTest, AnOpenListKeepsTheRowsTheOperatorSeesAndAnEndedRowChosenSaysSoAndDoesNothing)
+{
+    const ListCase cases[] = {
+        {"the waiting list, a colleague takes her", &TMainForm::ComboBox_WaitFor,
+         [](QueueListsTest& t) { return t.Named("zhang", u"张先生", VISITOR_STATE_WAITFOR); },
+         [](QueueListsTest& t, Visitor* first) {
+             first->currentChat = nullptr;
+             t.agent.SetVisitorState(first, VISITOR_STATE_CHATWITHOTHERS);
+             return t.Named("wang", u"王小姐", VISITOR_STATE_WAITFOR);
+         },
+         {"访客张先生请求对话（已结束）", "访客王小姐请求对话"}, {"访客王小姐请求对话"}, {"wang"}},
+        {"the offers, another Tom's comes", &TMainForm::ComboBox_TransferChat,
+         [](QueueListsTest& t) { return t.Named("tom1", u"Tom", VISITOR_STATE_TRANSFERTOME, t.colleague); },
+         [](QueueListsTest& t, Visitor* first) {
+             t.agent.SetVisitorState(first, VISITOR_STATE_CHATWITHOTHERS);
+             return t.Named("tom2", u"Tom", VISITOR_STATE_TRANSFERTOME, t.colleague);
+         },
+         {"访客Tom与Ann（已结束）", "访客Tom与Ann"}, {"访客Tom与Ann"}, {}},
+        {"my chats, one ends", &TMainForm::ComboBox_ChatWithMe,
+         [](QueueListsTest& t) { return t.Named("c1", u"Li", VISITOR_STATE_CHATWITHME, t.agent.GetMyOperator()); },
+         [](QueueListsTest& t, Visitor* first) {
+             t.agent.SetVisitorState(first, VISITOR_STATE_SURFER);
+             return t.Named("c2", u"Wu", VISITOR_STATE_CHATWITHME, t.agent.GetMyOperator());
+         },
+         {"与访客Li对话中（已结束）", "与访客Wu对话中"}, {"与访客Wu对话中"}, {}},
+    };
+    for (const ListCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QComboBox& list = *(form.get()->*c.list);
+        Visitor* first = c.first(*this);
+        ASSERT_EQ(list.count(), 2);
+        agent.SetCurVisitor(nullptr);
+        sent.clear();
+        Platform::RecordingMessageBox box;
+        list.showPopup();
+        ASSERT_TRUE(list.view()->isVisible());
+        Visitor* second = c.meanwhile(*this, first);
+        EXPECT_EQ(Rows(list), c.rowsWhileOpen);
+
+        ClickDropDownRow(list, 1);
+        Pump();
+        EXPECT_EQ(Texts(box), std::vector<std::u16string>{kEntryEnded});
+        EXPECT_EQ(agent.GetCurVisitor(), nullptr);
+        EXPECT_TRUE(Picked().empty());
+        // Closed, the list loses the ended row.
+        EXPECT_EQ(Rows(list), c.rowsAfter);
+        EXPECT_EQ(list.currentIndex(), 0);
+
+        // The row chosen names its visitor.
+        list.showPopup();
+        ClickDropDownRow(list, 1);
+        Pump();
+        EXPECT_EQ(agent.GetCurVisitor(), second);
+        EXPECT_EQ(Picked(), c.secondPicks);
+        EXPECT_EQ(Texts(box).size(), 1u);
+        Leaves(second->visitorID, 0);
+        Leaves(first->visitorID, 0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+#include "ui/main/queuelistrows.h"
+
+#include <QComboBox>
+#include <QVariant>
+
+#include "app/applanguage.h"
+#include "platform/text.h"
+
+namespace Kelmaride::Quorlex::QueueListRows {
+
+namespace {
+
+constexpr int kEndedRole = Qt::UserRole + 1;
+constexpr const char* kHeldProperty = "queueListHeld";
+
+int Listed(const QComboBox& list)
+{
+    int listed = 0;
+    for (int index = 1; index < list.count(); ++index)
+        if (!EndedAt(list, index))
+            ++listed;
+    return listed;
+}
+
+void SetHeader(QComboBox& list, const Header& header)
+{
+    list.setItemText(0, QString::fromStdU16String(Language::AppLanguage::GetStringFormat(
+                            Language::UserText(header.id, header.text), Platform::Utf8ToUtf16(std::to_string(Listed(list))))));
+}
+
+} // namespace
+
+Visitor* VisitorAt(const QComboBox& list, int index)
+{
+    if (index < 1 || index >= list.count())
+        return nullptr;
+    return static_cast<Visitor*>(list.itemData(index).value<void*>());
+}
+
+bool EndedAt(const QComboBox& list, int index)
+{
+    return index >= 1 && index < list.count() && list.itemData(index, kEndedRole).toBool();
+}
+
+int IndexOf(const QComboBox& list, const Visitor* visitor)
+{
+    if (visitor == nullptr)
+        return -1;
+    for (int index = 1; index < list.count(); ++index)
+        if (VisitorAt(list, index) == visitor)
+            return index;
+    return -1;
+}
+
+void Add(QComboBox& list, const Header& header, Visitor* visitor, const std::u16string& text, bool select)
+{
+    if (IndexOf(list, visitor) >= 0)
+        return;
+    list.addItem(QString::fromStdU16String(text), QVariant::fromValue(static_cast<void*>(visitor)));
+    SetHeader(list, header);
+    if (!Held(list))
+        list.setCurrentIndex(select ? list.count() - 1 : 0);
+}
+
+void Remove(QComboBox& list, const Header& header, const Visitor* visitor)
+{
+    const int index = IndexOf(list, visitor);
+    if (index < 0)
+        return;
+    if (Held(list)) {
+        // The row stays where the operator sees it; it names nobody now, as its visitor may be deleted.
+        list.setItemData(index, QVariant::fromValue(static_cast<void*>(nullptr)));
+        list.setItemData(index, true, kEndedRole);
+        list.setItemText(index, QString::fromStdU16String(Language::AppLanguage::GetStringFormat(
+                                    Language::UserText(50587, u"(0)（已结束）"), list.itemText(index).toStdU16String())));
+    } else {
+        list.removeItem(index);
+    }
+    SetHeader(list, header);
+    if (!Held(list))
+        list.setCurrentIndex(0);
+}
+
+void Select(QComboBox& list, const Visitor* visitor)
+{
+    if (!Held(list))
+        list.setCurrentIndex(std::max(IndexOf(list, visitor), 0));
+}
+
+bool Held(const QComboBox& list)
+{
+    return list.property(kHeldProperty).toBool();
+}
+
+void Hold(QComboBox& list)
+{
+    list.setProperty(kHeldProperty, true);
+}
+
+void Release(QComboBox& list, const Header& header)
+{
+    list.setProperty(kHeldProperty, false);
+    bool selectedEnded = false;
+    for (int index = list.count() - 1; index >= 1; --index) {
+        if (!EndedAt(list, index))
+            continue;
+        selectedEnded = selectedEnded || index == list.currentIndex();
+        list.removeItem(index);
+    }
+    SetHeader(list, header);
+    if (selectedEnded)
+        list.setCurrentIndex(0);
+}
+
+} // namespace Kelmaride::Quorlex::QueueListRows
