@@ -342,6 +342,9 @@ private:
     void DropCommandsOfGoneChats();
     // The visitors of the current chats of the current chat's operator, by ID, for the monitoring senders.
     std::vector<std::string> VisitorsOfOperatorChats(const Operator& op) const;
+    // A chat the colleague offers me, my answer to it out or not: it stays an offer, whatever I do about her
+    // other chats, until I answer it or the server ends it.
+    static bool IsOfferToMe(const Visitor& visitor);
     void SetStateOfOperatorChats(const Operator& op, std::int32_t state, std::uint64_t mark);
     // My command's provisional state over the one she shows, under the command's mark.
     void SetProvisionalState(Visitor* visitor, std::int32_t state, std::uint64_t mark);

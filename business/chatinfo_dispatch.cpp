@@ -484,7 +484,8 @@ void BusinessAgent::StartMonitoring(Operator& op, std::int64_t time)
             continue;
         if (visitor->currentChat)
             AddStartLine(*visitor->currentChat, text, time);
-        SetVisitorState(visitor, VISITOR_STATE_MONITORED);
+        if (!IsOfferToMe(*visitor))
+            SetVisitorState(visitor, VISITOR_STATE_MONITORED);
     }
     OnMonitoringOperator(&op);
 }

@@ -148,11 +148,18 @@ std::vector<std::string> BusinessAgent::VisitorsOfOperatorChats(const Operator& 
     return ids;
 }
 
+bool BusinessAgent::IsOfferToMe(const Visitor& visitor)
+{
+    return visitor.state == VISITOR_STATE_TRANSFERTOME || visitor.state == VISITOR_STATE_ACCEPTINGTRANSFER ||
+           visitor.state == VISITOR_STATE_REFUSINGTRANSFER;
+}
+
 void BusinessAgent::SetStateOfOperatorChats(const Operator& op, std::int32_t state, std::uint64_t mark)
 {
     // Looked up afresh each time: a state-event handler may remove a visitor meanwhile.
     for (const std::string& id : VisitorsOfOperatorChats(op)) {
-        if (Visitor* visitor = FindVisitor(id))
+        Visitor* visitor = FindVisitor(id);
+        if (visitor && !IsOfferToMe(*visitor))
             SetProvisionalState(visitor, state, mark);
     }
 }

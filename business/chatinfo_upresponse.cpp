@@ -398,7 +398,8 @@ void BusinessAgent::OnMonitorResponse(const MonitorOperator& monitor, std::int32
         if (!visitor || !visitor->currentChat)
             continue;
         visitor->currentChat->AddSystemMsg(ChattingActivity::kSystemHeading, line, 0);
-        SetVisitorState(visitor, monitor.monitor ? VISITOR_STATE_MONITORED : VISITOR_STATE_CHATWITHOTHERS);
+        if (!IsOfferToMe(*visitor))
+            SetVisitorState(visitor, monitor.monitor ? VISITOR_STATE_MONITORED : VISITOR_STATE_CHATWITHOTHERS);
     }
     if (monitor.monitor)
         OnMonitoringOperator(op);

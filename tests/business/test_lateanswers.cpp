@@ -37,10 +37,10 @@ protected:
         Deliver(Chat(Wide(id).c_str(), operatorId, Wide(chatId).c_str()));
     }
     void ChatEnds(const std::string& id) { Deliver(Leaves(id.c_str(), 2)); }
-    void Offered(const std::string& id)
+    void Offered(const std::string& id, const std::string& by = "op2")
     {
         auto offer = Make<Quorlex::TransferChatInfo>();
-        offer->oid = u"op2";
+        offer->oid = Wide(by);
         offer->vid = Wide(id);
         offer->content = u"please";
         Deliver(std::move(offer));
@@ -564,6 +564,90 @@ TEST_F(LateAnswersTest, ANewVisitEndsNeitherMyPickNorMyInvitation)
         c.answer(id);
         EXPECT_EQ(visitor->state, c.state);
         sent.clear();
+    }
+}
+
+// A chat a colleague offers me stays an offer whatever I do about her other chats, and whatever comes back or the
+// server says about them: its state, its notice, and my answer to it, which still goes and settles it.
+TEST_F(LateAnswersTest, AnOfferToMeStaysAnOfferWhateverIDoAboutTheColleaguesOtherChats)
+{
+    using namespace Quorlex;
+    struct Path
+    {
+        const char* name;
+        bool monitoring; // I monitor her before she offers me the chat
+        bool fromOffer;  // the offer is current, not her other chat
+        std::function<void(const std::string& colleague, const std::string& other)> act;
+        std::int32_t command; // 0: the server's news, nothing to answer
+    };
+    const auto close = [&](const std::string&, const std::string&) { agent.CloseCurOperator(); };
+    const Path paths[] = {
+        {"monitoring her", false, false, [&](const auto&, const auto&) { agent.MonitorCurOperator(); },
+         LM_U_CMD_MONITOROPERATOR},
+        {"ending my monitoring of her", true, false, [&](const auto&, const auto&) { agent.UnMonitorCurOperator(); },
+         LM_U_CMD_MONITOROPERATOR},
+        {"closing her", false, false, close, LM_U_CMD_CLOSEOPERATOR},
+        {"closing her from the offer", false, true, close, LM_U_CMD_CLOSEOPERATOR},
+        {"her other chat's lines reach me, which starts my monitoring", false, false,
+         [&](const std::string& colleague, const std::string& other) {
+             auto line = Make<MonitorMsg>();
+             line->fid = Wide(other);
+             line->ftp = 2;
+             line->tid = Wide(colleague);
+             line->ttp = OPERATOR_TYPE_NORMAL;
+             line->content = u"hello";
+             Deliver(std::move(line));
+         },
+         0},
+    };
+    int round = 0;
+    for (const Path& path : paths) {
+        for (const std::int32_t result : {1, 0}) {
+            if (path.command == 0 && result == 0)
+                continue;
+            for (const bool refusing : {false, true}) {
+                SCOPED_TRACE(std::string(path.name) + (result == 1 ? ", done" : ", failed") +
+                             (refusing ? ", my refusal of the offer out" : ", offered"));
+                const std::string n = std::to_string(++round);
+                const std::string colleague = "c" + n, other = "k" + n, offer = "o" + n;
+                AddOperator(colleague, u"Lin");
+                Browsing(other);
+                ChatBegins(other, Wide(colleague).c_str(), other + "-chat");
+                agent.SetCurVisitor(agent.FindVisitor(other));
+                if (path.monitoring) {
+                    agent.MonitorCurOperator();
+                    Answer(LM_U_CMD_MONITOROPERATOR, 1);
+                }
+                Visitor* offered = Browsing(offer);
+                ChatBegins(offer, Wide(colleague).c_str(), offer + "-chat");
+                Offered(offer, colleague);
+                if (refusing)
+                    agent.RefuseTransfer(offer, "no");
+                const std::int32_t standing = offered->state;
+                if (path.fromOffer)
+                    agent.SetCurVisitor(offered);
+                events.Take();
+
+                path.act(colleague, other);
+                EXPECT_EQ(offered->state, standing);
+                if (path.command != 0)
+                    Answer(path.command, result);
+                EXPECT_EQ(offered->state, standing);
+                EXPECT_EQ(Fired("OnDelBalloonMsg(_,0)"), 0u) << "its notice ended";
+
+                // My answer to it still goes and settles it.
+                if (refusing) {
+                    Answer(LM_U_CMD_ACCEPTTRANSFER, 0);
+                    EXPECT_EQ(offered->state, VISITOR_STATE_TRANSFERTOME);
+                } else {
+                    sent.clear();
+                    agent.AcceptTransfer(offer, false);
+                    ASSERT_EQ(SentNumbers(), std::vector<std::int32_t>{LM_U_CMD_ACCEPTTRANSFER});
+                    EXPECT_EQ(offered->state, VISITOR_STATE_ACCEPTINGTRANSFER);
+                }
+                sent.clear();
+            }
+        }
     }
 }
 
