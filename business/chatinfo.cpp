@@ -190,18 +190,21 @@ bool BusinessAgent::Waits(std::int32_t state)
 
 void BusinessAgent::SetVisitorState(Visitor* visitor, std::int32_t state)
 {
-    ChangeVisitorState(visitor, state, 0);
+    visitor->pending.Reset(state);
+    ShowVisitorState(visitor, state);
 }
 
-void BusinessAgent::ChangeVisitorState(Visitor* visitor, std::int32_t state, std::uint64_t mark)
+void BusinessAgent::SetProvisionalState(Visitor* visitor, std::int32_t state, std::uint64_t mark)
+{
+    visitor->pending.Push(mark, state, visitor->state);
+    ShowVisitorState(visitor, state);
+}
+
+void BusinessAgent::ShowVisitorState(Visitor* visitor, std::int32_t state)
 {
     NoteVisitorStateChange(visitor);
-    // A second provisional state over a first (an end while a transfer is out) keeps the state under both.
-    if (mark != 0 && visitor->stateMark == 0)
-        visitor->unmarkedState = visitor->state;
     visitor->previousState = visitor->state;
     visitor->state = state;
-    visitor->stateMark = mark;
     OnVisitorStateChanged(visitor);
     EndLeftMatters(*visitor);
     if (visitor != curVisitor_)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "business/agentcontroller.h"
 #include "business/agentevents.h"
 #include "business/chatnote.h"
+#include "business/pendingstates.h"
 #include "comm/http/sessionsource.h"
 #include "platform/messages.h"
 #include "platform/xmldocument.h"
@@ -356,28 +358,36 @@ private:
     void AddFailedSendLine(const LMUpMessage& command, const std::string& visitorId, const std::u16string& why = {});
     // The visitors of the current chats of the current chat's operator, by ID, for the monitoring senders.
     std::vector<std::string> VisitorsOfOperatorChats(const Operator& op) const;
+    // A chat the colleague offers me, my answer to it out or not: it stays an offer, whatever I do about her
+    // other chats, until I answer it or the server ends it.
+    static bool IsOfferToMe(const Visitor& visitor);
     void SetStateOfOperatorChats(const Operator& op, std::int32_t state, std::uint64_t mark);
-    // The state with the mark of the command that set it (0: none), before the events fire.
-    void ChangeVisitorState(Visitor* visitor, std::int32_t state, std::uint64_t mark);
+    // My command's provisional state over the one she shows, under the command's mark.
+    void SetProvisionalState(Visitor* visitor, std::int32_t state, std::uint64_t mark);
+    // The state she shows and its events; her pending states stay as they are.
+    void ShowVisitorState(Visitor* visitor, std::int32_t state);
     // Monitoring, its end or closing a colleague: the command noted with the provisional state it gives the
     // visitor of each of her chats, then that state given.
     void SendOnOperatorChats(const Operator& op, std::unique_ptr<LMUpMessage> command, std::int32_t state);
     // Hands the command over noted with the visitor's chat and the provisional state it gives her, then gives it
     // with a mark of its own.
     void SendProvisional(Visitor& visitor, std::unique_ptr<LMUpMessage> command, std::int32_t state);
-    // The visitor while she stands as the command left her: she carries the mark of the provisional state it
-    // set. The server's news since (a colleague's pick, her chat ending or passing on, a block) took it off,
-    // and so did the same state set again by a later command.
+    // The visitor while the command's provisional state stands, shown or under a later command's, on her or
+    // with the block that holds her off line. The server's news since (a colleague's pick, her chat ending or
+    // passing on) ended it.
     Visitor* FindAsSent(const LMUpMessage& command, const std::string& visitorId) const;
-    // The state an answer gives the visitor, only while she stands as the command left her; otherwise the
-    // server's news stands, and the log says so. A failure puts her back to the state she stood in under my
-    // commands' provisional states. For a visitor a block holds off line, the state she comes back in.
+    // The state an answer gives the visitor, only while the command's state stands; otherwise the server's news
+    // stands, and the log says so. A failure takes the command's state out, so the one under it stands again: a
+    // later command's, an earlier one's still out, or the state the news and the answers so far left her in.
     void Settle(const LMUpMessage& command, const std::string& visitorId, std::int32_t state);
     void PutBack(const LMUpMessage& command, const std::string& visitorId);
-    // Settle's state for "the state under the provisional ones".
-    static constexpr std::int32_t kStateUnmarked = std::numeric_limits<std::int32_t>::min();
-    // A colleague's refusal of my transfer: back to the state under it only while she stands in the state set.
-    void PutBackWhileIn(Visitor* visitor, std::int32_t stateSet);
+    // Settle's state for a failure.
+    static constexpr std::int32_t kStateUnder = std::numeric_limits<std::int32_t>::min();
+    // Changes the visitor's pending states, on her or with the block that holds her; she shows what then stands.
+    // False when the change found nothing to change.
+    bool ChangePending(const std::string& visitorId, const std::function<bool(PendingStates&)>& change);
+    // A colleague's refusal ends my transfers of the chat, wherever their states stand.
+    void EndMyTransfers(const Visitor& visitor);
     void AddChatLine(Visitor* visitor, std::int32_t kind, const std::u16string& html);
     // The steps of a one-time-ID reply (304, 305, 306, 325).
     void OnOneTimeIdReply(const LMUpMessage& command, std::int32_t result);
@@ -411,6 +421,8 @@ private:
     // True when the visitor was removed and deleted.
     bool RemoveVisitorWithoutChats(Visitor* visitor);
     void StartMonitoring(Operator& op, std::int64_t time);
+    // A visit began for a visitor without a chat.
+    void BeginVisitState(Visitor& visitor);
     // Page trails, transfers, operator messages, files, configuration and notices.
     void DispatchNotices(LMDownMessage& message);
     void OnTracingInfo(const TracingInfo& page);
@@ -473,9 +485,8 @@ private:
     // A visitor that a block set off line, by visitor ID, with what holds it there.
     struct BlockedVisitor
     {
-        std::int32_t stateBefore = 0;
-        // The mark of the provisional state she stood in, whose command's answer settles stateBefore.
-        std::uint64_t mark = 0;
+        // As she stood, with my commands still out: their answers settle her while she is held.
+        PendingStates pending;
         bool heldByIP = false;
         std::string ip; // the IP entry that holds it, while heldByIP
         bool heldByVID = false;
@@ -488,8 +499,6 @@ private:
     // announceOffline false: the colleague's going is my own lost connection, not news about him.
     void ChangeOperatorStatus(Operator* op, std::int32_t status, bool announceOffline);
     BlockedVisitor* EntryForBlock(const Visitor& visitor);
-    // The block's entry for the visitor while it holds the command's provisional state.
-    BlockedVisitor* FindBlockedAsSent(const LMUpMessage& command, const std::string& visitorId);
     void SetOfflineForBlock(Visitor* visitor);
     void ReleaseBlockedVisitor(const std::string& visitorId);
     std::map<std::string, BlockedVisitor> blockedVisitors_;

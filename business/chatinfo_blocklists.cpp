@@ -4,15 +4,16 @@
 // Unblocking does not go back to each visitor's previous state: any later change overwrites that,
 // so it would bring back visitors that went off line for real while blocked, and visitors that the
 // other list still blocks. Instead each visitor that a block set off line keeps the state it had
-// then and what holds it off line; any state change but the block's own drops that, and the
-// visitor comes back only when nothing holds it any more and it is still off line.
+// then, with my commands about it still out, and what holds it off line; any state change but the
+// block's own drops that, and the visitor comes back only when nothing holds it any more and it is
+// still off line.
 #include "business/chatinfo.h"
 
+#include <utility>
 #include <vector>
 
 #include "business/blocklists.h"
 #include "business/visitor.h"
-#include "comm/up/lmupcommand.h"
 
 namespace Kelmaride::Quorlex {
 
@@ -118,20 +119,11 @@ BusinessAgent::BlockedVisitor* BusinessAgent::EntryForBlock(const Visitor& visit
     if (visitor.state == VISITOR_STATE_OFFLINE)
         return nullptr;
     BlockedVisitor& entry = blockedVisitors_[visitor.visitorID];
-    // A provisional state stands only until its command's answer, which comes while she is held: she comes
-    // back as that answer settles her, else as she stood before the command.
-    entry.stateBefore = visitor.stateMark != 0 ? visitor.unmarkedState : visitor.state;
-    entry.mark = visitor.stateMark;
+    // My commands about her stay out while she is held: their answers settle the state she comes back in.
+    entry.pending = visitor.pending;
+    if (entry.pending.Empty())
+        entry.pending.Reset(visitor.state);
     return &entry;
-}
-
-BusinessAgent::BlockedVisitor* BusinessAgent::FindBlockedAsSent(const LMUpMessage& command,
-                                                                const std::string& visitorId)
-{
-    const auto found = blockedVisitors_.find(visitorId);
-    return found != blockedVisitors_.end() && command.note.mark != 0 && found->second.mark == command.note.mark
-               ? &found->second
-               : nullptr;
 }
 
 void BusinessAgent::SetOfflineForBlock(Visitor* visitor)
@@ -166,9 +158,11 @@ void BusinessAgent::ReleaseBlockedVisitor(const std::string& visitorId)
         entry.ip = visitor->ip;
         return;
     }
-    const std::int32_t state = entry.stateBefore;
+    PendingStates pending = std::move(entry.pending);
     blockedVisitors_.erase(found);
-    SetVisitorState(visitor, state);
+    const std::int32_t state = pending.Shown();
+    visitor->pending = std::move(pending);
+    ShowVisitorState(visitor, state);
     // The block took her off the waiting summary: she is counted again.
     if (Waits(state) && visitor->state == state)
         OnVisitorWaitForChatting(visitor);

@@ -108,7 +108,7 @@ void BusinessAgent::Dispatch(LMDownMessage& message)
     case LM_D_TYPE_REFUSETRANSFERINFO: {
         const auto& refusal = dynamic_cast<const RefuseTransferInfo&>(message);
         if (Visitor* visitor = FindVisitor(refusal.vid)) {
-            PutBackWhileIn(visitor, VISITOR_STATE_TRANSFERTOOTHERS);
+            EndMyTransfers(*visitor);
             OnMyTransferRefused(visitor, refusal.content);
         }
         break;
@@ -355,9 +355,23 @@ void BusinessAgent::OnSurferInfo(const SurferInfo& message)
     activities_.push_back(std::move(visit));
     if (isNew)
         OnVisitorAdded(visitor);
-    if (!visitor->currentChat && visitor->state != VISITOR_STATE_WAITFOR)
-        SetVisitorState(visitor, VISITOR_STATE_SURFER);
+    if (!visitor->currentChat)
+        BeginVisitState(*visitor);
     OnVisitorVisitingWeb(visitor);
+}
+
+// A new page ends neither waiting nor my pick, invitation or chat start: their states stand, over the
+// visit's.
+void BusinessAgent::BeginVisitState(Visitor& visitor)
+{
+    PendingStates& pending = visitor.pending;
+    const std::int32_t under = pending.Empty() ? visitor.state : pending.Settled();
+    if (under == VISITOR_STATE_WAITFOR)
+        return;
+    if (pending.Empty())
+        SetVisitorState(&visitor, VISITOR_STATE_SURFER);
+    else
+        pending.Resettle(VISITOR_STATE_SURFER);
 }
 
 void BusinessAgent::OnOperatorStatusInfo(const OperatorStatusInfo& message)
@@ -472,7 +486,8 @@ void BusinessAgent::StartMonitoring(Operator& op, std::int64_t time)
             continue;
         if (visitor->currentChat)
             AddStartLine(*visitor->currentChat, text, time);
-        SetVisitorState(visitor, VISITOR_STATE_MONITORED);
+        if (!IsOfferToMe(*visitor))
+            SetVisitorState(visitor, VISITOR_STATE_MONITORED);
     }
     OnMonitoringOperator(&op);
 }

@@ -148,12 +148,19 @@ std::vector<std::string> BusinessAgent::VisitorsOfOperatorChats(const Operator& 
     return ids;
 }
 
+bool BusinessAgent::IsOfferToMe(const Visitor& visitor)
+{
+    return visitor.state == VISITOR_STATE_TRANSFERTOME || visitor.state == VISITOR_STATE_ACCEPTINGTRANSFER ||
+           visitor.state == VISITOR_STATE_REFUSINGTRANSFER;
+}
+
 void BusinessAgent::SetStateOfOperatorChats(const Operator& op, std::int32_t state, std::uint64_t mark)
 {
     // Looked up afresh each time: a state-event handler may remove a visitor meanwhile.
     for (const std::string& id : VisitorsOfOperatorChats(op)) {
-        if (Visitor* visitor = FindVisitor(id))
-            ChangeVisitorState(visitor, state, mark);
+        Visitor* visitor = FindVisitor(id);
+        if (visitor && !IsOfferToMe(*visitor))
+            SetProvisionalState(visitor, state, mark);
     }
 }
 
@@ -162,7 +169,7 @@ void BusinessAgent::SendProvisional(Visitor& visitor, std::unique_ptr<LMUpMessag
     const std::uint64_t mark = ++lastStateMark_;
     command->note = {visitor.visitorID, visitor.chatID, state, mark};
     PostAndHandOver(std::move(command));
-    ChangeVisitorState(&visitor, state, mark);
+    SetProvisionalState(&visitor, state, mark);
 }
 
 void BusinessAgent::SendOnOperatorChats(const Operator& op, std::unique_ptr<LMUpMessage> command, std::int32_t state)

@@ -138,37 +138,48 @@ std::string AnswerTo(const LMUpMessage& command)
 Visitor* BusinessAgent::FindAsSent(const LMUpMessage& command, const std::string& visitorId) const
 {
     Visitor* visitor = FindVisitor(visitorId);
-    const LMUpMessage::Note& note = command.note;
-    return visitor && note.mark != 0 && visitor->stateMark == note.mark ? visitor : nullptr;
+    if (!visitor)
+        return nullptr;
+    const std::uint64_t mark = command.note.mark;
+    const auto blocked = blockedVisitors_.find(visitorId);
+    const bool held = blocked != blockedVisitors_.end() && blocked->second.pending.Holds(mark);
+    return visitor->pending.Holds(mark) || held ? visitor : nullptr;
+}
+
+bool BusinessAgent::ChangePending(const std::string& visitorId, const std::function<bool(PendingStates&)>& change)
+{
+    Visitor* visitor = FindVisitor(visitorId);
+    if (visitor && change(visitor->pending)) {
+        if (visitor->pending.Shown() != visitor->state)
+            ShowVisitorState(visitor, visitor->pending.Shown());
+        return true;
+    }
+    // Held off line by a block, she comes back as the change leaves her.
+    const auto blocked = blockedVisitors_.find(visitorId);
+    return blocked != blockedVisitors_.end() && change(blocked->second.pending);
 }
 
 void BusinessAgent::Settle(const LMUpMessage& command, const std::string& visitorId, std::int32_t state)
 {
-    if (Visitor* visitor = FindAsSent(command, visitorId)) {
-        SetVisitorState(visitor, state == kStateUnmarked ? visitor->unmarkedState : state);
-    } else if (BlockedVisitor* blocked = FindBlockedAsSent(command, visitorId)) {
-        // The block keeps the state she stood in under the command's.
-        if (state != kStateUnmarked)
-            blocked->stateBefore = state;
-        blocked->mark = 0;
-    } else {
+    const std::uint64_t mark = command.note.mark;
+    const bool applied = ChangePending(visitorId, [mark, state](PendingStates& pending) {
+        return state == kStateUnder ? pending.Fail(mark) : pending.Settle(mark, state);
+    });
+    if (!applied)
         LogNewsStands(AnswerTo(command), visitorId, FindVisitor(visitorId));
-    }
 }
 
 void BusinessAgent::PutBack(const LMUpMessage& command, const std::string& visitorId)
 {
-    Settle(command, visitorId, kStateUnmarked);
+    Settle(command, visitorId, kStateUnder);
 }
 
-void BusinessAgent::PutBackWhileIn(Visitor* visitor, std::int32_t stateSet)
+void BusinessAgent::EndMyTransfers(const Visitor& visitor)
 {
-    if (!visitor)
-        return;
-    if (visitor->state == stateSet)
-        SetVisitorState(visitor, visitor->stateMark != 0 ? visitor->unmarkedState : visitor->previousState);
-    else
-        LogNewsStands("going back from state " + std::to_string(stateSet), visitor->visitorID, visitor);
+    const bool ended = ChangePending(
+        visitor.visitorID, [](PendingStates& pending) { return pending.Drop(VISITOR_STATE_TRANSFERTOOTHERS); });
+    if (!ended)
+        LogNewsStands("a colleague's refusal of my transfer", visitor.visitorID, &visitor);
 }
 
 Visitor* BusinessAgent::FindMyChatSentFor(const LMUpMessage& command, const std::string& visitorId) const
@@ -318,11 +329,13 @@ void BusinessAgent::HandleResponse(LMUpMessage& command, std::int32_t result)
         const auto& transfer = CommandAs<Quorlex::TransferChat>(command);
         Visitor* visitor = FindAsSent(command, transfer.visitorID);
         if (result == kFailed) {
-            if (visitor && visitor->currentChat) {
+            PutBack(command, transfer.visitorID);
+            // Looked up again after the state events; an earlier transfer the server took stands on.
+            visitor = visitor ? FindVisitor(transfer.visitorID) : nullptr;
+            if (visitor && visitor->currentChat && !visitor->pending.HasState(VISITOR_STATE_TRANSFERTOOTHERS)) {
                 visitor->currentChat->transferSource = nullptr;
                 visitor->currentChat->transferTarget = nullptr;
             }
-            PutBack(command, transfer.visitorID);
         } else if (result == kSucceeded && visitor && visitor->currentChat) {
             visitor->currentChat->transferSource = myOperator_;
             visitor->currentChat->transferTarget = FindOperator(transfer.operatorID);
@@ -472,7 +485,8 @@ void BusinessAgent::OnMonitorResponse(const MonitorOperator& monitor, std::int32
         if (!visitor || !visitor->currentChat)
             continue;
         visitor->currentChat->AddSystemMsg(ChattingActivity::kSystemHeading, line, 0);
-        SetVisitorState(visitor, monitor.monitor ? VISITOR_STATE_MONITORED : VISITOR_STATE_CHATWITHOTHERS);
+        if (!IsOfferToMe(*visitor))
+            SetVisitorState(visitor, monitor.monitor ? VISITOR_STATE_MONITORED : VISITOR_STATE_CHATWITHOTHERS);
     }
     if (monitor.monitor)
         OnMonitoringOperator(op);

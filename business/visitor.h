@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "business/pendingstates.h"
 #include "business/records/chatinfo.h"
 #include "business/records/contactinfo.h"
 
@@ -100,12 +101,9 @@ public:
     ChattingActivity* currentChat = nullptr;
     std::int32_t state = VISITOR_STATE_NONE;
     std::int32_t previousState = VISITOR_STATE_NONE;
-    // The mark of the command that set her state provisionally; 0 when the server's news or an answer set it.
-    // Every change of state takes it off: the command's answer applies only while she still carries it.
-    std::uint64_t stateMark = 0;
-    // While she carries a mark: the state she stood in under my commands' provisional states, which the
-    // server's news or an answer gave her. A failure or a refusal puts her back there.
-    std::int32_t unmarkedState = VISITOR_STATE_NONE;
+    // The provisional states my commands gave her while their answers are out, the top one her state. The
+    // server's news that changes her state ends them: an answer applies only while its command's state stands.
+    PendingStates pending;
     std::int64_t entryTime = -1;
     std::int64_t lastMessageTime = -1;
     // -1 while nothing of the visitor waits for my answer.

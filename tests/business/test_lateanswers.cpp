@@ -37,10 +37,10 @@ protected:
         Deliver(Chat(Wide(id).c_str(), operatorId, Wide(chatId).c_str()));
     }
     void ChatEnds(const std::string& id) { Deliver(Leaves(id.c_str(), 2)); }
-    void Offered(const std::string& id)
+    void Offered(const std::string& id, const std::string& by = "op2")
     {
         auto offer = Make<Quorlex::TransferChatInfo>();
-        offer->oid = u"op2";
+        offer->oid = Wide(by);
         offer->vid = Wide(id);
         offer->content = u"please";
         Deliver(std::move(offer));
@@ -322,6 +322,11 @@ TEST_F(LateAnswersTest, AnAnswerMarksOnlyTheChatItsCommandWasSentFor)
     EXPECT_TRUE(visitor->currentChat->viewInstantTyping);
     EXPECT_EQ(visitor->currentChat->transferSource, agent.GetMyOperator());
     EXPECT_EQ(visitor->currentChat->transferTarget, olga);
+
+    // A second transfer that fails leaves the mark of the one the server took.
+    agent.TransferChat("op2", "again");
+    Answer(Quorlex::LM_U_CMD_TRANSFERCHAT, 0);
+    EXPECT_EQ(visitor->currentChat->transferTarget, olga);
 }
 
 // A failure, a refused or confirmed answer, or a colleague's refusal puts the visitor back, or settles her,
@@ -424,8 +429,8 @@ TEST_F(LateAnswersTest, ALateAnswerSettlesTheVisitorOnlyWhileSheStandsAsTheComma
          },
          Answers(LM_U_CMD_INITIATEDCHAT, 0), VISITOR_STATE_INITIATING},
         // One command of mine over another's provisional state (the window offers an end and a transfer while
-        // a transfer is out): a failure or refusal puts her back to the state before them, never to the other's
-        // provisional state.
+        // a transfer is out): a failure puts her back to the state under it, the other's while that is out, and
+        // a refusal ends the transfer wherever it stands.
         {"transfer refused by the colleague after my end of the chat failed", withMe, transfer,
          [&](const std::string& id) {
              agent.CloseVisitorChat(id, false);
@@ -442,6 +447,32 @@ TEST_F(LateAnswersTest, ALateAnswerSettlesTheVisitorOnlyWhileSheStandsAsTheComma
          [&](const std::string& id) {
              agent.TransferChat(id, "op2", "again");
              TransferRefused(id);
+         },
+         refused, VISITOR_STATE_CHATWITHME},
+        // The server took my transfer: the colleague has the offer, whatever of mine fails over it after.
+        {"end failed after the server took my transfer", withMe, transfer,
+         [&](const std::string& id) {
+             Answer(LM_U_CMD_TRANSFERCHAT, 1);
+             agent.CloseVisitorChat(id, false);
+         },
+         Answers(LM_U_CMD_CLOSEVISITORCHAT, 0), VISITOR_STATE_TRANSFERTOOTHERS},
+        {"second transfer failed after the server took the first", withMe, transfer,
+         [&](const std::string& id) {
+             Answer(LM_U_CMD_TRANSFERCHAT, 1);
+             agent.TransferChat(id, "op2", "again");
+         },
+         Answers(LM_U_CMD_TRANSFERCHAT, 0), VISITOR_STATE_TRANSFERTOOTHERS},
+        {"end failed after the server took my transfer while the end was out", withMe, transfer,
+         [&](const std::string& id) {
+             agent.CloseVisitorChat(id, false);
+             Answer(LM_U_CMD_TRANSFERCHAT, 1);
+         },
+         Answers(LM_U_CMD_CLOSEVISITORCHAT, 0), VISITOR_STATE_TRANSFERTOOTHERS},
+        {"transfer refused by the colleague after my end failed over the transfer the server took", withMe, transfer,
+         [&](const std::string& id) {
+             Answer(LM_U_CMD_TRANSFERCHAT, 1);
+             agent.CloseVisitorChat(id, false);
+             Answer(LM_U_CMD_CLOSEVISITORCHAT, 0);
          },
          refused, VISITOR_STATE_CHATWITHME},
         {"acceptance failed after the colleague offered her again and I accepted again", offered, accept,
@@ -472,9 +503,9 @@ TEST_F(LateAnswersTest, ALateAnswerSettlesTheVisitorOnlyWhileSheStandsAsTheComma
 }
 
 // A block sets the visitor off line while my command about her is out, and lifting it gives back her state: as
-// its answer settled her meanwhile, else as she stood before the command, never the provisional state of a
-// command already answered. The waiting summary counts her again when she comes back waiting, so it loses her
-// once however the block and the answer fall.
+// its answer settled her meanwhile, else as she stood, with the command still out for its answer to settle, never
+// the provisional state of a command already answered. The waiting summary counts her again when she comes back
+// waiting, so it loses her once however the block and the answer fall.
 TEST_F(LateAnswersTest, ALiftedBlockGivesTheVisitorBackAsTheAnswerLeftHer)
 {
     using namespace Quorlex;
@@ -505,6 +536,21 @@ TEST_F(LateAnswersTest, ALiftedBlockGivesTheVisitorBackAsTheAnswerLeftHer)
          [&](const std::string& id) { TransferRefused(id); }, nothing, VISITOR_STATE_CHATWITHME},
         {"end failed while she was blocked", withMe, [&](Visitor* v) { agent.CloseVisitorChat(v->visitorID, false); },
          Answers(LM_U_CMD_CLOSEVISITORCHAT, 0), nothing, VISITOR_STATE_CHATWITHME},
+        // Lifted before the answer, the block gives her back with my command still out: its answer settles her.
+        {"invitation went through after the block was lifted", browsing,
+         [&](Visitor* v) { agent.InvitedChat(v->visitorID); }, nothing, Answers(LM_U_CMD_INVITEDCHAT, 1),
+         VISITOR_STATE_INVITENOTRESPONSE},
+        {"invitation failed after the block was lifted", browsing, [&](Visitor* v) { agent.InvitedChat(v->visitorID); },
+         nothing, Answers(LM_U_CMD_INVITEDCHAT, 0), VISITOR_STATE_SURFER},
+        {"my refusal of the offer went through after the block was lifted", offered,
+         [&](Visitor* v) { agent.RefuseTransfer(v->visitorID, "no"); }, nothing, Answers(LM_U_CMD_ACCEPTTRANSFER, 1),
+         VISITOR_STATE_CHATWITHOTHERS},
+        {"my refusal of the offer failed after the block was lifted", offered,
+         [&](Visitor* v) { agent.RefuseTransfer(v->visitorID, "no"); }, nothing, Answers(LM_U_CMD_ACCEPTTRANSFER, 0),
+         VISITOR_STATE_TRANSFERTOME},
+        {"the colleague refused my transfer after the block was lifted", withMe,
+         [&](Visitor* v) { agent.TransferChat(v->visitorID, "op2", "busy"); }, nothing,
+         [&](const std::string& id) { TransferRefused(id); }, VISITOR_STATE_CHATWITHME},
     };
     Quorlex::VIDPrevent::GetInstance().ClearForTests();
     int round = 0;
@@ -529,6 +575,134 @@ TEST_F(LateAnswersTest, ALiftedBlockGivesTheVisitorBackAsTheAnswerLeftHer)
         sent.clear();
     }
     Quorlex::VIDPrevent::GetInstance().ClearForTests();
+}
+
+// A new visit (she opens another page) ends neither my pick nor my invitation: she stays picked, and on the waiting
+// summary, or invited, until the answer settles her.
+TEST_F(LateAnswersTest, ANewVisitEndsNeitherMyPickNorMyInvitation)
+{
+    using namespace Quorlex;
+    const auto pick = [&](Visitor* v) { agent.PickVisitor(v); };
+    const auto invite = [&](Visitor* v) { agent.InvitedChat(v->visitorID); };
+    const struct
+    {
+        const char* name;
+        Step before;
+        std::function<void(Visitor*)> send;
+        Step answer;
+        std::int32_t state;
+    } cases[] = {
+        {"pick failed", waiting, pick, Answers(LM_U_CMD_PICKVISITOR, 0), VISITOR_STATE_WAITFOR},
+        {"pick went through", waiting, pick,
+         [&](const std::string& id) {
+             Answer(LM_U_CMD_PICKVISITOR, 1);
+             ChatBegins(id, u"me", id + "-first");
+         },
+         VISITOR_STATE_CHATWITHME},
+        {"invitation went through", browsing, invite, Answers(LM_U_CMD_INVITEDCHAT, 1),
+         VISITOR_STATE_INVITENOTRESPONSE},
+        {"invitation failed", browsing, invite, Answers(LM_U_CMD_INVITEDCHAT, 0), VISITOR_STATE_SURFER},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = "v" + std::to_string(++round);
+        c.before(id);
+        Visitor* visitor = agent.FindVisitor(id);
+        c.send(visitor);
+        const std::int32_t sentState = visitor->state;
+        events.Take();
+        Browsing(id);
+        EXPECT_EQ(visitor->state, sentState);
+        EXPECT_EQ(Fired("OnDelBalloonMsg(_,7)"), 0u) << "she left the waiting summary";
+        c.answer(id);
+        EXPECT_EQ(visitor->state, c.state);
+        sent.clear();
+    }
+}
+
+// A chat a colleague offers me stays an offer whatever I do about her other chats, and whatever comes back or the
+// server says about them: its state, its notice, and my answer to it, which still goes and settles it.
+TEST_F(LateAnswersTest, AnOfferToMeStaysAnOfferWhateverIDoAboutTheColleaguesOtherChats)
+{
+    using namespace Quorlex;
+    struct Path
+    {
+        const char* name;
+        bool monitoring; // I monitor her before she offers me the chat
+        bool fromOffer;  // the offer is current, not her other chat
+        std::function<void(const std::string& colleague, const std::string& other)> act;
+        std::int32_t command; // 0: the server's news, nothing to answer
+    };
+    const auto close = [&](const std::string&, const std::string&) { agent.CloseCurOperator(); };
+    const Path paths[] = {
+        {"monitoring her", false, false, [&](const auto&, const auto&) { agent.MonitorCurOperator(); },
+         LM_U_CMD_MONITOROPERATOR},
+        {"ending my monitoring of her", true, false, [&](const auto&, const auto&) { agent.UnMonitorCurOperator(); },
+         LM_U_CMD_MONITOROPERATOR},
+        {"closing her", false, false, close, LM_U_CMD_CLOSEOPERATOR},
+        {"closing her from the offer", false, true, close, LM_U_CMD_CLOSEOPERATOR},
+        {"her other chat's lines reach me, which starts my monitoring", false, false,
+         [&](const std::string& colleague, const std::string& other) {
+             auto line = Make<MonitorMsg>();
+             line->fid = Wide(other);
+             line->ftp = 2;
+             line->tid = Wide(colleague);
+             line->ttp = OPERATOR_TYPE_NORMAL;
+             line->content = u"hello";
+             Deliver(std::move(line));
+         },
+         0},
+    };
+    int round = 0;
+    for (const Path& path : paths) {
+        for (const std::int32_t result : {1, 0}) {
+            if (path.command == 0 && result == 0)
+                continue;
+            for (const bool refusing : {false, true}) {
+                SCOPED_TRACE(std::string(path.name) + (result == 1 ? ", done" : ", failed") +
+                             (refusing ? ", my refusal of the offer out" : ", offered"));
+                const std::string n = std::to_string(++round);
+                const std::string colleague = "c" + n, other = "k" + n, offer = "o" + n;
+                AddOperator(colleague, u"Lin");
+                Browsing(other);
+                ChatBegins(other, Wide(colleague).c_str(), other + "-chat");
+                agent.SetCurVisitor(agent.FindVisitor(other));
+                if (path.monitoring) {
+                    agent.MonitorCurOperator();
+                    Answer(LM_U_CMD_MONITOROPERATOR, 1);
+                }
+                Visitor* offered = Browsing(offer);
+                ChatBegins(offer, Wide(colleague).c_str(), offer + "-chat");
+                Offered(offer, colleague);
+                if (refusing)
+                    agent.RefuseTransfer(offer, "no");
+                const std::int32_t standing = offered->state;
+                if (path.fromOffer)
+                    agent.SetCurVisitor(offered);
+                events.Take();
+
+                path.act(colleague, other);
+                EXPECT_EQ(offered->state, standing);
+                if (path.command != 0)
+                    Answer(path.command, result);
+                EXPECT_EQ(offered->state, standing);
+                EXPECT_EQ(Fired("OnDelBalloonMsg(_,0)"), 0u) << "its notice ended";
+
+                // My answer to it still goes and settles it.
+                if (refusing) {
+                    Answer(LM_U_CMD_ACCEPTTRANSFER, 0);
+                    EXPECT_EQ(offered->state, VISITOR_STATE_TRANSFERTOME);
+                } else {
+                    sent.clear();
+                    agent.AcceptTransfer(offer, false);
+                    ASSERT_EQ(SentNumbers(), std::vector<std::int32_t>{LM_U_CMD_ACCEPTTRANSFER});
+                    EXPECT_EQ(offered->state, VISITOR_STATE_ACCEPTINGTRANSFER);
+                }
+                sent.clear();
+            }
+        }
+    }
 }
 
 // A failed monitoring or closing of a colleague puts back only her chats that stand as the command left them:

@@ -1,15 +1,18 @@
 // The notices of chats offered to me: each goes with its offer, however the offer ends, and a press on
 // one whose offer no longer stands says so.
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -59,11 +62,11 @@ protected:
     ~OfferNoticesTest() override { QCursor::setPos(0, 0); }
 
     // The colleague's chat with a new visitor, then her offer of it to me, as the server sends them.
-    Visitor* Offered(const std::string& id)
+    Visitor* Offered(const std::string& id, const std::u16string& by = u"op7")
     {
-        ChatBegins(id, u"op7");
+        ChatBegins(id, by.c_str());
         auto offer = std::make_unique<TransferChatInfo>();
-        offer->oid = u"op7";
+        offer->oid = by;
         offer->vid = Platform::Utf8ToUtf16(id);
         offer->content = u"busy";
         agent.LMDownMessageHandler(std::move(offer));
@@ -108,6 +111,25 @@ protected:
         QCursor::setPos(0, 0);
         QMetaObject::invokeMethod(balloon.Timer_Hold, "timeout");
         QCoreApplication::sendPostedEvents();
+    }
+    bool Listed(const Visitor* visitor) const
+    {
+        for (int row = 1; row < form->ComboBox_TransferChat->count(); ++row)
+            if (form->ComboBox_TransferChat->itemData(row).value<void*>() == visitor)
+                return true;
+        return false;
+    }
+    // The server's answer to the last command of the number handed over.
+    void Answer(std::int32_t number, std::int32_t result)
+    {
+        for (auto command = sent.rbegin(); command != sent.rend(); ++command) {
+            if ((*command)->command == number) {
+                agent.LMUpResponseHander(std::make_unique<LMUpResponse>(std::move(*command), result));
+                sent.erase(std::next(command).base());
+                return;
+            }
+        }
+        ADD_FAILURE() << "no command " << number << " is out";
     }
     void PressPosted(const std::string& id)
     {
@@ -219,6 +241,76 @@ TEST_F(OfferNoticesTest, ASecondOfferPressedWhileOneIsAnsweredOpensNoSecondDialo
     EXPECT_EQ(CommandAs<AcceptTransfer>(*sent[0]).visitorID, "t1");
     // The second offer still stands, to be answered in its turn.
     EXPECT_EQ(agent.FindVisitor("t2")->state, VISITOR_STATE_TRANSFERTOME);
+}
+
+// Whatever I do about the offering colleague's other chats, from one of them or from the offer itself (monitor her,
+// stop, close her), and however the server answers, the offer keeps its notice on the balloon, its row in the
+// history and its entry in the offered list, and a press on its notice still opens its answer.
+TEST_F(OfferNoticesTest, AnOfferKeepsItsNoticeWhateverIDoAboutTheColleaguesOtherChats)
+{
+    // The rights to monitor and to close colleagues, as the login grants them.
+    agent.GetMyOperator()->rights[1] = true;
+    agent.GetMyOperator()->rights[2] = true;
+    form->ApplyOperatorRights();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const struct
+    {
+        const char* name;
+        const char* button;
+        bool monitoring; // I monitor her before she offers me the chat
+        bool fromOffer;  // the offer is current, not her other chat
+        std::int32_t command;
+    } paths[] = {
+        {"monitoring her", "ToolButton_Monitor", false, false, LM_U_CMD_MONITOROPERATOR},
+        {"ending my monitoring of her", "ToolButton_UnMonitor", true, false, LM_U_CMD_MONITOROPERATOR},
+        {"closing her", "ToolButton_CloseOperator", false, false, LM_U_CMD_CLOSEOPERATOR},
+        {"closing her from the offer", "ToolButton_CloseOperator", false, true, LM_U_CMD_CLOSEOPERATOR},
+    };
+    // OK to the question whether to close her.
+    Platform::RecordingMessageBox boxes;
+    int round = 0;
+    for (const auto& path : paths) {
+        for (const std::int32_t result : {1, 0}) {
+            SCOPED_TRACE(std::string(path.name) + (result == 1 ? ", done" : ", failed"));
+            const std::string n = std::to_string(++round);
+            const std::u16string colleague = u"l" + Platform::Utf8ToUtf16(n);
+            Colleague(Platform::Utf16ToUtf8(colleague), OPERATOR_STATUS_ONLINE)->name = u"林";
+            const std::string other = "k" + n, offer = "t" + n;
+            ChatBegins(other, colleague.c_str());
+            agent.SetCurVisitor(agent.FindVisitor(other));
+            if (path.monitoring) {
+                agent.MonitorCurOperator();
+                Answer(LM_U_CMD_MONITOROPERATOR, 1);
+            }
+            form->Balloon_S1->Dialog()->hide();
+            Visitor* offered = Offered(offer, colleague);
+            ASSERT_NE(offered, nullptr);
+            ASSERT_TRUE(BalloonShows(offer));
+            if (path.fromOffer)
+                agent.SetCurVisitor(offered);
+            sent.clear();
+
+            auto* button = form->findChild<QToolButton*>(path.button);
+            ASSERT_TRUE(button->isVisible());
+            ASSERT_TRUE(button->isEnabled());
+            ClickThroughWindow(*button);
+            ASSERT_EQ(Sent(), std::vector<std::int32_t>{path.command});
+            EXPECT_TRUE(BalloonShows(offer));
+            Answer(path.command, result);
+            QCoreApplication::sendPostedEvents();
+            EXPECT_EQ(offered->state, VISITOR_STATE_TRANSFERTOME);
+            EXPECT_TRUE(InHistory(offer));
+            EXPECT_TRUE(Listed(offered));
+
+            const std::size_t boxesBefore = boxes.Shown().size();
+            script.shown.clear();
+            PressPosted(offer);
+            EXPECT_EQ(script.shown, std::vector<std::string>{"answer busy"});
+            EXPECT_EQ(boxes.Shown().size(), boxesBefore) << "the press was told the offer is gone";
+            sent.clear();
+        }
+    }
 }
 
 } // namespace
