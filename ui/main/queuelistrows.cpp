@@ -1,6 +1,7 @@
 #include "ui/main/queuelistrows.h"
 
 #include <QComboBox>
+#include <QListView>
 #include <QVariant>
 
 #include "app/applanguage.h"
@@ -26,6 +27,14 @@ void SetHeader(QComboBox& list, const Header& header)
 {
     list.setItemText(0, QString::fromStdU16String(Language::AppLanguage::GetStringFormat(
                             Language::UserText(header.id, header.text), Platform::Utf8ToUtf16(std::to_string(Listed(list))))));
+}
+
+// An open drop-down that took a row would grow or show its scroll arrow, and an arrow under the pointer
+// scrolls the rows by itself: a new entry shows once the list has closed.
+void ShowRow(QComboBox& list, int index, bool shown)
+{
+    if (auto* view = qobject_cast<QListView*>(list.view()))
+        view->setRowHidden(index, !shown);
 }
 
 } // namespace
@@ -60,6 +69,8 @@ void Add(QComboBox& list, const Header& header, Visitor* visitor, const std::u16
     SetHeader(list, header);
     if (!Held(list))
         list.setCurrentIndex(select ? list.count() - 1 : 0);
+    else
+        ShowRow(list, list.count() - 1, false);
 }
 
 void Remove(QComboBox& list, const Header& header, const Visitor* visitor)
@@ -107,6 +118,8 @@ void Release(QComboBox& list, const Header& header)
         selectedEnded = selectedEnded || index == list.currentIndex();
         list.removeItem(index);
     }
+    for (int index = 1; index < list.count(); ++index)
+        ShowRow(list, index, true);
     SetHeader(list, header);
     if (selectedEnded)
         list.setCurrentIndex(0);

@@ -12,8 +12,8 @@ class Visitor;
 // The rows of the navigation strip's visitor lists: a header row that counts the visitors, then one row per
 // visitor with the visitor (not owned) as its object. Messages go on while the operator chooses in an open
 // list: a held list keeps the rows he sees. A visitor whose entry ends stays there, marked as ended and
-// pointing at nobody; a new entry comes at the end; the row he stands on stays his. Released, the ended
-// rows go.
+// pointing at nobody; a new entry comes at the end, shown once the list is released; the row he stands on
+// stays his. Released, the ended rows go.
 namespace QueueListRows {
 
 // The header's text ID and built-in text; "(0)" receives the number of visitors listed.

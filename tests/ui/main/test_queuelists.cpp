@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QListView>
 #include <QTest>
 #include <QWindow>
 
@@ -78,6 +79,17 @@ protected:
         std::vector<std::string> rows;
         for (int index = 1; index < list.count(); ++index)
             rows.push_back(list.itemText(index).toStdString());
+        return rows;
+    }
+    // The rows the open drop-down shows, the header's among them, with the place of each in it.
+    static std::vector<std::pair<std::string, QRect>> ShownRows(const QComboBox& list)
+    {
+        auto* view = qobject_cast<QListView*>(list.view());
+        std::vector<std::pair<std::string, QRect>> rows;
+        for (int index = 0; index < list.count(); ++index)
+            if (view != nullptr && !view->isRowHidden(index))
+                rows.emplace_back(list.itemText(index).toStdString(),
+                                  view->visualRect(view->model()->index(index, 0)));
         return rows;
     }
     void Pump()
@@ -153,8 +165,18 @@ TEST_F(QueueListsTest, AnOpenListKeepsTheRowsTheOperatorSeesAndAnEndedRowChosenS
         Platform::RecordingMessageBox box;
         list.showPopup();
         ASSERT_TRUE(list.view()->isVisible());
+        const auto shownBefore = ShownRows(list);
+        const QRect popupBefore = list.view()->window()->geometry();
         Visitor* second = c.meanwhile(*this, first);
         EXPECT_EQ(Rows(list), c.rowsWhileOpen);
+        // Nothing moves under the pointer: the new entry waits for the list to close, so the drop-down
+        // neither grows nor scrolls; the ended row is marked where it stood.
+        const auto shownWhileOpen = ShownRows(list);
+        ASSERT_EQ(shownWhileOpen.size(), shownBefore.size());
+        for (std::size_t row = 0; row < shownBefore.size(); ++row)
+            EXPECT_EQ(shownWhileOpen[row].second, shownBefore[row].second) << row;
+        EXPECT_EQ(shownWhileOpen.back().first, c.rowsWhileOpen.front());
+        EXPECT_EQ(list.view()->window()->geometry(), popupBefore);
 
         ClickDropDownRow(list, 1);
         Pump();
@@ -167,6 +189,7 @@ TEST_F(QueueListsTest, AnOpenListKeepsTheRowsTheOperatorSeesAndAnEndedRowChosenS
 
         // The row chosen names its visitor.
         list.showPopup();
+        EXPECT_EQ(ShownRows(list).size(), c.rowsAfter.size() + 1);
         ClickDropDownRow(list, 1);
         Pump();
         EXPECT_EQ(agent.GetCurVisitor(), second);
