@@ -62,6 +62,10 @@ TEST(HtmlPlainText, StopsAtTheBoundAndReadsDeepMarkupWhole)
     EXPECT_EQ(Read("<p>abc</p><p>def</p>", 5), u"abc\nd");
     EXPECT_EQ(Read("ab😀c", 3), u"ab");
     EXPECT_EQ(Read("ab😀c", 4), u"ab😀");
+    // A reference counts as the character it stands for, never as its markup.
+    EXPECT_EQ(Read("ab&#x1F600;c", 3), u"ab");
+    EXPECT_EQ(Read("ab&#x1F600;c", 4), u"ab😀");
+    EXPECT_EQ(Read("ab&amp;c", 3), u"ab&");
 
     std::string nested;
     std::string unclosed;

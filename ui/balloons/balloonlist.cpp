@@ -121,7 +121,9 @@ void HistoryMsgList::Del(const HistoryMsgItem& item)
                         return true;
                     --entry.count;
                 }
-                return Contains(entry.displayText, prefix);
+                // A row's text is a colleague's name, which may hold anything: it takes an offer about
+                // another visitor along only when that visitor's ID begins alike too.
+                return Platform::Utf8ToUtf16(entry.id).starts_with(prefix) && Contains(entry.displayText, prefix);
             });
             break;
         }

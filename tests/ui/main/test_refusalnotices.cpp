@@ -147,6 +147,14 @@ TEST_F(RefusalNoticesTest, AnUnreadRefusalEndsOnlyWhenReadOrWhenTheSessionEnds)
              agent.OnConnectionRestored();
          },
          true},
+        {"the connection is lost again after the re-login",
+         [this](const std::string&) {
+             for (int i = 0; i < 2; ++i) {
+                 agent.OnConnectionLost();
+                 agent.OnConnectionRestored();
+             }
+         },
+         true},
         {"the visitor leaves", [this](const std::string& visitor) { Leaves(visitor, kLeftSite); }, true},
         {"I go away",
          [this](const std::string&) { agent.SetOperatorStatus(agent.GetMyOperator(), OPERATOR_STATUS_AWAY); }, true},
