@@ -1,10 +1,13 @@
 #include "ui/main/queuelistrows.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QTimer>
 #include <QVariant>
 
 #include "app/applanguage.h"
 #include "platform/text.h"
+#include "ui/common/eventhook.h"
 
 namespace Kelmaride::Quorlex::QueueListRows {
 
@@ -68,11 +71,7 @@ void Remove(QComboBox& list, const Header& header, const Visitor* visitor)
     if (index < 0)
         return;
     if (Held(list)) {
-        // The row stays where the operator sees it; it names nobody now, as its visitor may be deleted.
-        list.setItemData(index, QVariant::fromValue(static_cast<void*>(nullptr)));
-        list.setItemData(index, true, kEndedRole);
-        list.setItemText(index, QString::fromStdU16String(Language::AppLanguage::GetStringFormat(
-                                    Language::UserText(50587, u"(0)（已结束）"), list.itemText(index).toStdU16String())));
+        MarkEnded(list, index);
     } else {
         list.removeItem(index);
     }
@@ -85,6 +84,25 @@ void Select(QComboBox& list, const Visitor* visitor)
 {
     if (!Held(list))
         list.setCurrentIndex(std::max(IndexOf(list, visitor), 0));
+}
+
+void RewriteHeader(QComboBox& list, const Header& header)
+{
+    if (list.count() == 0)
+        return;
+    SetHeader(list, header);
+    Select(list, nullptr);
+}
+
+void MarkEnded(QComboBox& list, int index)
+{
+    if (index < 1 || index >= list.count() || EndedAt(list, index))
+        return;
+    // The row stays where the operator sees it; it names nobody now, as its visitor may be deleted.
+    list.setItemData(index, QVariant());
+    list.setItemData(index, true, kEndedRole);
+    list.setItemText(index, QString::fromStdU16String(Language::AppLanguage::GetStringFormat(
+                                Language::UserText(50587, u"(0)（已结束）"), list.itemText(index).toStdU16String())));
 }
 
 bool Held(const QComboBox& list)
@@ -110,6 +128,24 @@ void Release(QComboBox& list, const Header& header)
     SetHeader(list, header);
     if (selectedEnded)
         list.setCurrentIndex(0);
+}
+
+void HoldWhileOpen(QComboBox& list, const Header& header, std::function<void()> opened, std::function<void()> closed)
+{
+    QComboBox* held = &list;
+    EventHook::Install(list.view(), QEvent::Show, [held, opened = std::move(opened)] {
+        Hold(*held);
+        if (opened)
+            opened();
+    });
+    // The list hides its drop-down before it takes the chosen item: what the choice does runs after that.
+    EventHook::Install(list.view(), QEvent::Hide, [held, header, closed = std::move(closed)] {
+        QTimer::singleShot(0, held, [held, header, closed] {
+            if (closed)
+                closed();
+            Release(*held, header);
+        });
+    });
 }
 
 } // namespace Kelmaride::Quorlex::QueueListRows
