@@ -1,11 +1,14 @@
 #include "ui/main/queuelistrows.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QListView>
+#include <QTimer>
 #include <QVariant>
 
 #include "app/applanguage.h"
 #include "platform/text.h"
+#include "ui/common/eventhook.h"
 
 namespace Kelmaride::Quorlex::QueueListRows {
 
@@ -65,11 +68,16 @@ void Add(QComboBox& list, const Header& header, Visitor* visitor, const std::u16
 {
     if (IndexOf(list, visitor) >= 0)
         return;
-    list.addItem(QString::fromStdU16String(text), QVariant::fromValue(static_cast<void*>(visitor)));
+    Append(list, QString::fromStdU16String(text), QVariant::fromValue(static_cast<void*>(visitor)));
     SetHeader(list, header);
     if (!Held(list))
         list.setCurrentIndex(select ? list.count() - 1 : 0);
-    else
+}
+
+void Append(QComboBox& list, const QString& text, const QVariant& data)
+{
+    list.addItem(text, data);
+    if (Held(list))
         ShowRow(list, list.count() - 1, false);
 }
 
@@ -79,11 +87,7 @@ void Remove(QComboBox& list, const Header& header, const Visitor* visitor)
     if (index < 0)
         return;
     if (Held(list)) {
-        // The row stays where the operator sees it; it names nobody now, as its visitor may be deleted.
-        list.setItemData(index, QVariant::fromValue(static_cast<void*>(nullptr)));
-        list.setItemData(index, true, kEndedRole);
-        list.setItemText(index, QString::fromStdU16String(Language::AppLanguage::GetStringFormat(
-                                    Language::UserText(50587, u"(0)（已结束）"), list.itemText(index).toStdU16String())));
+        MarkEnded(list, index);
     } else {
         list.removeItem(index);
     }
@@ -96,6 +100,25 @@ void Select(QComboBox& list, const Visitor* visitor)
 {
     if (!Held(list))
         list.setCurrentIndex(std::max(IndexOf(list, visitor), 0));
+}
+
+void RewriteHeader(QComboBox& list, const Header& header)
+{
+    if (list.count() == 0)
+        return;
+    SetHeader(list, header);
+    Select(list, nullptr);
+}
+
+void MarkEnded(QComboBox& list, int index)
+{
+    if (index < 1 || index >= list.count() || EndedAt(list, index))
+        return;
+    // The row stays where the operator sees it; it names nobody now, as its visitor may be deleted.
+    list.setItemData(index, QVariant());
+    list.setItemData(index, true, kEndedRole);
+    list.setItemText(index, QString::fromStdU16String(Language::AppLanguage::GetStringFormat(
+                                Language::UserText(50587, u"(0)（已结束）"), list.itemText(index).toStdU16String())));
 }
 
 bool Held(const QComboBox& list)
@@ -123,6 +146,24 @@ void Release(QComboBox& list, const Header& header)
     SetHeader(list, header);
     if (selectedEnded)
         list.setCurrentIndex(0);
+}
+
+void HoldWhileOpen(QComboBox& list, const Header& header, std::function<void()> opened, std::function<void()> closed)
+{
+    QComboBox* held = &list;
+    EventHook::Install(list.view(), QEvent::Show, [held, opened = std::move(opened)] {
+        Hold(*held);
+        if (opened)
+            opened();
+    });
+    // The list hides its drop-down before it takes the chosen item: what the choice does runs after that.
+    EventHook::Install(list.view(), QEvent::Hide, [held, header, closed = std::move(closed)] {
+        QTimer::singleShot(0, held, [held, header, closed] {
+            if (closed)
+                closed();
+            Release(*held, header);
+        });
+    });
 }
 
 } // namespace Kelmaride::Quorlex::QueueListRows

@@ -73,6 +73,7 @@ class VisitorActionDialogs;
 class EvaluationDialogs;
 class VisitorQueueProxy;
 class TWebPageFrame;
+class TWaitForEvalueList;
 
 // The window the operator works in; the application's main window. One class over many units: the
 // layout in unitmainform_layout.cpp, each behaviour in a unitmainform_*.cpp of its own.
@@ -423,7 +424,16 @@ private:
     Visitor* CurrentVisitorStill(const std::string& visitorId) const;
     Visitor* AskedChatStands(const AskedChat& asked, const std::u16string& nothingSent);
     bool ConfirmCloseOperator(const Operator* op);
+    // The tree node the operators menu opened on; its items act on it, not on a node the tree shows later.
+    struct TreeMenuTarget
+    {
+        std::string id;
+        bool isOperator = false;
+    };
+    std::optional<TreeMenuTarget> FTreeMenuTarget;
     Visitor* ChosenListVisitor(const QComboBox* list);
+    // Choosing a list's entry that ended while the list was open does nothing and says so.
+    void ShowEntryEnded();
     bool FWaitForChosen = false;
     // Message input.
     void BindMessageInput();
@@ -722,6 +732,7 @@ private:
     void BuildTrustedPane(QWidget* page);
     // Opens the waiting list's dialog at the chat, when it is still listed; asked: by the operator.
     void OpenEvaluation(const std::u16string& chatId, bool asked);
+    void FollowWaitForEvalue(const TWaitForEvalueList* list);
     void OpenDueEvaluation();
     // Viewing (false) or editing (true) the memo.
     void SetMemoEditing(bool editing);

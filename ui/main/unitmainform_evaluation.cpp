@@ -28,6 +28,7 @@
 #include "ui/common/elidinglabel.h"
 #include "ui/main/dialogfocusreturn.h"
 #include "ui/main/evaluationdialogs.h"
+#include "ui/main/queuelistrows.h"
 #include "ui/records/unitchatevaluationform.h"
 
 namespace Kelmaride::Quorlex {
@@ -39,6 +40,8 @@ using Ui::Q;
 
 // While another dialog is open, an evaluation due to open by itself looks again this often.
 constexpr int kDialogRecheckMs = 250;
+
+constexpr QueueListRows::Header kEvaluationHeader{50189, u"等待我评估的访客((0))个"};
 
 } // namespace
 
@@ -53,6 +56,7 @@ void TMainForm::BindEvaluationQueue()
     // An evaluation coming up by itself as a dialog closes must not leave the keyboard nowhere.
     DialogFocusReturn::Install(*this);
     connect(ComboBox_WaitForEvalue, &QComboBox::activated, this, [this] { ComboBox_WaitForEvalueSelect(); });
+    QueueListRows::HoldWhileOpen(*ComboBox_WaitForEvalue, kEvaluationHeader);
     auto* evaluate = Named(new QAction(QStringLiteral("对话评估"), this), "ActionEvaluateChat", 60974);
     connect(evaluate, &QAction::triggered, this, [this] { ActionEvaluateChatExecute(); });
     QWidget* tools = findChild<QWidget*>("Panel_ChatTools");
@@ -70,15 +74,19 @@ void TMainForm::BindEvaluationQueue()
 
 void TMainForm::RefillWaitForEvalue()
 {
-    ComboBox_WaitForEvalue->clear();
     // The open dialog steps through the list: it follows every change.
     if (FEvaluationDialogs != nullptr)
         FEvaluationDialogs->ListChanged();
     const TWaitForEvalueList* list = agent_.GetWaitForEvalueList();
+    if (QueueListRows::Held(*ComboBox_WaitForEvalue)) {
+        FollowWaitForEvalue(list);
+        return;
+    }
+    ComboBox_WaitForEvalue->clear();
     const int count = list != nullptr ? list->Count() : 0;
     const QString closed = Q(Language::UserText(50187, u"您已经关闭了评估提示！"));
     const QString heading = Q(Language::AppLanguage::GetStringFormat(
-        Language::UserText(50189, u"等待我评估的访客((0))个"), Platform::Utf8ToUtf16(std::to_string(count))));
+        Language::UserText(kEvaluationHeader.id, kEvaluationHeader.text), Platform::Utf8ToUtf16(std::to_string(count))));
     // Either line shows whole, the bar's other lists giving way; the chats' captions never widen it.
     Ui::FitComboToOwnTexts(*ComboBox_WaitForEvalue, {closed, heading});
     if (AppConfig::GetEvalueConfig().GetIsCloseEvalueWnd()) {
@@ -94,6 +102,20 @@ void TMainForm::RefillWaitForEvalue()
                                         Q(list->GetChatId(index)));
     ComboBox_WaitForEvalue->setCurrentIndex(0);
     ComboBox_WaitForEvalue->setEnabled(true);
+}
+
+// While the operator chooses in the open list, its lines stay where he sees them: a chat whose evaluation
+// went is marked as ended, a new one comes at the end.
+void TMainForm::FollowWaitForEvalue(const TWaitForEvalueList* list)
+{
+    QComboBox& lines = *ComboBox_WaitForEvalue;
+    for (int index = 1; index < lines.count(); ++index)
+        if (list == nullptr || list->IndexOfChat(lines.itemData(index).toString().toStdU16String()) < 0)
+            QueueListRows::MarkEnded(lines, index);
+    for (int index = 0; list != nullptr && index < list->Count(); ++index)
+        if (const QString chatId = Q(list->GetChatId(index)); lines.findData(chatId) < 0)
+            QueueListRows::Append(lines, QString::fromStdString(list->GetCaption(index)), chatId);
+    QueueListRows::RewriteHeader(lines, kEvaluationHeader);
 }
 
 void TMainForm::ComboBox_WaitForEvalueSelect()
@@ -149,6 +171,9 @@ void TMainForm::OpenEvaluation(const std::u16string& chatId, bool asked)
     TWaitForEvalueList* list = agent_.GetWaitForEvalueList();
     const int index = list != nullptr ? list->IndexOfChat(chatId) : -1;
     if (index < 0 || FEvaluationDialogs == nullptr) {
+        // A line the operator chose whose chat went meanwhile.
+        if (asked && index < 0)
+            ShowEntryEnded();
         RefillWaitForEvalue();
         return;
     }

@@ -46,6 +46,7 @@
 #include "ui/common/eventhook.h"
 #include "ui/common/translateform.h"
 #include "ui/main/navigationrules.h"
+#include "ui/main/queuelistrows.h"
 #include "ui/main/visitorqueuemodel.h"
 #include "ui/update/skindata.h"
 #include "ui/update/unitwebupdatemodule.h"
@@ -83,16 +84,6 @@ constexpr Select kChatItems[] = {
 QString Text(std::int32_t id, const char16_t* builtIn)
 {
     return QString::fromStdU16String(Language::UserText(id, builtIn));
-}
-
-// Caption items of the queue lists, with the count of the other items.
-void RewriteCaption(QComboBox* list, std::int32_t id, const char16_t* builtIn)
-{
-    if (list == nullptr || list->count() == 0)
-        return;
-    list->setItemText(0, QString::fromStdU16String(Language::AppLanguage::GetStringFormat(
-                             Language::UserText(id, builtIn), Platform::Utf8ToUtf16(std::to_string(list->count() - 1)))));
-    list->setCurrentIndex(0);
 }
 
 // Shows or hides a field of the card pane with the caption beside it in its grid row.
@@ -607,9 +598,9 @@ void TMainForm::ApplyLanguageLayout()
             UpdateOperatorNode(op.get());
     }
 
-    RewriteCaption(ComboBox_ChatWithMe, 50210, u"与我对话的访客((0))个");
-    RewriteCaption(ComboBox_TransferChat, 50211, u"未处理的对话传送请求((0))个");
-    RewriteCaption(ComboBox_WaitFor, 50212, u"请求对话的访客((0))个");
+    QueueListRows::RewriteHeader(*ComboBox_ChatWithMe, QueueListRows::kChatWithMeHeader);
+    QueueListRows::RewriteHeader(*ComboBox_TransferChat, QueueListRows::kTransferHeader);
+    QueueListRows::RewriteHeader(*ComboBox_WaitFor, QueueListRows::kWaitForHeader);
     // Its caption, or the one line while evaluation prompts are off.
     RefillWaitForEvalue();
 }

@@ -277,9 +277,15 @@ void TMainForm::TreeViewGroup___DblClick()
 void TMainForm::PopupMenu2Popup()
 {
     const QTreeWidgetItem* node = TreeViewGroup->currentItem();
-    if (node == nullptr || !IsKind(*node, Rules::kOperatorKind))
+    // A department or operator message handled while the menu is open rebuilds the tree: the menu acts on
+    // the node it opened on.
+    FTreeMenuTarget.reset();
+    if (node != nullptr)
+        FTreeMenuTarget = TreeMenuTarget{node->data(0, kNodeIdRole).toString().toStdString(),
+                                         IsKind(*node, Rules::kOperatorKind)};
+    if (!FTreeMenuTarget || !FTreeMenuTarget->isOperator)
         return;
-    const Operator* op = agent_.FindOperator(node->data(0, kNodeIdRole).toString().toStdString());
+    const Operator* op = agent_.FindOperator(FTreeMenuTarget->id);
     if (op == nullptr)
         return;
     const Operator* me = agent_.GetMyOperator();
@@ -303,12 +309,9 @@ bool TMainForm::ConfirmCloseOperator(const Operator* op)
 
 void TMainForm::NCloseOpClick()
 {
-    const QTreeWidgetItem* node = TreeViewGroup->currentItem();
-    if (node == nullptr)
+    if (!FTreeMenuTarget)
         return;
-    // Read before the question: a department message handled while it is open rebuilds the tree.
-    const std::string id = node->data(0, kNodeIdRole).toString().toStdString();
-    const bool isOperator = IsKind(*node, Rules::kOperatorKind);
+    const auto [id, isOperator] = *FTreeMenuTarget;
     const Operator* op = isOperator ? agent_.FindOperator(id) : nullptr;
     // Never my own operator.
     if (op != nullptr && op == agent_.GetMyOperator())

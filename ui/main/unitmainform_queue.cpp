@@ -75,14 +75,13 @@ constexpr const char* kSortActions[kQueueColumnCount] = {
 // The header's text ID and built-in text; the item the list starts with, a window text by its Tag.
 struct ListTexts
 {
-    std::int32_t headerId;
-    const char16_t* header;
+    QueueListRows::Header header;
     std::int32_t initialTag;
     const char16_t* initial;
 };
-constexpr ListTexts kChatWithMeTexts{50210, u"与我对话的访客((0))个", 60990, u"与我对话的访客(0个)"};
-constexpr ListTexts kTransferTexts{50211, u"未处理的对话传送请求((0))个", 60991, u"未处理的对话传送请求(0个)"};
-constexpr ListTexts kWaitForTexts{50212, u"请求对话的访客((0))个", 60992, u"请求对话的访客(0个)"};
+constexpr ListTexts kChatWithMeTexts{QueueListRows::kChatWithMeHeader, 60990, u"与我对话的访客(0个)"};
+constexpr ListTexts kTransferTexts{QueueListRows::kTransferHeader, 60991, u"未处理的对话传送请求(0个)"};
+constexpr ListTexts kWaitForTexts{QueueListRows::kWaitForHeader, 60992, u"请求对话的访客(0个)"};
 
 std::u16string Decimal(long long value)
 {
@@ -91,7 +90,7 @@ std::u16string Decimal(long long value)
 
 QueueListRows::Header HeaderOf(const ListTexts& texts)
 {
-    return {texts.headerId, texts.header};
+    return texts.header;
 }
 
 Visitor* ItemVisitor(const QComboBox* list, int index)
@@ -272,21 +271,14 @@ void TMainForm::BuildQueueGrid()
         {ComboBox_WaitFor, &kWaitForTexts, &TMainForm::ComboBox_WaitForDropDown},
     };
     for (const auto& [list, texts, handler] : dropDowns) {
-        // An open list keeps the rows the operator sees until his choice in it has been acted on.
-        EventHook::Install(list->view(), QEvent::Show, [this, list = list, handler = handler] {
-            QueueListRows::Hold(*list);
-            (this->*handler)();
-        });
-        // The list hides its drop-down before it takes the chosen item: what the choice does runs after
-        // that, and the waiting list's close-up only for a visitor chosen, not for a list closed with
-        // Escape or a click outside.
-        EventHook::Install(list->view(), QEvent::Hide, [this, list = list, texts = texts] {
-            QTimer::singleShot(0, this, [this, list, texts] {
-                if (list == ComboBox_WaitFor && std::exchange(FWaitForChosen, false))
-                    ComboBox_WaitForCloseUp();
-                QueueListRows::Release(*list, HeaderOf(*texts));
-            });
-        });
+        // An open list keeps the rows the operator sees until his choice in it has been acted on; the
+        // waiting list's close-up runs only for a visitor chosen, not for a list closed with Escape or a
+        // click outside.
+        QueueListRows::HoldWhileOpen(*list, HeaderOf(*texts), [this, handler = handler] { (this->*handler)(); },
+                                     [this, list = list] {
+                                         if (list == ComboBox_WaitFor && std::exchange(FWaitForChosen, false))
+                                             ComboBox_WaitForCloseUp();
+                                     });
     }
     for (QComboBox* list : {ComboBox_ChatWithMe, ComboBox_TransferChat, ComboBox_WaitFor, ComboBox_WaitForEvalue}) {
         KeepDropDownOnScreen(list);
@@ -576,13 +568,18 @@ void TMainForm::ShowQueueChatPage()
     PageControl_VisitorActivity->setCurrentWidget(findChild<QWidget*>("TabSheet_Chat"));
 }
 
+void TMainForm::ShowEntryEnded()
+{
+    ShowMessageBox(Language::UserText(50588, u"这一项已经结束，没有执行任何操作。"), u"",
+                   Platform::MB_OK | Platform::MB_ICONINFORMATION);
+}
+
 // The visitor of the row chosen; a row whose entry ended while the list was open says so and gives none.
 Visitor* TMainForm::ChosenListVisitor(const QComboBox* list)
 {
     const int index = list->currentIndex();
     if (QueueListRows::EndedAt(*list, index))
-        ShowMessageBox(Language::UserText(50588, u"这一项已经结束，没有执行任何操作。"), u"",
-                       Platform::MB_OK | Platform::MB_ICONINFORMATION);
+        ShowEntryEnded();
     return ItemVisitor(list, index);
 }
 

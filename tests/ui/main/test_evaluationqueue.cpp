@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QNetworkCookie>
 #include <QTimer>
@@ -442,6 +443,38 @@ TEST_F(EvaluationQueueTest, AVisitorWhoLeavesTakesItsLinesAlong)
     form->RefillWaitForEvalue();
     form->OnVisitorRemovedImpl(&leaving);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"等待我评估的访客(1)个", "与访客[v2]的谈话已结束，等待评估"}));
+}
+
+// A visitor leaves and another chat ends while the operator chooses in the open list: the lines stay where
+// he sees them, the gone one marked; choosing it says so and opens nothing; closed, the list drops it.
+TEST_F(EvaluationQueueTest, AnOpenListKeepsItsLinesAndAnEndedLineChosenSaysSoAndOpensNothing)
+{
+    Visitor& leaving = Arrive("v1");
+    Arrive("v2");
+    ChatEnds("v1", "m1");
+    form->RefillWaitForEvalue();
+    ShowWindow();
+    QComboBox& list = *form->ComboBox_WaitForEvalue;
+    Platform::RecordingMessageBox box;
+    list.showPopup();
+    ASSERT_TRUE(list.view()->isVisible());
+    form->OnVisitorRemovedImpl(&leaving);
+    form->OnWaitForEvalueAddedImpl(ChatEnds("v2", "m2"), 1, false);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"等待我评估的访客(1)个", "与访客[v1]的谈话已结束，等待评估（已结束）",
+                                                 "与访客[v2]的谈话已结束，等待评估"}));
+
+    MainFormTesting::ClickDropDownRow(list, 1);
+    EXPECT_TRUE(PumpUntil([&] { return list.count() == 2; }));
+    ASSERT_EQ(box.Shown().size(), 1u);
+    EXPECT_EQ(box.Shown()[0].text, u"这一项已经结束，没有执行任何操作。");
+    EXPECT_TRUE(dialogs->opened.empty());
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"等待我评估的访客(1)个", "与访客[v2]的谈话已结束，等待评估"}));
+
+    list.showPopup();
+    MainFormTesting::ClickDropDownRow(list, 1);
+    EXPECT_TRUE(PumpUntil([&] { return !dialogs->opened.empty(); }));
+    EXPECT_EQ(dialogs->opened, (std::vector<std::string>{"m2/1 asked"}));
+    EXPECT_EQ(box.Shown().size(), 1u);
 }
 
 TEST_F(EvaluationQueueTest, TheSignedAddress)

@@ -14,6 +14,8 @@
 #include <QToolBox>
 #include <QTimer>
 #include <QToolButton>
+#include <QAbstractItemView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -374,6 +376,36 @@ TEST_F(LanguageSwitchTest, TheSkinFileDialogIsTitledInTheInterfaceLanguage)
     poll.start(10);
     form->MainMenu_Skin_UserClick();
     EXPECT_EQ(title.toStdString(), "Choose a skin file:");
+}
+
+// The language changes while the operator chooses in an open list, and a chat in it ends meanwhile: the
+// header counts the chats still going, the row under the pointer stays, and Escape lets the ended row go.
+TEST_F(LanguageSwitchTest, AnOpenListsHeaderCountsOnlyTheEntriesStillGoingInTheNewLanguage)
+{
+    form->show();
+    const auto chatting = [this](const std::string& id, const char16_t* name) {
+        Visitor* visitor = Arrive(id, VISITOR_STATE_SURFER, true, agent.GetMyOperator());
+        visitor->card.na = name;
+        agent.SetVisitorState(visitor, VISITOR_STATE_CHATWITHME);
+        return visitor;
+    };
+    QComboBox& list = *form->ComboBox_ChatWithMe;
+    Visitor* li = chatting("c1", u"Li");
+    agent.SetCurVisitor(nullptr);
+    list.showPopup();
+    ASSERT_TRUE(list.view()->isVisible());
+    list.view()->setCurrentIndex(list.model()->index(1, 0));
+    chatting("c2", u"Wu");
+    agent.SetVisitorState(li, VISITOR_STATE_SURFER);
+    form->SwitchLanguage(Kelmaride::Language::LANG_ENG);
+    ASSERT_EQ(list.count(), 3);
+    EXPECT_EQ(list.itemText(0).toStdString(), "Chatting with me (1)");
+    EXPECT_EQ(list.view()->currentIndex().row(), 1);
+
+    QTest::keyClick(list.view(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list.count() == 2; }));
+    EXPECT_EQ(list.itemText(0).toStdString(), "Chatting with me (1)");
+    EXPECT_EQ(list.itemText(1).toStdString(), "与访客Wu对话中");
 }
 
 } // namespace

@@ -373,31 +373,49 @@ TEST_F(OperatorsTest, ClosingFromTheTreeClosesTheOperatorChosenBeforeTheQuestion
 {
     form->OnOperatorAddedImpl(Named("a1", u"Ann", 1, u"g1"));
     form->OnOperatorAddedImpl(Named("b1", u"Bo", 1, u"g1"));
-    form->TreeViewGroup->setCurrentItem(NodeOf("a1"));
-    // The departments arrive while the question is open; the rebuilt tree may select another node.
-    log.whileOpen = [this] {
-        form->OnGroupInfoImpl(Departments());
-        form->TreeViewGroup->setCurrentItem(NodeOf("b1"));
-    };
-    form->findChild<QAction*>("NCloseOp")->setEnabled(true);
-    form->findChild<QAction*>("NCloseOp")->trigger();
-    ASSERT_EQ(log.shown, std::vector<std::string>{"box 您确定要关闭客服Ann吗？"});
-    EXPECT_EQ(log.types[0], Platform::MB_OKCANCEL | Platform::MB_ICONWARNING);
-    ASSERT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_CLOSEOPERATOR});
-    EXPECT_EQ(static_cast<const CloseOperator&>(*sent[0]).operatorID, "a1");
+    agent.GetMyOperator()->type = OPERATOR_TYPE_ADMIN;
+    auto* close = form->findChild<QAction*>("NCloseOp");
+    // The departments arrive while the menu is open, then while the question is: the rebuilt tree may
+    // select another node each time.
+    for (const bool rebuiltWhileMenuOpen : {true, false}) {
+        SCOPED_TRACE(rebuiltWhileMenuOpen);
+        log.shown.clear();
+        log.types.clear();
+        sent.clear();
+        form->TreeViewGroup->setCurrentItem(NodeOf("a1"));
+        form->PopupMenu2Popup();
+        const auto rebuild = [this] {
+            form->OnGroupInfoImpl(Departments());
+            form->TreeViewGroup->setCurrentItem(NodeOf("b1"));
+        };
+        if (rebuiltWhileMenuOpen)
+            rebuild();
+        log.whileOpen = rebuiltWhileMenuOpen ? std::function<void()>() : std::function<void()>(rebuild);
+        ASSERT_TRUE(close->isEnabled());
+        close->trigger();
+        ASSERT_EQ(log.shown, std::vector<std::string>{"box 您确定要关闭客服Ann吗？"});
+        EXPECT_EQ(log.types[0], Platform::MB_OKCANCEL | Platform::MB_ICONWARNING);
+        ASSERT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_CLOSEOPERATOR});
+        EXPECT_EQ(static_cast<const CloseOperator&>(*sent[0]).operatorID, "a1");
+    }
 
     // Cancel sends nothing, nor does a department or no node at all.
     log.whileOpen = nullptr;
+    log.shown.clear();
     sent.clear();
     log.answer = Platform::IDCANCEL;
+    form->TreeViewGroup->setCurrentItem(NodeOf("a1"));
+    form->PopupMenu2Popup();
     form->NCloseOpClick();
     log.answer = Platform::IDOK;
     form->TreeViewGroup->setCurrentItem(NodeOf("g1"));
+    form->PopupMenu2Popup();
     form->NCloseOpClick();
     form->TreeViewGroup->setCurrentItem(nullptr);
+    form->PopupMenu2Popup();
     form->NCloseOpClick();
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(log.shown.size(), 3u);
+    EXPECT_EQ(log.shown.size(), 2u);
 }
 
 TEST_F(OperatorsTest, TheCommandsOnTheCurrentChatsOperatorSendMonitorAndClose)
@@ -678,6 +696,7 @@ TEST_F(OperatorsLoopbackTest, DepartmentsAndOperatorsFromTheServerFormTheTreeAnd
         form->TreeViewGroup->setCurrentItem(form->TreeViewGroup->topLevelItem(0)->child(1));
         {
             Platform::RecordingMessageBox boxes(Platform::IDOK);
+            form->PopupMenu2Popup();
             form->NCloseOpClick();
         }
         const auto closed = [&] {

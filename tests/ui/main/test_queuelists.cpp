@@ -19,6 +19,7 @@
 #include "platform/fakemessagebox.h"
 #include "platform/text.h"
 #include "mainformagentfixture.h"
+#include "windowinput.h"
 
 using namespace Kelmaride::Quorlex;
 namespace Platform = Kelmaride::Platform;
@@ -28,25 +29,6 @@ namespace {
 using namespace MainFormTesting;
 
 constexpr char16_t kEntryEnded[] = u"这一项已经结束，没有执行任何操作。";
-
-// A click on a row of the list's open drop-down, press then release, as the window system delivers it. The
-// pointer comes onto the row first: the drop-down scrolls a row it partly shows into view then.
-void ClickDropDownRow(QComboBox& list, int row)
-{
-    QAbstractItemView* view = list.view();
-    ASSERT_TRUE(view->isVisible());
-    QWidget* popup = view->window();
-    QWindow* window = popup->windowHandle();
-    ASSERT_NE(window, nullptr);
-    const auto rowCentre = [&] {
-        return view->viewport()->mapTo(popup, view->visualRect(view->model()->index(row, 0)).center());
-    };
-    QTest::mouseMove(window, rowCentre());
-    const QPoint at = rowCentre();
-    QTest::mouseMove(window, at);
-    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
-}
 
 class QueueListsTest : public MainFormAgentTest
 {

@@ -4,6 +4,8 @@
 #include <functional>
 #include <utility>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
@@ -82,5 +84,24 @@ private:
     std::deque<std::function<bool()>> steps_;
     QTimer ticker_;
 };
+
+// A click on a row of the list's open drop-down, press then release, as the window system delivers it. The
+// pointer comes onto the row first: the drop-down scrolls a row it partly shows into view then.
+inline void ClickDropDownRow(QComboBox& list, int row)
+{
+    QAbstractItemView* view = list.view();
+    ASSERT_TRUE(view->isVisible());
+    QWidget* popup = view->window();
+    QWindow* window = popup->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const auto rowCentre = [&] {
+        return view->viewport()->mapTo(popup, view->visualRect(view->model()->index(row, 0)).center());
+    };
+    QTest::mouseMove(window, rowCentre());
+    const QPoint at = rowCentre();
+    QTest::mouseMove(window, at);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+}
 
 } // namespace MainFormTesting
