@@ -10,6 +10,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QListView>
 #include <QNetworkCookie>
 #include <QTimer>
 #include <QUrl>
@@ -462,6 +463,10 @@ TEST_F(EvaluationQueueTest, AnOpenListKeepsItsLinesAndAnEndedLineChosenSaysSoAnd
     form->OnWaitForEvalueAddedImpl(ChatEnds("v2", "m2"), 1, false);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"等待我评估的访客(1)个", "与访客[v1]的谈话已结束，等待评估（已结束）",
                                                  "与访客[v2]的谈话已结束，等待评估"}));
+    // The new line waits for the list to close: the open drop-down neither grows nor scrolls.
+    auto* view = qobject_cast<QListView*>(list.view());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isRowHidden(2));
 
     MainFormTesting::ClickDropDownRow(list, 1);
     EXPECT_TRUE(PumpUntil([&] { return list.count() == 2; }));
@@ -471,6 +476,7 @@ TEST_F(EvaluationQueueTest, AnOpenListKeepsItsLinesAndAnEndedLineChosenSaysSoAnd
     EXPECT_EQ(Lines(), (std::vector<std::string>{"等待我评估的访客(1)个", "与访客[v2]的谈话已结束，等待评估"}));
 
     list.showPopup();
+    EXPECT_FALSE(view->isRowHidden(1));
     MainFormTesting::ClickDropDownRow(list, 1);
     EXPECT_TRUE(PumpUntil([&] { return !dialogs->opened.empty(); }));
     EXPECT_EQ(dialogs->opened, (std::vector<std::string>{"m2/1 asked"}));
