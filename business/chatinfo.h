@@ -388,6 +388,8 @@ private:
     bool ChangePending(const std::string& visitorId, const std::function<bool(PendingStates&)>& change);
     // A colleague's refusal ends my transfers of the chat, wherever their states stand.
     void EndMyTransfers(const Visitor& visitor);
+    // The chat no longer names a colleague my transfer went to: that transfer ended or another replaced it.
+    static void ForgetTransfer(ChattingActivity& chat);
     void AddChatLine(Visitor* visitor, std::int32_t kind, const std::u16string& html);
     // The steps of a one-time-ID reply (304, 305, 306, 325).
     void OnOneTimeIdReply(const LMUpMessage& command, std::int32_t result);

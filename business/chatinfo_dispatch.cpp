@@ -111,6 +111,10 @@ void BusinessAgent::Dispatch(LMDownMessage& message)
             EndMyTransfers(*visitor);
             OnMyTransferRefused(visitor, refusal.content);
         }
+        // The refusal ended the transfer: a later one's refusal must not name this colleague. Looked up again
+        // after the event.
+        if (Visitor* visitor = FindVisitor(refusal.vid); visitor && visitor->currentChat)
+            ForgetTransfer(*visitor->currentChat);
         break;
     }
     case LM_D_TYPE_PERSONLOGOUTORNOTEXISTINFO:

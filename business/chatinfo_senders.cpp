@@ -248,6 +248,9 @@ void BusinessAgent::TransferChat(const std::string& visitorId, const std::string
     Visitor* visitor = FindVisitorInMyChat(visitorId);
     if (!visitor)
         return;
+    // The server puts this offer in place of one it took to another colleague: a refusal is no longer hers.
+    if (visitor->currentChat->transferTarget != FindOperator(operatorId))
+        ForgetTransfer(*visitor->currentChat);
     SendProvisional(*visitor, std::make_unique<Quorlex::TransferChat>(visitor->visitorID, operatorId, reason),
                     VISITOR_STATE_TRANSFERTOOTHERS);
 }

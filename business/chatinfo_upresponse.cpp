@@ -174,6 +174,12 @@ void BusinessAgent::PutBack(const LMUpMessage& command, const std::string& visit
     Settle(command, visitorId, kStateUnder);
 }
 
+void BusinessAgent::ForgetTransfer(ChattingActivity& chat)
+{
+    chat.transferSource = nullptr;
+    chat.transferTarget = nullptr;
+}
+
 void BusinessAgent::EndMyTransfers(const Visitor& visitor)
 {
     const bool ended = ChangePending(
@@ -332,10 +338,8 @@ void BusinessAgent::HandleResponse(LMUpMessage& command, std::int32_t result)
             PutBack(command, transfer.visitorID);
             // Looked up again after the state events; an earlier transfer the server took stands on.
             visitor = visitor ? FindVisitor(transfer.visitorID) : nullptr;
-            if (visitor && visitor->currentChat && !visitor->pending.HasState(VISITOR_STATE_TRANSFERTOOTHERS)) {
-                visitor->currentChat->transferSource = nullptr;
-                visitor->currentChat->transferTarget = nullptr;
-            }
+            if (visitor && visitor->currentChat && !visitor->pending.HasState(VISITOR_STATE_TRANSFERTOOTHERS))
+                ForgetTransfer(*visitor->currentChat);
         } else if (result == kSucceeded && visitor && visitor->currentChat) {
             visitor->currentChat->transferSource = myOperator_;
             visitor->currentChat->transferTarget = FindOperator(transfer.operatorID);

@@ -150,6 +150,13 @@ protected:
              },
              false, passed},
             {"she ended the chat", [this](const std::string& id) { ChatEnds(id); }, false, ended},
+            {"the connection was lost and her chat ended before the re-login",
+             [this](const std::string& id) {
+                 agent.OnConnectionLost();
+                 agent.OnConnectionRestored();
+                 ChatEnds(id);
+             },
+             false, ended},
         };
     }
     // The visitor, current, in her first chat with me, where a page push may leave.
@@ -327,6 +334,77 @@ TEST_F(LateAnswersTest, AnAnswerMarksOnlyTheChatItsCommandWasSentFor)
     agent.TransferChat("op2", "again");
     Answer(Quorlex::LM_U_CMD_TRANSFERCHAT, 0);
     EXPECT_EQ(visitor->currentChat->transferTarget, olga);
+}
+
+// A colleague's refusal is shown with the colleague its chat names as the target of my transfer: only the one
+// the server took for the transfer refused, never one of an earlier transfer that ended.
+TEST_F(LateAnswersTest, ARefusalNamesTheColleagueOfItsOwnTransferOrNobody)
+{
+    Quorlex::Operator* boris = AddOperator("op3", u"Boris");
+    const auto transfer = [&](const std::string& id, const std::string& to) { agent.TransferChat(id, to, "busy"); };
+    const auto taken = [&] { Answer(Quorlex::LM_U_CMD_TRANSFERCHAT, 1); };
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string&)> before;
+        const Quorlex::Operator* named;
+    };
+    const Case cases[] = {
+        {"before the server took it", [&](const std::string& id) { transfer(id, "op2"); }, nullptr},
+        {"after the server took it",
+         [&](const std::string& id) {
+             transfer(id, "op2");
+             taken();
+         },
+         olga},
+        {"of a second transfer, after the first was taken and refused",
+         [&](const std::string& id) {
+             transfer(id, "op2");
+             taken();
+             TransferRefused(id);
+             sent.clear();
+             transfer(id, "op3");
+         },
+         nullptr},
+        {"after a second transfer to another colleague left",
+         [&](const std::string& id) {
+             transfer(id, "op2");
+             taken();
+             sent.clear();
+             transfer(id, "op3");
+         },
+         nullptr},
+        {"after the second transfer was taken",
+         [&](const std::string& id) {
+             transfer(id, "op2");
+             taken();
+             sent.clear();
+             transfer(id, "op3");
+             taken();
+         },
+         boris},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = "v" + std::to_string(++round);
+        withMe(id);
+        Visitor* visitor = agent.FindVisitor(id);
+        sent.clear();
+        c.before(id);
+        bool told = false;
+        const Quorlex::Operator* named = nullptr;
+        agent.OnMyTransferRefused = [&](Visitor* v, const std::string&) {
+            told = true;
+            named = v && v->currentChat ? v->currentChat->transferTarget : nullptr;
+        };
+        TransferRefused(id);
+        ASSERT_TRUE(told);
+        EXPECT_EQ(named, c.named);
+        EXPECT_EQ(visitor->state, Quorlex::VISITOR_STATE_CHATWITHME);
+        agent.OnMyTransferRefused = nullptr;
+        sent.clear();
+    }
 }
 
 // A failure, a refused or confirmed answer, or a colleague's refusal puts the visitor back, or settles her,
