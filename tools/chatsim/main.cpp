@@ -62,8 +62,9 @@ int main(int argc, char** argv)
     const std::optional<std::size_t> crowdChats = Count(options["--demo-chats"]);
     const std::optional<std::size_t> rush = Count(options["--demo-rush"]);
     // A crowd needs the demo, and its chatters are among its visitors.
+    // A still crowd never rushes.
     if (!crowdVisitors || !crowdChats || !rush || *crowdChats > *crowdVisitors ||
-        ((*crowdVisitors > 0 || *rush > 0) && options["--demo"] != "1")) {
+        ((*crowdVisitors > 0 || *rush > 0) && options["--demo"] != "1") || (*crowdVisitors > 0 && *rush > 0)) {
         std::cerr << kUsage;
         return EXIT_FAILURE;
     }

@@ -159,6 +159,12 @@ TEST_F(QueueListsTest, AnOpenListKeepsTheRowsTheOperatorSeesAndAnEndedRowChosenS
             EXPECT_EQ(shownWhileOpen[row].second, shownBefore[row].second) << row;
         EXPECT_EQ(shownWhileOpen.back().first, c.rowsWhileOpen.front());
         EXPECT_EQ(list.view()->window()->geometry(), popupBefore);
+        // Nor does typing its first letter reach the new entry.
+        const QString initial = QString::fromStdString(c.rowsWhileOpen.back()).left(1);
+        for (int typed = 0; typed < 4; ++typed) {
+            list.view()->keyboardSearch(initial);
+            EXPECT_NE(list.view()->currentIndex().row(), list.count() - 1) << typed;
+        }
 
         ClickDropDownRow(list, 1);
         Pump();
