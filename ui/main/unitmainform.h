@@ -545,7 +545,6 @@ public:
         return FCardMode;
     }
     // The index of the visitor's entry in a queue list (from 1 on); -1 when it has none.
-    static int QueueListIndexOf(const QComboBox* list, const Visitor* visitor);
 
 private:
     // A pane's action: made with its caption; its execute (none for an action served elsewhere) runs

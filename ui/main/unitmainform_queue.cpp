@@ -88,30 +88,15 @@ std::u16string Decimal(long long value)
     return Platform::Utf8ToUtf16(std::to_string(value));
 }
 
-QueueListRows::Header HeaderOf(const ListTexts& texts)
-{
-    return texts.header;
-}
-
-Visitor* ItemVisitor(const QComboBox* list, int index)
-{
-    return QueueListRows::VisitorAt(*list, index);
-}
-
-int IndexOfVisitor(const QComboBox* list, const Visitor* visitor)
-{
-    return QueueListRows::IndexOf(*list, visitor);
-}
-
 void RemoveFromList(QComboBox* list, const ListTexts& texts, const Visitor* visitor)
 {
-    QueueListRows::Remove(*list, HeaderOf(texts), visitor);
+    QueueListRows::Remove(*list, texts.header, visitor);
 }
 
 void AddToList(QComboBox* list, const ListTexts& texts, Visitor* visitor, const std::u16string& text,
                const Visitor* current)
 {
-    QueueListRows::Add(*list, HeaderOf(texts), visitor, text, visitor == current);
+    QueueListRows::Add(*list, texts.header, visitor, text, visitor == current);
 }
 
 std::u16string UnreadSuffix(const Visitor& visitor)
@@ -274,7 +259,7 @@ void TMainForm::BuildQueueGrid()
         // An open list keeps the rows the operator sees until his choice in it has been acted on; the
         // waiting list's close-up runs only for a visitor chosen, not for a list closed with Escape or a
         // click outside.
-        QueueListRows::HoldWhileOpen(*list, HeaderOf(*texts), [this, handler = handler] { (this->*handler)(); },
+        QueueListRows::HoldWhileOpen(*list, texts->header, [this, handler = handler] { (this->*handler)(); },
                                      [this, list = list] {
                                          if (list == ComboBox_WaitFor && std::exchange(FWaitForChosen, false))
                                              ComboBox_WaitForCloseUp();
@@ -457,7 +442,7 @@ void TMainForm::OnVisitorStateChangedImpl(Visitor* visitor)
                     RemoveFromList(ComboBox_ChatWithMe, kChatWithMeTexts, visitor);
                     break;
                 case ListAction::Transferring:
-                    if (const int index = IndexOfVisitor(ComboBox_ChatWithMe, visitor); index >= 0) {
+                    if (const int index = QueueListRows::IndexOf(*ComboBox_ChatWithMe, visitor); index >= 0) {
                         ComboBox_ChatWithMe->setItemText(index, Q(TransferringText(*visitor)));
                         if (visitor == current)
                             QueueListRows::Select(*ComboBox_ChatWithMe, visitor);
@@ -493,7 +478,7 @@ void TMainForm::UpdateChatWithMeEntry(Visitor* visitor)
 {
     if (visitor == nullptr)
         return;
-    const int index = IndexOfVisitor(ComboBox_ChatWithMe, visitor);
+    const int index = QueueListRows::IndexOf(*ComboBox_ChatWithMe, visitor);
     if (index < 0)
         return;
     if (visitor->state == VISITOR_STATE_CHATWITHME)
@@ -580,7 +565,7 @@ Visitor* TMainForm::ChosenListVisitor(const QComboBox* list)
     const int index = list->currentIndex();
     if (QueueListRows::EndedAt(*list, index))
         ShowEntryEnded();
-    return ItemVisitor(list, index);
+    return QueueListRows::VisitorAt(*list, index);
 }
 
 void TMainForm::ComboBox_ChatWithMeSelect()
@@ -613,7 +598,7 @@ void TMainForm::ComboBox_TransferChatSelect()
     agent_.SetCurVisitor(visitor);
 }
 
-int TMainForm::WaitingListIndex(const Visitor* visitor) const { return IndexOfVisitor(ComboBox_WaitFor, visitor); }
+int TMainForm::WaitingListIndex(const Visitor* visitor) const { return QueueListRows::IndexOf(*ComboBox_WaitFor, visitor); }
 
 void TMainForm::ComboBox_WaitForSelect()
 {
@@ -700,11 +685,6 @@ void TMainForm::Timer_ComboBoxFlashTimer()
     } catch (...) {
         // The timer comes back in half a second.
     }
-}
-
-int TMainForm::QueueListIndexOf(const QComboBox* list, const Visitor* visitor)
-{
-    return IndexOfVisitor(list, visitor);
 }
 
 } // namespace Kelmaride::Quorlex

@@ -132,7 +132,7 @@ void TMainForm::RefillForVisitor(Visitor* visitor)
     for (QComboBox* list : {ComboBox_ChatWithMe, ComboBox_TransferChat, ComboBox_WaitFor}) {
         if (list != spared)
             QueueListRows::Select(*list, nullptr);
-        else if (QueueListIndexOf(list, visitor) >= 0)
+        else if (QueueListRows::IndexOf(*list, visitor) >= 0)
             QueueListRows::Select(*list, visitor);
     }
     // The visitor who leaves keeps its text as pending input; the new one's fills the box.
