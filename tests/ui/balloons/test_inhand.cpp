@@ -320,4 +320,38 @@ TEST_F(BalloonComponentTest, ABalloonInHandKeepsItsPlaceAsOthersComeAndGo)
     QCursor::setPos(kAway);
 }
 
+// More notices come than can wait their turn behind the request read: the balloon counts those that wait
+// in the history on a line under its text, but under the reading pointer the text keeps its box, so a
+// click aimed at its last line still takes the request. The count takes its room once the pointer left.
+TEST_F(BalloonComponentTest, TheTextReadKeepsItsBoxAsTheCountOfNoticesInTheHistoryComes)
+{
+    for (const bool leaves : {false, true}) {
+        SCOPED_TRACE(leaves ? "the pointer leaves" : "a click on the last line");
+        balloons = std::make_unique<Balloon_S>([this] { return target; }, [] { return QRect(); });
+        clicks.clear();
+        QCursor::setPos(kAway);
+        Show(7, u"Visitor Anna requests a chat.", "v1");
+        Settle(&Dialog());
+        PointerOnto(Dialog().Label1);
+        const QRect text = OnScreen(Dialog().Label1);
+        for (int i = 2; i <= 4; ++i)
+            Show(11, u"访客 V" + std::u16string(1, static_cast<char16_t>(u'0' + i)), "v" + std::to_string(i), u"hello");
+        ASSERT_EQ(Dialog().Record().id, "v1");
+        EXPECT_EQ(OnScreen(Dialog().Label1), text);
+        EXPECT_TRUE(Dialog().Label_More->isHidden());
+        if (leaves) {
+            PointerAway(&Dialog());
+            ASSERT_TRUE(PumpQtUntil([&] { return Dialog().Label_More->isVisible(); }));
+            EXPECT_FALSE(Dialog().Label_More->geometry().intersects(Dialog().Label1->geometry()));
+            continue;
+        }
+        const QPoint lastLine = Dialog().Label1->mapTo(&Dialog(), QPoint(Dialog().Label1->width() / 2, text.height() - 4));
+        QTest::mousePress(Dialog().windowHandle(), Qt::LeftButton, {}, lastLine);
+        QTest::mouseRelease(Dialog().windowHandle(), Qt::LeftButton, {}, lastLine);
+        Deliver();
+        EXPECT_EQ(clicks, (std::vector<Clicked>{{HistoryMsgKind::Waiting, "v1"}}));
+    }
+    QCursor::setPos(kAway);
+}
+
 } // namespace
