@@ -275,7 +275,8 @@ void TBallonWnd_History_Form::HideRow(int row)
 
 int TBallonWnd_History_Form::FittedHeight() const
 {
-    const auto shown = std::count_if(Panels.begin(), Panels.end(), [](const QFrame* panel) { return !panel->isHidden(); });
+    const auto shown =
+        std::count_if(Panels.begin(), Panels.end(), [](const QFrame* panel) { return !panel->isHidden(); });
     return kDesignSize.height() - (kRows - static_cast<int>(shown)) * (kRowHeightPx + kRowGapPx);
 }
 

@@ -168,7 +168,8 @@ TEST_F(InHandTest, TheHistoryRowsStayInHandWhileNoticesComeAndGo)
             case Hand::RestsThenClosesIt:
                 // Seconds later, the moment long over.
                 Settle(&History());
-                QTest::mousePress(History().windowHandle(), Qt::LeftButton, {}, History().mapFromGlobal(QCursor::pos()));
+                QTest::mousePress(History().windowHandle(), Qt::LeftButton, {},
+                                  History().mapFromGlobal(QCursor::pos()));
                 QTest::mouseRelease(History().windowHandle(), Qt::LeftButton, {},
                                     History().mapFromGlobal(QCursor::pos()));
                 break;
@@ -334,8 +335,8 @@ TEST_F(BalloonComponentTest, TheTextReadKeepsItsBoxAsTheCountOfNoticesInTheHisto
         Settle(&Dialog());
         PointerOnto(Dialog().Label1);
         const QRect text = OnScreen(Dialog().Label1);
-        for (int i = 2; i <= 4; ++i)
-            Show(11, u"访客 V" + std::u16string(1, static_cast<char16_t>(u'0' + i)), "v" + std::to_string(i), u"hello");
+        for (const char* id : {"v2", "v3", "v4"})
+            Show(11, u"访客", id, u"hello");
         ASSERT_EQ(Dialog().Record().id, "v1");
         EXPECT_EQ(OnScreen(Dialog().Label1), text);
         EXPECT_TRUE(Dialog().Label_More->isHidden());
@@ -345,7 +346,8 @@ TEST_F(BalloonComponentTest, TheTextReadKeepsItsBoxAsTheCountOfNoticesInTheHisto
             EXPECT_FALSE(Dialog().Label_More->geometry().intersects(Dialog().Label1->geometry()));
             continue;
         }
-        const QPoint lastLine = Dialog().Label1->mapTo(&Dialog(), QPoint(Dialog().Label1->width() / 2, text.height() - 4));
+        const QPoint lastLine =
+            Dialog().Label1->mapTo(&Dialog(), QPoint(Dialog().Label1->width() / 2, text.height() - 4));
         QTest::mousePress(Dialog().windowHandle(), Qt::LeftButton, {}, lastLine);
         QTest::mouseRelease(Dialog().windowHandle(), Qt::LeftButton, {}, lastLine);
         Deliver();
