@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 #include <QLabel>
 
@@ -309,20 +310,35 @@ void Balloon_S::SetFoldedCaption(const QString& caption) { dialog_->SetFoldedCap
 
 // All three balloons belong at the notification area; shown together they stand in a column from it,
 // the one that asks for action nearest, so that none covers another's text and a click meant for one
-// never lands on another. Run before a balloon is shown and when one hides, so no gap stays either.
+// never lands on another. Run before a balloon is shown and when one hides, so no gap stays either. A
+// balloon in hand (the pointer on it, or a button down) keeps its place: the others take the first free
+// places from the notification area around it, so none slides under the pointer in its place.
 void Balloon_S::StackBalloons(const Balloon::BalloonWindow* showing, const Balloon::BalloonWindow* hiding)
 {
-    std::optional<QRect> previous;
+    std::vector<QRect> taken;
+    std::vector<Balloon::BalloonWindow*> placed;
     for (Balloon::BalloonWindow* window : StackedWindows()) {
         if (window == hiding || (window != showing && !window->isVisible()))
             continue;
+        if (window->InHand())
+            taken.push_back(window->geometry());
+        else
+            placed.push_back(window);
+    }
+    for (Balloon::BalloonWindow* window : placed) {
         QRect place = window->TrayGeometry();
-        if (previous) {
-            const bool upward = place.center().y() > window->AvailableArea().center().y();
-            place.moveTop(upward ? previous->top() - place.height() : previous->bottom() + 1);
+        const bool upward = place.center().y() > window->AvailableArea().center().y();
+        // Each step goes past one balloon, away from the notification area: it never comes back to it.
+        for (auto other = taken.begin(); other != taken.end();) {
+            if (!place.intersects(*other)) {
+                ++other;
+                continue;
+            }
+            place.moveTop(upward ? other->top() - place.height() : other->bottom() + 1);
+            other = taken.begin();
         }
         window->PlaceAt(place.topLeft());
-        previous = place;
+        taken.push_back(place);
     }
 }
 

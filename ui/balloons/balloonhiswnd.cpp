@@ -27,6 +27,7 @@ constexpr int kHeadingLeftPx = 6;
 constexpr int kHeadingToEdgePx = 62;
 constexpr int kRowCountPx = 42;
 constexpr int kCloseCheckMs = 1000;
+constexpr int kPointerWatchMs = 300;
 constexpr int kAlpha = 220;
 const QColor kIdleRow(0xEE, 0xFA, 0xFE);
 const QColor kHotRow(0xD2, 0xDF, 0xF7);
@@ -36,6 +37,15 @@ constexpr int kKindIcon[] = {3, 0, 5, 4, 1};
 // The whole of a row's text where the pointer rests on it: plain text, in lines of a bounded width.
 constexpr int kTipWidthPx = 320;
 constexpr int kTipLines = 6;
+
+// The entry a row showed, as the history holds it now; false when it has gone.
+bool EntryNow(Balloon::HistoryMsgList* history, const Balloon::HistoryMsgItem& shown, Balloon::HistoryMsgItem& now)
+{
+    for (int position = 0; history != nullptr && history->Record(position, now); ++position)
+        if (now.kind == shown.kind && now.id == shown.id)
+            return true;
+    return false;
+}
 
 void SetBackground(QWidget* widget, const QColor& colour)
 {
@@ -116,27 +126,25 @@ TBallonWnd_History_Form::TBallonWnd_History_Form(Balloon::TrayRectFn trayRect, B
 
     Timer1 = NewTimer("Timer1", kCloseCheckMs);
     connect(Timer1, &QTimer::timeout, this, &TBallonWnd_History_Form::Timer1Timer);
+    Timer_PointerWatch = NewTimer("Timer_PointerWatch", kPointerWatchMs);
+    connect(Timer_PointerWatch, &QTimer::timeout, this, &TBallonWnd_History_Form::Timer_PointerWatchTimer);
+    // Rows that changed are new to any pointer: one that left and came back still aimed at what stood there.
+    SettleEveryPress();
 }
 
 void TBallonWnd_History_Form::Show(Balloon::HistoryMsgList* history)
 {
     Balloon::Guarded("TBallonWnd_History_Form::Show", [&] {
         history_ = history;
-        Shape1->hide();
-        update();
         if (isVisible()) {
-            if (position_ > 0)
-                position_ -= kRows;
-            // The current page may have emptied: step back to the last page with entries.
-            const int count = history_ == nullptr ? 0 : history_->GetDisplayCount();
-            if (position_ >= count && count > 0)
-                position_ = (count - 1) / kRows * kRows;
-            shown_ = true;
-            LayOutPage("TBallonWnd_History_Form::Show");
-            // The rows under the pointer may hold other entries now.
-            Unsettle();
+            if (InHand())
+                RefreshInPlace();
+            else
+                LayOutAgain();
             return;
         }
+        Shape1->hide();
+        update();
         Highlight(0);
         position_ = 0;
         shown_ = false;
@@ -145,6 +153,57 @@ void TBallonWnd_History_Form::Show(Balloon::HistoryMsgList* history)
         raise();
     });
 }
+
+void TBallonWnd_History_Form::LayOutAgain()
+{
+    layoutOwed_ = false;
+    Timer_PointerWatch->stop();
+    Shape1->hide();
+    update();
+    if (position_ > 0)
+        position_ -= kRows;
+    // The current page may have emptied: step back to the last page with entries.
+    const int count = history_ == nullptr ? 0 : history_->GetDisplayCount();
+    if (position_ >= count && count > 0)
+        position_ = (count - 1) / kRows * kRows;
+    shown_ = true;
+    LayOutPage("TBallonWnd_History_Form::Show");
+    if (!isVisible())
+        return;
+    // A page turned in hand kept the window as it stood; fitted by the tray now.
+    if (!AtTray())
+        FitRows();
+    // The rows under the pointer may hold other entries now.
+    Unsettle();
+}
+
+void TBallonWnd_History_Form::RefreshInPlace()
+{
+    for (int row = 1; row <= kRows; ++row) {
+        const auto i = static_cast<std::size_t>(row - 1);
+        if (Panels[i]->isHidden() || gone_[i])
+            continue;
+        Balloon::HistoryMsgItem now;
+        if (EntryNow(history_, records_[i], now))
+            ShowRowText(now, row);
+        else
+            BlankRow(row);
+    }
+    SetPageImages();
+    layoutOwed_ = true;
+    Timer_PointerWatch->start();
+}
+
+void TBallonWnd_History_Form::Timer_PointerWatchTimer()
+{
+    if (!isVisible() || InHand())
+        return;
+    Timer_PointerWatch->stop();
+    if (layoutOwed_ || !AtTray())
+        LayOutAgain();
+}
+
+void TBallonWnd_History_Form::ButtonReleased() { Timer_PointerWatchTimer(); }
 
 void TBallonWnd_History_Form::UpdateInterface()
 {
@@ -165,8 +224,16 @@ void TBallonWnd_History_Form::ShowRow(const Balloon::HistoryMsgItem& item, int r
     QFrame* panel = Panels[static_cast<std::size_t>(row - 1)];
     if (row > 1 && panel->isHidden()) {
         panel->show();
-        ResizeByRow(1);
+        FitRows();
     }
+    const auto i = static_cast<std::size_t>(row - 1);
+    gone_[i] = false;
+    panel->setCursor(Qt::PointingHandCursor);
+    ShowRowText(item, row);
+}
+
+void TBallonWnd_History_Form::ShowRowText(const Balloon::HistoryMsgItem& item, int row)
+{
     const auto i = static_cast<std::size_t>(row - 1);
     records_[i] = item;
     const auto kind = static_cast<std::size_t>(item.kind);
@@ -180,6 +247,18 @@ void TBallonWnd_History_Form::ShowRow(const Balloon::HistoryMsgItem& item, int r
     RowCounts[i]->setText(QStringLiteral("(%1)").arg(item.count));
 }
 
+void TBallonWnd_History_Form::BlankRow(int row)
+{
+    const auto i = static_cast<std::size_t>(row - 1);
+    gone_[i] = true;
+    for (QLabel* part : {RowIcons[i], RowTexts[i], RowCounts[i]})
+        part->clear();
+    Panels[i]->setToolTip({});
+    Panels[i]->setCursor(Qt::ArrowCursor);
+    if (hotRow_ == row)
+        Highlight(0);
+}
+
 void TBallonWnd_History_Form::HideRow(int row)
 {
     QFrame* panel = Panels[static_cast<std::size_t>(row - 1)];
@@ -190,16 +269,40 @@ void TBallonWnd_History_Form::HideRow(int row)
     }
     if (!panel->isHidden()) {
         panel->hide();
-        ResizeByRow(-1);
+        FitRows();
     }
 }
 
-void TBallonWnd_History_Form::ResizeByRow(int rows)
+int TBallonWnd_History_Form::FittedHeight() const
 {
-    const int delta = rows * (kRowHeightPx + kRowGapPx);
-    // Once placed, the window keeps its bottom edge.
-    const QPoint at = shown_ ? pos() - QPoint(0, delta) : pos();
-    setGeometry(QRect(at, QSize(width(), height() + delta)));
+    const auto shown =
+        std::count_if(Panels.begin(), Panels.end(), [](const QFrame* panel) { return !panel->isHidden(); });
+    return kDesignSize.height() - (kRows - static_cast<int>(shown)) * (kRowHeightPx + kRowGapPx);
+}
+
+bool TBallonWnd_History_Form::AtTray() const
+{
+    return height() == FittedHeight() && geometry().bottom() == bottomAtTray_;
+}
+
+void TBallonWnd_History_Form::FitRows()
+{
+    int tall = FittedHeight();
+    int top = y();
+    if (shown_ && !InHand()) {
+        // Once placed, the window keeps its bottom edge by the tray.
+        top = bottomAtTray_ + 1 - tall;
+    } else if (shown_) {
+        // In hand it neither moves nor shrinks, so the heading, the page images, the close box and the rows
+        // stay where they are: a row hidden leaves its room. It grows downward, upward only where the screen
+        // ends. Fitted by the tray once free.
+        tall = std::max(tall, height());
+        const QRect area = AvailableArea();
+        if (!area.isEmpty())
+            top = std::min(top, area.bottom() + 1 - tall);
+        Timer_PointerWatch->start();
+    }
+    setGeometry(QRect(QPoint(x(), top), QSize(width(), tall)));
 }
 
 void TBallonWnd_History_Form::LayOutPage(const char* where)
@@ -219,19 +322,24 @@ void TBallonWnd_History_Form::SetPageImages()
     Image_PageDown->setPixmap(PageIcon(false, pageDownEnabled_));
 }
 
+// A page turned shows other entries on the rows: a press right after it was not aimed at them.
 void TBallonWnd_History_Form::ActionImage_PageUp_Execute()
 {
     LayOutPage("TBallonWnd_History_Form::ActionImage_PageUp_Execute");
+    Unsettle();
 }
 
 void TBallonWnd_History_Form::ActionImage_PageDown_Execute()
 {
     position_ -= 2 * kRows;
     LayOutPage("TBallonWnd_History_Form::ActionImage_PageDown_Execute");
+    Unsettle();
 }
 
 void TBallonWnd_History_Form::ActionLButtonDownlPanelExecute(int row)
 {
+    if (RowGone(row))
+        return;
     const Balloon::HistoryMsgItem record = RowRecord(row);
     // A refusal takes the operator nowhere, as on its balloon: read, it goes, and its notice with it.
     if (record.kind == Balloon::HistoryMsgKind::TransferRefused) {
@@ -297,6 +405,7 @@ void TBallonWnd_History_Form::LayOutAcross(int across)
 
 void TBallonWnd_History_Form::Highlight(int row)
 {
+    hotRow_ = row;
     for (int i = 0; i < kRows; ++i)
         SetBackground(Panels[i], i + 1 == row ? kHotRow : kIdleRow);
     if (row == 0) {
@@ -313,6 +422,7 @@ void TBallonWnd_History_Form::showEvent(QShowEvent* event)
     Label2->setText(heading_);
     FitHeading();
     move(Balloon::HistoryPosition(TrayRect(), QCursor::pos(), size(), AvailableArea()));
+    bottomAtTray_ = geometry().bottom();
     BalloonWindow::showEvent(event);
 }
 
@@ -320,7 +430,15 @@ void TBallonWnd_History_Form::closeEvent(QCloseEvent* event)
 {
     position_ = 0;
     Timer1->stop();
+    Timer_PointerWatch->stop();
+    layoutOwed_ = false;
     event->accept();
+}
+
+void TBallonWnd_History_Form::leaveEvent(QEvent* event)
+{
+    BalloonWindow::leaveEvent(event);
+    Timer_PointerWatchTimer();
 }
 
 bool TBallonWnd_History_Form::eventFilter(QObject* watched, QEvent* event)
@@ -333,12 +451,16 @@ bool TBallonWnd_History_Form::eventFilter(QObject* watched, QEvent* event)
         if (watched != Panels[i])
             continue;
         if (type == QEvent::Enter || type == QEvent::MouseMove)
-            Highlight(i + 1);
+            Highlight(gone_[static_cast<std::size_t>(i)] ? 0 : i + 1);
         else if (type == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
             ActionLButtonDownlPanelExecute(i + 1);
         return false;
     }
     if (type == QEvent::MouseButtonRelease) {
+        // Released where it went down: a press dragged off the image and let go elsewhere is taken back.
+        const auto* part = qobject_cast<QWidget*>(watched);
+        if (part == nullptr || !part->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+            return true;
         if (watched == Image_PageUp && pageUpEnabled_)
             ActionImage_PageUp_Execute();
         else if (watched == Image_PageDown && pageDownEnabled_)

@@ -19,7 +19,9 @@ public:
     TBallonWnd_History_Form(Balloon::TrayRectFn trayRect, Balloon::TargetFn target,
                             std::function<void(const Balloon::HistoryMsgItem&)> read);
 
-    // Shows the history, or lays out the current page again when shown.
+    // Shows the history, or lays out the current page again when shown. While the window is in hand its
+    // rows keep their places: a row brings its entry's newer text, or goes blank when its entry has gone,
+    // and the page is laid out again once the pointer has left and the button is up.
     void Show(Balloon::HistoryMsgList* history);
     void UpdateInterface();
     void ShowRow(const Balloon::HistoryMsgItem& item, int row);
@@ -30,12 +32,17 @@ public:
     // Closes the window once the pointer has left it (checked every second).
     void StartClosing();
     void Timer1Timer();
+    // The window is out of hand again: the page follows the history, at its place by the tray.
+    void Timer_PointerWatchTimer();
     void SetHeading(const QString& heading);
+    void ButtonReleased() override;
 
     bool PageUpEnabled() const { return pageUpEnabled_; }
     bool PageDownEnabled() const { return pageDownEnabled_; }
     int Position() const { return position_; }
     const Balloon::HistoryMsgItem& RowRecord(int row) const { return records_[static_cast<std::size_t>(row - 1)]; }
+    // The row's entry has gone while the window was in hand: it shows nothing and takes no click.
+    bool RowGone(int row) const { return gone_[static_cast<std::size_t>(row - 1)]; }
 
     QLabel* Label2 = nullptr;
     std::array<QFrame*, kRows> Panels{};
@@ -47,17 +54,28 @@ public:
     QLabel* Image_PageDown = nullptr;
     QLabel* Image_Close = nullptr;
     QTimer* Timer1 = nullptr;
+    QTimer* Timer_PointerWatch = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The current page again, from the history as it stands now.
+    void LayOutAgain();
+    // The rows shown keep their places and entries; only their texts and counts follow the history.
+    void RefreshInPlace();
+    void ShowRowText(const Balloon::HistoryMsgItem& item, int row);
+    void BlankRow(int row);
     void LayOutPage(const char* where);
     void FitHeading();
     void LayOutAcross(int across);
-    void ResizeByRow(int rows);
+    // The height of the rows shown, at the bottom edge by the tray; a window in hand stands as it is.
+    void FitRows();
+    int FittedHeight() const;
+    bool AtTray() const;
     void Highlight(int row); // 0: none
     void SetPageImages();
 
@@ -69,7 +87,13 @@ private:
     bool shown_ = false;
     bool pageUpEnabled_ = false;
     bool pageDownEnabled_ = false;
+    // The page was not laid out again while the window was in hand.
+    bool layoutOwed_ = false;
+    // Where the bottom edge stands by the tray; a window in hand keeps its top edge instead.
+    int bottomAtTray_ = 0;
+    int hotRow_ = 0;
     std::array<Balloon::HistoryMsgItem, kRows> records_{};
+    std::array<bool, kRows> gone_{};
 };
 
 } // namespace Kelmaride::Quorlex

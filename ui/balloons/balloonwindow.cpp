@@ -5,6 +5,7 @@
 
 #include <QBitmap>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFont>
 #include <QEvent>
 #include <QGuiApplication>
@@ -162,8 +163,24 @@ void BalloonWindow::PlaceAt(const QPoint& at)
 
 void BalloonWindow::Unsettle()
 {
-    settle_->start();
+    if (settleEveryPress_ || PointerIsOver())
+        settle_->start();
+    else
+        settle_->stop();
     pressGuard_->Changed();
+}
+
+bool BalloonWindow::PointerIsOver() const { return frameGeometry().contains(QCursor::pos()); }
+
+bool BalloonWindow::InHand() const { return isVisible() && (PointerIsOver() || ButtonDown()); }
+
+// The pointer that rested on the window as it changed has gone; when it comes back, it sees what stands.
+// A leave that comes late, the pointer on the window again, ends nothing.
+void BalloonWindow::leaveEvent(QEvent* event)
+{
+    if (!settleEveryPress_ && !PointerIsOver())
+        settle_->stop();
+    QWidget::leaveEvent(event);
 }
 
 // A release the window never sees (a dialog blocked it) ends the press too.

@@ -65,6 +65,8 @@ public:
     void PlaceAt(const QPoint& at);
     // The button that went down on the window has come up again.
     virtual void ButtonReleased() {}
+    // The pointer rests on the shown window or a button went down on it: what it shows keeps its place.
+    bool InHand() const;
 
 protected:
     void SetAlphaBlendValue(int alpha);
@@ -74,9 +76,13 @@ protected:
     // Shows the window at the notification area when hidden, stacked with the others before it is
     // mapped; raised at each show.
     void ShowAtTray();
-    // What the window shows has changed: for a moment a press is ignored, for it was aimed at what
-    // stood there before.
+    // What the window shows has changed: for a moment a press from a pointer that rests on it is ignored,
+    // for it was aimed at what stood there before. A pointer that comes onto it afterwards aims at what it
+    // shows, and its press acts at once.
     void Unsettle();
+    // Every press in the moment after a change is ignored, wherever the pointer came from.
+    void SettleEveryPress() { settleEveryPress_ = true; }
+    bool PointerIsOver() const;
     // A button went down on what the window shows now and is not up yet.
     bool ButtonDown() const;
     QRect TrayRect() const;
@@ -86,6 +92,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void JoinModalWindow();
@@ -99,6 +106,7 @@ private:
     QPixmap picture_;
     int alpha_ = 255;
     bool alphaBlend_ = true;
+    bool settleEveryPress_ = false;
 };
 
 // A balloon that fades away by itself: Timer1 (time shown) starts Timer2 (fade step); each step

@@ -249,6 +249,17 @@ void TBalloonWnd_Dialog_Form::ShowFolded()
 {
     const bool any = !folded_.empty();
     Label_More->setText(QString(foldedCaption_).replace(QStringLiteral("(0)"), QString::number(folded_.size())));
+    if (!any)
+        Label_More->hide();
+    // The text in hand keeps its box, so a click aimed at its last line still finds it; the count takes
+    // its room once the pointer has left and the button is up.
+    if (!InHand())
+        FitFolded();
+}
+
+void TBalloonWnd_Dialog_Form::FitFolded()
+{
+    const bool any = !folded_.empty();
     Label_More->setVisible(any);
     Label1->setGeometry(any ? kShortTextRect : kTextRect);
 }
@@ -258,8 +269,6 @@ void TBalloonWnd_Dialog_Form::SetFoldedCaption(const QString& caption)
     foldedCaption_ = caption;
     ShowFolded();
 }
-
-bool TBalloonWnd_Dialog_Form::PointerIsOver() const { return frameGeometry().contains(QCursor::pos()); }
 
 bool TBalloonWnd_Dialog_Form::PointerCameToRead() const
 {
@@ -281,6 +290,8 @@ void TBalloonWnd_Dialog_Form::ShowHeld()
 // from the moment of what stands: what waits comes up at the end of it.
 void TBalloonWnd_Dialog_Form::ButtonReleased()
 {
+    if (!InHand())
+        FitFolded();
     if (isVisible() && !MomentRunning())
         ShowHeld();
 }
@@ -308,6 +319,7 @@ void TBalloonWnd_Dialog_Form::ComeUp(const Balloon::TWndDateMessage& notice)
 void TBalloonWnd_Dialog_Form::Apply(const Balloon::TWndDateMessage& notice)
 {
     Unfold(notice);
+    FitFolded();
     engaged_ = false;
     pointerAtChange_ = QCursor::pos();
     Label2->hide();
@@ -392,6 +404,7 @@ void TBalloonWnd_Dialog_Form::Timer3Timer()
     if (PointerIsOver() || ButtonDown())
         return;
     Timer3->stop();
+    FitFolded();
     // Read and left: the next comes up.
     if (!held_.empty() && engaged_) {
         ShowHeld();

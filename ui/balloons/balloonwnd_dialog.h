@@ -77,7 +77,6 @@ private:
     // Shows the notice in place of what stands; the moment of what stands runs on.
     void Apply(const Balloon::TWndDateMessage& notice);
     bool MomentRunning() const;
-    bool PointerIsOver() const;
     // Over the balloon, and moved since the balloon last changed.
     bool PointerCameToRead() const;
     // heldBack: by the pointer or the button, not only by the moment of what stands.
@@ -88,6 +87,7 @@ private:
     void Fold(const Balloon::TWndDateMessage& notice);
     void Unfold(const Balloon::TWndDateMessage& notice);
     void ShowFolded();
+    void FitFolded();
     bool ShowsReminder() const;
     void SetUnderline(bool on);
 

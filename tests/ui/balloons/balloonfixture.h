@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDialog>
+#include <QEvent>
+#include <QObject>
 #include <QRect>
 #include <QTest>
 #include <QTimer>
@@ -18,6 +20,7 @@
 
 #include "comm/threads/threadmessages.h"
 #include "platform/messages.h"
+#include "support/qtpump.h"
 #include "ui/balloons/balloon_s.h"
 #include "ui/balloons/ballonwnd_common.h"
 #include "ui/balloons/balloonhiswnd.h"
@@ -45,6 +48,28 @@ inline void PrintTo(const Clicked& click, std::ostream* out)
     *out << "kind " << static_cast<int>(click.kind) << " id " << click.id;
 }
 
+// Where no window stands.
+inline constexpr QPoint kAway(0, 0);
+
+// Whether the window has seen the pointer leave it since this began to watch.
+class LeaveSeen : public QObject
+{
+public:
+    explicit LeaveSeen(QObject* window) : window_(window) { window_->installEventFilter(this); }
+    ~LeaveSeen() override { window_->removeEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        seen = seen || event->type() == QEvent::Leave;
+        return false;
+    }
+
+private:
+    QObject* window_;
+};
+
 // The component over a window that records the clicks it is posted.
 class BalloonComponentTest : public ::testing::Test
 {
@@ -59,7 +84,7 @@ protected:
         });
         balloons = std::make_unique<Balloon_S>([this] { return target; }, [] { return QRect(); });
         // Far from every balloon, unless a test puts it on one.
-        QCursor::setPos(0, 0);
+        QCursor::setPos(kAway);
     }
     ~BalloonComponentTest() override { Platform::DestroyWindowHandle(target); }
 
@@ -90,6 +115,23 @@ protected:
         QTimer* moment = Dialog().findChild<QTimer*>("Timer_Hold");
         moment->stop();
         Fire(moment);
+    }
+
+    // The pointer as the operator's hand moves it onto the middle of a part of a shown window, once the
+    // window is on screen to see it come.
+    static void PointerOnto(QWidget* part)
+    {
+        QWindow* window = part->window()->windowHandle();
+        ASSERT_TRUE(PumpQtUntil([&] { return window->isExposed(); })) << "the window never came on screen";
+        QTest::mouseMove(part);
+    }
+
+    // The pointer moved off every window; back once the window it was on has seen it leave.
+    static void PointerAway(QWidget* window)
+    {
+        LeaveSeen leave(window);
+        QCursor::setPos(kAway);
+        ASSERT_TRUE(PumpQtUntil([&] { return leave.seen; })) << "the pointer never left";
     }
 
     // As the operator clicks: a press, then a release over the same spot.

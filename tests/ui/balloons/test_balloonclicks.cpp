@@ -420,6 +420,8 @@ TEST_F(BalloonComponentTest, APressWhoseReleaseWentElsewhereLeavesTheNextPressFr
         SCOPED_TRACE(c.name);
         balloons = std::make_unique<Balloon_S>([this] { return target; }, [] { return QRect(); });
         clicks.clear();
+        // Resting where the balloons come up: a press in their first moment was aimed at what stood there.
+        QCursor::setPos(Dialog().TrayGeometry().center());
         QWidget* part = c.show();
         QWidget* window = part->window();
         if (c.pressSettled)
@@ -448,25 +450,35 @@ TEST_F(BalloonComponentTest, APressWhoseReleaseWentElsewhereLeavesTheNextPressFr
     }
 }
 
-// A press that comes right after the balloon under it appeared, moved or changed was aimed at what
-// stood there before: it does nothing, and the balloon stays to be read. A moment later it acts.
-TEST_F(BalloonComponentTest, APressRightAfterABalloonShowedMovedOrChangedDoesNothing)
+// A press from a pointer that rested where a balloon appeared, moved or changed was aimed at what stood
+// there before: it does nothing, and the balloon stays to be read; a moment later it acts. A pointer that
+// came onto the balloon after the change, also one that left and came back, aims at what the balloon
+// shows: its press acts at once. Rows of the history that changed are new to any pointer for a moment.
+TEST_F(BalloonComponentTest, APressActsAtOnceUnlessItsPointerRestedThereAsTheBalloonChanged)
 {
+    enum class Pointer { Rested, CameAfter, LeftAndCameBack };
+    // The pointer rests at the point given, or off every window, as the balloon changes.
+    Pointer pointer = Pointer::Rested;
+    const auto restAt = [&](const QPoint& place) { QCursor::setPos(pointer == Pointer::CameAfter ? kAway : place); };
+    const auto atTray = [this] { return Dialog().TrayGeometry().center(); };
     struct Case
     {
         const char* name;
         std::function<QWidget*()> change; // returns the part pressed
-        std::vector<Clicked> acted;       // once settled
+        std::vector<Clicked> acted;
+        bool history = false; // the pointer cannot rest there as its rows change
     };
     const Case cases[] = {
         {"shown",
-         [this] {
+         [&] {
+             restAt(atTray());
              Show(7, u"Anna asks for a chat", "v1");
              return Dialog().Label1;
          },
          {{HistoryMsgKind::Waiting, "v1"}}},
         {"text replaced",
-         [this] {
+         [&] {
+             restAt(atTray());
              Show(7, u"Anna asks for a chat", "v1");
              Settle(&Dialog());
              EndMoment();
@@ -475,7 +487,8 @@ TEST_F(BalloonComponentTest, APressRightAfterABalloonShowedMovedOrChangedDoesNot
          },
          {{HistoryMsgKind::OperatorMessage, "op-li"}}},
         {"the next waiting notice came up by itself",
-         [this] {
+         [&] {
+             restAt(atTray());
              Show(7, u"Anna asks for a chat", "v1");
              Show(16, u"客服 李娜", "op-li", u"在吗");
              Settle(&Dialog());
@@ -484,10 +497,22 @@ TEST_F(BalloonComponentTest, APressRightAfterABalloonShowedMovedOrChangedDoesNot
          },
          {{HistoryMsgKind::OperatorMessage, "op-li"}}},
         {"moved by a balloon shown",
-         [this] {
+         [&] {
              Show(12, u"trail", "v1", u"page");
              Settle(balloons->Common());
+             // Where the dialog balloon pushes it.
+             restAt(balloons->Common()->geometry().center() - QPoint(0, Dialog().height()));
              Show(7, u"Anna asks for a chat", "v1");
+             return balloons->Common()->Label3;
+         },
+         {}},
+        {"moved by a balloon closed",
+         [&] {
+             Show(7, u"Anna asks for a chat", "v1");
+             Show(12, u"trail", "v1", u"page");
+             Settle(balloons->Common());
+             restAt(balloons->Common()->TrayGeometry().center());
+             Dialog().close();
              return balloons->Common()->Label3;
          },
          {}},
@@ -497,37 +522,49 @@ TEST_F(BalloonComponentTest, APressRightAfterABalloonShowedMovedOrChangedDoesNot
              Show(11, u"Anna", "v1");
              QCursor::setPos(1300, 760);
              balloons->ShowHistoryWnd();
-             QCursor::setPos(0, 0);
+             QCursor::setPos(kAway);
              Settle(&History());
              Show(0, u"offer", "t1");
              return History().Panels[0];
          },
-         {{HistoryMsgKind::Transfer, "t1"}}},
-        {"moved by a balloon closed",
-         [this] {
-             Show(7, u"Anna asks for a chat", "v1");
-             Show(12, u"trail", "v1", u"page");
-             Settle(balloons->Common());
-             Dialog().close();
-             return balloons->Common()->Label3;
-         },
-         {}},
+         {{HistoryMsgKind::Transfer, "t1"}},
+         true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        balloons = std::make_unique<Balloon_S>([this] { return target; }, [] { return QRect(); });
-        clicks.clear();
-        QWidget* part = c.change();
-        ClickThroughWindow(part);
-        Deliver();
-        EXPECT_TRUE(clicks.empty());
-        EXPECT_TRUE(part->window()->isVisible());
-        Settle(part->window());
-        ClickThroughWindow(part);
-        Deliver();
-        EXPECT_EQ(clicks, c.acted);
-        EXPECT_FALSE(part->window()->isVisible());
-    }
+    for (const Case& c : cases)
+        for (const Pointer way : {Pointer::Rested, Pointer::CameAfter, Pointer::LeftAndCameBack}) {
+            if (c.history && way != Pointer::CameAfter)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + (way == Pointer::Rested      ? ", the pointer rested there"
+                                                : way == Pointer::CameAfter ? ", the pointer came after"
+                                                                            : ", the pointer left and came back"));
+            balloons = std::make_unique<Balloon_S>([this] { return target; }, [] { return QRect(); });
+            clicks.clear();
+            QCursor::setPos(kAway);
+            pointer = way;
+            QWidget* part = c.change();
+            QWidget* window = part->window();
+            ASSERT_TRUE(window->isVisible());
+            ASSERT_EQ(window->frameGeometry().contains(QCursor::pos()), way != Pointer::CameAfter);
+            if (way == Pointer::LeftAndCameBack) {
+                // Within the balloon first, as a hand moves; then off it.
+                PointerOnto(part);
+                PointerAway(window);
+            }
+            if (way != Pointer::Rested)
+                PointerOnto(part);
+            ClickThroughWindow(part);
+            Deliver();
+            if (way == Pointer::Rested || c.history) {
+                EXPECT_TRUE(clicks.empty());
+                EXPECT_TRUE(window->isVisible());
+                Settle(window);
+                ClickThroughWindow(part);
+                Deliver();
+            }
+            EXPECT_EQ(clicks, c.acted);
+            EXPECT_FALSE(window->isVisible());
+        }
+    QCursor::setPos(kAway);
 }
 
 // A release acts on the notice that was on screen when the button went down, and only while that one
@@ -546,6 +583,8 @@ TEST_F(BalloonComponentTest, AReleaseActsOnlyOnTheNoticePressedWhileItStillStand
         std::function<void()> whileDown;
         std::vector<Clicked> released; // what the release acts on
         const char* shownAfter;        // what is on screen once the button is up; none when gone
+        // It comes up under the resting pointer; else beside the balloon in hand there, which keeps its place.
+        bool shownUnderPointer = true;
     };
     const Case cases[] = {
         {"a notice arrives", false, colleagueWrites, {request}, "op-li"},
@@ -596,7 +635,8 @@ TEST_F(BalloonComponentTest, AReleaseActsOnlyOnTheNoticePressedWhileItStillStand
              Show(-1, u"server notice", "");
          },
          {},
-         "op-li"},
+         "op-li",
+         false},
         {"the program closes it",
          false,
          [&] {
@@ -640,12 +680,16 @@ TEST_F(BalloonComponentTest, AReleaseActsOnlyOnTheNoticePressedWhileItStillStand
         if (c.shownAfter == nullptr || !Dialog().isVisible())
             continue;
         EXPECT_EQ(Dialog().Record().id, c.shownAfter);
-        // What stands then is still for its moment, then a press acts on it.
+        // What stands then under the resting pointer is still for its moment, then a press acts on it; what
+        // stands away from it acts at once.
+        EXPECT_EQ(Dialog().frameGeometry().contains(QCursor::pos()), c.shownUnderPointer);
         clicks.clear();
-        ClickThroughWindow(Dialog().Label1);
-        Deliver();
-        EXPECT_TRUE(clicks.empty());
-        Settle(&Dialog());
+        if (c.shownUnderPointer) {
+            ClickThroughWindow(Dialog().Label1);
+            Deliver();
+            EXPECT_TRUE(clicks.empty());
+            Settle(&Dialog());
+        }
         ClickThroughWindow(Dialog().Label1);
         Deliver();
         EXPECT_EQ(clicks, std::vector<Clicked>{Dialog().Record().id == "v1" ? request : message});

@@ -602,7 +602,8 @@ TEST_F(HeldNoticesTest, APressThatDoesNothingLeavesTheNoticeItsMoment)
         SCOPED_TRACE(press.name);
         balloons = std::make_unique<Balloon_S>([this] { return target; }, [] { return QRect(); });
         clicks.clear();
-        QCursor::setPos(0, 0);
+        // Resting where the balloon comes up: a press in its first moment was aimed at what stood there.
+        QCursor::setPos(Dialog().TrayGeometry().center());
         Put(request);
         Put(message);
         if (press.settled)
