@@ -62,6 +62,16 @@ int SelectionAfterRemoval(int selected, int removed)
     return selected >= removed ? selected - 1 : selected;
 }
 
+bool OffersClose(const Operator& op, const Operator& me, bool iMayClose)
+{
+    return iMayClose && !op.serverID.empty() && op.serverID != me.serverID;
+}
+
+bool MayBeClosed(const Operator& op)
+{
+    return op.status >= OPERATOR_STATUS_ONLINE && op.status <= OPERATOR_STATUS_HIDDEN && op.type != OPERATOR_TYPE_ADMIN;
+}
+
 int DepartmentImage(bool expanded)
 {
     return expanded ? kImageDepartmentOpen : kImageDepartmentClosed;

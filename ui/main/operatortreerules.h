@@ -55,6 +55,12 @@ ListChange OnStatus(std::int32_t status, bool listed, bool iAmAdmin, bool operat
 // The selected index once the item at `removed` is gone: the item before a removed selection.
 int SelectionAfterRemoval(int selected, int removed);
 
+// Whether a colleague's node offers "close" to me: never my own operator (told by the server ID, which a
+// close command carries), only to an administrator or an operator with the right.
+bool OffersClose(const Operator& op, const Operator& me, bool iMayClose);
+// Whether the colleague may be closed now: on line, busy, away or hidden, and not an administrator.
+bool MayBeClosed(const Operator& op);
+
 // Department nodes change their image only: open when expanded, closed when collapsed.
 int DepartmentImage(bool expanded);
 

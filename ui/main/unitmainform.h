@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include "business/agentevents.h"
+#include "business/chatnote.h"
 #include "comm/down/groupinfo.h"
 #include "platform/messages.h"
 #include "ui/main/cardpanerules.h"
@@ -120,6 +121,8 @@ public:
     void ComboBox_ChatWithMeSelect();
     void ComboBox_TransferChatSelect();
     void ComboBox_WaitForSelect();
+    // The visitor chosen in the waiting list is made current and picked while she still waits.
+    void PickChosenWaitingVisitor(const ChatNote& chosen);
     // The visitor's place in the waiting list; -1 when not there.
     int WaitingListIndex(const Visitor* visitor) const;
     void ComboBox_ChatWithMeDropDown();
@@ -265,7 +268,8 @@ public:
     void TreeViewGroup___DblClick();
     void TreeViewGroup___Collapsed(QTreeWidgetItem* node);
     void TreeViewGroup___Expanded(QTreeWidgetItem* node);
-    void PopupMenu2Popup();
+    // Whether the menu offers anything on the node now current.
+    bool PopupMenu2Popup();
     void NCloseOpClick();
     void MenuItem_MonitorClick();
     void MenuItem_UnMonitorClick();
@@ -431,10 +435,14 @@ private:
         bool isOperator = false;
     };
     std::optional<TreeMenuTarget> FTreeMenuTarget;
-    Visitor* ChosenListVisitor(const QComboBox* list);
+    // The entry of the list's row as chosen, by its IDs; none for the header or a row whose entry ended.
+    std::optional<ChatNote> ChosenListEntry(const QComboBox& list, int index);
+    // The visitor of the entry chosen while it stands as chosen: the same visitor and chat, still listed.
+    Visitor* ListedStill(const QComboBox& list, const ChatNote& chosen) const;
+    // The visitor page with the chosen entry's visitor current; she, while she still stands as chosen.
+    Visitor* MakeListVisitorCurrent(const QComboBox& list, const ChatNote& chosen, bool sayWhenEnded);
     // Choosing a list's entry that ended while the list was open does nothing and says so.
     void ShowEntryEnded();
-    bool FWaitForChosen = false;
     // Message input.
     void BindMessageInput();
     bool IsSendKey(int key, Qt::KeyboardModifiers modifiers) const;

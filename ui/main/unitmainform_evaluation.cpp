@@ -26,6 +26,7 @@
 #include "platform/text.h"
 #include "ui/common/components.h"
 #include "ui/common/elidinglabel.h"
+#include "ui/common/openlistchoice.h"
 #include "ui/main/dialogfocusreturn.h"
 #include "ui/main/evaluationdialogs.h"
 #include "ui/main/queuelistrows.h"
@@ -55,7 +56,8 @@ void TMainForm::BindEvaluationQueue()
     FEvaluationDialogs = MakeEvaluationDialogs(agent_, manager_, this);
     // An evaluation coming up by itself as a dialog closes must not leave the keyboard nowhere.
     DialogFocusReturn::Install(*this);
-    connect(ComboBox_WaitForEvalue, &QComboBox::activated, this, [this] { ComboBox_WaitForEvalueSelect(); });
+    // Only a line chosen in the open list opens its chat: a wheel turn over the closed list opens nothing.
+    Ui::ConnectOpenListChoice(*ComboBox_WaitForEvalue, this, [this](int) { ComboBox_WaitForEvalueSelect(); });
     QueueListRows::HoldWhileOpen(*ComboBox_WaitForEvalue, kEvaluationHeader);
     auto* evaluate = Named(new QAction(QStringLiteral("对话评估"), this), "ActionEvaluateChat", 60974);
     connect(evaluate, &QAction::triggered, this, [this] { ActionEvaluateChatExecute(); });

@@ -132,8 +132,13 @@ void TMainForm::BindOperators()
         TreeView_FAQTreeMouseDown(TreeViewGroup, press.button(), press.position().toPoint());
     });
     connect(TreeViewGroup, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        PopupMenu2Popup();
-        PopupMenu2->popup(TreeViewGroup->viewport()->mapToGlobal(at));
+        // Empty space keeps the node selected before: the menu would act on a node not under the pointer.
+        if (TreeViewGroup->itemAt(at) == nullptr) {
+            FTreeMenuTarget.reset();
+            return;
+        }
+        if (PopupMenu2Popup())
+            PopupMenu2->popup(TreeViewGroup->viewport()->mapToGlobal(at));
     });
     connect(findChild<QAction*>("NCloseOp"), &QAction::triggered, this, &TMainForm::NCloseOpClick);
     connect(findChild<QPushButton*>("Button2"), &QPushButton::clicked, this, &TMainForm::Button2Click);
@@ -274,27 +279,28 @@ void TMainForm::TreeViewGroup___DblClick()
     Ui::FocusIfPossible(RichEdit_OP_SendMsg);
 }
 
-void TMainForm::PopupMenu2Popup()
+// The menu offers "close" only on a colleague's node: a department, empty space or my own node offer
+// nothing, and no menu opens there.
+bool TMainForm::PopupMenu2Popup()
 {
     const QTreeWidgetItem* node = TreeViewGroup->currentItem();
     // A department or operator message handled while the menu is open rebuilds the tree: the menu acts on
     // the node it opened on.
     FTreeMenuTarget.reset();
-    if (node != nullptr)
-        FTreeMenuTarget = TreeMenuTarget{node->data(0, kNodeIdRole).toString().toStdString(),
-                                         IsKind(*node, Rules::kOperatorKind)};
-    if (!FTreeMenuTarget || !FTreeMenuTarget->isOperator)
-        return;
-    const Operator* op = agent_.FindOperator(FTreeMenuTarget->id);
-    if (op == nullptr)
-        return;
-    const Operator* me = agent_.GetMyOperator();
     auto* close = findChild<QAction*>("NCloseOp");
-    const bool allowed = me->type == OPERATOR_TYPE_ADMIN || me->rights[kCloseOperatorsRight];
-    close->setVisible(allowed);
-    if (allowed)
-        close->setEnabled(op->status >= OPERATOR_STATUS_ONLINE && op->status <= OPERATOR_STATUS_HIDDEN &&
-                          op->type != OPERATOR_TYPE_ADMIN && op != me);
+    close->setVisible(false);
+    if (node == nullptr || !IsKind(*node, Rules::kOperatorKind))
+        return false;
+    const std::string id = node->data(0, kNodeIdRole).toString().toStdString();
+    const Operator* op = agent_.FindOperator(id);
+    const Operator* me = agent_.GetMyOperator();
+    if (op == nullptr || me == nullptr ||
+        !Rules::OffersClose(*op, *me, me->type == OPERATOR_TYPE_ADMIN || me->rights[kCloseOperatorsRight]))
+        return false;
+    FTreeMenuTarget = TreeMenuTarget{id, true};
+    close->setVisible(true);
+    close->setEnabled(Rules::MayBeClosed(*op));
+    return true;
 }
 
 // The question names the colleague, when the agent knows her, so that OK closes the one the operator read.
@@ -307,17 +313,32 @@ bool TMainForm::ConfirmCloseOperator(const Operator* op)
     return ShowMessageBox(question, u"", Platform::MB_OKCANCEL | Platform::MB_ICONWARNING) == Platform::IDOK;
 }
 
+// The colleague is the node the menu opened on; on OK she is closed only while she still may be.
 void TMainForm::NCloseOpClick()
 {
-    if (!FTreeMenuTarget)
+    if (!FTreeMenuTarget || !FTreeMenuTarget->isOperator)
         return;
-    const auto [id, isOperator] = *FTreeMenuTarget;
-    const Operator* op = isOperator ? agent_.FindOperator(id) : nullptr;
-    // Never my own operator.
-    if (op != nullptr && op == agent_.GetMyOperator())
+    const std::string id = FTreeMenuTarget->id;
+    const auto closable = [this, &id]() -> const Operator* {
+        const Operator* op = agent_.FindOperator(id);
+        const Operator* me = agent_.GetMyOperator();
+        return op != nullptr && me != nullptr && Rules::OffersClose(*op, *me, true) && Rules::MayBeClosed(*op) ? op
+                                                                                                              : nullptr;
+    };
+    const Operator* op = closable();
+    if (op == nullptr)
         return;
-    if (ConfirmCloseOperator(op) && isOperator)
-        agent_.CloseOperator(id);
+    const std::u16string name = op->name;
+    if (!ConfirmCloseOperator(op))
+        return;
+    // The question ran the server's messages: she may have gone off line, or the ID be mine now.
+    if (closable() == nullptr) {
+        ShowMessageBox(Language::AppLanguage::GetStringFormat(
+                           Language::UserText(50600, u"客服(0)已经不能被关闭，没有执行任何操作。"), name),
+                       u"", Platform::MB_OK | Platform::MB_ICONINFORMATION);
+        return;
+    }
+    agent_.CloseOperator(id);
 }
 
 void TMainForm::MenuItem_MonitorClick()

@@ -33,6 +33,7 @@
 #include "app/quorlexbuilder.h"
 #include "business/activity.h"
 #include "business/chatinfo.h"
+#include "business/chatnote.h"
 #include "business/operator.h"
 #include "business/visitor.h"
 #include "business/waitforevaluelist.h"
@@ -43,6 +44,7 @@
 #include "ui/balloons/balloon_s.h"
 #include "ui/common/components.h"
 #include "ui/common/eventhook.h"
+#include "ui/common/openlistchoice.h"
 #include "ui/main/mainformtext.h"
 #include "ui/main/popupplacement.h"
 #include "ui/main/queuedoubleclick.h"
@@ -82,6 +84,26 @@ struct ListTexts
 constexpr ListTexts kChatWithMeTexts{QueueListRows::kChatWithMeHeader, 60990, u"与我对话的访客(0个)"};
 constexpr ListTexts kTransferTexts{QueueListRows::kTransferHeader, 60991, u"未处理的对话传送请求(0个)"};
 constexpr ListTexts kWaitForTexts{QueueListRows::kWaitForHeader, 60992, u"请求对话的访客(0个)"};
+
+// The filter setting that shows a list's visitors in the queue.
+struct ListFilter
+{
+    bool (AppConfig::FilterConfig::*shown)() const;
+    void (AppConfig::FilterConfig::*show)(bool);
+};
+constexpr ListFilter kChatWithMeFilter{&AppConfig::FilterConfig::GetViewChatWithMe,
+                                       &AppConfig::FilterConfig::SetViewChatWithMe};
+constexpr ListFilter kTransferFilter{&AppConfig::FilterConfig::GetViewTransferToMe,
+                                     &AppConfig::FilterConfig::SetViewTransferToMe};
+constexpr ListFilter kWaitForFilter{&AppConfig::FilterConfig::GetViewWaitFor, &AppConfig::FilterConfig::SetViewWaitFor};
+
+// Picking from the waiting list needs the right to chat.
+constexpr std::size_t kRightChats = 0;
+
+bool HandlesChats(const Operator* me)
+{
+    return me != nullptr && (me->type == OPERATOR_TYPE_ADMIN || me->rights[kRightChats]);
+}
 
 std::u16string Decimal(long long value)
 {
@@ -244,27 +266,21 @@ void TMainForm::BuildQueueGrid()
         SetListColour(list, kListWhite);
     }
     SetListColour(ComboBox_WaitForEvalue, kListWhite);
-    connect(ComboBox_ChatWithMe, &QComboBox::activated, this, [this] { ComboBox_ChatWithMeSelect(); });
-    connect(ComboBox_TransferChat, &QComboBox::activated, this, [this] { ComboBox_TransferChatSelect(); });
-    connect(ComboBox_WaitFor, &QComboBox::activated, this, [this] {
-        FWaitForChosen = true;
-        ComboBox_WaitForSelect();
+    // A list acts only on a choice made in its open drop-down, never on a wheel turn or a key on the closed box.
+    Ui::ConnectOpenListChoice(*ComboBox_ChatWithMe, this, [this](int) { ComboBox_ChatWithMeSelect(); });
+    Ui::ConnectOpenListChoice(*ComboBox_TransferChat, this, [this](int) { ComboBox_TransferChatSelect(); });
+    Ui::ConnectOpenListChoice(*ComboBox_WaitFor, this, [this](int index) {
+        if (const std::optional<ChatNote> chosen = ChosenListEntry(*ComboBox_WaitFor, index))
+            PickChosenWaitingVisitor(*chosen);
     });
     const std::tuple<QComboBox*, const ListTexts*, void (TMainForm::*)()> dropDowns[] = {
         {ComboBox_ChatWithMe, &kChatWithMeTexts, &TMainForm::ComboBox_ChatWithMeDropDown},
         {ComboBox_TransferChat, &kTransferTexts, &TMainForm::ComboBox_TransferChatDropDown},
         {ComboBox_WaitFor, &kWaitForTexts, &TMainForm::ComboBox_WaitForDropDown},
     };
-    for (const auto& [list, texts, handler] : dropDowns) {
-        // An open list keeps the rows the operator sees until his choice in it has been acted on; the
-        // waiting list's close-up runs only for a visitor chosen, not for a list closed with Escape or a
-        // click outside.
-        QueueListRows::HoldWhileOpen(*list, texts->header, [this, handler = handler] { (this->*handler)(); },
-                                     [this, list = list] {
-                                         if (list == ComboBox_WaitFor && std::exchange(FWaitForChosen, false))
-                                             ComboBox_WaitForCloseUp();
-                                     });
-    }
+    // An open list keeps the rows the operator sees until his choice in it has been acted on.
+    for (const auto& [list, texts, handler] : dropDowns)
+        QueueListRows::HoldWhileOpen(*list, texts->header, [this, handler = handler] { (this->*handler)(); });
     for (QComboBox* list : {ComboBox_ChatWithMe, ComboBox_TransferChat, ComboBox_WaitFor, ComboBox_WaitForEvalue}) {
         KeepDropDownOnScreen(list);
         list->installEventFilter(new ListColourChange(list));
@@ -519,7 +535,8 @@ void TMainForm::AdvColumnGrid_QueueClickCell(int row, int column)
     const QModelIndex index = FQueueProxy->index(row, 0);
     if (!index.isValid())
         return;
-    Visitor* visitor = agent_.FindVisitor(index.data(VisitorQueueModel::kVisitorIdRole).toString().toStdString());
+    const std::string id = index.data(VisitorQueueModel::kVisitorIdRole).toString().toStdString();
+    Visitor* visitor = agent_.FindVisitor(id);
     if (visitor == nullptr)
         return;
     // The cell clicked stays current and is not scrolled to here: the grid brings it into view itself once
@@ -530,9 +547,11 @@ void TMainForm::AdvColumnGrid_QueueClickCell(int row, int column)
     AdvColumnGrid_Queue->selectionModel()->setCurrentIndex(
         cell.isValid() ? cell : index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     AdvColumnGrid_Queue->setAutoScroll(autoScroll);
+    // The change may ask about the edits of the visitor before; the news applied meanwhile may take her away.
     agent_.SetCurVisitor(visitor);
     UpdateVisitorInfoTab();
-    if (visitor->state == VISITOR_STATE_CHATWITHME)
+    visitor = CurrentVisitorStill(id);
+    if (visitor != nullptr && visitor->state == VISITOR_STATE_CHATWITHME)
         MarkVisitorAnswered(visitor);
 }
 
@@ -559,58 +578,85 @@ void TMainForm::ShowEntryEnded()
                    Platform::MB_OK | Platform::MB_ICONINFORMATION);
 }
 
-// The visitor of the row chosen; a row whose entry ended while the list was open says so and gives none.
-Visitor* TMainForm::ChosenListVisitor(const QComboBox* list)
+// A row whose entry ended while the list was open names nobody: choosing it changes nothing and says so.
+std::optional<ChatNote> TMainForm::ChosenListEntry(const QComboBox& list, int index)
 {
-    const int index = list->currentIndex();
-    if (QueueListRows::EndedAt(*list, index))
+    if (QueueListRows::EndedAt(list, index)) {
         ShowEntryEnded();
-    return QueueListRows::VisitorAt(*list, index);
+        return std::nullopt;
+    }
+    const Visitor* visitor = QueueListRows::VisitorAt(list, index);
+    if (visitor == nullptr)
+        return std::nullopt;
+    return ChatNote::Of(*visitor);
+}
+
+Visitor* TMainForm::ListedStill(const QComboBox& list, const ChatNote& chosen) const
+{
+    Visitor* visitor = agent_.FindNotedChat(chosen);
+    return visitor != nullptr && QueueListRows::IndexOf(list, visitor) > 0 ? visitor : nullptr;
+}
+
+// The tab change and the change of the current visitor may ask about edits; the news applied while they
+// ask may end the entry or take its visitor away: only the IDs noted at the choice are held across them.
+Visitor* TMainForm::MakeListVisitorCurrent(const QComboBox& list, const ChatNote& chosen, bool sayWhenEnded)
+{
+    const ListFilter& filter = &list == ComboBox_ChatWithMe    ? kChatWithMeFilter
+                               : &list == ComboBox_TransferChat ? kTransferFilter
+                                                                : kWaitForFilter;
+    ShowQueueChatPage();
+    if (ListedStill(list, chosen) != nullptr && !(AppConfig::GetFilterConfig().*filter.shown)()) {
+        (AppConfig::GetFilterConfig().*filter.show)(true);
+        InstallQueueFilter();
+    }
+    Visitor* visitor = ListedStill(list, chosen);
+    if (visitor != nullptr && visitor != agent_.GetCurVisitor()) {
+        agent_.SetCurVisitor(visitor);
+        visitor = ListedStill(list, chosen);
+    }
+    if (visitor == nullptr && sayWhenEnded)
+        ShowEntryEnded();
+    return visitor != nullptr && visitor == agent_.GetCurVisitor() ? visitor : nullptr;
 }
 
 void TMainForm::ComboBox_ChatWithMeSelect()
 {
-    Visitor* visitor = ChosenListVisitor(ComboBox_ChatWithMe);
-    if (visitor == nullptr)
+    const std::optional<ChatNote> chosen = ChosenListEntry(*ComboBox_ChatWithMe, ComboBox_ChatWithMe->currentIndex());
+    if (!chosen)
         return;
-    MarkVisitorAnswered(visitor);
-    ShowQueueChatPage();
+    MarkVisitorAnswered(ListedStill(*ComboBox_ChatWithMe, *chosen));
     SelectNavigationItem(1, 0);
-    if (visitor == agent_.GetCurVisitor())
-        return;
-    if (!AppConfig::GetFilterConfig().GetViewChatWithMe()) {
-        AppConfig::GetFilterConfig().SetViewChatWithMe(true);
-        InstallQueueFilter();
-    }
-    agent_.SetCurVisitor(visitor);
+    MakeListVisitorCurrent(*ComboBox_ChatWithMe, *chosen, true);
 }
 
 void TMainForm::ComboBox_TransferChatSelect()
 {
-    Visitor* visitor = ChosenListVisitor(ComboBox_TransferChat);
-    if (visitor == nullptr)
-        return;
-    ShowQueueChatPage();
-    if (!AppConfig::GetFilterConfig().GetViewTransferToMe()) {
-        AppConfig::GetFilterConfig().SetViewTransferToMe(true);
-        InstallQueueFilter();
-    }
-    agent_.SetCurVisitor(visitor);
+    if (const std::optional<ChatNote> chosen =
+            ChosenListEntry(*ComboBox_TransferChat, ComboBox_TransferChat->currentIndex()))
+        MakeListVisitorCurrent(*ComboBox_TransferChat, *chosen, true);
 }
 
 int TMainForm::WaitingListIndex(const Visitor* visitor) const { return QueueListRows::IndexOf(*ComboBox_WaitFor, visitor); }
 
 void TMainForm::ComboBox_WaitForSelect()
 {
-    Visitor* visitor = ChosenListVisitor(ComboBox_WaitFor);
-    if (visitor == nullptr)
+    if (const std::optional<ChatNote> chosen = ChosenListEntry(*ComboBox_WaitFor, ComboBox_WaitFor->currentIndex()))
+        MakeListVisitorCurrent(*ComboBox_WaitFor, *chosen, false);
+}
+
+// The visitor chosen in the waiting list becomes current and is picked, only while she still waits as
+// chosen: never whoever else became current or came meanwhile.
+void TMainForm::PickChosenWaitingVisitor(const ChatNote& chosen)
+{
+    Visitor* visitor = MakeListVisitorCurrent(*ComboBox_WaitFor, chosen, true);
+    if (visitor == nullptr || visitor->state != VISITOR_STATE_WAITFOR || !HandlesChats(agent_.GetMyOperator()))
         return;
-    ShowQueueChatPage();
-    if (!AppConfig::GetFilterConfig().GetViewWaitFor()) {
-        AppConfig::GetFilterConfig().SetViewWaitFor(true);
-        InstallQueueFilter();
-    }
-    agent_.SetCurVisitor(visitor);
+    SelectNavigationItem(1, 0);
+    visitor = ListedStill(*ComboBox_WaitFor, chosen);
+    if (visitor == nullptr)
+        ShowEntryEnded();
+    else if (visitor == agent_.GetCurVisitor() && visitor->state == VISITOR_STATE_WAITFOR)
+        agent_.PickVisitor(visitor);
 }
 
 // The visitor's own row: the chats-with-me list marks a visitor before it becomes current.

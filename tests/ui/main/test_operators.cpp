@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QThread>
@@ -181,6 +182,16 @@ protected:
         for (int round = 0; round < 3; ++round)
             QApplication::processEvents();
     }
+    // The departments come, and the window shows the operators tree.
+    QTreeWidget* ShowTree()
+    {
+        form->OnGroupInfoImpl(Departments());
+        form->resize(1000, 700);
+        form->show();
+        form->SelectChatWithOperatorTab();
+        Pump();
+        return form->TreeViewGroup;
+    }
 
     NoticeLog log;
 };
@@ -220,12 +231,7 @@ TEST_F(OperatorsTest, OperatorsThatCameFirstMoveUnderTheirDepartmentsWhenTheTree
 TEST_F(OperatorsTest, APressSelectsWithTheRightButtonAndOpensOrClosesADepartmentOnItsText)
 {
     form->OnOperatorAddedImpl(Named("a1", u"Ann", 1, u"g2"));
-    form->OnGroupInfoImpl(Departments());
-    form->resize(1000, 700);
-    form->show();
-    form->SelectChatWithOperatorTab();
-    Pump();
-    QTreeWidget* tree = form->TreeViewGroup;
+    QTreeWidget* tree = ShowTree();
     const auto onText = [&](const char* id) {
         const QRect row = tree->visualItemRect(NodeOf(id));
         return QPoint(row.left() + 4, row.center().y());
@@ -357,16 +363,17 @@ TEST_F(OperatorsTest, TheCloseItemFollowsMyRightAndTheOperatorsStatusAndRole)
             EXPECT_EQ(close->isEnabled(), c.enabled);
         }
     }
-    // No node, or an operator the agent does not hold: the item stays as it is, though I lack the right.
+    // No node, or an operator the agent does not hold: nothing to close is offered.
     close->setVisible(true);
     form->TreeViewGroup->setCurrentItem(nullptr);
     form->PopupMenu2Popup();
-    EXPECT_TRUE(close->isVisible());
+    EXPECT_FALSE(close->isVisible());
     form->OnOperatorAddedImpl(Named("gone", u"Gone", 1));
     form->TreeViewGroup->setCurrentItem(NodeOf("gone"));
     NodeOf("gone")->setData(0, TMainForm::kNodeIdRole, QStringLiteral("unknown"));
+    close->setVisible(true);
     form->PopupMenu2Popup();
-    EXPECT_TRUE(close->isVisible());
+    EXPECT_FALSE(close->isVisible());
 }
 
 TEST_F(OperatorsTest, ClosingFromTheTreeClosesTheOperatorChosenBeforeTheQuestionEvenIfTheTreeWasRebuilt)
@@ -399,7 +406,7 @@ TEST_F(OperatorsTest, ClosingFromTheTreeClosesTheOperatorChosenBeforeTheQuestion
         EXPECT_EQ(static_cast<const CloseOperator&>(*sent[0]).operatorID, "a1");
     }
 
-    // Cancel sends nothing, nor does a department or no node at all.
+    // Cancel sends nothing; a department or no node at all neither asks nor sends.
     log.whileOpen = nullptr;
     log.shown.clear();
     sent.clear();
@@ -415,7 +422,57 @@ TEST_F(OperatorsTest, ClosingFromTheTreeClosesTheOperatorChosenBeforeTheQuestion
     form->PopupMenu2Popup();
     form->NCloseOpClick();
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(log.shown.size(), 2u);
+    EXPECT_EQ(log.shown.size(), 1u);
+}
+
+// A right click on the tree offers "close" only on a colleague's node: on a department, on my own node or
+// on empty space (the node selected before stays selected) no menu opens. OK on the question after the
+// colleague went off line while it stood sends nothing and says why.
+TEST_F(OperatorsTest, TheTreesMenuOffersCloseOnlyOnAColleagueAndOkClosesHerOnlyWhileSheMayBeClosed)
+{
+    agent.GetMyOperator()->type = OPERATOR_TYPE_ADMIN;
+    form->OnOperatorAddedImpl(agent.GetMyOperator());
+    Operator* ann = Named("a1", u"Ann", OPERATOR_STATUS_ONLINE, u"g1");
+    form->OnOperatorAddedImpl(ann);
+    QTreeWidget* tree = ShowTree();
+    tree->expandAll();
+    Pump();
+    auto* menu = form->findChild<QMenu*>("PopupMenu2");
+    auto* close = form->findChild<QAction*>("NCloseOp");
+    const auto onNode = [&](const char* id) { return tree->visualItemRect(NodeOf(id)).center(); };
+    const struct
+    {
+        const char* name;
+        std::function<QPoint()> at;
+        bool offered;
+    } cases[] = {
+        {"a colleague", [&] { return onNode("a1"); }, true},
+        {"a department", [&] { return onNode("g1"); }, false},
+        {"my own node", [&] { return onNode("me"); }, false},
+        {"empty space", [&] { return QPoint(4, tree->viewport()->height() - 4); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The colleague's node is the one selected before.
+        tree->setCurrentItem(NodeOf("a1"));
+        ClickThroughWindowAt(*tree->viewport(), c.at(), Qt::RightButton);
+        Pump();
+        EXPECT_EQ(menu->isVisible(), c.offered);
+        EXPECT_EQ(menu->isVisible() && close->isVisible() && close->isEnabled(), c.offered);
+        menu->close();
+        Pump();
+    }
+
+    tree->setCurrentItem(NodeOf("a1"));
+    ClickThroughWindowAt(*tree->viewport(), onNode("a1"), Qt::RightButton);
+    Pump();
+    ASSERT_TRUE(menu->isVisible());
+    log.whileOpen = [&] { ann->status = OPERATOR_STATUS_OFFLINE; };
+    ClickThroughWindowAt(*menu, menu->actionGeometry(close).center());
+    Pump();
+    EXPECT_EQ(log.shown, (std::vector<std::string>{"box 您确定要关闭客服Ann吗？",
+                                                   "box 客服Ann已经不能被关闭，没有执行任何操作。"}));
+    EXPECT_TRUE(sent.empty());
 }
 
 TEST_F(OperatorsTest, TheCommandsOnTheCurrentChatsOperatorSendMonitorAndClose)

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -29,15 +30,34 @@ inline void TypeToFocusWindow(char key)
         QTest::keyClick(focus, key);
 }
 
-// A click as the window system delivers it to the widget's window, press then release, at the widget's
-// middle.
-inline void ClickThroughWindow(QWidget& widget)
+// A click as the window system delivers it to the widget's window, press then release, at a point of the
+// widget.
+inline void ClickThroughWindowAt(QWidget& widget, QPoint point, Qt::MouseButton button = Qt::LeftButton)
 {
     QWindow* window = widget.window()->windowHandle();
     ASSERT_NE(window, nullptr);
-    const QPoint at = widget.mapTo(widget.window(), widget.rect().center());
-    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+    const QPoint at = widget.mapTo(widget.window(), point);
+    QTest::mousePress(window, button, Qt::NoModifier, at);
+    QTest::mouseRelease(window, button, Qt::NoModifier, at);
+}
+
+// The same at the widget's middle.
+inline void ClickThroughWindow(QWidget& widget)
+{
+    ClickThroughWindowAt(widget, widget.rect().center());
+}
+
+// A wheel turn as the window system delivers it to the widget's window, over the widget's middle; a notch
+// up is positive.
+inline void WheelThroughWindow(QWidget& widget, int notches)
+{
+    QWindow* window = widget.window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPointF centre = QRectF(widget.rect()).center();
+    QWheelEvent wheel(widget.mapTo(widget.window(), centre), widget.mapToGlobal(centre), QPoint(),
+                      QPoint(0, notches * QWheelEvent::DefaultDeltasPerStep), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QGuiApplication::sendEvent(window, &wheel);
 }
 
 // A window the program opened by itself takes a click as the operator's once it has stood still for a
