@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "comm/up/lmupcommand.h"
+#include "comm/up/pushfile.h"
 #include "mainformagentfixture.h"
 #include "windowinput.h"
 
@@ -224,6 +226,33 @@ TEST_F(OperatorChatTest, AWheelTurnOrAKeyOnTheClosedListChoosesNobody)
         EXPECT_EQ(List().currentIndex(), kLina);
         EXPECT_EQ(Send(QStringLiteral("only for Lina")), "b1");
     }
+}
+
+// The file dialog runs the event loop: the file goes only to the colleague still chosen when it closes.
+TEST_F(OperatorChatTest, AFileGoesOnlyToTheColleagueStillChosenWhenTheFileDialogCloses)
+{
+    WriteFile("notes.txt", "for Lina");
+    script.file = PathOf("notes.txt");
+    const auto pushedTo = [this]() -> std::optional<std::string> {
+        sent.clear();
+        agent.SetOneTimeID("1");
+        ClickThroughWindow(*form->findChild<QToolButton*>("ToolButtonTransferFileToOperator"));
+        Pump();
+        for (const auto& command : sent) {
+            if (const auto* push = dynamic_cast<const PushFile*>(command.get()))
+                return push->pid;
+        }
+        return std::nullopt;
+    };
+    Choose(kLina);
+    script.whileOpen = [this] { Status("b1", OPERATOR_STATUS_OFFLINE); };
+    EXPECT_EQ(pushedTo(), std::nullopt);
+    EXPECT_EQ(script.shown, std::vector<std::string>{"file"});
+    EXPECT_TRUE(Note().isVisible());
+
+    script.whileOpen = nullptr;
+    Status("b1", OPERATOR_STATUS_ONLINE);
+    EXPECT_EQ(pushedTo(), "b1");
 }
 
 // A row leaving the open drop-down would move the rows under the pointer: the drop-down closes instead.
