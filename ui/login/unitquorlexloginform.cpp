@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QVBoxLayout>
 
 #include "app/appconfig.h"
@@ -89,6 +90,29 @@ public:
                 place.moveRight(dialog.left() - 1);
         }
         list->move(place.topLeft());
+    }
+
+protected:
+    // A wheel turn or an arrow key over the closed box would put another ID in it unseen: only a row
+    // chosen in the open list changes it.
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool opens = event->key() == Qt::Key_Down && event->modifiers().testFlag(Qt::AltModifier);
+        switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            if (!opens) {
+                event->ignore();
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+        QComboBox::keyPressEvent(event);
     }
 
 private:

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -526,7 +527,16 @@ TEST_F(LoginFormTest, TheCompanyHistoryCoversNoFieldAndAClickOnTheNextFieldPicks
     EXPECT_TRUE(PumpUntil([&] { return form.ComboBoxOperatorID->lineEdit()->hasFocus(); }));
     EXPECT_EQ(company.currentText().toStdString(), "1000");
 
+    // A wheel turn or an arrow key over the closed box keeps the ID typed.
     company.lineEdit()->setFocus();
+    const QPointF middle = QRectF(company.rect()).center();
+    QWheelEvent turn(middle, company.mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&company, &turn);
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown})
+        QTest::keyClick(QGuiApplication::focusWindow(), key);
+    EXPECT_EQ(company.currentText().toStdString(), "1000");
+
     company.clearEditText();
     QTest::keyClick(QGuiApplication::focusWindow(), '2');
     EXPECT_EQ(company.currentText().toStdString(), "2000");
