@@ -270,7 +270,8 @@ TEST_F(AppLanguageTest, GetStringFormatCompletesPlaceholdersInArgumentOrder)
     EXPECT_EQ(AppLanguage::GetStringFormat(u"(0)拒绝(1)", u"Bo(1)", u"Ann"), u"Bo(1)拒绝Ann");
     EXPECT_EQ(AppLanguage::GetStringFormat(u"关闭客服(0)吗？", u""), u"关闭客服吗？");
     // Filled in two steps, the placeholder left absent in the first stays for the second.
-    EXPECT_EQ(AppLanguage::GetStringFormat(AppLanguage::GetStringFormat(u"(0) (1)", {}, u"12:00"), u"n(1)"), u"n(1) 12:00");
+    EXPECT_EQ(AppLanguage::GetStringFormat(AppLanguage::GetStringFormat(u"(0) (1)", {}, u"12:00"), u"n(1)"),
+              u"n(1) 12:00");
 }
 
 TEST_F(AppLanguageTest, ThreadsLookUpWhileTheLanguageIsReloaded)

@@ -245,9 +245,8 @@ void TMainForm::MenuItem_EndChatingClick()
     const AskedChat asked(*visitor, AskedChat::Need::MyChatToEnd);
     const int answer = FActionDialogs->ConfirmEnd(
         "\r" + Platform::Utf16ToUtf8(Language::AppLanguage::GetStringFormat(
-                    Language::UserText(50642, u"您确定要关闭与访客(0)的对话吗？"), visitor->GetDisplayName())),
-        Platform::Utf16ToUtf8(Language::UserText(50001, u"Quorlex通知")), kEndOneChatMode,
-        visitor->questionnaireSent);
+                   Language::UserText(50642, u"您确定要关闭与访客(0)的对话吗？"), visitor->GetDisplayName())),
+        Platform::Utf16ToUtf8(Language::UserText(50001, u"Quorlex通知")), kEndOneChatMode, visitor->questionnaireSent);
     if (answer != kEndNow && answer != kEndAndPushQuestionnaire)
         return;
     if (AskedChatStands(asked, Language::UserText(50531, u"与该访客的对话已经结束，无需再关闭。")) == nullptr)

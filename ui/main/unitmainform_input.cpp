@@ -225,8 +225,8 @@ void TMainForm::BindMessageInput()
         RichEdit_OP_SendMsg));
     BindClipboardMenu(RichEdit_MsgInput, "PopupMenu_RichRight", {"N4", "N3", "N7"});
     BindClipboardMenu(RichEdit_OP_SendMsg, "PopupMenu_OpRichRight", {"MenuItem1", "MenuItem2", "MenuItem3"});
-    for (const auto& [box, note] : {std::pair{RichEdit_MsgInput, "Label_MsgInputNote"},
-                                    std::pair{RichEdit_OP_SendMsg, "Label_OPMsgInputNote"}}) {
+    for (const auto& [box, note] :
+         {std::pair{RichEdit_MsgInput, "Label_MsgInputNote"}, std::pair{RichEdit_OP_SendMsg, "Label_OPMsgInputNote"}}) {
         auto* input = qobject_cast<TrichEdit1*>(box);
         auto* label = findChild<QLabel*>(note);
         if (input != nullptr && label != nullptr)
@@ -658,10 +658,11 @@ void TMainForm::ShowOperatorRecipient()
 {
     if (auto* note = findChild<QLabel*>("Label_OPRecipientNote")) {
         const bool reachable = OperatorRecipientReachable();
-        note->setText(reachable ? QString()
-                                : Q(Language::AppLanguage::GetStringFormat(
-                                      Language::UserText(50640, u"(0)现在不能接收消息：发送已停止，直到(0)回来或您另选接收人。"),
-                                      FOperatorRecipient.name.toStdU16String())));
+        note->setText(
+            reachable ? QString()
+                      : Q(Language::AppLanguage::GetStringFormat(
+                            Language::UserText(50640, u"(0)现在不能接收消息：发送已停止，直到(0)回来或您另选接收人。"),
+                            FOperatorRecipient.name.toStdU16String())));
         note->setVisible(!reachable);
     }
     RichEdit_OP_SendMsgChange();

@@ -195,8 +195,8 @@ TEST_F(OperatorChatTest, AWheelTurnOrAKeyOnTheClosedListChoosesNobody)
     QWindow* window = form->windowHandle();
     const auto wheel = [this](int notches) {
         const QPointF at = QRectF(List().rect()).center();
-        QWheelEvent turn(at, List().mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
-                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent turn(at, List().mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
         QApplication::sendEvent(&List(), &turn);
     };
     const std::pair<const char*, std::function<void()>> gestures[] = {

@@ -157,9 +157,9 @@ TEST_F(MainFormAgentTest, EndingAChatSendsWhatTheDialogAnswered)
         Kelmaride::Platform::RecordingMessageBox boxes;
         form->MenuItem_EndChatingClick();
         // The question names the visitor whose chat it ends.
-        EXPECT_EQ(script.shown, std::vector<std::string>{"end 1000 \r您确定要关闭与访客" +
-                                                         Kelmaride::Platform::Utf16ToUtf8(visitor->GetDisplayName()) +
-                                                         "的对话吗？"});
+        EXPECT_EQ(script.shown,
+                  std::vector<std::string>{"end 1000 \r您确定要关闭与访客" +
+                                           Kelmaride::Platform::Utf16ToUtf8(visitor->GetDisplayName()) + "的对话吗？"});
         if (c.popSurvey) {
             ASSERT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_CLOSEVISITORCHAT});
             EXPECT_EQ(CommandAs<CloseVisitorChat>(*sent[0]).popSurvey, *c.popSurvey);
