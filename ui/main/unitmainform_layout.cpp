@@ -133,12 +133,15 @@ QWidget* NewPanel(QWidget* parent, const char* name, QBoxLayout* layout)
     return panel;
 }
 
-// A line under an input that says why what the operator did there did not take; shown only then.
+// A line under an input that says why what the operator did there did not take; shown only then. One
+// line whose room stays when hidden: the note coming or going moves nothing the pointer may rest on.
 QLabel* NewInputNote(QWidget* parent, const char* name)
 {
-    QLabel* note = Ui::NewLabel(parent, name);
-    note->setWordWrap(true);
+    QLabel* note = Ui::NewElidingLabel(parent, name);
     note->setStyleSheet(QStringLiteral("color:#C00000;"));
+    QSizePolicy keep = note->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    note->setSizePolicy(keep);
     note->hide();
     return note;
 }

@@ -138,10 +138,14 @@ TEST_F(OperatorChatTest, WhileTheChosenColleagueCannotBeWrittenToNothingGoesAndA
         const int lina = List().findText(QStringLiteral("李娜"));
         const std::string before = List().itemText(lina - 1).toStdString();
         Choose(lina);
+        const QPoint list = List().mapToGlobal(QPoint(0, 0));
+        const QPoint input = form->RichEdit_OP_SendMsg->mapToGlobal(QPoint(0, 0));
         Status("b1", c.gone);
         Pump();
         EXPECT_EQ(Shown(), before) << "the list's own fall-back";
         EXPECT_TRUE(Note().isVisible());
+        EXPECT_EQ(List().mapToGlobal(QPoint(0, 0)), list) << "the note moves nothing";
+        EXPECT_EQ(form->RichEdit_OP_SendMsg->mapToGlobal(QPoint(0, 0)), input) << "the note moves nothing";
         EXPECT_TRUE(Note().text().contains(QStringLiteral("李娜")));
         EXPECT_EQ(Send(QStringLiteral("only for Lina")), std::nullopt);
         EXPECT_EQ(form->RichEdit_OP_SendMsg->toPlainText(), QStringLiteral("only for Lina"));
