@@ -108,9 +108,9 @@ std::u16string AppLanguage::ReadIniString(std::int32_t id, const std::u16string&
     return ReadText(fileName, language, id, section, builtIn);
 }
 
-std::u16string AppLanguage::GetStringFormat(const std::u16string& text, const std::u16string& p0,
-                                            const std::u16string& p1, const std::u16string& p2,
-                                            const std::u16string& p3)
+std::u16string AppLanguage::GetStringFormat(const std::u16string& text, const ParamString::Value& p0,
+                                            const ParamString::Value& p1, const ParamString::Value& p2,
+                                            const ParamString::Value& p3)
 {
     return ParamString::Format(text, p0, p1, p2, p3);
 }

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <string>
 
+#include "app/paramstring.h"
+
 namespace Kelmaride::Language {
 
 enum LanguageIndex : std::uint8_t
@@ -31,9 +33,10 @@ public:
     std::u16string GetString(std::int32_t id, const std::u16string& builtIn);
     // One uncached read of a key (the ID in decimal) of a section, cut to 1000 characters.
     std::u16string ReadIniString(std::int32_t id, const std::u16string& section, const std::u16string& builtIn);
-    static std::u16string GetStringFormat(const std::u16string& text, const std::u16string& p0,
-                                          const std::u16string& p1 = {}, const std::u16string& p2 = {},
-                                          const std::u16string& p3 = {});
+    // ParamString::Format: one pass; an empty value removes its placeholder, an absent one leaves it.
+    static std::u16string GetStringFormat(const std::u16string& text, const ParamString::Value& p0,
+                                          const ParamString::Value& p1 = {}, const ParamString::Value& p2 = {},
+                                          const ParamString::Value& p3 = {});
     std::u16string GetFileName() const;
     std::u16string GetFontName();
     std::uint8_t GetCharset();

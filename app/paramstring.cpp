@@ -19,14 +19,22 @@ std::u16string ParamString::ReplaceAll(const std::u16string& source, const std::
     return result.append(source, from);
 }
 
-std::u16string ParamString::Format(const std::u16string& text, const std::u16string& p0, const std::u16string& p1,
-                                   const std::u16string& p2, const std::u16string& p3)
+std::u16string ParamString::Format(const std::u16string& text, const Value& p0, const Value& p1, const Value& p2,
+                                   const Value& p3)
 {
-    const std::array<const std::u16string*, 4> params{&p0, &p1, &p2, &p3};
-    std::u16string result = text;
-    for (std::size_t i = 0; i < params.size(); ++i) {
-        if (!params[i]->empty())
-            result = ReplaceAll(result, std::u16string{u'(', static_cast<char16_t>(u'0' + i), u')'}, *params[i]);
+    const std::array<const Value*, 4> values{&p0, &p1, &p2, &p3};
+    std::u16string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool placeholder =
+            i + 2 < text.size() && text[i] == u'(' && text[i + 2] == u')' && text[i + 1] >= u'0' && text[i + 1] <= u'3';
+        const Value* value = placeholder ? values[static_cast<std::size_t>(text[i + 1] - u'0')] : nullptr;
+        if (value != nullptr && value->has_value()) {
+            result += **value;
+            i += 2;
+        } else {
+            result += text[i];
+        }
     }
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace Kelmaride::Language {
@@ -12,10 +13,13 @@ public:
     // changes nothing.
     static std::u16string ReplaceAll(const std::u16string& source, const std::u16string& find,
                                      const std::u16string& replacement);
-    // "(i)" replaced by pi for i from 0 to 3 in turn, each on the previous result; an empty pi leaves
-    // its placeholder.
-    static std::u16string Format(const std::u16string& text, const std::u16string& p0, const std::u16string& p1 = {},
-                                 const std::u16string& p2 = {}, const std::u16string& p3 = {});
+    // One value of Format: absent (std::nullopt, as `{}` passes it) leaves its placeholder standing.
+    using Value = std::optional<std::u16string>;
+    // "(i)" replaced by pi for i from 0 to 3, in one pass over the text: a value is never scanned again,
+    // so a "(1)" inside a name stays as written. An empty pi removes its placeholder; an absent one
+    // leaves it, as it leaves every other parenthesis.
+    static std::u16string Format(const std::u16string& text, const Value& p0, const Value& p1 = {},
+                                 const Value& p2 = {}, const Value& p3 = {});
     // The first four "%s" replaced by a1 to a4 in order and "%%" printed as "%"; everything else,
     // other "%" sequences included, is copied as it stands.
     static std::u16string Sprintf(const std::u16string& format, const std::u16string& a1, const std::u16string& a2 = {},

@@ -266,6 +266,12 @@ TEST_F(AppLanguageTest, GetStringFormatCompletesPlaceholdersInArgumentOrder)
 {
     EXPECT_EQ(AppLanguage::GetStringFormat(u"(3)(2)(1)(0)", u"a", u"b", u"c", u"d"), u"dcba");
     EXPECT_EQ(AppLanguage::GetStringFormat(u"(0)(1)", u"a"), u"a(1)");
+    // A value is taken as it stands, an empty one too.
+    EXPECT_EQ(AppLanguage::GetStringFormat(u"(0)拒绝(1)", u"Bo(1)", u"Ann"), u"Bo(1)拒绝Ann");
+    EXPECT_EQ(AppLanguage::GetStringFormat(u"关闭客服(0)吗？", u""), u"关闭客服吗？");
+    // Filled in two steps, the placeholder left absent in the first stays for the second.
+    EXPECT_EQ(AppLanguage::GetStringFormat(AppLanguage::GetStringFormat(u"(0) (1)", {}, u"12:00"), u"n(1)"),
+              u"n(1) 12:00");
 }
 
 TEST_F(AppLanguageTest, ThreadsLookUpWhileTheLanguageIsReloaded)

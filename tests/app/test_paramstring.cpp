@@ -34,23 +34,30 @@ TEST(ParamString, ReplaceAllScansLeftToRightWithoutRescanning)
     }
 }
 
-TEST(ParamString, FormatReplacesPlaceholdersInOrderOnThePreviousResult)
+TEST(ParamString, FormatFillsEachPlaceholderInOnePassOverTheText)
 {
     struct Case
     {
         const char* name;
         std::u16string text;
-        std::u16string p0, p1, p2, p3;
+        ParamString::Value p0, p1, p2, p3;
         std::u16string expected;
     };
     const Case cases[] = {
         {"all four", u"(3)(2)(1)(0)", u"a", u"b", u"c", u"d", u"dcba"},
-        {"repeated placeholder", u"(0)=(0)", u"x", u"", u"", u"", u"x=x"},
-        {"p0 brings (1) in", u"(0) and (1)", u"x(1)", u"y", u"", u"", u"xy and y"},
-        {"empty p0 leaves (0)", u"(0)-(1)", u"", u"B", u"", u"", u"(0)-B"},
-        {"p1 brings (0) in after its turn", u"(1)", u"A", u"(0)", u"", u"", u"(0)"},
-        {"not a placeholder", u"(4) (a) 0)", u"x", u"x", u"x", u"x", u"(4) (a) 0)"},
-        {"Chinese text", u"访客(0)已离开", u"张三", u"", u"", u"", u"访客张三已离开"},
+        {"repeated placeholder", u"(0)=(0)", u"x", {}, {}, {}, u"x=x"},
+        {"a value is not scanned again", u"(0) and (1)", u"x(1)", u"y", {}, {}, u"x(1) and y"},
+        {"a name holding the next placeholder", u"客服(0)拒绝接受访客(1)的转接", u"Bo(1)", u"Ann", {}, {},
+         u"客服Bo(1)拒绝接受访客Ann的转接"},
+        {"p1 brings (0) in", u"(1)", u"A", u"(0)", {}, {}, u"(0)"},
+        {"an empty value removes its placeholder", u"您确定要关闭客服(0)吗？", u"", {}, {}, {}, u"您确定要关闭客服吗？"},
+        {"empty p0, p1 given", u"(0)-(1)", u"", u"B", {}, {}, u"-B"},
+        {"an absent value leaves its placeholder", u"(0)-(1)", {}, u"B", {}, {}, u"(0)-B"},
+        {"a placeholder beyond the values given", u"(0) of (1)", u"x", {}, {}, {}, u"x of (1)"},
+        {"parentheses around a placeholder", u"等待我评估的访客((0))个", u"3", {}, {}, {}, u"等待我评估的访客(3)个"},
+        {"not a placeholder", u"(4) (a) 0) (0 (", u"x", u"x", u"x", u"x", u"(4) (a) 0) (0 ("},
+        {"at the very end", u"a(0", u"x", {}, {}, {}, u"a(0"},
+        {"Chinese text", u"访客(0)已离开", u"张三", {}, {}, {}, u"访客张三已离开"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -53,6 +53,7 @@ TTransferChatForm::TTransferChatForm(BusinessAgent& agent, QWidget* owner) : QDi
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
 
+    Label_Visitor = Ui::NewWrappingLabel(this, "Label_Visitor", kOperatorListWidthPx);
     Label2 = Ui::NewLabel(this, "Label2", 84001, QStringLiteral("传送给:"));
     ComboBox_Operators = Named(new QComboBox(this), "ComboBox_Operators");
     ComboBox_Operators->setMinimumWidth(kOperatorListWidthPx);
@@ -85,6 +86,7 @@ TTransferChatForm::TTransferChatForm(BusinessAgent& agent, QWidget* owner) : QDi
     buttons->addWidget(Button4);
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(Label_Visitor);
     layout->addLayout(fields);
     layout->addWidget(Label_ChatEnded);
     layout->addLayout(buttons);
@@ -128,6 +130,12 @@ void TTransferChatForm::FillOperators()
     ComboBox_Operators->setCurrentIndex(anyone ? 0 : -1);
     // With nobody to hand the chat to, only cancelling is left.
     Button3->setEnabled(anyone && !chatEnded_);
+}
+
+void TTransferChatForm::SetVisitorName(const std::u16string& name)
+{
+    Label_Visitor->setText(QString::fromStdU16String(
+        Language::AppLanguage::GetStringFormat(Language::UserText(50643, u"传送与访客(0)的对话"), name)));
 }
 
 void TTransferChatForm::ChatEnded()

@@ -28,6 +28,8 @@ public:
     explicit TTransferChatForm(QWidget* owner = nullptr);
     explicit TTransferChatForm(BusinessAgent& agent, QWidget* owner = nullptr);
 
+    // Names the visitor whose chat is handed over, in the line above the fields.
+    void SetVisitorName(const std::u16string& name);
     // The server ID of the chosen operator; empty when the list is empty or nothing is chosen.
     std::string GetOperatorId() const;
     // The reason, trimmed.
@@ -47,6 +49,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 public:
+    QLabel* Label_Visitor;
     QLabel* Label2;
     QComboBox* ComboBox_Operators;
     QLabel* Label3;

@@ -45,11 +45,14 @@ void TrichEdit1::CutToMaxLength()
     // Never half a surrogate pair.
     if (begin > 0 && document()->characterAt(begin).isLowSurrogate())
         --begin;
-    const QSignalBlocker quiet(this);
-    QTextCursor cursor(document());
-    cursor.setPosition(begin);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
+    {
+        const QSignalBlocker quiet(this);
+        QTextCursor cursor(document());
+        cursor.setPosition(begin);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    emit TextCut();
 }
 
 QVariant TrichEdit1::loadResource(int, const QUrl&)

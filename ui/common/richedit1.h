@@ -21,6 +21,10 @@ public:
     void SetMaxLength(int units);
     int MaxLength() const { return maxLength_; }
 
+signals:
+    // Text was cut at the limit (typed, pasted or dropped beyond it); emitted once the cut is done.
+    void TextCut();
+
 protected:
     // Whatever markup reaches the box, it never reads a file or a device for it.
     QVariant loadResource(int type, const QUrl& name) override;

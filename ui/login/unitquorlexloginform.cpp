@@ -1,7 +1,10 @@
 #include "ui/login/unitquorlexloginform.h"
 
+#include <functional>
 #include <optional>
+#include <utility>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QVBoxLayout>
 
 #include "app/appconfig.h"
@@ -61,9 +66,62 @@ void Say(int id, const char16_t* builtIn)
 
 using Ui::Named;
 
-QComboBox* NewIdBox(QWidget* parent, const char* name)
+// An ID box whose history list opens where it covers no other field: above the fields, over the
+// banner, or beside the dialog when the screen has no room above; a click meant for a field never lands
+// in the list.
+class HistoryBox : public QComboBox
 {
-    auto* box = Named(new QComboBox(parent), name);
+public:
+    using Spaces = std::function<std::pair<QRect, QRect>()>;
+    // spaces: the fields' and the dialog's global rectangles.
+    HistoryBox(QWidget* parent, Spaces spaces) : QComboBox(parent), spaces_(std::move(spaces)) {}
+
+    void showPopup() override
+    {
+        QComboBox::showPopup();
+        QWidget* list = view()->window();
+        const auto [fields, dialog] = spaces_();
+        const QRect screen = this->screen()->availableGeometry();
+        QRect place = list->geometry();
+        place.moveBottomLeft(QPoint(mapToGlobal(QPoint(0, 0)).x(), fields.top() - 1));
+        if (place.top() < screen.top()) {
+            place.moveTopLeft(QPoint(dialog.right() + 1, mapToGlobal(QPoint(0, 0)).y()));
+            if (place.right() > screen.right())
+                place.moveRight(dialog.left() - 1);
+        }
+        list->move(place.topLeft());
+    }
+
+protected:
+    // A wheel turn or an arrow key over the closed box would put another ID in it unseen: only a row
+    // chosen in the open list changes it.
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool opens = event->key() == Qt::Key_Down && event->modifiers().testFlag(Qt::AltModifier);
+        switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            if (!opens) {
+                event->ignore();
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+        QComboBox::keyPressEvent(event);
+    }
+
+private:
+    Spaces spaces_;
+};
+
+QComboBox* NewIdBox(QWidget* parent, const char* name, HistoryBox::Spaces spaces)
+{
+    auto* box = Named(new HistoryBox(parent, std::move(spaces)), name);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->lineEdit()->setMaxLength(kMaxIdLength);
@@ -116,8 +174,11 @@ TQuorlexLoginForm::TQuorlexLoginForm(QWidget* owner) : QDialog(owner)
     Image_Eng = banner("Image_Eng");
 
     Panel1 = Named(new QWidget(this), "Panel1");
-    ComboBoxCompanyID = NewIdBox(Panel1, "ComboBoxCompanyID");
-    ComboBoxOperatorID = NewIdBox(Panel1, "ComboBoxOperatorID");
+    const auto spaces = [this] {
+        return std::pair{QRect(Panel1->mapToGlobal(QPoint(0, 0)), Panel1->size()), frameGeometry()};
+    };
+    ComboBoxCompanyID = NewIdBox(Panel1, "ComboBoxCompanyID", spaces);
+    ComboBoxOperatorID = NewIdBox(Panel1, "ComboBoxOperatorID", spaces);
     MaskEditPassword = NewEdit(Panel1, "MaskEditPassword", kMaxIdLength, true);
     MaskEditPassword->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData);
     Label_RegCorp = Ui::NewLabel(Panel1, "Label_RegCorp", 77004, QStringLiteral("公司注册"));
@@ -175,6 +236,9 @@ TQuorlexLoginForm::TQuorlexLoginForm(QWidget* owner) : QDialog(owner)
     probeWait_->setInterval(kProbeWaitRoundMs);
     companyCompleter_ = new QCompleter(this);
     operatorCompleter_ = new QCompleter(this);
+    // Completed in the box itself: a list of matches would open over the next field.
+    for (QCompleter* completer : {companyCompleter_, operatorCompleter_})
+        completer->setCompletionMode(QCompleter::InlineCompletion);
 
     connect(Timer1, &QTimer::timeout, this, &TQuorlexLoginForm::Timer1Timer);
     connect(probeWait_, &QTimer::timeout, this, &TQuorlexLoginForm::ProbeWaitRound);

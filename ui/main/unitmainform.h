@@ -448,7 +448,26 @@ private:
     bool IsSendKey(int key, Qt::KeyboardModifiers modifiers) const;
     void HandleSendKey(int key, Qt::KeyboardModifiers modifiers, const char* sendButton);
     void BindClipboardMenu(QTextEdit* box, const char* menuName, std::array<const char*, 3> itemNames);
-    std::string ChosenOperatorId() const;
+    // The server ID of the recipient the operator chose (empty for everyone); none while she cannot be
+    // written to.
+    std::optional<std::string> ChosenOperatorId() const;
+    // The operator chat's recipient as the operator chose her, by server ID (empty: everyone), with the
+    // name the list showed: the list's own fall-back when she goes never replaces her.
+    struct OperatorRecipient
+    {
+        std::string id;
+        QString name;
+    };
+    OperatorRecipient FOperatorRecipient;
+    void BindOperatorRecipient();
+    // The operator's choice of the list's item.
+    void TakeOperatorRecipient(int index);
+    int OperatorListIndex(const std::string& id) const;
+    bool OperatorRecipientReachable() const;
+    // The list's rows changed: the recipient listed again is shown chosen again.
+    void FollowOperatorList();
+    // Send and the file action follow the recipient; a note says when she cannot be written to.
+    void ShowOperatorRecipient();
     void ChooseBoxFont(QTextEdit* box);
     void PushVisitorForm(bool Visitor::*pushed, std::int32_t textId, const char16_t* text,
                          void (BusinessAgent::*send)(const std::string&));

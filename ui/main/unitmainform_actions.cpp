@@ -244,9 +244,9 @@ void TMainForm::MenuItem_EndChatingClick()
         return;
     const AskedChat asked(*visitor, AskedChat::Need::MyChatToEnd);
     const int answer = FActionDialogs->ConfirmEnd(
-        "\r" + Platform::Utf16ToUtf8(Language::UserText(50197, u"您确定要关闭当前对话？")),
-        Platform::Utf16ToUtf8(Language::UserText(50001, u"Quorlex通知")), kEndOneChatMode,
-        visitor->questionnaireSent);
+        "\r" + Platform::Utf16ToUtf8(Language::AppLanguage::GetStringFormat(
+                   Language::UserText(50642, u"您确定要关闭与访客(0)的对话吗？"), visitor->GetDisplayName())),
+        Platform::Utf16ToUtf8(Language::UserText(50001, u"Quorlex通知")), kEndOneChatMode, visitor->questionnaireSent);
     if (answer != kEndNow && answer != kEndAndPushQuestionnaire)
         return;
     if (AskedChatStands(asked, Language::UserText(50531, u"与该访客的对话已经结束，无需再关闭。")) == nullptr)
@@ -296,7 +296,8 @@ void TMainForm::MenuItem_TransferChatingClick()
     const AskedChat asked(*visitor, AskedChat::Need::MyChat);
     // Asked each time the chats change: the dialog says so once the chat is no longer mine.
     const auto chatGoesOn = [this, asked] { return asked.Standing(agent_) != nullptr; };
-    const VisitorActionDialogs::TransferChoice choice = FActionDialogs->ChooseTransfer(agent_, chatGoesOn);
+    const VisitorActionDialogs::TransferChoice choice =
+        FActionDialogs->ChooseTransfer(agent_, visitor->GetDisplayName(), chatGoesOn);
     // No colleague to choose: nothing to send.
     if (!choice.ok || choice.operatorId.empty())
         return;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <tuple>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QClipboard>
 #include <QDateTime>
@@ -21,11 +22,13 @@
 #include <QEvent>
 #include <QFontDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include "app/appconfig.h"
 #include "app/applanguage.h"
@@ -34,6 +37,7 @@
 #include "app/htmlhelper.h"
 #include "app/quorlexbuilder.h"
 #include "business/chatinfo.h"
+#include "business/operator.h"
 #include "business/visitor.h"
 #include "comm/down/configmsg.h"
 #include "platform/clock.h"
@@ -44,6 +48,7 @@
 #include "ui/common/components.h"
 #include "ui/common/eventhook.h"
 #include "ui/common/richedit1.h"
+#include "ui/main/operatortreerules.h"
 #include "ui/main/visitoractiondialogs.h"
 #include "ui/main/visitoractionrules.h"
 #include "ui/main/visitorqueuemodel.h"
@@ -150,6 +155,56 @@ private:
     bool& swallowEnter_;
 };
 
+// Keys a closed list passes on: those that open it, and those that leave it or reach the window.
+bool OpensOrLeavesList(const QKeyEvent& key)
+{
+    switch (key.key()) {
+    case Qt::Key_F4:
+    case Qt::Key_Space:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return true;
+    case Qt::Key_Down:
+        return key.modifiers().testFlag(Qt::AltModifier);
+    default:
+        return false;
+    }
+}
+
+// A closed list takes no wheel turn and no key as a choice: only a row chosen in its open drop-down
+// counts. The drop-down's own keys and wheel go to its view, not through here.
+class ClosedListGuard : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Wheel)
+            return true;
+        return event->type() == QEvent::KeyPress && !OpensOrLeavesList(*static_cast<QKeyEvent*>(event));
+    }
+};
+
+// The note under an input box says that text went beyond the message length and was cut, until the
+// text is shorter than the limit again; the box itself shows only the text it kept.
+void BindLengthNote(TrichEdit1& box, QLabel& note)
+{
+    QObject::connect(&box, &TrichEdit1::TextCut, &note, [&box, &note] {
+        note.setText(Q(Language::AppLanguage::GetStringFormat(
+            Language::UserText(50641, u"消息最长(0)个字符，超出的部分没有输入。"),
+            QString::number(box.MaxLength()).toStdU16String())));
+        note.show();
+    });
+    QObject::connect(&box, &QTextEdit::textChanged, &note, [&box, &note] {
+        if (box.MaxLength() <= 0 || box.document()->characterCount() - 1 < box.MaxLength())
+            note.hide();
+    });
+}
+
 } // namespace
 
 void TMainForm::BindMessageInput()
@@ -170,11 +225,16 @@ void TMainForm::BindMessageInput()
         RichEdit_OP_SendMsg));
     BindClipboardMenu(RichEdit_MsgInput, "PopupMenu_RichRight", {"N4", "N3", "N7"});
     BindClipboardMenu(RichEdit_OP_SendMsg, "PopupMenu_OpRichRight", {"MenuItem1", "MenuItem2", "MenuItem3"});
-    connect(ComboBox_Operator, &QComboBox::activated, this, [this] { ComboBox_Operator__Change(); });
+    for (const auto& [box, note] :
+         {std::pair{RichEdit_MsgInput, "Label_MsgInputNote"}, std::pair{RichEdit_OP_SendMsg, "Label_OPMsgInputNote"}}) {
+        auto* input = qobject_cast<TrichEdit1*>(box);
+        auto* label = findChild<QLabel*>(note);
+        if (input != nullptr && label != nullptr)
+            BindLengthNote(*input, *label);
+    }
     auto* fileAction = findChild<QAction*>("ActionTransferFileToOperator");
     connect(fileAction, &QAction::triggered, this, [this] { ActionTransferFileToOperatorExecute(); });
-    connect(ComboBox_Operator, &QComboBox::currentIndexChanged, this, [this] { ActionTransferFileToOperatorUpdate(); });
-    ActionTransferFileToOperatorUpdate();
+    BindOperatorRecipient();
     connect(findChild<QToolButton*>("ToolButton_Capture"), &QToolButton::clicked, this,
             [this] { ToolButton_CaptureClick(); });
 
@@ -267,10 +327,16 @@ void TMainForm::AdvToolButton_SendMsgClick()
 
 void TMainForm::AdvToolButton_OPSendMsgClick()
 {
+    // Only to the recipient chosen: while she cannot be written to, the text stays and the note says why.
+    const std::optional<std::string> recipient = ChosenOperatorId();
+    if (!recipient) {
+        ShowOperatorRecipient();
+        return;
+    }
     const HtmlHelper::TextAttributes attributes = BoxAttributes(RichEdit_OP_SendMsg);
     const std::u16string styled =
         Platform::Utf8ToUtf16(HtmlHelper::TextToHtml(RichEdit_OP_SendMsg->toPlainText().toStdString(), &attributes));
-    agent_.SendMsgToOperator(ChosenOperatorId(), styled);
+    agent_.SendMsgToOperator(*recipient, styled);
     RichEdit_OP_SendMsg->clear();
     Ui::FocusIfPossible(RichEdit_OP_SendMsg);
     OnDelBalloonMsgImpl(kAllOperatorMessages, kBalloonOperatorMessages);
@@ -317,7 +383,8 @@ void TMainForm::SetMessageInputOn(bool on)
 void TMainForm::RichEdit_OP_SendMsgChange()
 {
     if (auto* send = findChild<QToolButton*>("AdvToolButton_OPSendMsg"))
-        send->setEnabled(RichEdit_OP_SendMsg->isEnabled() && HoldsText(RichEdit_OP_SendMsg));
+        send->setEnabled(RichEdit_OP_SendMsg->isEnabled() && HoldsText(RichEdit_OP_SendMsg) &&
+                         ChosenOperatorId().has_value());
 }
 
 void TMainForm::ShowPendingInput(const Visitor* visitor)
@@ -508,26 +575,125 @@ void TMainForm::ComboBox_Operator__Change()
     Ui::FocusIfPossible(RichEdit_OP_SendMsg);
 }
 
-// The operator server ID of the chosen recipient; empty for everyone.
-std::string TMainForm::ChosenOperatorId() const
+void TMainForm::BindOperatorRecipient()
 {
-    const int index = ComboBox_Operator->currentIndex();
-    return index > 0 ? ComboBox_Operator->itemData(index).toString().toStdString() : std::string();
+    ComboBox_Operator->installEventFilter(new ClosedListGuard(ComboBox_Operator));
+    connect(ComboBox_Operator, &QComboBox::activated, this, [this](int index) {
+        TakeOperatorRecipient(index);
+        ComboBox_Operator__Change();
+    });
+    connect(ComboBox_Operator, &QComboBox::currentIndexChanged, this, [this](int index) {
+        // Set from outside (the tree's click) while she can still be written to, the list shows the
+        // recipient; its fall-back as she goes is nobody's choice.
+        if (index >= 0 && OperatorRecipientReachable())
+            TakeOperatorRecipient(index);
+        ShowOperatorRecipient();
+    });
+    const QAbstractItemModel* rows = ComboBox_Operator->model();
+    connect(rows, &QAbstractItemModel::rowsInserted, this, [this] { FollowOperatorList(); });
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, [this] {
+        // The rows under the pointer moved: the open drop-down closes rather than take a click meant for
+        // the row that was there.
+        if (ComboBox_Operator->view()->isVisible())
+            ComboBox_Operator->hidePopup();
+        ShowOperatorRecipient();
+    });
+    // A click on a colleague in the tree chooses her, also when the list already shows her.
+    const auto treeChoice = [this](const QTreeWidgetItem* node) {
+        if (node == nullptr ||
+            node->data(0, kNodeKindRole).toString() != QString::fromStdU16String(OperatorTreeRules::kOperatorKind))
+            return;
+        if (const int index = OperatorListIndex(node->data(0, kNodeIdRole).toString().toStdString()); index > 0)
+            TakeOperatorRecipient(index);
+    };
+    connect(TreeViewGroup, &QTreeWidget::itemClicked, this, treeChoice);
+    connect(TreeViewGroup, &QTreeWidget::itemDoubleClicked, this, treeChoice);
+    ShowOperatorRecipient();
+}
+
+void TMainForm::TakeOperatorRecipient(int index)
+{
+    if (index < 0 || index >= ComboBox_Operator->count())
+        return;
+    FOperatorRecipient = {index > 0 ? ComboBox_Operator->itemData(index).toString().toStdString() : std::string(),
+                          ComboBox_Operator->itemText(index)};
+    ShowOperatorRecipient();
+}
+
+// Item 0 is everyone; a colleague from item 1 on, by her server ID. -1 when not listed.
+int TMainForm::OperatorListIndex(const std::string& id) const
+{
+    if (id.empty())
+        return ComboBox_Operator->count() > 0 ? 0 : -1;
+    for (int index = 1; index < ComboBox_Operator->count(); ++index) {
+        if (ComboBox_Operator->itemData(index).toString().toStdString() == id)
+            return index;
+    }
+    return -1;
+}
+
+bool TMainForm::OperatorRecipientReachable() const
+{
+    if (OperatorListIndex(FOperatorRecipient.id) < 0)
+        return false;
+    if (FOperatorRecipient.id.empty())
+        return true;
+    // Still listed while the list falls back from her: her new status already tells she is going.
+    const Operator* op = agent_.FindOperator(FOperatorRecipient.id);
+    const Operator* me = agent_.GetMyOperator();
+    return op == nullptr || me == nullptr ||
+           OperatorTreeRules::OnStatus(op->status, true, me->type == OPERATOR_TYPE_ADMIN,
+                                       op->type == OPERATOR_TYPE_ADMIN) != OperatorTreeRules::ListChange::Remove;
+}
+
+void TMainForm::FollowOperatorList()
+{
+    const int index = OperatorListIndex(FOperatorRecipient.id);
+    if (index >= 0 && index != ComboBox_Operator->currentIndex() && OperatorRecipientReachable())
+        ComboBox_Operator->setCurrentIndex(index);
+    ShowOperatorRecipient();
+}
+
+void TMainForm::ShowOperatorRecipient()
+{
+    if (auto* note = findChild<QLabel*>("Label_OPRecipientNote")) {
+        const bool reachable = OperatorRecipientReachable();
+        note->setText(
+            reachable ? QString()
+                      : Q(Language::AppLanguage::GetStringFormat(
+                            Language::UserText(50640, u"(0)现在不能接收消息：发送已停止，直到(0)回来或您另选接收人。"),
+                            FOperatorRecipient.name.toStdU16String())));
+        note->setVisible(!reachable);
+    }
+    RichEdit_OP_SendMsgChange();
+    if (findChild<QAction*>("ActionTransferFileToOperator") != nullptr)
+        ActionTransferFileToOperatorUpdate();
+}
+
+std::optional<std::string> TMainForm::ChosenOperatorId() const
+{
+    if (!OperatorRecipientReachable())
+        return std::nullopt;
+    return FOperatorRecipient.id;
 }
 
 void TMainForm::ActionTransferFileToOperatorUpdate()
 {
-    findChild<QAction*>("ActionTransferFileToOperator")->setEnabled(!ChosenOperatorId().empty());
+    const std::optional<std::string> recipient = ChosenOperatorId();
+    findChild<QAction*>("ActionTransferFileToOperator")->setEnabled(recipient && !recipient->empty());
 }
 
+// The file dialog runs the event loop: the file goes only to the colleague still chosen, and reachable,
+// when it closes.
 void TMainForm::ActionTransferFileToOperatorExecute()
 {
-    const std::string operatorId = ChosenOperatorId();
-    if (operatorId.empty())
+    const std::optional<std::string> operatorId = ChosenOperatorId();
+    if (!operatorId || operatorId->empty())
         return;
     const std::string path = FActionDialogs->ChooseFile();
-    if (!path.empty())
-        PushFileSafely([&] { agent_.PushFileToOperator(operatorId, path); });
+    if (path.empty() || ChosenOperatorId() != operatorId)
+        return;
+    PushFileSafely([&] { agent_.PushFileToOperator(*operatorId, path); });
 }
 
 // The window steps out of the picture first; the capture window brings it back when it closes. The

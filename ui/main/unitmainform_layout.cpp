@@ -133,6 +133,19 @@ QWidget* NewPanel(QWidget* parent, const char* name, QBoxLayout* layout)
     return panel;
 }
 
+// A line under an input that says why what the operator did there did not take; shown only then. One
+// line whose room stays when hidden: the note coming or going moves nothing the pointer may rest on.
+QLabel* NewInputNote(QWidget* parent, const char* name)
+{
+    QLabel* note = Ui::NewElidingLabel(parent, name);
+    note->setStyleSheet(QStringLiteral("color:#C00000;"));
+    QSizePolicy keep = note->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    note->setSizePolicy(keep);
+    note->hide();
+    return note;
+}
+
 // Typed messages start in the size of the transcript's own lines.
 void SetMessageFont(QWidget* box)
 {
@@ -531,6 +544,7 @@ void TMainForm::BuildWorkArea()
     static_cast<QVBoxLayout*>(sendButtons->layout())->addStretch();
     send->layout()->addWidget(sendButtons);
     sendAll->layout()->addWidget(send);
+    sendAll->layout()->addWidget(NewInputNote(sendAll, "Label_MsgInputNote"));
     sendAll->layout()->addWidget(Ui::NewLabel(sendAll, "Label_InstantTypingTip"));
     chatColumnLayout->addWidget(sendAll);
     lower->addWidget(chatColumn);
@@ -604,6 +618,7 @@ void TMainForm::BuildWorkArea()
     ComboBox_Operator = Named(new QComboBox(talk), "ComboBox_Operator");
     Ui::KeepComboNarrow(*ComboBox_Operator);
     talkLayout->addWidget(ComboBox_Operator);
+    talkLayout->addWidget(NewInputNote(talk, "Label_OPRecipientNote"));
     auto* talkTools = NewPanel(talk, "Panel_OPTools", new QHBoxLayout);
     auto* operatorFont = Named(new QToolButton(talkTools), "ToolButton_OpFont", 60016);
     operatorFont->setText(QStringLiteral("字体"));
@@ -625,6 +640,7 @@ void TMainForm::BuildWorkArea()
     operatorSend->setText(QStringLiteral("发送"));
     talkSend->addWidget(operatorSend, 0, Qt::AlignBottom);
     talkLayout->addLayout(talkSend);
+    talkLayout->addWidget(NewInputNote(talk, "Label_OPMsgInputNote"));
     operatorSplit->addWidget(talk);
     operatorSplit->setStretchFactor(1, 1);
     operatorLayout->addWidget(operatorSplit);

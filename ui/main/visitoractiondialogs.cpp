@@ -26,9 +26,11 @@ public:
         return dialog.Execute(text, caption, mode, questionnairePushed);
     }
 
-    TransferChoice ChooseTransfer(BusinessAgent& agent, std::function<bool()> chatGoesOn) override
+    TransferChoice ChooseTransfer(BusinessAgent& agent, const std::u16string& visitorName,
+                                  std::function<bool()> chatGoesOn) override
     {
         TTransferChatForm form(agent);
+        form.SetVisitorName(visitorName);
         const QScopedValueRollback open(transfer_, {&form, std::move(chatGoesOn)});
         if (form.exec() != Platform::mrOk)
             return {};

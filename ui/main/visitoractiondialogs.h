@@ -32,10 +32,11 @@ public:
     virtual ~VisitorActionDialogs() = default;
     // The end dialog's answer: 0 cancel, 1 end now, 2 end and push the questionnaire; -1 not shown.
     virtual int ConfirmEnd(const std::string& text, const std::string& caption, int mode, bool questionnairePushed) = 0;
-    // The colleague chosen to take the current chat, with the reason. While the dialog is open, each
-    // ChatsChanged() asks chatGoesOn again; once it answers no, the dialog says the chat has ended and
-    // offers only Cancel.
-    virtual TransferChoice ChooseTransfer(BusinessAgent& agent, std::function<bool()> chatGoesOn) = 0;
+    // The colleague chosen to take the current chat, whose visitor the dialog names, with the reason.
+    // While the dialog is open, each ChatsChanged() asks chatGoesOn again; once it answers no, the dialog
+    // says the chat has ended and offers only Cancel.
+    virtual TransferChoice ChooseTransfer(BusinessAgent& agent, const std::u16string& visitorName,
+                                          std::function<bool()> chatGoesOn) = 0;
     // Visitors' chats changed (one ended, an offer was taken back, a visitor left): an open transfer
     // or answer dialog checks its chat.
     virtual void ChatsChanged() = 0;

@@ -157,6 +157,18 @@ TEST_F(TransferChatFormTest, AChatEndedWhileOpenIsToldAndLeavesOnlyCancel)
     EXPECT_FALSE(form.Button3->isEnabled());
 }
 
+// The visitor is named as "log out operator" names its colleague; her name is plain text, taken as written.
+TEST_F(TransferChatFormTest, TheFormNamesTheVisitorWhoseChatItHandsOver)
+{
+    AddOperator(u"2", u"Bob", Quorlex::OPERATOR_STATUS_ONLINE);
+    TTransferChatForm form(*agent);
+    form.SetVisitorName(u"<b>Bo(1)</b>");
+    form.show();
+    EXPECT_TRUE(form.Label_Visitor->isVisible());
+    EXPECT_EQ(form.Label_Visitor->textFormat(), Qt::PlainText);
+    EXPECT_EQ(form.Label_Visitor->text(), QStringLiteral("传送与访客<b>Bo(1)</b>的对话"));
+}
+
 TEST_F(TransferChatFormTest, NothingSelectedGivesNoOperatorId)
 {
     AddOperator(u"2", u"Bob", Quorlex::OPERATOR_STATUS_ONLINE);

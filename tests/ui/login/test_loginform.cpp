@@ -6,12 +6,16 @@
 #include <thread>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QWheelEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -464,6 +468,80 @@ TEST_F(LoginFormTest, TheNetworkAreaFoldsByProxyType)
     form.Button_ProxyClick();
     EXPECT_EQ(shown(), (std::vector<bool>{false, false, false}));
     EXPECT_EQ(form.Button_Proxy->text().toStdString(), "网络设置>>");
+}
+
+QRect OnScreen(const QWidget& widget)
+{
+    return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size());
+}
+
+// A click at a point of the screen as the window system delivers it: to the open popup, which holds
+// the pointer, else to the window under the point; press, then release.
+void ClickOnScreen(const QPoint& at)
+{
+    const auto target = [&at] {
+        QWidget* popup = QApplication::activePopupWidget();
+        QWidget* under = QApplication::widgetAt(at);
+        return popup != nullptr ? popup : under != nullptr ? under->window() : nullptr;
+    };
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QWidget* window = target();
+        ASSERT_NE(window, nullptr);
+        const QPoint local = window->mapFromGlobal(at);
+        if (type == QEvent::MouseButtonPress)
+            QTest::mousePress(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, local);
+        else
+            QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, local);
+    }
+}
+
+// The company history opens where it covers no field; a click on the operator ID field while it is
+// open picks no company, and the next one reaches the field. Typing completes in the box, with no list.
+TEST_F(LoginFormTest, TheCompanyHistoryCoversNoFieldAndAClickOnTheNextFieldPicksNoCompany)
+{
+    AppConfig::GetLoginConfig().SetCorpIDs({"1000", "1001", "1002", "2000", "3000"});
+    AppConfig::GetLoginConfig().SetCurCorpID("1000");
+    Quorlex::TQuorlexLoginForm form;
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(PumpUntil([&] { return form.isActiveWindow(); }));
+    QComboBox& company = *form.ComboBoxCompanyID;
+    QWidget& operatorField = *form.ComboBoxOperatorID;
+
+    const QRect box = OnScreen(company);
+    ClickOnScreen(QPoint(box.right() - 4, box.center().y()));
+    ASSERT_TRUE(PumpUntil([&] { return company.view()->isVisible(); }));
+    const QRect list = company.view()->window()->frameGeometry();
+    for (QWidget* field : form.findChildren<QWidget*>()) {
+        const bool clickable = field->focusPolicy() != Qt::NoFocus || field == form.Label_RegCorp;
+        if (!clickable || !field->isVisible() || field->window() != &form || field == &company ||
+            company.isAncestorOf(field))
+            continue;
+        EXPECT_FALSE(list.intersects(OnScreen(*field))) << field->objectName().toStdString();
+    }
+
+    ClickOnScreen(OnScreen(operatorField).center());
+    EXPECT_TRUE(PumpUntil([&] { return !company.view()->isVisible(); }));
+    EXPECT_EQ(company.currentText().toStdString(), "1000");
+    ClickOnScreen(OnScreen(operatorField).center());
+    EXPECT_TRUE(PumpUntil([&] { return form.ComboBoxOperatorID->lineEdit()->hasFocus(); }));
+    EXPECT_EQ(company.currentText().toStdString(), "1000");
+
+    // A wheel turn or an arrow key over the closed box keeps the ID typed.
+    company.lineEdit()->setFocus();
+    const QPointF middle = QRectF(company.rect()).center();
+    QWheelEvent turn(middle, company.mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&company, &turn);
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown})
+        QTest::keyClick(QGuiApplication::focusWindow(), key);
+    EXPECT_EQ(company.currentText().toStdString(), "1000");
+
+    company.clearEditText();
+    QTest::keyClick(QGuiApplication::focusWindow(), '2');
+    EXPECT_EQ(company.currentText().toStdString(), "2000");
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a list of matches over the next field";
 }
 
 // Captions come from the form's section of the language file by Tag.

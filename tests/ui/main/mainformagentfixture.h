@@ -61,9 +61,9 @@ public:
         script_.questionnairePushed.push_back(pushed);
         return script_.endAnswer;
     }
-    TransferChoice ChooseTransfer(BusinessAgent&, std::function<bool()>) override
+    TransferChoice ChooseTransfer(BusinessAgent&, const std::u16string& visitorName, std::function<bool()>) override
     {
-        script_.shown.push_back("transfer");
+        script_.shown.push_back("transfer " + Kelmaride::Platform::Utf16ToUtf8(visitorName));
         WhileOpen();
         return script_.transfer;
     }

@@ -2,6 +2,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QStackedWidget>
 #include <QFont>
 #include <QImage>
 #include <QKeyEvent>
@@ -540,6 +542,45 @@ TEST_F(MessageInputTest, BothBoxesTakeTheServersMaximumLength)
         EXPECT_EQ(box->toPlainText(), QStringLiteral("abcde"));
     }
     EXPECT_EQ(visitor->pendingInput, u"abcde");
+}
+
+// The box shows the text it kept; the line under it says that the rest was cut, until the text is shorter
+// than the limit again.
+TEST_F(MessageInputTest, TextCutAtTheMessageLengthIsToldUnderTheBox)
+{
+    ConfigMsg config;
+    config.maxSendMsgLength = 5;
+    agent.OnConfigMsg(config);
+    form->show();
+    form->activateWindow();
+    const std::tuple<QTextEdit*, const char*, std::function<void()>> boxes[] = {
+        {form->RichEdit_MsgInput, "Label_MsgInputNote", [this] { form->AllTabs->setCurrentIndex(0); }},
+        {form->RichEdit_OP_SendMsg, "Label_OPMsgInputNote", [this] { form->SelectChatWithOperatorTab(); }},
+    };
+    for (const auto& [box, noteName, showPage] : boxes) {
+        SCOPED_TRACE(noteName);
+        showPage();
+        box->clear();
+        box->setFocus();
+        ASSERT_TRUE(PumpUntil([box] { return box->hasFocus(); }));
+        const auto* note = form->findChild<QLabel*>(noteName);
+        ASSERT_NE(note, nullptr);
+        for (const char key : {'a', 'b', 'c', 'd', 'e'})
+            TypeToFocusWindow(key);
+        EXPECT_FALSE(note->isVisible()) << "the text fits";
+        TypeToFocusWindow('f');
+        EXPECT_EQ(box->toPlainText(), QStringLiteral("abcde"));
+        EXPECT_TRUE(note->isVisible()) << "a key refused";
+        EXPECT_TRUE(note->text().contains(QLatin1Char('5')));
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Backspace);
+        EXPECT_FALSE(note->isVisible());
+
+        box->clear();
+        QGuiApplication::clipboard()->setText(QStringLiteral("123456789"));
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(box->toPlainText(), QStringLiteral("12345"));
+        EXPECT_TRUE(note->isVisible()) << "a paste cut";
+    }
 }
 
 TEST_F(MessageInputTest, APageIsPushedOnlyWithAKnownSchemeSomewhereInIt)

@@ -293,7 +293,8 @@ TEST_F(OperatorsTest, TheListFollowsTheStatusesAndSelectsTheItemBeforeOneThatGoe
                    {"x1", OPERATOR_STATUS_HIDDEN, 2, "所有人 *Ann=a1"},
                    {"x1", OPERATOR_STATUS_HIDDEN, -1, "所有人 *Ann=a1"},
                    {"a1", OPERATOR_STATUS_HIDDEN, -1, "所有人 *Ann=a1"},
-                   {"b1", OPERATOR_STATUS_ONLINE, -1, "所有人 *Ann=a1 Bo=b1"},
+                   // The recipient chosen before the fall-backs comes back: she is chosen again.
+                   {"b1", OPERATOR_STATUS_ONLINE, -1, "所有人 Ann=a1 *Bo=b1"},
                    // One going before the selection leaves it on its operator.
                    {"a1", OPERATOR_STATUS_OFFLINE, 2, "所有人 *Bo=b1"},
                });

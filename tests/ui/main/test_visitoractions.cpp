@@ -156,7 +156,10 @@ TEST_F(MainFormAgentTest, EndingAChatSendsWhatTheDialogAnswered)
         script.endAnswer = c.answer;
         Kelmaride::Platform::RecordingMessageBox boxes;
         form->MenuItem_EndChatingClick();
-        EXPECT_EQ(script.shown, std::vector<std::string>{"end 1000 \r您确定要关闭当前对话？"});
+        // The question names the visitor whose chat it ends.
+        EXPECT_EQ(script.shown,
+                  std::vector<std::string>{"end 1000 \r您确定要关闭与访客" +
+                                           Kelmaride::Platform::Utf16ToUtf8(visitor->GetDisplayName()) + "的对话吗？"});
         if (c.popSurvey) {
             ASSERT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_CLOSEVISITORCHAT});
             EXPECT_EQ(CommandAs<CloseVisitorChat>(*sent[0]).popSurvey, *c.popSurvey);
@@ -169,9 +172,13 @@ TEST_F(MainFormAgentTest, EndingAChatSendsWhatTheDialogAnswered)
 
 TEST_F(MainFormAgentTest, TransfersSendOnlyAChosenColleague)
 {
-    agent.SetCurVisitor(Arrive("v", VISITOR_STATE_CHATWITHME, true));
+    Visitor* visitor = Arrive("v", VISITOR_STATE_CHATWITHME, true);
+    visitor->card.na = u"陈先生";
+    agent.SetCurVisitor(visitor);
     script.transfer = {true, "op7", "busy here"};
     form->MenuItem_TransferChatingClick();
+    // The dialog names the visitor whose chat it hands over.
+    EXPECT_EQ(script.shown, std::vector<std::string>{"transfer 陈先生"});
     ASSERT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_TRANSFERCHAT});
     EXPECT_EQ(CommandAs<TransferChat>(*sent[0]).operatorID, "op7");
     EXPECT_EQ(CommandAs<TransferChat>(*sent[0]).msgContent, "busy here");
