@@ -46,6 +46,7 @@
 #include "platform/text.h"
 #include "ui/capture/unitscreencaptureform.h"
 #include "ui/common/components.h"
+#include "ui/common/openlistchoice.h"
 #include "ui/common/eventhook.h"
 #include "ui/common/richedit1.h"
 #include "ui/main/operatortreerules.h"
@@ -153,40 +154,6 @@ public:
 private:
     KeyDown keyDown_;
     bool& swallowEnter_;
-};
-
-// Keys a closed list passes on: those that open it, and those that leave it or reach the window.
-bool OpensOrLeavesList(const QKeyEvent& key)
-{
-    switch (key.key()) {
-    case Qt::Key_F4:
-    case Qt::Key_Space:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return true;
-    case Qt::Key_Down:
-        return key.modifiers().testFlag(Qt::AltModifier);
-    default:
-        return false;
-    }
-}
-
-// A closed list takes no wheel turn and no key as a choice: only a row chosen in its open drop-down
-// counts. The drop-down's own keys and wheel go to its view, not through here.
-class ClosedListGuard : public QObject
-{
-public:
-    using QObject::QObject;
-
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Wheel)
-            return true;
-        return event->type() == QEvent::KeyPress && !OpensOrLeavesList(*static_cast<QKeyEvent*>(event));
-    }
 };
 
 // The note under an input box says that text went beyond the message length and was cut, until the
@@ -577,8 +544,7 @@ void TMainForm::ComboBox_Operator__Change()
 
 void TMainForm::BindOperatorRecipient()
 {
-    ComboBox_Operator->installEventFilter(new ClosedListGuard(ComboBox_Operator));
-    connect(ComboBox_Operator, &QComboBox::activated, this, [this](int index) {
+    Ui::ConnectOpenListChoice(*ComboBox_Operator, this, [this](int index) {
         TakeOperatorRecipient(index);
         ComboBox_Operator__Change();
     });

@@ -147,10 +147,8 @@ std::u16string OfferedText(const Visitor& visitor)
     std::u16string operatorName;
     if (visitor.currentChat != nullptr && visitor.currentChat->chatOperator != nullptr)
         operatorName = visitor.currentChat->chatOperator->name;
-    const std::u16string text = Language::AppLanguage::GetStringFormat(Language::UserText(50218, u"访客(0)与(1)"),
-                                                                       visitor.GetDisplayName(), operatorName);
-    // The formatter leaves the placeholder of an empty value.
-    return operatorName.empty() ? Language::ParamString::ReplaceAll(text, u"(1)", {}) : text;
+    return Language::AppLanguage::GetStringFormat(Language::UserText(50218, u"访客(0)与(1)"),
+                                                  visitor.GetDisplayName(), operatorName);
 }
 
 QRgb ListColour(const QComboBox* list)
