@@ -250,7 +250,8 @@ public:
 
     // Applies one down-message to the model, the transcripts and the events; owns it. A message naming a
     // visitor or operator that is not in the model changes nothing; an exception of a type's handling is
-    // logged here and goes no further.
+    // logged here and goes no further. The queued sends are judged against their chats once the message's
+    // poll is applied (after a message whose pollGoesOn is false).
     void LMDownMessageHandler(std::unique_ptr<LMDownMessage> message);
     // "<font size='3'>" + text + "</font>", for the visitor's lines of a transferred chat's history.
     static std::u16string FontSize3Html(const std::u16string& text);
@@ -350,6 +351,12 @@ private:
                  bool posted = true);
     // The queued commands noted with a visitor's chat that no longer stands as mine, unsent; that chat says so.
     void DropCommandsOfGoneChats();
+    // A queued command may leave: it was noted with no chat, or its chat still stands as mine.
+    bool MayLeave(const LMUpMessage& command) const;
+    // True when the command must wait for the end of the poll under way (and SendQueuedMsg is then due).
+    bool HoldForPoll(const LMUpMessage& command);
+    // The last message of a poll is applied: the queues are judged on what it left.
+    void OnPollApplied();
     // A send held back because its chat ended or passed on: the failure line of its kind in the chat it was
     // written in, with the reason.
     void TellNotSent(const LMUpMessage& command);
@@ -400,6 +407,7 @@ private:
     void OnMonitorResponse(const Quorlex::MonitorOperator& command, std::int32_t result);
 
     // Down-message dispatch, by type, and its building blocks.
+    void Apply(std::unique_ptr<LMDownMessage> message);
     void Dispatch(LMDownMessage& message);
     void OnWaitForAcceptInfo(const WaitForAcceptInfo& message);
     void OnChaterInfo(const ChaterInfo& message);
@@ -454,6 +462,10 @@ private:
     std::map<std::string, std::int32_t> visitorInfoRetries_;
     // False for good once the server has forced this operator off.
     bool acceptDownMessages_ = true;
+    // More messages of the poll being applied follow.
+    bool pollGoesOn_ = false;
+    // A queued command waits for the end of that poll.
+    bool sendHeldForPoll_ = false;
     // Commands waiting for a one-time ID.
     std::deque<std::unique_ptr<LMUpMessage>> sendMsgQueue_;
     std::deque<std::unique_ptr<LMUpMessage>> sendMsgToOperatorQueue_;

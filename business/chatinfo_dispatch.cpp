@@ -72,8 +72,18 @@ Platform::TDateTime DisplayTime(std::int64_t unixMs)
 
 void BusinessAgent::LMDownMessageHandler(std::unique_ptr<LMDownMessage> message)
 {
-    if (!message || !acceptDownMessages_)
+    if (!message)
         return;
+    // One poll may end a chat and give it back under its ID: what depends on the chats waits for its end.
+    pollGoesOn_ = message->pollGoesOn;
+    if (acceptDownMessages_)
+        Apply(std::move(message));
+    if (!pollGoesOn_)
+        OnPollApplied();
+}
+
+void BusinessAgent::Apply(std::unique_ptr<LMDownMessage> message)
+{
     OnDownMessage(*message);
     const std::int32_t type = message->type;
     // Nothing of a message's handling may cross the event loop; the message goes with this call, but for
@@ -86,8 +96,6 @@ void BusinessAgent::LMDownMessageHandler(std::unique_ptr<LMDownMessage> message)
     } catch (const std::exception& error) {
         QuorlexBuilder::GetInstance().GetLoger().Error(kModule, "type " + std::to_string(type) + ": " + error.what());
     }
-    // A chat that ended or passed on takes the sends still waiting in it along, told there at once.
-    DropCommandsOfGoneChats();
 }
 
 void BusinessAgent::Dispatch(LMDownMessage& message)

@@ -303,6 +303,107 @@ TEST_F(LateAnswersTest, ACommandWaitingForItsTurnLeavesOnlyWhileItsChatStandsAnd
     }
 }
 
+// One poll may end the chat a command waits in and give it back: the command is judged on what the whole poll
+// left (and, when its turn comes amid a poll, waits for the poll's end), never between the messages of one poll.
+TEST_F(LateAnswersTest, AWaitingCommandIsJudgedOnWhatTheWholePollLeft)
+{
+    const std::string path = SmallFile();
+    struct Path
+    {
+        const char* name;
+        std::function<void(Visitor*)> send;
+        std::int32_t command;
+        const char16_t* line;
+    };
+    const Path paths[] = {
+        {"message", [&](Visitor* v) { agent.SendMsg(v, u"the old text", "the old text"); }, Quorlex::LM_U_CMD_SENDMSG,
+         u"消息发送失败:"},
+        {"page push", [&](Visitor*) { agent.Push(u"http://old/page"); }, Quorlex::LM_U_CMD_PUSH, u"页面推送失败"},
+        {"file", [&](Visitor* v) { agent.PushFileToVisitor(v->visitorID, path); }, Quorlex::LM_U_CMD_PUSHFILE,
+         u"传送文件a.txt失败"},
+        {"stored file", [&](Visitor* v) { agent.SendFreUFile("2", v->visitorID, "f1", "a.txt", 1); },
+         Quorlex::LM_U_CMD_SENDFREUFILE, u"常用文件a.txt未能发送给访客"},
+    };
+    using Message = std::function<std::unique_ptr<Quorlex::LMDownMessage>(const std::string&)>;
+    const Message browses = [&](const std::string& id) { return Surfing(Wide(id).c_str()); };
+    const Message waits = [&](const std::string& id) { return Waiting(Wide(id).c_str()); };
+    const Message ends = [&](const std::string& id) { return Leaves(id.c_str(), 2); };
+    const Message says = [&](const std::string& id) { return Says(Wide(id).c_str(), u"hi"); };
+    const auto chat = [&](const char16_t* op, const std::string& suffix) -> Message {
+        return [=, this](const std::string& id) { return Chat(Wide(id).c_str(), op, Wide(id + suffix).c_str()); };
+    };
+    const char16_t* ended = u"（对话已结束，未发出）";
+    const char16_t* passed = u"（对话已转给Olga，未发出）";
+    struct Case
+    {
+        const char* name;
+        std::vector<std::vector<Message>> polls;
+        bool relogin;       // the connection was lost and came back before the polls
+        bool stands;        // the chat the command was sent in stands as mine once the polls are applied
+        const char16_t* why;
+    };
+    const Case cases[] = {
+        {"the re-login's replay gives it back", {{browses, waits, chat(u"me", "-first")}}, true, true, u""},
+        {"ended and given back in one poll", {{ends, browses, chat(u"me", "-first")}}, false, true, u""},
+        {"ended and given back in the next poll", {{ends, browses}, {chat(u"me", "-first")}}, false, false, ended},
+        {"ended and begun again under a new ID in one poll", {{waits, chat(u"me", "-second")}}, false, false, ended},
+        {"ended and given to a colleague in one poll", {{waits, chat(u"op2", "-first")}}, false, false, passed},
+        {"ended in a poll that gives nothing back", {{ends, says}}, false, false, ended},
+    };
+    int round = 0;
+    for (const Path& p : paths) {
+        for (const Case& c : cases) {
+            for (const bool idAmid : {false, true}) {
+                SCOPED_TRACE(std::string(p.name) + ", " + c.name + (idAmid ? ", the ID amid the first poll" : ""));
+                const std::string id = "p" + std::to_string(++round);
+                Visitor* visitor = InFirstChat(id);
+                const Quorlex::ChatNote first = Quorlex::ChatNote::Of(*visitor);
+                bool answered = false;
+                agent.SetOneTimeID("");
+                agent.GetRandomID();
+                p.send(visitor);
+                if (c.relogin) {
+                    agent.OnConnectionLost();
+                    agent.OnConnectionRestored();
+                }
+                for (std::size_t poll = 0; poll < c.polls.size(); ++poll) {
+                    const std::vector<Message>& messages = c.polls[poll];
+                    for (std::size_t i = 0; i < messages.size(); ++i) {
+                        std::unique_ptr<Quorlex::LMDownMessage> message = messages[i](id);
+                        message->pollGoesOn = i + 1 < messages.size();
+                        Deliver(std::move(message));
+                        // The ID comes while the poll has left the chat ended, and more of the poll follows.
+                        if (idAmid && !answered && poll == 0 && !agent.FindNotedChat(first)) {
+                            answered = true;
+                            Answer(Quorlex::LM_U_CMD_GETRANDOMID, 1, "77");
+                            EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                                                    [&](const auto& sentCommand) { return sentCommand->command == p.command; }),
+                                      0)
+                                << "left amid the poll, while its chat stood ended";
+                        }
+                    }
+                }
+                EXPECT_EQ(answered, idAmid);
+                if (!answered)
+                    Answer(Quorlex::LM_U_CMD_GETRANDOMID, 1, "77");
+                const auto left =
+                    std::count_if(sent.begin(), sent.end(), [&](const auto& sentCommand) { return sentCommand->command == p.command; });
+                EXPECT_EQ(left, c.stands ? 1 : 0);
+                const Quorlex::ChattingActivity* sentIn = MyChat(*visitor, id + "-first");
+                ASSERT_NE(sentIn, nullptr);
+                EXPECT_EQ(LinesWith(*visitor, p.line), c.stands ? 0u : 1u);
+                if (!c.stands) {
+                    EXPECT_EQ(LinesIn(*sentIn, p.line), 1u);
+                    EXPECT_EQ(LinesIn(*sentIn, c.why), 1u);
+                }
+                EXPECT_EQ(agent.QueuedCommandCount(), 0u);
+                while (!sent.empty()) // the chain rests for the next round
+                    Respond(0, 1, "78");
+            }
+        }
+    }
+}
+
 // The answer to the view of the visitor's typing and to my transfer marks the chat they were sent for, never
 // her next chat with me.
 TEST_F(LateAnswersTest, AnAnswerMarksOnlyTheChatItsCommandWasSentFor)
