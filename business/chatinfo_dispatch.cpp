@@ -84,6 +84,8 @@ void BusinessAgent::LMDownMessageHandler(std::unique_ptr<LMDownMessage> message)
 
 void BusinessAgent::Apply(std::unique_ptr<LMDownMessage> message)
 {
+    // Checked before anything changes: a time the display zone cannot show would stop a handler half-way.
+    message->time = AgentLines::ShownTime(message->time);
     OnDownMessage(*message);
     const std::int32_t type = message->type;
     // Nothing of a message's handling may cross the event loop; the message goes with this call, but for
@@ -298,8 +300,6 @@ void BusinessAgent::OnChaterInfo(const ChaterInfo& message)
             GetVisitorInfo(visitor->visitorID);
     }
     CopyVisitorData(*visitor, message);
-    visitor->chatID = message.mid;
-    visitor->question = message.q;
     if (visitor->currentVisit) {
         visitor->currentVisit->ClearItems();
         if (visitor == curVisitor_)
@@ -307,6 +307,8 @@ void BusinessAgent::OnChaterInfo(const ChaterInfo& message)
     }
     if (visitor->currentChat)
         EndCurrentChat(*visitor, message.time, true);
+    visitor->chatID = message.mid;
+    visitor->question = message.q;
     auto made = std::make_unique<ChattingActivity>(message.time, visitor, op, false);
     ChattingActivity* chat = made.get();
     chat->chatID = message.mid;

@@ -11,6 +11,7 @@
 #include "app/htmlhelper.h"
 #include "app/htmlsanitizer.h"
 #include "app/quorlexbuilder.h"
+#include "app/unixdatetimehelper.h"
 #include "business/activity.h"
 #include "business/agentlines.h"
 #include "business/operator.h"
@@ -483,7 +484,9 @@ void BusinessAgent::OnMonitorResponse(const MonitorOperator& monitor, std::int32
     myOperator_->monitoring = monitor.monitor;
     const std::u16string heading =
         monitor.monitor ? TextWith(kMonitorStartId, kMonitorStart, op->name) : TextWith(kMonitorEndId, kMonitorEnd, op->name);
-    const std::u16string line = AgentLines::Stamped(heading, Platform::Now());
+    // In the display zone, as every other line; the computer's own zone may differ.
+    const std::u16string line =
+        AgentLines::Stamped(heading, UnixDateTimeHelper::UnixTimeToDateTime(UnixDateTimeHelper::NowUnixTime()));
     for (const std::string& id : VisitorsOfOperatorChats(*op)) {
         Visitor* visitor = FindVisitor(id);
         if (!visitor || !visitor->currentChat)
