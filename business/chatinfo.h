@@ -326,6 +326,9 @@ private:
     Operator* CurrentChatOperator() const;
     // The current visitor's current chat when it is mine.
     ChattingActivity* MyCurrentChat() const;
+    bool IsMyServerId(const std::string& operatorId) const;
+    // The operator of the current chat while her ID is not mine; null otherwise.
+    Operator* CurrentChatColleague() const;
     // The current visitor's ID; empty without one.
     std::string CurVisitorId() const;
     // The visitor with the ID when it has a current chat; of mine for the second.
@@ -388,6 +391,9 @@ private:
     // later command's, an earlier one's still out, or the state the news and the answers so far left her in.
     void Settle(const LMUpMessage& command, const std::string& visitorId, std::int32_t state);
     void PutBack(const LMUpMessage& command, const std::string& visitorId);
+    // A failure on a colleague's chats: every visitor whose state the command set is put back, by its mark,
+    // wherever her chat stands now; nobody else.
+    void PutBackMarked(const LMUpMessage& command);
     // Settle's state for a failure.
     static constexpr std::int32_t kStateUnder = std::numeric_limits<std::int32_t>::min();
     // Changes the visitor's pending states, on her or with the block that holds her; she shows what then stands.

@@ -334,24 +334,38 @@ void BusinessAgent::InitiatedChat(const std::string& visitorId)
                     VISITOR_STATE_INITIATING);
 }
 
+// The ID a command would carry is mine: a receipt may have given me the ID a colleague's entry holds, so her
+// entry is no proof that the server would act on someone else.
+bool BusinessAgent::IsMyServerId(const std::string& operatorId) const
+{
+    return operatorId == GetMyOperatorServerID();
+}
+
+// The colleague of the current chat, never one whose ID is mine.
+Operator* BusinessAgent::CurrentChatColleague() const
+{
+    Operator* op = CurrentChatOperator();
+    return op && !IsMyServerId(Narrow(op->serverID)) ? op : nullptr;
+}
+
 // Monitoring acts on a colleague's chats by design: none of the three passes the check of my chats.
 void BusinessAgent::MonitorCurOperator()
 {
-    if (Operator* op = CurrentChatOperator())
+    if (Operator* op = CurrentChatColleague())
         SendOnOperatorChats(*op, std::make_unique<MonitorOperator>(Narrow(op->serverID), true),
                             VISITOR_STATE_MONITORING);
 }
 
 void BusinessAgent::UnMonitorCurOperator()
 {
-    if (Operator* op = CurrentChatOperator())
+    if (Operator* op = CurrentChatColleague())
         SendOnOperatorChats(*op, std::make_unique<MonitorOperator>(Narrow(op->serverID), false),
                             VISITOR_STATE_UNMONITORING);
 }
 
 void BusinessAgent::CloseCurOperator()
 {
-    if (const Operator* op = CurrentChatOperator())
+    if (const Operator* op = CurrentChatColleague())
         CloseChatOperator(Narrow(op->serverID));
 }
 
@@ -359,7 +373,7 @@ void BusinessAgent::CloseCurOperator()
 void BusinessAgent::CloseChatOperator(const std::string& operatorId)
 {
     Operator* op = FindOperator(operatorId);
-    if (op == nullptr || op == myOperator_)
+    if (op == nullptr || op == myOperator_ || IsMyServerId(Narrow(op->serverID)))
         return;
     SendOnOperatorChats(*op, std::make_unique<Quorlex::CloseOperator>(Narrow(op->serverID)),
                         VISITOR_STATE_CLOSINGOPERATOR);
@@ -367,6 +381,8 @@ void BusinessAgent::CloseChatOperator(const std::string& operatorId)
 
 void BusinessAgent::CloseOperator(const std::string& operatorId)
 {
+    if (IsMyServerId(operatorId))
+        return;
     PostAndHandOver(std::make_unique<Quorlex::CloseOperator>(operatorId));
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/applanguage.h"
 #include "app/encodehelper.h"
@@ -173,6 +174,17 @@ void BusinessAgent::Settle(const LMUpMessage& command, const std::string& visito
 void BusinessAgent::PutBack(const LMUpMessage& command, const std::string& visitorId)
 {
     Settle(command, visitorId, kStateUnder);
+}
+
+void BusinessAgent::PutBackMarked(const LMUpMessage& command)
+{
+    std::vector<std::string> marked;
+    for (const auto& [id, visitor] : visitors_) {
+        if (FindAsSent(command, id))
+            marked.push_back(id);
+    }
+    for (const std::string& id : marked)
+        PutBack(command, id);
 }
 
 void BusinessAgent::ForgetTransfer(ChattingActivity& chat)
@@ -416,14 +428,11 @@ void BusinessAgent::HandleResponse(LMUpMessage& command, std::int32_t result)
         OnMonitorResponse(CommandAs<MonitorOperator>(command), result);
         break;
     case LM_U_CMD_CLOSEOPERATOR: {
-        Operator* op = FindOperator(CommandAs<Quorlex::CloseOperator>(command).operatorID);
-        if (!op)
-            break;
         if (result == kFailed) {
-            for (const std::string& id : VisitorsOfOperatorChats(*op))
-                PutBack(command, id);
+            PutBackMarked(command);
         } else if (result == kSucceeded) {
-            OnOPMClosedOperator(op);
+            if (Operator* op = FindOperator(CommandAs<Quorlex::CloseOperator>(command).operatorID))
+                OnOPMClosedOperator(op);
         }
         break;
     }
@@ -470,14 +479,14 @@ void BusinessAgent::OnPushFileResponse(const Quorlex::PushFile& push, std::int32
 void BusinessAgent::OnMonitorResponse(const MonitorOperator& monitor, std::int32_t result)
 {
     Operator* op = FindOperator(monitor.operatorID);
-    if (!op)
-        return;
     if (result == kFailed) {
-        op->monitoredByMe = !monitor.monitor;
-        for (const std::string& id : VisitorsOfOperatorChats(*op))
-            PutBack(monitor, id);
+        if (op)
+            op->monitoredByMe = !monitor.monitor;
+        PutBackMarked(monitor);
         return;
     }
+    if (!op)
+        return;
     if (result != kSucceeded)
         return;
     op->monitoredByMe = monitor.monitor;
