@@ -370,7 +370,7 @@ private:
     std::vector<std::string> VisitorsOfOperatorChats(const Operator& op) const;
     // A chat the colleague offers me, my answer to it out or not: it stays an offer, whatever I do about her
     // other chats, until I answer it or the server ends it.
-    static bool IsOfferToMe(const Visitor& visitor);
+    bool IsOfferToMe(const Visitor& visitor) const;
     void SetStateOfOperatorChats(const Operator& op, std::int32_t state, std::uint64_t mark);
     // My command's provisional state over the one she shows, under the command's mark.
     void SetProvisionalState(Visitor* visitor, std::int32_t state, std::uint64_t mark);
@@ -399,8 +399,13 @@ private:
     // Changes the visitor's pending states, on her or with the block that holds her; she shows what then stands.
     // False when the change found nothing to change.
     bool ChangePending(const std::string& visitorId, const std::function<bool(PendingStates&)>& change);
-    // A colleague's refusal ends my transfers of the chat, wherever their states stand.
-    void EndMyTransfers(const Visitor& visitor);
+    // A colleague's refusal ends my transfers of the chat, wherever their states stand; false when none stood.
+    bool EndMyTransfers(const Visitor& visitor);
+    // Her refusal ends my invitation, wherever its state stands (shown, under my chat start, with the block
+    // that holds her); false when none stood.
+    bool EndMyInvitation(Visitor& visitor);
+    // Whether a refusal (805, 826) is told: once, however often the server sends it again.
+    bool TellRefusalOnce(const LMDownMessage& refusal, const std::string& visitorId, bool endedMine);
     // The chat no longer names a colleague my transfer went to: that transfer ended or another replaced it.
     static void ForgetTransfer(ChattingActivity& chat);
     void AddChatLine(Visitor* visitor, std::int32_t kind, const std::u16string& html);
@@ -472,6 +477,8 @@ private:
     bool pollGoesOn_ = false;
     // A queued command waits for the end of that poll.
     bool sendHeldForPoll_ = false;
+    // The time of the newest refusal told, by its type and visitor ID.
+    std::map<std::pair<std::int32_t, std::string>, std::int64_t> toldRefusals_;
     // Commands waiting for a one-time ID.
     std::deque<std::unique_ptr<LMUpMessage>> sendMsgQueue_;
     std::deque<std::unique_ptr<LMUpMessage>> sendMsgToOperatorQueue_;

@@ -148,10 +148,13 @@ std::vector<std::string> BusinessAgent::VisitorsOfOperatorChats(const Operator& 
     return ids;
 }
 
-bool BusinessAgent::IsOfferToMe(const Visitor& visitor)
+// Held off line by a block, she is an offer as the block keeps her.
+bool BusinessAgent::IsOfferToMe(const Visitor& visitor) const
 {
-    return visitor.state == VISITOR_STATE_TRANSFERTOME || visitor.state == VISITOR_STATE_ACCEPTINGTRANSFER ||
-           visitor.state == VISITOR_STATE_REFUSINGTRANSFER;
+    const auto blocked = blockedVisitors_.find(visitor.visitorID);
+    const std::int32_t state = blocked != blockedVisitors_.end() ? blocked->second.pending.Shown() : visitor.state;
+    return state == VISITOR_STATE_TRANSFERTOME || state == VISITOR_STATE_ACCEPTINGTRANSFER ||
+           state == VISITOR_STATE_REFUSINGTRANSFER;
 }
 
 void BusinessAgent::SetStateOfOperatorChats(const Operator& op, std::int32_t state, std::uint64_t mark)
@@ -248,9 +251,10 @@ void BusinessAgent::TransferChat(const std::string& visitorId, const std::string
     Visitor* visitor = FindVisitorInMyChat(visitorId);
     if (!visitor)
         return;
-    // The server puts this offer in place of one it took to another colleague: a refusal is no longer hers.
-    if (visitor->currentChat->transferTarget != FindOperator(operatorId))
-        ForgetTransfer(*visitor->currentChat);
+    // The one the server took stands until it takes this one in its place; its colleague is known till then.
+    ChattingActivity* chat = visitor->currentChat;
+    chat->transferAsked = FindOperator(operatorId);
+    chat->transferAskedMark = lastStateMark_ + 1; // the mark SendProvisional gives
     SendProvisional(*visitor, std::make_unique<Quorlex::TransferChat>(visitor->visitorID, operatorId, reason),
                     VISITOR_STATE_TRANSFERTOOTHERS);
 }

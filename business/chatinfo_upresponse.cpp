@@ -193,12 +193,45 @@ void BusinessAgent::ForgetTransfer(ChattingActivity& chat)
     chat.transferTarget = nullptr;
 }
 
-void BusinessAgent::EndMyTransfers(const Visitor& visitor)
+bool BusinessAgent::EndMyTransfers(const Visitor& visitor)
 {
     const bool ended = ChangePending(
         visitor.visitorID, [](PendingStates& pending) { return pending.Drop(VISITOR_STATE_TRANSFERTOOTHERS); });
     if (!ended)
         LogNewsStands("a colleague's refusal of my transfer", visitor.visitorID, &visitor);
+    return ended;
+}
+
+bool BusinessAgent::EndMyInvitation(Visitor& visitor)
+{
+    const auto invited = [](std::int32_t state) {
+        return state == VISITOR_STATE_INVITENOTRESPONSE || state == VISITOR_STATE_INVITING;
+    };
+    const bool ended = ChangePending(visitor.visitorID, [&invited](PendingStates& pending) {
+        const bool dropped = pending.Drop(VISITOR_STATE_INVITING);
+        if (!invited(pending.Settled()))
+            return dropped;
+        pending.Resettle(VISITOR_STATE_SURFER);
+        return true;
+    });
+    if (ended)
+        return true;
+    if (!invited(visitor.state))
+        return false;
+    SetVisitorState(&visitor, VISITOR_STATE_SURFER);
+    return true;
+}
+
+// The server sends its news again after a re-login (the first poll from the session's start): a refusal that
+// ends nothing of mine and is no newer than one told about her already is that one again.
+bool BusinessAgent::TellRefusalOnce(const LMDownMessage& refusal, const std::string& visitorId, bool endedMine)
+{
+    const auto key = std::make_pair(refusal.type, visitorId);
+    const auto told = toldRefusals_.find(key);
+    if (!endedMine && told != toldRefusals_.end() && refusal.time <= told->second)
+        return false;
+    toldRefusals_[key] = told == toldRefusals_.end() ? refusal.time : std::max(told->second, refusal.time);
+    return true;
 }
 
 Visitor* BusinessAgent::FindMyChatSentFor(const LMUpMessage& command, const std::string& visitorId) const
@@ -346,6 +379,13 @@ void BusinessAgent::HandleResponse(LMUpMessage& command, std::int32_t result)
     }
     case LM_U_CMD_TRANSFERCHAT: {
         const auto& transfer = CommandAs<Quorlex::TransferChat>(command);
+        if (Visitor* sentFor = FindVisitor(transfer.visitorID)) {
+            ChattingActivity* chat = ChatSentIn(*sentFor, command);
+            if (chat && chat->transferAskedMark == command.note.mark) {
+                chat->transferAsked = nullptr;
+                chat->transferAskedMark = 0;
+            }
+        }
         Visitor* visitor = FindAsSent(command, transfer.visitorID);
         if (result == kFailed) {
             PutBack(command, transfer.visitorID);

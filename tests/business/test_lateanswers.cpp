@@ -475,6 +475,15 @@ TEST_F(LateAnswersTest, ARefusalNamesTheColleagueOfItsOwnTransferOrNobody)
              transfer(id, "op3");
          },
          nullptr},
+        {"after a second transfer to another colleague was refused by the server",
+         [&](const std::string& id) {
+             transfer(id, "op2");
+             taken();
+             sent.clear();
+             transfer(id, "op3");
+             Answer(Quorlex::LM_U_CMD_TRANSFERCHAT, 0);
+         },
+         olga},
         {"after the second transfer was taken",
          [&](const std::string& id) {
              transfer(id, "op2");
@@ -838,9 +847,11 @@ TEST_F(LateAnswersTest, AnOfferToMeStaysAnOfferWhateverIDoAboutTheColleaguesOthe
         for (const std::int32_t result : {1, 0}) {
             if (path.command == 0 && result == 0)
                 continue;
-            for (const bool refusing : {false, true}) {
+            for (const auto& [refusing, blocked] : {std::pair{false, false}, std::pair{true, false},
+                                                   std::pair{false, true}, std::pair{true, true}}) {
                 SCOPED_TRACE(std::string(path.name) + (result == 1 ? ", done" : ", failed") +
-                             (refusing ? ", my refusal of the offer out" : ", offered"));
+                             (refusing ? ", my refusal of the offer out" : ", offered") +
+                             (blocked ? ", a block holds her off line" : ""));
                 const std::string n = std::to_string(++round);
                 const std::string colleague = "c" + n, other = "k" + n, offer = "o" + n;
                 AddOperator(colleague, u"Lin");
@@ -857,16 +868,22 @@ TEST_F(LateAnswersTest, AnOfferToMeStaysAnOfferWhateverIDoAboutTheColleaguesOthe
                 if (refusing)
                     agent.RefuseTransfer(offer, "no");
                 const std::int32_t standing = offered->state;
+                if (blocked)
+                    agent.AddPreventVID(offer);
+                const std::int32_t shown = offered->state;
                 if (path.fromOffer)
                     agent.SetCurVisitor(offered);
                 events.Take();
 
                 path.act(colleague, other);
-                EXPECT_EQ(offered->state, standing);
+                EXPECT_EQ(offered->state, shown);
                 if (path.command != 0)
                     Answer(path.command, result);
-                EXPECT_EQ(offered->state, standing);
+                EXPECT_EQ(offered->state, shown);
                 EXPECT_EQ(Fired("OnDelBalloonMsg(_,0)"), 0u) << "its notice ended";
+                if (blocked)
+                    agent.RemovePreventVID(offer);
+                EXPECT_EQ(offered->state, standing);
 
                 // My answer to it still goes and settles it.
                 if (refusing) {
@@ -881,6 +898,119 @@ TEST_F(LateAnswersTest, AnOfferToMeStaysAnOfferWhateverIDoAboutTheColleaguesOthe
                 sent.clear();
             }
         }
+    }
+}
+
+// Her refusal of my invitation ends it wherever its state stands: shown, under my chat start that is out, or
+// with the block that holds her off line. Once the start fails or the block is lifted she browses, and a late
+// answer to the invitation brings it back no more.
+TEST_F(LateAnswersTest, HerRefusalEndsMyInvitationWhereverItsStateStands)
+{
+    using namespace Quorlex;
+    const auto invited = [&](const std::string& id) {
+        agent.InvitedChat(id);
+        Answer(LM_U_CMD_INVITEDCHAT, 1);
+    };
+    const auto inviting = [&](const std::string& id) { agent.InvitedChat(id); };
+    const auto startOut = [&](const std::string& id) { agent.InitiatedChat(id); };
+    const auto blocked = [&](const std::string& id) { agent.AddPreventVID(id); };
+    const struct
+    {
+        const char* name;
+        std::function<void(const std::string&)> invite;
+        std::function<void(const std::string&)> over;
+        std::function<void(const std::string&)> after;
+    } cases[] = {
+        {"invited, my chat start out, which fails", invited, startOut,
+         [&](const std::string&) { Answer(LM_U_CMD_INITIATEDCHAT, 0); }},
+        {"inviting, my chat start out, which fails, then the invitation's answer", inviting, startOut,
+         [&](const std::string&) {
+             Answer(LM_U_CMD_INITIATEDCHAT, 0);
+             Answer(LM_U_CMD_INVITEDCHAT, 1);
+         }},
+        {"invited, held by a block, lifted", invited, blocked,
+         [&](const std::string& id) { agent.RemovePreventVID(id); }},
+        {"inviting, held by a block, the invitation's answer, lifted", inviting, blocked,
+         [&](const std::string& id) {
+             Answer(LM_U_CMD_INVITEDCHAT, 1);
+             agent.RemovePreventVID(id);
+         }},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = "i" + std::to_string(++round);
+        Visitor* visitor = Browsing(id);
+        sent.clear();
+        c.invite(id);
+        c.over(id);
+        events.Take();
+        auto refusal = Make<SurferRefuseInvite>();
+        refusal->vid = id;
+        Deliver(std::move(refusal));
+        EXPECT_EQ(Fired("OnMyInviteRefused(" + id + ")"), 1u);
+        c.after(id);
+        EXPECT_EQ(visitor->state, VISITOR_STATE_SURFER);
+        sent.clear();
+    }
+}
+
+// After a re-login the server sends the session's news again from its start: a refusal told before, read or
+// not, is not told again; one that is newer, or that ends what I sent since, is.
+TEST_F(LateAnswersTest, ARefusalIsToldOnceHoweverOftenTheServerSendsIt)
+{
+    using namespace Quorlex;
+    const struct
+    {
+        const char* name;
+        std::function<void(const std::string&)> ask;
+        std::function<std::unique_ptr<LMDownMessage>(const std::string&, std::int64_t)> refusal;
+        std::string event;
+    } kinds[] = {
+        {"my transfer", [&](const std::string& id) { agent.TransferChat(id, "op2", "busy"); },
+         [&](const std::string& id, std::int64_t time) -> std::unique_ptr<LMDownMessage> {
+             auto m = Make<RefuseTransferInfo>(time);
+             m->vid = id;
+             m->content = "busy";
+             return m;
+         },
+         "OnMyTransferRefused"},
+        {"my invitation", [&](const std::string& id) { agent.InvitedChat(id); },
+         [&](const std::string& id, std::int64_t time) -> std::unique_ptr<LMDownMessage> {
+             auto m = Make<SurferRefuseInvite>(time);
+             m->vid = id;
+             return m;
+         },
+         "OnMyInviteRefused"},
+    };
+    int round = 0;
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const std::string id = "r" + std::to_string(++round);
+        withMe(id);
+        if (std::string(k.name) == "my invitation")
+            ChatEnds(id);
+        const std::string event = k.event + "(" + id + (k.event == "OnMyTransferRefused" ? ",_)" : ")");
+        k.ask(id);
+        events.Take();
+        Deliver(k.refusal(id, kTime + 10));
+        EXPECT_EQ(Fired(event), 1u) << "told";
+        // The re-login's replay brings it again.
+        agent.OnConnectionLost();
+        agent.OnConnectionRestored();
+        Deliver(k.refusal(id, kTime + 10));
+        EXPECT_EQ(Fired(event), 0u) << "told again";
+        // A newer one is news.
+        Deliver(k.refusal(id, kTime + 20));
+        EXPECT_EQ(Fired(event), 1u) << "a newer one";
+        // One of the same time that ends what I asked since is news too.
+        if (std::string(k.name) == "my invitation")
+            Browsing(id);
+        k.ask(id);
+        events.Take();
+        Deliver(k.refusal(id, kTime + 20));
+        EXPECT_EQ(Fired(event), 1u) << "ends what I asked since";
+        sent.clear();
     }
 }
 
