@@ -392,4 +392,3 @@ TEST_F(DispatchTest, AMessageWithATimeThatCannotBeShownIsAppliedWholeAtItsArriva
 }
 
 } // namespace
-

@@ -316,10 +316,14 @@ TEST_F(DispatchLoopbackTest, MessagesTypedDuringALostConnectionLeaveAfterTheRelo
     agent->SetCompanyID("c1");
     agent->SetMyOperatorLoginID("op1");
     agent->SetMyOperatorPassword("pw");
-    ASSERT_TRUE(Deliver({Message(Quorlex::LM_D_TYPE_SURFERINFO, {{"vid", "v1"}, {"vna", "Ann"}, {"vtp", "3"}, {"etm", "1705299990000"}}),
-                         Message(Quorlex::LM_D_TYPE_WAITFORACCEPTINFO, {{"vid", "v1"}, {"vtp", "3"}, {"vna", "Ann"}, {"etm", "1705299990000"}, {"wtm", "0"}}),
-                         Message(Quorlex::LM_D_TYPE_CHATERINFO,
-                                 {{"vid", "v1"}, {"vtp", "3"}, {"vna", "Ann"}, {"oid", kMe}, {"stm", "1705300001000"}, {"mid", "m1"}})}));
+    ASSERT_TRUE(Deliver(
+        {Message(Quorlex::LM_D_TYPE_SURFERINFO,
+                 {{"vid", "v1"}, {"vna", "Ann"}, {"vtp", "3"}, {"etm", "1705299990000"}}),
+         Message(Quorlex::LM_D_TYPE_WAITFORACCEPTINFO,
+                 {{"vid", "v1"}, {"vtp", "3"}, {"vna", "Ann"}, {"etm", "1705299990000"}, {"wtm", "0"}}),
+         Message(
+             Quorlex::LM_D_TYPE_CHATERINFO,
+             {{"vid", "v1"}, {"vtp", "3"}, {"vna", "Ann"}, {"oid", kMe}, {"stm", "1705300001000"}, {"mid", "m1"}})}));
     Visitor* visitor = agent->FindVisitor("v1");
     ASSERT_NE(visitor, nullptr);
     ASSERT_EQ(visitor->state, Quorlex::VISITOR_STATE_CHATWITHME);

@@ -338,8 +338,8 @@ TEST_F(LateAnswersTest, AWaitingCommandIsJudgedOnWhatTheWholePollLeft)
     {
         const char* name;
         std::vector<std::vector<Message>> polls;
-        bool relogin;       // the connection was lost and came back before the polls
-        bool stands;        // the chat the command was sent in stands as mine once the polls are applied
+        bool relogin; // the connection was lost and came back before the polls
+        bool stands;  // the chat the command was sent in stands as mine once the polls are applied
         const char16_t* why;
     };
     const Case cases[] = {
@@ -376,8 +376,9 @@ TEST_F(LateAnswersTest, AWaitingCommandIsJudgedOnWhatTheWholePollLeft)
                         if (idAmid && !answered && poll == 0 && !agent.FindNotedChat(first)) {
                             answered = true;
                             Answer(Quorlex::LM_U_CMD_GETRANDOMID, 1, "77");
-                            EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
-                                                    [&](const auto& sentCommand) { return sentCommand->command == p.command; }),
+                            EXPECT_EQ(std::count_if(
+                                          sent.begin(), sent.end(),
+                                          [&](const auto& sentCommand) { return sentCommand->command == p.command; }),
                                       0)
                                 << "left amid the poll, while its chat stood ended";
                         }
@@ -386,8 +387,9 @@ TEST_F(LateAnswersTest, AWaitingCommandIsJudgedOnWhatTheWholePollLeft)
                 EXPECT_EQ(answered, idAmid);
                 if (!answered)
                     Answer(Quorlex::LM_U_CMD_GETRANDOMID, 1, "77");
-                const auto left =
-                    std::count_if(sent.begin(), sent.end(), [&](const auto& sentCommand) { return sentCommand->command == p.command; });
+                const auto left = std::count_if(sent.begin(), sent.end(), [&](const auto& sentCommand) {
+                    return sentCommand->command == p.command;
+                });
                 EXPECT_EQ(left, c.stands ? 1 : 0);
                 const Quorlex::ChattingActivity* sentIn = MyChat(*visitor, id + "-first");
                 ASSERT_NE(sentIn, nullptr);
@@ -847,8 +849,8 @@ TEST_F(LateAnswersTest, AnOfferToMeStaysAnOfferWhateverIDoAboutTheColleaguesOthe
         for (const std::int32_t result : {1, 0}) {
             if (path.command == 0 && result == 0)
                 continue;
-            for (const auto& [refusing, blocked] : {std::pair{false, false}, std::pair{true, false},
-                                                   std::pair{false, true}, std::pair{true, true}}) {
+            for (const auto& [refusing, blocked] :
+                 {std::pair{false, false}, std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
                 SCOPED_TRACE(std::string(path.name) + (result == 1 ? ", done" : ", failed") +
                              (refusing ? ", my refusal of the offer out" : ", offered") +
                              (blocked ? ", a block holds her off line" : ""));

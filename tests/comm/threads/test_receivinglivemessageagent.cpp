@@ -528,14 +528,22 @@ TEST_F(ReceivingLiveMessageAgentTest, EveryMessageButThePollsLastSaysThePollGoes
         std::vector<std::int32_t> types;
         std::vector<bool> goesOn;
     } cases[] = {
-        {"three sent", uR"(<c><msg tp="813" tm="1" fid="v"/><msg tp="820" tm="2" lev="1" ptm="0"/><msg tp="813" tm="3" fid="v"/></c>)",
-         {813, 820, 813}, {true, true, false}},
-        {"bad and unknown children last", uR"(<c><msg tp="820" tm="5" lev="1" ptm="0"/><msg tp="820" tm="7"/><msg tp="845" tm="9"/><msg tp="x" tm="11"/></c>)",
-         {820}, {false}},
-        {"the poll period last", uR"(<c><msg tp="820" tm="5" lev="1" ptm="0"/><msg tp="851" tm="6" period="2"/></c>)",
-         {820}, {false}},
-        {"a posted list last", uR"(<c><msg tp="820" tm="5" lev="1" ptm="0"/><msg tp="816" tm="6"/></c>)",
-         {820, 816}, {true, false}},
+        {"three sent",
+         uR"(<c><msg tp="813" tm="1" fid="v"/><msg tp="820" tm="2" lev="1" ptm="0"/><msg tp="813" tm="3" fid="v"/></c>)",
+         {813, 820, 813},
+         {true, true, false}},
+        {"bad and unknown children last",
+         uR"(<c><msg tp="820" tm="5" lev="1" ptm="0"/><msg tp="820" tm="7"/><msg tp="845" tm="9"/><msg tp="x" tm="11"/></c>)",
+         {820},
+         {false}},
+        {"the poll period last",
+         uR"(<c><msg tp="820" tm="5" lev="1" ptm="0"/><msg tp="851" tm="6" period="2"/></c>)",
+         {820},
+         {false}},
+        {"a posted list last",
+         uR"(<c><msg tp="820" tm="5" lev="1" ptm="0"/><msg tp="816" tm="6"/></c>)",
+         {820, 816},
+         {true, false}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
