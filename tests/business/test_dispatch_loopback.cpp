@@ -1,5 +1,6 @@
 // One visitor's way through the client end to end: the chat simulator over loopback HTTP, the agent
 // controller's real receiving, sending and retry threads, the dispatcher and the senders.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -327,6 +328,18 @@ TEST_F(DispatchLoopbackTest, MessagesTypedDuringALostConnectionLeaveAfterTheRelo
     Visitor* visitor = agent->FindVisitor("v1");
     ASSERT_NE(visitor, nullptr);
     ASSERT_EQ(visitor->state, Quorlex::VISITOR_STATE_CHATWITHME);
+    // A colleague refuses my transfer of the chat: told once, and not again when the replay brings it back.
+    ASSERT_TRUE(Deliver({Message(Quorlex::LM_D_TYPE_OPERATORSTATUSINFO,
+                                 {{"oid", "op-2"}, {"otp", "4"}, {"ona", "Lina"}, {"sta", "1"}})}));
+    agent->TransferChat("v1", "op-2", "busy");
+    ASSERT_TRUE(PumpUntil([&] { return !upResponses.empty(); }));
+    ASSERT_TRUE(Deliver({Message(Quorlex::LM_D_TYPE_REFUSETRANSFERINFO, {{"vid", "v1"}}, "no time")}));
+    ASSERT_EQ(visitor->state, Quorlex::VISITOR_STATE_CHATWITHME);
+    const auto refusalsTold = [&] {
+        const Strings fired = events->Take();
+        return std::count(fired.begin(), fired.end(), "OnMyTransferRefused(v1,_)");
+    };
+    EXPECT_EQ(refusalsTold(), 1);
 
     // The server answers no poll and no ID request.
     const ChatSim::Fault down{std::chrono::milliseconds(0), ChatSim::Reply{500, ""}};
@@ -347,7 +360,10 @@ TEST_F(DispatchLoopbackTest, MessagesTypedDuringALostConnectionLeaveAfterTheRelo
     };
     ASSERT_TRUE(PumpUntil([&] { return lost && restored; }));
     // The first poll replays the session from its start: it ends my chat and gives it back under its ID.
-    ASSERT_TRUE(PumpUntil([&] { return visitor->finishedChats.size() == 1 && visitor->currentChat; }));
+    const std::int64_t beforeReplay = delivered;
+    ASSERT_TRUE(PumpUntil([&] { return delivered - beforeReplay >= queued; })) << "the whole session again";
+    ASSERT_EQ(visitor->finishedChats.size(), 1u);
+    ASSERT_NE(visitor->currentChat, nullptr);
     EXPECT_EQ(visitor->currentChat->chatID, u"m1");
     EXPECT_EQ(visitor->currentChat->chatOperator, agent->GetMyOperator());
     const auto notSent = [&] {
@@ -361,6 +377,7 @@ TEST_F(DispatchLoopbackTest, MessagesTypedDuringALostConnectionLeaveAfterTheRelo
     };
     EXPECT_EQ(notSent(), 0u);
     EXPECT_EQ(agent->QueuedCommandCount(), 2u) << "the two messages wait for an ID";
+    EXPECT_EQ(refusalsTold(), 0) << "the replay told the refusal again";
 
     // The server hands out IDs again; the main window's periodic test restarts the chain.
     server.InjectForCommand(Quorlex::LM_U_CMD_GETRANDOMID, std::nullopt);
