@@ -135,8 +135,8 @@ void VisitingActivity::ClearItems()
 
 ChattingActivity::ChattingItem::ChattingItem(std::int64_t time, std::int32_t isSystem, std::int32_t fromOperator,
                                              std::u16string html)
-    : time(time != 0 ? time : UnixDateTimeHelper::NowUnixTime()), isSystem(isSystem), fromOperator(fromOperator),
-      html(std::move(html))
+    : time(time != 0 ? AgentLines::ShownTime(time) : UnixDateTimeHelper::NowUnixTime()), isSystem(isSystem),
+      fromOperator(fromOperator), html(std::move(html))
 {
     timeText = DateTimeText(this->time);
 }

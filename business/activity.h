@@ -137,6 +137,9 @@ public:
     std::uint32_t lastPushTick;
     Operator* transferSource = nullptr;
     Operator* transferTarget = nullptr;
+    // My newest transfer of the chat while the server has not answered it: its colleague and its command's mark.
+    Operator* transferAsked = nullptr;
+    std::uint64_t transferAskedMark = 0;
     // The reason given with a chat transfer offered to me.
     std::u16string transferReason;
     std::u16string chatID = u"-1";

@@ -1,11 +1,13 @@
 #include "business/agentlines.h"
 
 #include <cstdio>
+#include <exception>
 #include <iterator>
 
 #include "app/applanguage.h"
 #include "app/encodehelper.h"
 #include "app/paramstring.h"
+#include "app/unixdatetimehelper.h"
 #include "platform/text.h"
 
 namespace Kelmaride::Quorlex::AgentLines {
@@ -32,6 +34,16 @@ std::u16string Format(std::int32_t id, const std::u16string& builtIn, const std:
         }
     }
     return result;
+}
+
+std::int64_t ShownTime(std::int64_t unixMs)
+{
+    try {
+        Platform::DecodeDateTime(UnixDateTimeHelper::UnixTimeToDateTime(unixMs));
+        return unixMs;
+    } catch (const std::exception&) {
+        return UnixDateTimeHelper::NowUnixTime();
+    }
 }
 
 std::u16string MinuteText(Platform::TDateTime time)

@@ -12,6 +12,8 @@ namespace Kelmaride::Quorlex::AgentLines {
 // The user text with "(0)" to "(2)" replaced by markup (escape plain values first).
 std::u16string Format(std::int32_t id, const std::u16string& builtIn, const std::u16string& p0,
                       const std::u16string& p1 = {}, const std::u16string& p2 = {});
+// The server time (Unix ms) when the display zone can show it, else now: a line is never lost for its time.
+std::int64_t ShownTime(std::int64_t unixMs);
 // "yyyy-mm-dd hh:mm".
 std::u16string MinuteText(Platform::TDateTime time);
 // "text ( time )".

@@ -250,7 +250,8 @@ public:
 
     // Applies one down-message to the model, the transcripts and the events; owns it. A message naming a
     // visitor or operator that is not in the model changes nothing; an exception of a type's handling is
-    // logged here and goes no further.
+    // logged here and goes no further. The queued sends are judged against their chats once the message's
+    // poll is applied (after a message whose pollGoesOn is false).
     void LMDownMessageHandler(std::unique_ptr<LMDownMessage> message);
     // "<font size='3'>" + text + "</font>", for the visitor's lines of a transferred chat's history.
     static std::u16string FontSize3Html(const std::u16string& text);
@@ -325,6 +326,9 @@ private:
     Operator* CurrentChatOperator() const;
     // The current visitor's current chat when it is mine.
     ChattingActivity* MyCurrentChat() const;
+    bool IsMyServerId(const std::string& operatorId) const;
+    // The operator of the current chat while her ID is not mine; null otherwise.
+    Operator* CurrentChatColleague() const;
     // The current visitor's ID; empty without one.
     std::string CurVisitorId() const;
     // The visitor with the ID when it has a current chat; of mine for the second.
@@ -350,6 +354,12 @@ private:
                  bool posted = true);
     // The queued commands noted with a visitor's chat that no longer stands as mine, unsent; that chat says so.
     void DropCommandsOfGoneChats();
+    // A queued command may leave: it was noted with no chat, or its chat still stands as mine.
+    bool MayLeave(const LMUpMessage& command) const;
+    // True when the command must wait for the end of the poll under way (and SendQueuedMsg is then due).
+    bool HoldForPoll(const LMUpMessage& command);
+    // The last message of a poll is applied: the queues are judged on what it left.
+    void OnPollApplied();
     // A send held back because its chat ended or passed on: the failure line of its kind in the chat it was
     // written in, with the reason.
     void TellNotSent(const LMUpMessage& command);
@@ -360,7 +370,7 @@ private:
     std::vector<std::string> VisitorsOfOperatorChats(const Operator& op) const;
     // A chat the colleague offers me, my answer to it out or not: it stays an offer, whatever I do about her
     // other chats, until I answer it or the server ends it.
-    static bool IsOfferToMe(const Visitor& visitor);
+    bool IsOfferToMe(const Visitor& visitor) const;
     void SetStateOfOperatorChats(const Operator& op, std::int32_t state, std::uint64_t mark);
     // My command's provisional state over the one she shows, under the command's mark.
     void SetProvisionalState(Visitor* visitor, std::int32_t state, std::uint64_t mark);
@@ -381,13 +391,21 @@ private:
     // later command's, an earlier one's still out, or the state the news and the answers so far left her in.
     void Settle(const LMUpMessage& command, const std::string& visitorId, std::int32_t state);
     void PutBack(const LMUpMessage& command, const std::string& visitorId);
+    // A failure on a colleague's chats: every visitor whose state the command set is put back, by its mark,
+    // wherever her chat stands now; nobody else.
+    void PutBackMarked(const LMUpMessage& command);
     // Settle's state for a failure.
     static constexpr std::int32_t kStateUnder = std::numeric_limits<std::int32_t>::min();
     // Changes the visitor's pending states, on her or with the block that holds her; she shows what then stands.
     // False when the change found nothing to change.
     bool ChangePending(const std::string& visitorId, const std::function<bool(PendingStates&)>& change);
-    // A colleague's refusal ends my transfers of the chat, wherever their states stand.
-    void EndMyTransfers(const Visitor& visitor);
+    // A colleague's refusal ends my transfers of the chat, wherever their states stand; false when none stood.
+    bool EndMyTransfers(const Visitor& visitor);
+    // Her refusal ends my invitation, wherever its state stands (shown, under my chat start, with the block
+    // that holds her); false when none stood.
+    bool EndMyInvitation(Visitor& visitor);
+    // Whether a refusal (805, 826) is told: once, however often the server sends it again.
+    bool TellRefusalOnce(const LMDownMessage& refusal, const std::string& visitorId, bool endedMine);
     // The chat no longer names a colleague my transfer went to: that transfer ended or another replaced it.
     static void ForgetTransfer(ChattingActivity& chat);
     void AddChatLine(Visitor* visitor, std::int32_t kind, const std::u16string& html);
@@ -400,6 +418,7 @@ private:
     void OnMonitorResponse(const Quorlex::MonitorOperator& command, std::int32_t result);
 
     // Down-message dispatch, by type, and its building blocks.
+    void Apply(std::unique_ptr<LMDownMessage> message);
     void Dispatch(LMDownMessage& message);
     void OnWaitForAcceptInfo(const WaitForAcceptInfo& message);
     void OnChaterInfo(const ChaterInfo& message);
@@ -454,6 +473,12 @@ private:
     std::map<std::string, std::int32_t> visitorInfoRetries_;
     // False for good once the server has forced this operator off.
     bool acceptDownMessages_ = true;
+    // More messages of the poll being applied follow.
+    bool pollGoesOn_ = false;
+    // A queued command waits for the end of that poll.
+    bool sendHeldForPoll_ = false;
+    // The time of the newest refusal told, by its type and visitor ID.
+    std::map<std::pair<std::int32_t, std::string>, std::int64_t> toldRefusals_;
     // Commands waiting for a one-time ID.
     std::deque<std::unique_ptr<LMUpMessage>> sendMsgQueue_;
     std::deque<std::unique_ptr<LMUpMessage>> sendMsgToOperatorQueue_;

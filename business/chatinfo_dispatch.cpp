@@ -72,8 +72,20 @@ Platform::TDateTime DisplayTime(std::int64_t unixMs)
 
 void BusinessAgent::LMDownMessageHandler(std::unique_ptr<LMDownMessage> message)
 {
-    if (!message || !acceptDownMessages_)
+    if (!message)
         return;
+    // One poll may end a chat and give it back under its ID: what depends on the chats waits for its end.
+    pollGoesOn_ = message->pollGoesOn;
+    if (acceptDownMessages_)
+        Apply(std::move(message));
+    if (!pollGoesOn_)
+        OnPollApplied();
+}
+
+void BusinessAgent::Apply(std::unique_ptr<LMDownMessage> message)
+{
+    // Checked before anything changes: a time the display zone cannot show would stop a handler half-way.
+    message->time = AgentLines::ShownTime(message->time);
     OnDownMessage(*message);
     const std::int32_t type = message->type;
     // Nothing of a message's handling may cross the event loop; the message goes with this call, but for
@@ -86,8 +98,6 @@ void BusinessAgent::LMDownMessageHandler(std::unique_ptr<LMDownMessage> message)
     } catch (const std::exception& error) {
         QuorlexBuilder::GetInstance().GetLoger().Error(kModule, "type " + std::to_string(type) + ": " + error.what());
     }
-    // A chat that ended or passed on takes the sends still waiting in it along, told there at once.
-    DropCommandsOfGoneChats();
 }
 
 void BusinessAgent::Dispatch(LMDownMessage& message)
@@ -108,8 +118,13 @@ void BusinessAgent::Dispatch(LMDownMessage& message)
     case LM_D_TYPE_REFUSETRANSFERINFO: {
         const auto& refusal = dynamic_cast<const RefuseTransferInfo&>(message);
         if (Visitor* visitor = FindVisitor(refusal.vid)) {
-            EndMyTransfers(*visitor);
-            OnMyTransferRefused(visitor, refusal.content);
+            // While a later transfer to another colleague is out unanswered, the refusal may be either's.
+            ChattingActivity* chat = visitor->currentChat;
+            if (chat && chat->transferAskedMark != 0 && chat->transferAsked != chat->transferTarget)
+                ForgetTransfer(*chat);
+            const bool ended = EndMyTransfers(*visitor);
+            if (TellRefusalOnce(refusal, visitor->visitorID, ended))
+                OnMyTransferRefused(visitor, refusal.content);
         }
         // The refusal ended the transfer: a later one's refusal must not name this colleague. Looked up again
         // after the event.
@@ -290,8 +305,6 @@ void BusinessAgent::OnChaterInfo(const ChaterInfo& message)
             GetVisitorInfo(visitor->visitorID);
     }
     CopyVisitorData(*visitor, message);
-    visitor->chatID = message.mid;
-    visitor->question = message.q;
     if (visitor->currentVisit) {
         visitor->currentVisit->ClearItems();
         if (visitor == curVisitor_)
@@ -299,6 +312,8 @@ void BusinessAgent::OnChaterInfo(const ChaterInfo& message)
     }
     if (visitor->currentChat)
         EndCurrentChat(*visitor, message.time, true);
+    visitor->chatID = message.mid;
+    visitor->question = message.q;
     auto made = std::make_unique<ChattingActivity>(message.time, visitor, op, false);
     ChattingActivity* chat = made.get();
     chat->chatID = message.mid;

@@ -151,10 +151,11 @@ void BusinessAgent::DispatchNotices(LMDownMessage& message)
         Visitor* visitor = FindVisitor(dynamic_cast<const SurferRefuseInvite&>(message).vid);
         if (!visitor)
             break;
-        // Her refusal may come before my invitation's answer: it ends the invitation either way.
-        if (visitor->state == VISITOR_STATE_INVITENOTRESPONSE || visitor->state == VISITOR_STATE_INVITING)
-            SetVisitorState(visitor, VISITOR_STATE_SURFER);
-        OnMyInviteRefused(visitor);
+        // Her refusal may come before my invitation's answer, under my chat start or while a block holds her:
+        // it ends the invitation wherever its state stands.
+        const bool ended = EndMyInvitation(*visitor);
+        if (TellRefusalOnce(message, visitor->visitorID, ended))
+            OnMyInviteRefused(visitor);
         break;
     }
     case LM_D_TYPE_TRANSFERHISTORYMSG:

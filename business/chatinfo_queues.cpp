@@ -59,14 +59,20 @@ void BusinessAgent::Enqueue(std::deque<std::unique_ptr<LMUpMessage>>& queue, std
 // A command noted with a visitor's chat waits for its turn while messages go on: by then that chat may have
 // ended, her next chat with me begun or a colleague taken it over. The server knows the command by the
 // visitor only, so it would reach whatever chat she stands in now: it leaves only while its own stands.
-// What does not leave is told in the chat it was written in, as a failed send is.
+bool BusinessAgent::MayLeave(const LMUpMessage& command) const
+{
+    const std::string& visitorId = command.note.visitorID;
+    return visitorId.empty() || FindMyChatSentFor(command, visitorId) != nullptr;
+}
+
+// What does not leave is told in the chat it was written in, as a failed send is. Judged only on what a whole
+// poll left: between its messages a chat may stand ended that the same poll gives back.
 void BusinessAgent::DropCommandsOfGoneChats()
 {
     std::vector<std::unique_ptr<LMUpMessage>> dropped;
     for (auto* queue : {&sendMsgQueue_, &pushQueue_, &filePushQueue_}) {
         for (auto command = queue->begin(); command != queue->end();) {
-            const LMUpMessage::Note& note = (*command)->note;
-            if (note.visitorID.empty() || FindMyChatSentFor(**command, note.visitorID)) {
+            if (MayLeave(**command)) {
                 ++command;
                 continue;
             }
@@ -79,9 +85,18 @@ void BusinessAgent::DropCommandsOfGoneChats()
         TellNotSent(*command);
 }
 
+void BusinessAgent::OnPollApplied()
+{
+    // A chat that ended or passed on takes the sends still waiting in it along, told there at once.
+    DropCommandsOfGoneChats();
+    if (std::exchange(sendHeldForPoll_, false))
+        SendQueuedMsg();
+}
+
 void BusinessAgent::SendQueuedMsg()
 {
-    DropCommandsOfGoneChats();
+    if (!pollGoesOn_)
+        DropCommandsOfGoneChats();
     std::string held = GetOneTimeID();
     std::deque<std::unique_ptr<LMUpMessage>>* queue = nullptr;
     for (auto* candidate : {&sendMsgQueue_, &pushQueue_, &sendMsgToOperatorQueue_}) {
@@ -94,6 +109,8 @@ void BusinessAgent::SendQueuedMsg()
         // The push's own ID request would make the ID of a command that is out stale, so the push waits
         // for the chain to rest and the chain for the push.
         if (!filePushQueue_.empty() && !IsRandomIdRequestInFlight()) {
+            if (HoldForPoll(*filePushQueue_.front()))
+                return;
             std::unique_ptr<LMUpMessage> push = std::move(filePushQueue_.front());
             filePushQueue_.pop_front();
             HandOverChainCommand(std::move(push), false);
@@ -105,12 +122,23 @@ void BusinessAgent::SendQueuedMsg()
         }
         return;
     }
+    if (HoldForPoll(*queue->front()))
+        return;
     std::unique_ptr<LMUpMessage> command = std::move(queue->front());
     queue->pop_front();
     if (std::string* rid = RidOf(*command))
         *rid = std::move(held);
     SetOneTimeID(std::string());
     HandOverChainCommand(std::move(command), false);
+}
+
+// Amid a poll a command whose chat stands ended waits for the poll's end, which may give that chat back.
+bool BusinessAgent::HoldForPoll(const LMUpMessage& command)
+{
+    if (!pollGoesOn_ || MayLeave(command))
+        return false;
+    sendHeldForPoll_ = true;
+    return true;
 }
 
 void BusinessAgent::GetRandomID()

@@ -148,10 +148,13 @@ std::vector<std::string> BusinessAgent::VisitorsOfOperatorChats(const Operator& 
     return ids;
 }
 
-bool BusinessAgent::IsOfferToMe(const Visitor& visitor)
+// Held off line by a block, she is an offer as the block keeps her.
+bool BusinessAgent::IsOfferToMe(const Visitor& visitor) const
 {
-    return visitor.state == VISITOR_STATE_TRANSFERTOME || visitor.state == VISITOR_STATE_ACCEPTINGTRANSFER ||
-           visitor.state == VISITOR_STATE_REFUSINGTRANSFER;
+    const auto blocked = blockedVisitors_.find(visitor.visitorID);
+    const std::int32_t state = blocked != blockedVisitors_.end() ? blocked->second.pending.Shown() : visitor.state;
+    return state == VISITOR_STATE_TRANSFERTOME || state == VISITOR_STATE_ACCEPTINGTRANSFER ||
+           state == VISITOR_STATE_REFUSINGTRANSFER;
 }
 
 void BusinessAgent::SetStateOfOperatorChats(const Operator& op, std::int32_t state, std::uint64_t mark)
@@ -248,9 +251,10 @@ void BusinessAgent::TransferChat(const std::string& visitorId, const std::string
     Visitor* visitor = FindVisitorInMyChat(visitorId);
     if (!visitor)
         return;
-    // The server puts this offer in place of one it took to another colleague: a refusal is no longer hers.
-    if (visitor->currentChat->transferTarget != FindOperator(operatorId))
-        ForgetTransfer(*visitor->currentChat);
+    // The one the server took stands until it takes this one in its place; its colleague is known till then.
+    ChattingActivity* chat = visitor->currentChat;
+    chat->transferAsked = FindOperator(operatorId);
+    chat->transferAskedMark = lastStateMark_ + 1; // the mark SendProvisional gives
     SendProvisional(*visitor, std::make_unique<Quorlex::TransferChat>(visitor->visitorID, operatorId, reason),
                     VISITOR_STATE_TRANSFERTOOTHERS);
 }
@@ -334,24 +338,38 @@ void BusinessAgent::InitiatedChat(const std::string& visitorId)
                     VISITOR_STATE_INITIATING);
 }
 
+// The ID a command would carry is mine: a receipt may have given me the ID a colleague's entry holds, so her
+// entry is no proof that the server would act on someone else.
+bool BusinessAgent::IsMyServerId(const std::string& operatorId) const
+{
+    return operatorId == GetMyOperatorServerID();
+}
+
+// The colleague of the current chat, never one whose ID is mine.
+Operator* BusinessAgent::CurrentChatColleague() const
+{
+    Operator* op = CurrentChatOperator();
+    return op && !IsMyServerId(Narrow(op->serverID)) ? op : nullptr;
+}
+
 // Monitoring acts on a colleague's chats by design: none of the three passes the check of my chats.
 void BusinessAgent::MonitorCurOperator()
 {
-    if (Operator* op = CurrentChatOperator())
+    if (Operator* op = CurrentChatColleague())
         SendOnOperatorChats(*op, std::make_unique<MonitorOperator>(Narrow(op->serverID), true),
                             VISITOR_STATE_MONITORING);
 }
 
 void BusinessAgent::UnMonitorCurOperator()
 {
-    if (Operator* op = CurrentChatOperator())
+    if (Operator* op = CurrentChatColleague())
         SendOnOperatorChats(*op, std::make_unique<MonitorOperator>(Narrow(op->serverID), false),
                             VISITOR_STATE_UNMONITORING);
 }
 
 void BusinessAgent::CloseCurOperator()
 {
-    if (const Operator* op = CurrentChatOperator())
+    if (const Operator* op = CurrentChatColleague())
         CloseChatOperator(Narrow(op->serverID));
 }
 
@@ -359,7 +377,7 @@ void BusinessAgent::CloseCurOperator()
 void BusinessAgent::CloseChatOperator(const std::string& operatorId)
 {
     Operator* op = FindOperator(operatorId);
-    if (op == nullptr || op == myOperator_)
+    if (op == nullptr || op == myOperator_ || IsMyServerId(Narrow(op->serverID)))
         return;
     SendOnOperatorChats(*op, std::make_unique<Quorlex::CloseOperator>(Narrow(op->serverID)),
                         VISITOR_STATE_CLOSINGOPERATOR);
@@ -367,6 +385,8 @@ void BusinessAgent::CloseChatOperator(const std::string& operatorId)
 
 void BusinessAgent::CloseOperator(const std::string& operatorId)
 {
+    if (IsMyServerId(operatorId))
+        return;
     PostAndHandOver(std::make_unique<Quorlex::CloseOperator>(operatorId));
 }
 

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/applanguage.h"
 #include "app/encodehelper.h"
 #include "app/htmlhelper.h"
 #include "app/htmlsanitizer.h"
 #include "app/quorlexbuilder.h"
+#include "app/unixdatetimehelper.h"
 #include "business/activity.h"
 #include "business/agentlines.h"
 #include "business/operator.h"
@@ -174,18 +176,62 @@ void BusinessAgent::PutBack(const LMUpMessage& command, const std::string& visit
     Settle(command, visitorId, kStateUnder);
 }
 
+void BusinessAgent::PutBackMarked(const LMUpMessage& command)
+{
+    std::vector<std::string> marked;
+    for (const auto& [id, visitor] : visitors_) {
+        if (FindAsSent(command, id))
+            marked.push_back(id);
+    }
+    for (const std::string& id : marked)
+        PutBack(command, id);
+}
+
 void BusinessAgent::ForgetTransfer(ChattingActivity& chat)
 {
     chat.transferSource = nullptr;
     chat.transferTarget = nullptr;
 }
 
-void BusinessAgent::EndMyTransfers(const Visitor& visitor)
+bool BusinessAgent::EndMyTransfers(const Visitor& visitor)
 {
     const bool ended = ChangePending(
         visitor.visitorID, [](PendingStates& pending) { return pending.Drop(VISITOR_STATE_TRANSFERTOOTHERS); });
     if (!ended)
         LogNewsStands("a colleague's refusal of my transfer", visitor.visitorID, &visitor);
+    return ended;
+}
+
+bool BusinessAgent::EndMyInvitation(Visitor& visitor)
+{
+    const auto invited = [](std::int32_t state) {
+        return state == VISITOR_STATE_INVITENOTRESPONSE || state == VISITOR_STATE_INVITING;
+    };
+    const bool ended = ChangePending(visitor.visitorID, [&invited](PendingStates& pending) {
+        const bool dropped = pending.Drop(VISITOR_STATE_INVITING);
+        if (!invited(pending.Settled()))
+            return dropped;
+        pending.Resettle(VISITOR_STATE_SURFER);
+        return true;
+    });
+    if (ended)
+        return true;
+    if (!invited(visitor.state))
+        return false;
+    SetVisitorState(&visitor, VISITOR_STATE_SURFER);
+    return true;
+}
+
+// The server sends its news again after a re-login (the first poll from the session's start): a refusal that
+// ends nothing of mine and is no newer than one told about her already is that one again.
+bool BusinessAgent::TellRefusalOnce(const LMDownMessage& refusal, const std::string& visitorId, bool endedMine)
+{
+    const auto key = std::make_pair(refusal.type, visitorId);
+    const auto told = toldRefusals_.find(key);
+    if (!endedMine && told != toldRefusals_.end() && refusal.time <= told->second)
+        return false;
+    toldRefusals_[key] = told == toldRefusals_.end() ? refusal.time : std::max(told->second, refusal.time);
+    return true;
 }
 
 Visitor* BusinessAgent::FindMyChatSentFor(const LMUpMessage& command, const std::string& visitorId) const
@@ -333,6 +379,13 @@ void BusinessAgent::HandleResponse(LMUpMessage& command, std::int32_t result)
     }
     case LM_U_CMD_TRANSFERCHAT: {
         const auto& transfer = CommandAs<Quorlex::TransferChat>(command);
+        if (Visitor* sentFor = FindVisitor(transfer.visitorID)) {
+            ChattingActivity* chat = ChatSentIn(*sentFor, command);
+            if (chat && chat->transferAskedMark == command.note.mark) {
+                chat->transferAsked = nullptr;
+                chat->transferAskedMark = 0;
+            }
+        }
         Visitor* visitor = FindAsSent(command, transfer.visitorID);
         if (result == kFailed) {
             PutBack(command, transfer.visitorID);
@@ -415,14 +468,11 @@ void BusinessAgent::HandleResponse(LMUpMessage& command, std::int32_t result)
         OnMonitorResponse(CommandAs<MonitorOperator>(command), result);
         break;
     case LM_U_CMD_CLOSEOPERATOR: {
-        Operator* op = FindOperator(CommandAs<Quorlex::CloseOperator>(command).operatorID);
-        if (!op)
-            break;
         if (result == kFailed) {
-            for (const std::string& id : VisitorsOfOperatorChats(*op))
-                PutBack(command, id);
+            PutBackMarked(command);
         } else if (result == kSucceeded) {
-            OnOPMClosedOperator(op);
+            if (Operator* op = FindOperator(CommandAs<Quorlex::CloseOperator>(command).operatorID))
+                OnOPMClosedOperator(op);
         }
         break;
     }
@@ -469,21 +519,23 @@ void BusinessAgent::OnPushFileResponse(const Quorlex::PushFile& push, std::int32
 void BusinessAgent::OnMonitorResponse(const MonitorOperator& monitor, std::int32_t result)
 {
     Operator* op = FindOperator(monitor.operatorID);
-    if (!op)
-        return;
     if (result == kFailed) {
-        op->monitoredByMe = !monitor.monitor;
-        for (const std::string& id : VisitorsOfOperatorChats(*op))
-            PutBack(monitor, id);
+        if (op)
+            op->monitoredByMe = !monitor.monitor;
+        PutBackMarked(monitor);
         return;
     }
+    if (!op)
+        return;
     if (result != kSucceeded)
         return;
     op->monitoredByMe = monitor.monitor;
     myOperator_->monitoring = monitor.monitor;
     const std::u16string heading =
         monitor.monitor ? TextWith(kMonitorStartId, kMonitorStart, op->name) : TextWith(kMonitorEndId, kMonitorEnd, op->name);
-    const std::u16string line = AgentLines::Stamped(heading, Platform::Now());
+    // In the display zone, as every other line; the computer's own zone may differ.
+    const std::u16string line =
+        AgentLines::Stamped(heading, UnixDateTimeHelper::UnixTimeToDateTime(UnixDateTimeHelper::NowUnixTime()));
     for (const std::string& id : VisitorsOfOperatorChats(*op)) {
         Visitor* visitor = FindVisitor(id);
         if (!visitor || !visitor->currentChat)

@@ -23,6 +23,9 @@ class LMDownMessage : public Platform::MessageObject
 public:
     std::int32_t type = 0;
     std::int64_t time = 0; // Unix milliseconds
+    // Set by the receiving thread on every message of a poll but the last one it hands over: what is
+    // judged on the state a whole poll leaves waits for that last one.
+    bool pollGoesOn = false;
 
     ~LMDownMessage() override;
 

@@ -3,6 +3,7 @@
 #include <exception>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "app/appconfig.h"
 #include "app/functions.h"
@@ -284,16 +285,31 @@ void ReceivingLiveMessageAgent::ParseToSendLiveMessage(const std::u16string& rep
     if (!root || !root.FirstChild())
         return;
     const bool paced = root.ChildCount() > kUnpacedChildrenMax;
+    // Read whole first, so the last message that reaches the window is known: it closes the poll.
+    std::vector<ReadChild> children;
+    for (Platform::XmlNode child = root.FirstChild(); child; child = child.NextSibling())
+        children.push_back(Read(child));
+    std::size_t lastToWindow = children.size();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (children[i].message && !dynamic_cast<const GetMsgPeriodMsg*>(children[i].message.get()))
+            lastToWindow = i;
+    }
     int paceCounter = 0;
-    for (Platform::XmlNode child = root.FirstChild(); child; child = child.NextSibling()) {
+    for (std::size_t i = 0; i < children.size(); ++i) {
         // Each hand-over may wait its full time-out on a window that does not answer.
         if (Terminated())
             return;
-        try {
-            ReadAndHandOver(child);
-        } catch (const std::exception&) {
+        ReadChild& child = children[i];
+        // Before the type is looked at: a dropped child still moves lastMsgTime.
+        if (child.time)
+            StoreLastMsgTime(*child.time);
+        if (child.failed) {
             Log().Warn(kParseModule, "Parse a node of the down xml document with an exception,just ignore it");
             continue; // a skipped child does not count for the pauses
+        }
+        if (child.message) {
+            child.message->pollGoesOn = i < lastToWindow;
+            HandOver(std::move(child.message));
         }
         if (paced) {
             paceCounter = (paceCounter + 1) % kPaceCycleChildren;
@@ -303,17 +319,21 @@ void ReceivingLiveMessageAgent::ParseToSendLiveMessage(const std::u16string& rep
     }
 }
 
-void ReceivingLiveMessageAgent::ReadAndHandOver(const Platform::XmlNode& child)
+ReceivingLiveMessageAgent::ReadChild ReceivingLiveMessageAgent::Read(const Platform::XmlNode& child) const
 {
-    // Before the type is looked at: a dropped child still moves lastMsgTime.
-    StoreLastMsgTime(ReadInt64(child, "tm"));
-    if (child.Xml().empty())
-        return;
-    std::unique_ptr<LMDownMessage> message = factory_.Create(ReadInt32(child, "tp"));
-    if (!message)
-        return;
-    message->ParseHeader(child);
-    HandOver(std::move(message));
+    ReadChild read;
+    try {
+        read.time = ReadInt64(child, "tm");
+        if (child.Xml().empty())
+            return read;
+        read.message = factory_.Create(ReadInt32(child, "tp"));
+        if (read.message)
+            read.message->ParseHeader(child);
+    } catch (const std::exception&) {
+        read.message.reset();
+        read.failed = true;
+    }
+    return read;
 }
 
 void ReceivingLiveMessageAgent::HandOver(std::unique_ptr<LMDownMessage> message)

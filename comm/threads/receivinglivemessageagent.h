@@ -88,7 +88,14 @@ protected:
 
 private:
     void HandleFailedPoll(int& failedPolls);
-    void ReadAndHandOver(const Platform::XmlNode& child);
+    // A child of a reply, read before any of the reply is handed over.
+    struct ReadChild
+    {
+        std::optional<std::int64_t> time;
+        std::unique_ptr<LMDownMessage> message;
+        bool failed = false;
+    };
+    ReadChild Read(const Platform::XmlNode& child) const;
     void HandOver(std::unique_ptr<LMDownMessage> message);
     void ApplyPollPeriod(const GetMsgPeriodMsg& message);
     void HandleInvalidReply(const std::u16string& reply, const std::string& error);

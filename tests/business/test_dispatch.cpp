@@ -1,4 +1,6 @@
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +10,7 @@
 #include "app/autoresponseconfigurator.h"
 #include "app/evalueconfig.h"
 #include "app/filterconfig.h"
+#include "app/unixdatetimehelper.h"
 #include "business/waitforevaluelist.h"
 #include "comm/down/chatertooperatormsg.h"
 #include "comm/down/lmdownmessagedefine.h"
@@ -336,6 +339,55 @@ TEST_F(DispatchTest, MyNewServerIdMovesMyEntryInTheOperatorMap)
         EXPECT_EQ(agent.GetOperators().size(), operators) << "no second me";
         EXPECT_EQ(me->name, u"Me Two");
         events.Take();
+    }
+}
+
+// A server time that the display zone cannot show (past the year 9999, before the year 1) neither stops a
+// handler half-way nor loses a line: everything of the message is applied, its lines with their arrival time.
+TEST_F(DispatchTest, AMessageWithATimeThatCannotBeShownIsAppliedWholeAtItsArrivalTime)
+{
+    const struct
+    {
+        const char* name;
+        std::int64_t time;
+    } times[] = {
+        {"past the year 9999", 300000000000000},
+        {"before the year 1", -70000000000000},
+        {"the largest", std::numeric_limits<std::int64_t>::max()},
+        {"the smallest", std::numeric_limits<std::int64_t>::min()},
+    };
+    int round = 0;
+    for (const auto& t : times) {
+        SCOPED_TRACE(t.name);
+        const std::u16string id = u"t" + Platform::Utf8ToUtf16(std::to_string(++round));
+        Deliver(Surfing(id.c_str()));
+        Deliver(Chat(id.c_str(), u"me", (id + u"-first").c_str()));
+        Visitor* visitor = agent.FindVisitor(Platform::Utf16ToUtf8(id));
+        ASSERT_NE(visitor, nullptr);
+        const std::int64_t arrival = Quorlex::UnixDateTimeHelper::NowUnixTime();
+
+        // Her next chat with me begins: the first ends, the second stands under its ID, both say so.
+        auto next = Chat(id.c_str(), u"me", (id + u"-second").c_str());
+        next->time = t.time;
+        Deliver(std::move(next));
+        EXPECT_EQ(visitor->chatID, id + u"-second");
+        ASSERT_NE(visitor->currentChat, nullptr);
+        EXPECT_EQ(visitor->currentChat->chatID, id + u"-second");
+        ASSERT_EQ(visitor->finishedChats.size(), 1u);
+        EXPECT_TRUE(Contains(visitor->finishedChats[0]->GetItems().back().html, u"的对话结束于"));
+        ASSERT_FALSE(visitor->currentChat->GetItems().empty());
+        EXPECT_TRUE(Contains(visitor->currentChat->GetItems().front().html, u"的对话开始于"));
+        EXPECT_EQ(visitor->currentChat->GetItems().front().time, arrival);
+
+        // Her line is shown, at its arrival.
+        auto line = Says(id.c_str(), u"still here");
+        line->time = t.time;
+        Deliver(std::move(line));
+        const auto& items = visitor->currentChat->GetItems();
+        ASSERT_FALSE(items.empty());
+        EXPECT_TRUE(Contains(items.back().html, u"still here"));
+        EXPECT_EQ(items.back().time, arrival);
+        EXPECT_FALSE(items.back().timeText.empty());
     }
 }
 

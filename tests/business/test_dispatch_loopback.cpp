@@ -1,6 +1,9 @@
 // One visitor's way through the client end to end: the chat simulator over loopback HTTP, the agent
 // controller's real receiving, sending and retry threads, the dispatcher and the senders.
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
@@ -24,6 +27,7 @@
 #include "comm/down/lmdownmessagedefine.h"
 #include "comm/threads/threadmessages.h"
 #include "comm/threads/upcommandfixture.h"
+#include "platform/inifile.h"
 #include "platform/text.h"
 #include "support/htmlsafety.h"
 #include "agenteventrecorder.h"
@@ -100,7 +104,7 @@ protected:
     void StartAgent(const std::string& sessionId)
     {
         agent.emplace([this](BusinessAgent& owner) {
-            auto made = std::make_unique<Quorlex::AgentControllerLink>(owner, [] { return true; });
+            auto made = std::make_unique<Quorlex::AgentControllerLink>(owner, [this] { return online.load(); });
             link = made.get();
             return made;
         });
@@ -145,6 +149,8 @@ protected:
     std::optional<BusinessAgent> agent;
     Quorlex::AgentControllerLink* link = nullptr;
     std::optional<AgentEventRecorder> events;
+    // What the controller asks when a poll fails: off, one failed poll is a lost connection.
+    std::atomic<bool> online{true};
     std::int64_t queued = 0;
     std::int64_t delivered = 0;
     std::int64_t lastTime = -1;
@@ -170,6 +176,10 @@ protected:
             }
         } else {
             ++otherMessages;
+            // As the real window does: a lost connection starts the controller's re-login.
+            const auto* status = dynamic_cast<const Quorlex::ConnectionStatus*>(message.object.get());
+            if (message.message == Quorlex::WM_CONNECTIONSTATUS && status && link)
+                link->Controller().OnConnectionStatus(*status);
         }
         return Platform::LRESULT{0};
     });
@@ -289,6 +299,103 @@ TEST_F(DispatchLoopbackTest, AVisitorBrowsesAsksIsPickedWritesTwiceAndLeaves)
     EXPECT_EQ(commands, (std::vector<int>{Quorlex::LM_U_CMD_LOGIN, Quorlex::LM_U_CMD_PICKVISITOR}));
     EXPECT_EQ(link->Controller().GetReceivingAgent().GetLastMsgTime(), lastTime);
     EXPECT_EQ(otherMessages, 0) << "no lost connection, nothing unknown";
+}
+
+// The connection is lost while I chat; I type two messages before the client has logged in again. The first
+// poll after the re-login replays the session from its start, which ends my chat and gives it back under its
+// ID: the messages still leave, in that chat, and nothing says they were not sent.
+TEST_F(DispatchLoopbackTest, MessagesTypedDuringALostConnectionLeaveAfterTheReloginsReplay)
+{
+    // The re-login switches to the operator's settings, next to the program-wide ones.
+    std::filesystem::create_directories(folder / "data/chat");
+    Platform::IniFile(folder / "Config.ini").WriteString("Server", "CenterQuorlexUrl", server.BaseUrl());
+    Quorlex::AppConfig::Load("data\\chat\\Config.ini");
+    Quorlex::AppConfig::GetServerConfig().SetCurrentUrl(server.BaseUrl());
+    const std::string sessionId = LogIn();
+    ASSERT_FALSE(sessionId.empty());
+    StartAgent(sessionId);
+    agent->SetCompanyID("c1");
+    agent->SetMyOperatorLoginID("op1");
+    agent->SetMyOperatorPassword("pw");
+    ASSERT_TRUE(Deliver(
+        {Message(Quorlex::LM_D_TYPE_SURFERINFO,
+                 {{"vid", "v1"}, {"vna", "Ann"}, {"vtp", "3"}, {"etm", "1705299990000"}}),
+         Message(Quorlex::LM_D_TYPE_WAITFORACCEPTINFO,
+                 {{"vid", "v1"}, {"vtp", "3"}, {"vna", "Ann"}, {"etm", "1705299990000"}, {"wtm", "0"}}),
+         Message(
+             Quorlex::LM_D_TYPE_CHATERINFO,
+             {{"vid", "v1"}, {"vtp", "3"}, {"vna", "Ann"}, {"oid", kMe}, {"stm", "1705300001000"}, {"mid", "m1"}})}));
+    Visitor* visitor = agent->FindVisitor("v1");
+    ASSERT_NE(visitor, nullptr);
+    ASSERT_EQ(visitor->state, Quorlex::VISITOR_STATE_CHATWITHME);
+    // A colleague refuses my transfer of the chat: told once, and not again when the replay brings it back.
+    ASSERT_TRUE(Deliver({Message(Quorlex::LM_D_TYPE_OPERATORSTATUSINFO,
+                                 {{"oid", "op-2"}, {"otp", "4"}, {"ona", "Lina"}, {"sta", "1"}})}));
+    agent->TransferChat("v1", "op-2", "busy");
+    ASSERT_TRUE(PumpUntil([&] { return !upResponses.empty(); }));
+    ASSERT_TRUE(Deliver({Message(Quorlex::LM_D_TYPE_REFUSETRANSFERINFO, {{"vid", "v1"}}, "no time")}));
+    ASSERT_EQ(visitor->state, Quorlex::VISITOR_STATE_CHATWITHME);
+    const auto refusalsTold = [&] {
+        const Strings fired = events->Take();
+        return std::count(fired.begin(), fired.end(), "OnMyTransferRefused(v1,_)");
+    };
+    EXPECT_EQ(refusalsTold(), 1);
+
+    // The server answers no poll and no ID request.
+    const ChatSim::Fault down{std::chrono::milliseconds(0), ChatSim::Reply{500, ""}};
+    server.InjectForCommand(Quorlex::LM_U_CMD_GETMSG, down);
+    server.InjectForCommand(Quorlex::LM_U_CMD_GETRANDOMID, down);
+    online = false;
+    bool lost = false;
+    bool restored = false;
+    agent->OnConnectionStatusChanged = [&](bool up) {
+        (up ? restored : lost) = true;
+        if (up)
+            return;
+        // Typed while the client logs in again; the polls are answered again.
+        for (const char* text : {"first typed offline", "second typed offline"})
+            agent->SendMsg(visitor, Platform::Utf8ToUtf16(text), text);
+        server.InjectForCommand(Quorlex::LM_U_CMD_GETMSG, std::nullopt);
+        online = true;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return lost && restored; }));
+    // The first poll replays the session from its start: it ends my chat and gives it back under its ID.
+    const std::int64_t beforeReplay = delivered;
+    ASSERT_TRUE(PumpUntil([&] { return delivered - beforeReplay >= queued; })) << "the whole session again";
+    ASSERT_EQ(visitor->finishedChats.size(), 1u);
+    ASSERT_NE(visitor->currentChat, nullptr);
+    EXPECT_EQ(visitor->currentChat->chatID, u"m1");
+    EXPECT_EQ(visitor->currentChat->chatOperator, agent->GetMyOperator());
+    const auto notSent = [&] {
+        std::size_t lines = 0;
+        std::vector<const ChattingActivity*> chats(visitor->finishedChats.begin(), visitor->finishedChats.end());
+        chats.push_back(visitor->currentChat);
+        for (const ChattingActivity* chat : chats)
+            for (const ChattingActivity::ChattingItem& item : chat->GetItems())
+                lines += Contains(item.html, u"未发出") || Contains(item.html, u"消息发送失败") ? 1 : 0;
+        return lines;
+    };
+    EXPECT_EQ(notSent(), 0u);
+    EXPECT_EQ(agent->QueuedCommandCount(), 2u) << "the two messages wait for an ID";
+    EXPECT_EQ(refusalsTold(), 0) << "the replay told the refusal again";
+
+    // The server hands out IDs again; the main window's periodic test restarts the chain.
+    server.InjectForCommand(Quorlex::LM_U_CMD_GETRANDOMID, std::nullopt);
+    agent->ConnectivityTest();
+    const auto sent = [&] {
+        std::vector<std::string> bodies;
+        for (const ChatSim::RecordedRequest& request : RequestsOf(Quorlex::LM_U_CMD_SENDMSG))
+            if (request.reply != "0" && request.body.find("offline") != std::string::npos)
+                bodies.push_back(request.body);
+        return bodies;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return sent().size() >= 2 && agent->QueuedCommandCount() == 0; }))
+        << sent().size() << " sent, " << agent->QueuedCommandCount() << " waiting";
+    const std::vector<std::string> bodies = sent();
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_NE(bodies[0].find("first"), std::string::npos) << bodies[0];
+    EXPECT_NE(bodies[1].find("second"), std::string::npos) << bodies[1];
+    EXPECT_EQ(notSent(), 0u);
 }
 
 } // namespace

@@ -303,6 +303,109 @@ TEST_F(LateAnswersTest, ACommandWaitingForItsTurnLeavesOnlyWhileItsChatStandsAnd
     }
 }
 
+// One poll may end the chat a command waits in and give it back: the command is judged on what the whole poll
+// left (and, when its turn comes amid a poll, waits for the poll's end), never between the messages of one poll.
+TEST_F(LateAnswersTest, AWaitingCommandIsJudgedOnWhatTheWholePollLeft)
+{
+    const std::string path = SmallFile();
+    struct Path
+    {
+        const char* name;
+        std::function<void(Visitor*)> send;
+        std::int32_t command;
+        const char16_t* line;
+    };
+    const Path paths[] = {
+        {"message", [&](Visitor* v) { agent.SendMsg(v, u"the old text", "the old text"); }, Quorlex::LM_U_CMD_SENDMSG,
+         u"消息发送失败:"},
+        {"page push", [&](Visitor*) { agent.Push(u"http://old/page"); }, Quorlex::LM_U_CMD_PUSH, u"页面推送失败"},
+        {"file", [&](Visitor* v) { agent.PushFileToVisitor(v->visitorID, path); }, Quorlex::LM_U_CMD_PUSHFILE,
+         u"传送文件a.txt失败"},
+        {"stored file", [&](Visitor* v) { agent.SendFreUFile("2", v->visitorID, "f1", "a.txt", 1); },
+         Quorlex::LM_U_CMD_SENDFREUFILE, u"常用文件a.txt未能发送给访客"},
+    };
+    using Message = std::function<std::unique_ptr<Quorlex::LMDownMessage>(const std::string&)>;
+    const Message browses = [&](const std::string& id) { return Surfing(Wide(id).c_str()); };
+    const Message waits = [&](const std::string& id) { return Waiting(Wide(id).c_str()); };
+    const Message ends = [&](const std::string& id) { return Leaves(id.c_str(), 2); };
+    const Message says = [&](const std::string& id) { return Says(Wide(id).c_str(), u"hi"); };
+    const auto chat = [&](const char16_t* op, const std::string& suffix) -> Message {
+        return [=, this](const std::string& id) { return Chat(Wide(id).c_str(), op, Wide(id + suffix).c_str()); };
+    };
+    const char16_t* ended = u"（对话已结束，未发出）";
+    const char16_t* passed = u"（对话已转给Olga，未发出）";
+    struct Case
+    {
+        const char* name;
+        std::vector<std::vector<Message>> polls;
+        bool relogin; // the connection was lost and came back before the polls
+        bool stands;  // the chat the command was sent in stands as mine once the polls are applied
+        const char16_t* why;
+    };
+    const Case cases[] = {
+        {"the re-login's replay gives it back", {{browses, waits, chat(u"me", "-first")}}, true, true, u""},
+        {"ended and given back in one poll", {{ends, browses, chat(u"me", "-first")}}, false, true, u""},
+        {"ended and given back in the next poll", {{ends, browses}, {chat(u"me", "-first")}}, false, false, ended},
+        {"ended and begun again under a new ID in one poll", {{waits, chat(u"me", "-second")}}, false, false, ended},
+        {"ended and given to a colleague in one poll", {{waits, chat(u"op2", "-first")}}, false, false, passed},
+        {"ended in a poll that gives nothing back", {{ends, says}}, false, false, ended},
+    };
+    int round = 0;
+    for (const Path& p : paths) {
+        for (const Case& c : cases) {
+            for (const bool idAmid : {false, true}) {
+                SCOPED_TRACE(std::string(p.name) + ", " + c.name + (idAmid ? ", the ID amid the first poll" : ""));
+                const std::string id = "p" + std::to_string(++round);
+                Visitor* visitor = InFirstChat(id);
+                const Quorlex::ChatNote first = Quorlex::ChatNote::Of(*visitor);
+                bool answered = false;
+                agent.SetOneTimeID("");
+                agent.GetRandomID();
+                p.send(visitor);
+                if (c.relogin) {
+                    agent.OnConnectionLost();
+                    agent.OnConnectionRestored();
+                }
+                for (std::size_t poll = 0; poll < c.polls.size(); ++poll) {
+                    const std::vector<Message>& messages = c.polls[poll];
+                    for (std::size_t i = 0; i < messages.size(); ++i) {
+                        std::unique_ptr<Quorlex::LMDownMessage> message = messages[i](id);
+                        message->pollGoesOn = i + 1 < messages.size();
+                        Deliver(std::move(message));
+                        // The ID comes while the poll has left the chat ended, and more of the poll follows.
+                        if (idAmid && !answered && poll == 0 && !agent.FindNotedChat(first)) {
+                            answered = true;
+                            Answer(Quorlex::LM_U_CMD_GETRANDOMID, 1, "77");
+                            EXPECT_EQ(std::count_if(
+                                          sent.begin(), sent.end(),
+                                          [&](const auto& sentCommand) { return sentCommand->command == p.command; }),
+                                      0)
+                                << "left amid the poll, while its chat stood ended";
+                        }
+                    }
+                }
+                EXPECT_EQ(answered, idAmid);
+                if (!answered)
+                    Answer(Quorlex::LM_U_CMD_GETRANDOMID, 1, "77");
+                const auto left = std::count_if(sent.begin(), sent.end(), [&](const auto& sentCommand) {
+                    return sentCommand->command == p.command;
+                });
+                EXPECT_EQ(left, c.stands ? 1 : 0);
+                const Quorlex::ChattingActivity* sentIn = MyChat(*visitor, id + "-first");
+                ASSERT_NE(sentIn, nullptr);
+                EXPECT_EQ(LinesWith(*visitor, p.line), c.stands ? 0u : 1u);
+                if (!c.stands) {
+                    EXPECT_EQ(LinesIn(*sentIn, p.line), 1u);
+                    EXPECT_EQ(LinesIn(*sentIn, c.why), 1u);
+                }
+                EXPECT_EQ(agent.QueuedCommandCount(), 0u);
+                while (!sent.empty()) // the chain rests for the next round
+                    Respond(0, 1, "78");
+            }
+        }
+    }
+}
+
 // The answer to the view of the visitor's typing and to my transfer marks the chat they were sent for, never
 // her next chat with me.
 TEST_F(LateAnswersTest, AnAnswerMarksOnlyTheChatItsCommandWasSentFor)
@@ -374,6 +477,15 @@ TEST_F(LateAnswersTest, ARefusalNamesTheColleagueOfItsOwnTransferOrNobody)
              transfer(id, "op3");
          },
          nullptr},
+        {"after a second transfer to another colleague was refused by the server",
+         [&](const std::string& id) {
+             transfer(id, "op2");
+             taken();
+             sent.clear();
+             transfer(id, "op3");
+             Answer(Quorlex::LM_U_CMD_TRANSFERCHAT, 0);
+         },
+         olga},
         {"after the second transfer was taken",
          [&](const std::string& id) {
              transfer(id, "op2");
@@ -737,9 +849,11 @@ TEST_F(LateAnswersTest, AnOfferToMeStaysAnOfferWhateverIDoAboutTheColleaguesOthe
         for (const std::int32_t result : {1, 0}) {
             if (path.command == 0 && result == 0)
                 continue;
-            for (const bool refusing : {false, true}) {
+            for (const auto& [refusing, blocked] :
+                 {std::pair{false, false}, std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
                 SCOPED_TRACE(std::string(path.name) + (result == 1 ? ", done" : ", failed") +
-                             (refusing ? ", my refusal of the offer out" : ", offered"));
+                             (refusing ? ", my refusal of the offer out" : ", offered") +
+                             (blocked ? ", a block holds her off line" : ""));
                 const std::string n = std::to_string(++round);
                 const std::string colleague = "c" + n, other = "k" + n, offer = "o" + n;
                 AddOperator(colleague, u"Lin");
@@ -756,16 +870,22 @@ TEST_F(LateAnswersTest, AnOfferToMeStaysAnOfferWhateverIDoAboutTheColleaguesOthe
                 if (refusing)
                     agent.RefuseTransfer(offer, "no");
                 const std::int32_t standing = offered->state;
+                if (blocked)
+                    agent.AddPreventVID(offer);
+                const std::int32_t shown = offered->state;
                 if (path.fromOffer)
                     agent.SetCurVisitor(offered);
                 events.Take();
 
                 path.act(colleague, other);
-                EXPECT_EQ(offered->state, standing);
+                EXPECT_EQ(offered->state, shown);
                 if (path.command != 0)
                     Answer(path.command, result);
-                EXPECT_EQ(offered->state, standing);
+                EXPECT_EQ(offered->state, shown);
                 EXPECT_EQ(Fired("OnDelBalloonMsg(_,0)"), 0u) << "its notice ended";
+                if (blocked)
+                    agent.RemovePreventVID(offer);
+                EXPECT_EQ(offered->state, standing);
 
                 // My answer to it still goes and settles it.
                 if (refusing) {
@@ -780,6 +900,119 @@ TEST_F(LateAnswersTest, AnOfferToMeStaysAnOfferWhateverIDoAboutTheColleaguesOthe
                 sent.clear();
             }
         }
+    }
+}
+
+// Her refusal of my invitation ends it wherever its state stands: shown, under my chat start that is out, or
+// with the block that holds her off line. Once the start fails or the block is lifted she browses, and a late
+// answer to the invitation brings it back no more.
+TEST_F(LateAnswersTest, HerRefusalEndsMyInvitationWhereverItsStateStands)
+{
+    using namespace Quorlex;
+    const auto invited = [&](const std::string& id) {
+        agent.InvitedChat(id);
+        Answer(LM_U_CMD_INVITEDCHAT, 1);
+    };
+    const auto inviting = [&](const std::string& id) { agent.InvitedChat(id); };
+    const auto startOut = [&](const std::string& id) { agent.InitiatedChat(id); };
+    const auto blocked = [&](const std::string& id) { agent.AddPreventVID(id); };
+    const struct
+    {
+        const char* name;
+        std::function<void(const std::string&)> invite;
+        std::function<void(const std::string&)> over;
+        std::function<void(const std::string&)> after;
+    } cases[] = {
+        {"invited, my chat start out, which fails", invited, startOut,
+         [&](const std::string&) { Answer(LM_U_CMD_INITIATEDCHAT, 0); }},
+        {"inviting, my chat start out, which fails, then the invitation's answer", inviting, startOut,
+         [&](const std::string&) {
+             Answer(LM_U_CMD_INITIATEDCHAT, 0);
+             Answer(LM_U_CMD_INVITEDCHAT, 1);
+         }},
+        {"invited, held by a block, lifted", invited, blocked,
+         [&](const std::string& id) { agent.RemovePreventVID(id); }},
+        {"inviting, held by a block, the invitation's answer, lifted", inviting, blocked,
+         [&](const std::string& id) {
+             Answer(LM_U_CMD_INVITEDCHAT, 1);
+             agent.RemovePreventVID(id);
+         }},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = "i" + std::to_string(++round);
+        Visitor* visitor = Browsing(id);
+        sent.clear();
+        c.invite(id);
+        c.over(id);
+        events.Take();
+        auto refusal = Make<SurferRefuseInvite>();
+        refusal->vid = id;
+        Deliver(std::move(refusal));
+        EXPECT_EQ(Fired("OnMyInviteRefused(" + id + ")"), 1u);
+        c.after(id);
+        EXPECT_EQ(visitor->state, VISITOR_STATE_SURFER);
+        sent.clear();
+    }
+}
+
+// After a re-login the server sends the session's news again from its start: a refusal told before, read or
+// not, is not told again; one that is newer, or that ends what I sent since, is.
+TEST_F(LateAnswersTest, ARefusalIsToldOnceHoweverOftenTheServerSendsIt)
+{
+    using namespace Quorlex;
+    const struct
+    {
+        const char* name;
+        std::function<void(const std::string&)> ask;
+        std::function<std::unique_ptr<LMDownMessage>(const std::string&, std::int64_t)> refusal;
+        std::string event;
+    } kinds[] = {
+        {"my transfer", [&](const std::string& id) { agent.TransferChat(id, "op2", "busy"); },
+         [&](const std::string& id, std::int64_t time) -> std::unique_ptr<LMDownMessage> {
+             auto m = Make<RefuseTransferInfo>(time);
+             m->vid = id;
+             m->content = "busy";
+             return m;
+         },
+         "OnMyTransferRefused"},
+        {"my invitation", [&](const std::string& id) { agent.InvitedChat(id); },
+         [&](const std::string& id, std::int64_t time) -> std::unique_ptr<LMDownMessage> {
+             auto m = Make<SurferRefuseInvite>(time);
+             m->vid = id;
+             return m;
+         },
+         "OnMyInviteRefused"},
+    };
+    int round = 0;
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const std::string id = "r" + std::to_string(++round);
+        withMe(id);
+        if (std::string(k.name) == "my invitation")
+            ChatEnds(id);
+        const std::string event = k.event + "(" + id + (k.event == "OnMyTransferRefused" ? ",_)" : ")");
+        k.ask(id);
+        events.Take();
+        Deliver(k.refusal(id, kTime + 10));
+        EXPECT_EQ(Fired(event), 1u) << "told";
+        // The re-login's replay brings it again.
+        agent.OnConnectionLost();
+        agent.OnConnectionRestored();
+        Deliver(k.refusal(id, kTime + 10));
+        EXPECT_EQ(Fired(event), 0u) << "told again";
+        // A newer one is news.
+        Deliver(k.refusal(id, kTime + 20));
+        EXPECT_EQ(Fired(event), 1u) << "a newer one";
+        // One of the same time that ends what I asked since is news too.
+        if (std::string(k.name) == "my invitation")
+            Browsing(id);
+        k.ask(id);
+        events.Take();
+        Deliver(k.refusal(id, kTime + 20));
+        EXPECT_EQ(Fired(event), 1u) << "ends what I asked since";
+        sent.clear();
     }
 }
 

@@ -431,6 +431,46 @@ TEST_F(SendersTest, MonitoringSetsTheStateOfEveryChatOfTheChatsOperator)
     EXPECT_EQ(dynamic_cast<const Quorlex::MonitorOperator&>(*sent[0]).operatorID, "op2");
 }
 
+// A receipt may give me the server ID a colleague's entry holds: the chats shown as hers are then mine at the
+// server. Nothing that would carry my own ID as the colleague's goes out, and no chat changes its state; the
+// same actions on a colleague of another ID go out.
+TEST_F(SendersTest, NoActionOnAColleagueGoesOutWithMyOwnServerId)
+{
+    Quorlex::Operator* lina = AddOperator("op5", u"李娜");
+    Quorlex::Operator* olga = AddOperator("op2", u"Olga");
+    Visitor* asHers = AddVisitor("v1", Quorlex::VISITOR_STATE_CHATWITHOTHERS, true, lina);
+    Visitor* olgas = AddVisitor("v2", Quorlex::VISITOR_STATE_CHATWITHOTHERS, true, olga);
+    agent.SetMyOperatorServerID("op5");
+    ASSERT_EQ(agent.FindOperator("op5"), lina) << "her entry keeps the ID";
+    const struct
+    {
+        const char* name;
+        std::function<void(const std::string&)> act;
+        std::int32_t command;
+    } actions[] = {
+        {"close the chat's operator", [&](const std::string&) { agent.CloseCurOperator(); },
+         Quorlex::LM_U_CMD_CLOSEOPERATOR},
+        {"close her chats", [&](const std::string& id) { agent.CloseChatOperator(id); },
+         Quorlex::LM_U_CMD_CLOSEOPERATOR},
+        {"close her", [&](const std::string& id) { agent.CloseOperator(id); }, Quorlex::LM_U_CMD_CLOSEOPERATOR},
+        {"monitor her", [&](const std::string&) { agent.MonitorCurOperator(); }, Quorlex::LM_U_CMD_MONITOROPERATOR},
+        {"end monitoring her", [&](const std::string&) { agent.UnMonitorCurOperator(); },
+         Quorlex::LM_U_CMD_MONITOROPERATOR},
+    };
+    for (const auto& a : actions) {
+        SCOPED_TRACE(a.name);
+        Select(asHers);
+        a.act("op5");
+        EXPECT_TRUE(sent.empty()) << SentNumbers().front();
+        EXPECT_EQ(asHers->state, Quorlex::VISITOR_STATE_CHATWITHOTHERS);
+        Select(olgas);
+        a.act("op2");
+        EXPECT_EQ(SentNumbers(), std::vector<std::int32_t>{a.command});
+        sent.clear();
+        agent.SetVisitorState(olgas, Quorlex::VISITOR_STATE_CHATWITHOTHERS);
+    }
+}
+
 TEST_F(SendersTest, ChatsRankByTheirWaitForMyAnswer)
 {
     EXPECT_EQ(agent.GetChatVisitorByWaitRank(1), nullptr);

@@ -1,6 +1,10 @@
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -300,6 +304,50 @@ TEST_F(UpResponseTest, AConfirmedMonitoringMarksEveryChatOfTheOperatorAndFiresOn
     Respond(0, 0);
     EXPECT_EQ(first->state, Quorlex::VISITOR_STATE_MONITORED) << "back from unmonitoring";
     EXPECT_TRUE(olga->monitoredByMe);
+}
+
+// The line of a confirmed monitoring, and of its end, is stamped in the display zone (UTC+8 here), as every
+// other line, whatever the computer's own zone.
+TEST_F(UpResponseTest, TheMonitoringLinesShowTheDisplayZonesTime)
+{
+    // The computer's zone UTC, eight hours off the display zone.
+    struct Zone
+    {
+        Zone() : before(std::getenv("TZ") ? std::optional<std::string>(std::getenv("TZ")) : std::nullopt)
+        {
+            setenv("TZ", "UTC0", 1);
+            tzset();
+        }
+        ~Zone()
+        {
+            if (before)
+                setenv("TZ", before->c_str(), 1);
+            else
+                unsetenv("TZ");
+            tzset();
+        }
+        std::optional<std::string> before;
+    } zone;
+    clock.SetNow(std::chrono::sys_days{std::chrono::year{2024} / 1 / 15} + std::chrono::hours(20) +
+                 std::chrono::minutes(5));
+    Quorlex::Operator* olga = AddOperator("op2", u"Olga");
+    Visitor* visitor = AddVisitor("v1", Quorlex::VISITOR_STATE_CHATWITHOTHERS, true, olga);
+    Select(visitor);
+    const struct
+    {
+        const char* name;
+        std::function<void()> send;
+        const char16_t* line;
+    } cases[] = {
+        {"monitoring", [&] { agent.MonitorCurOperator(); }, u"对客服Olga的监控开始于 ( 2024-01-16 04:05 )"},
+        {"its end", [&] { agent.UnMonitorCurOperator(); }, u"对客服[Olga]的监控结束于 ( 2024-01-16 04:05 )"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.send();
+        Respond(0, 1);
+        EXPECT_TRUE(Contains(LastLine(*visitor), c.line)) << Platform::Utf16ToUtf8(LastLine(*visitor));
+    }
 }
 
 TEST_F(UpResponseTest, AFilePushResultIsWrittenWhereTheFileWent)

@@ -517,6 +517,48 @@ TEST_F(ReceivingLiveMessageAgentTest, BadChildrenAreSkippedAndEveryReadableTmMov
         3u);
 }
 
+// Every message of a reply but the last one that reaches the window says that more of its poll follows,
+// whatever is skipped, posted or kept by the thread after it.
+TEST_F(ReceivingLiveMessageAgentTest, EveryMessageButThePollsLastSaysThePollGoesOn)
+{
+    const struct
+    {
+        const char* name;
+        std::u16string reply;
+        std::vector<std::int32_t> types;
+        std::vector<bool> goesOn;
+    } cases[] = {
+        {"three sent",
+         uR"(<c><msg tp="813" tm="1" fid="v"/><msg tp="820" tm="2" lev="1" ptm="0"/><msg tp="813" tm="3" fid="v"/></c>)",
+         {813, 820, 813},
+         {true, true, false}},
+        {"bad and unknown children last",
+         uR"(<c><msg tp="820" tm="5" lev="1" ptm="0"/><msg tp="820" tm="7"/><msg tp="845" tm="9"/><msg tp="x" tm="11"/></c>)",
+         {820},
+         {false}},
+        {"the poll period last",
+         uR"(<c><msg tp="820" tm="5" lev="1" ptm="0"/><msg tp="851" tm="6" period="2"/></c>)",
+         {820},
+         {false}},
+        {"a posted list last",
+         uR"(<c><msg tp="820" tm="5" lev="1" ptm="0"/><msg tp="816" tm="6"/></c>)",
+         {820, 816},
+         {true, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        received.clear();
+        MakeAgent().ParseToSendLiveMessage(c.reply);
+        ASSERT_TRUE(PumpUntil([&] { return received.size() >= c.types.size(); }));
+        ASSERT_EQ(received.size(), c.types.size());
+        for (std::size_t i = 0; i < received.size(); ++i) {
+            EXPECT_EQ(received[i].DownType(), c.types[i]) << i;
+            ASSERT_NE(received[i].As<Quorlex::LMDownMessage>(), nullptr) << i;
+            EXPECT_EQ(received[i].As<Quorlex::LMDownMessage>()->pollGoesOn, c.goesOn[i]) << i;
+        }
+    }
+}
+
 TEST_F(ReceivingLiveMessageAgentTest, AReplyOfMoreThanThirtyChildrenIsPacedAfterEveryTenthCounted)
 {
     const struct
