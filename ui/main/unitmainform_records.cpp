@@ -533,8 +533,9 @@ void TMainForm::MemoSaveDone(const std::string& visitorId, bool ok)
         return;
     }
     Platform::ShowMessage(Language::UserText(50282, u"更新失败"));
-    // The operator's text is not lost: back to editing it, while that visitor is the one shown.
-    if (visitor != nullptr && visitor == agent_.GetCurVisitor() && visitorId == FMemoSavingVisitorId) {
+    // The operator's text is not lost: back to editing it, while that visitor is the one shown. The box
+    // ran the server's messages: she is found again by her ID.
+    if (CurrentVisitorStill(visitorId) != nullptr && visitorId == FMemoSavingVisitorId) {
         SetMemoEditing(true);
         findChild<QPlainTextEdit*>("Memo_memo")->setPlainText(FMemoSavingText);
         findChild<QPushButton*>("Bt_MemoSave")->setEnabled(true);

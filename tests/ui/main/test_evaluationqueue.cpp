@@ -562,6 +562,39 @@ TEST_F(EvaluationQueueTest, AFailedMemoSaveReturnsToTheOperatorsTextAndCancelRes
     EXPECT_EQ(Sent(333).back(), "5 v1 u1 再试");
 }
 
+// While the failure's box stands the visitor leaves and a newcomer becomes current: the text goes back to
+// no pane but hers, and the newcomer's memo stays as stored.
+TEST_F(EvaluationQueueTest, AFailedMemoSaveGoesBackOnlyToItsOwnVisitor)
+{
+    Platform::RecordingMessageBox boxes;
+    form->PageControl_VisitorActivity->setCurrentWidget(form->findChild<QWidget*>("TabSheetCard"));
+    Visitor& visitor = Arrive("v1");
+    visitor.trusted = 1;
+    visitor.trustedUserID = "u1";
+    visitor.trustedMemo = u"存的";
+    agent->SetCurVisitor(&visitor);
+    server.SetCommandResult(333, "0");
+    auto* memo = form->findChild<QPlainTextEdit*>("Memo_memo");
+    form->findChild<QPushButton*>("Bt_MemoUpdate")->click();
+    memo->setPlainText(QStringLiteral("新写的"));
+    boxes.WhileNextOpen([&] {
+        auto left = std::make_unique<Quorlex::PersonLogoutOrNotExistInfo>();
+        left->id = "v1";
+        agent->LMDownMessageHandler(std::move(left));
+        Visitor& newcomer = Arrive("v2");
+        newcomer.trusted = 1;
+        newcomer.trustedUserID = "u2";
+        newcomer.trustedMemo = u"她的";
+        agent->SetCurVisitor(&newcomer);
+    });
+    form->findChild<QPushButton*>("Bt_MemoSave")->click();
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Shown().empty(); }));
+    ASSERT_EQ(agent->GetCurVisitor(), agent->FindVisitor("v2"));
+    EXPECT_FALSE(memo->isEnabled());
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("她的"));
+    EXPECT_FALSE(form->findChild<QPushButton*>("Bt_MemoSave")->isEnabled());
+}
+
 // Any change of the current visitor, not only a click in the queue, shows its page and memo on the card
 // tab; a memo being edited is asked about and saved for the visitor it was written for.
 TEST_F(EvaluationQueueTest, TheTrustedPaneFollowsEveryCurrentVisitorAndAsksAboutAnEditedMemo)
