@@ -567,6 +567,8 @@ void TMainForm::ReleaseHeldCard()
     FCardVisitorId = visitor != nullptr ? visitor->visitorID : std::string();
     SetCardMode(Mode::Viewing);
     ShowContactCard(visitor != nullptr ? &visitor->card : nullptr);
+    if (PageControl_VisitorActivity->currentWidget() == findChild<QWidget*>("TabSheetCard"))
+        ShowCardTab(visitor);
 }
 
 QString TMainForm::HeldCardLine() const

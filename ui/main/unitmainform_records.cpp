@@ -273,7 +273,8 @@ void TMainForm::UpdateVisitorInfoTab()
 
 void TMainForm::ShowCardTab(const Visitor* visitor)
 {
-    const bool trusted = visitor != nullptr && visitor->trusted == 1;
+    // Held edits stay in sight until the operator saves or drops them, also beside a trusted visitor.
+    const bool trusted = visitor != nullptr && visitor->trusted == 1 && !FCardHeld;
     PageControl_VisitorActivity->setTabText(
         PageControl_VisitorActivity->indexOf(findChild<QWidget*>("TabSheetCard")),
         Q(trusted ? Language::UserText(50256, u"客户信息") : Language::UserText(50257, u"访客名片")));

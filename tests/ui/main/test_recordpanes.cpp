@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -380,17 +381,24 @@ TEST_F(RecordPanesTest, ACardBeingTypedStaysWhenNewsTakesItsVisitorAway)
         case Ending::Cancel:
             press("Button9");
             break;
-        case Ending::Choose:
-            // Another visitor chosen asks nothing and leaves the held card as it is: only Cancel drops it.
-            agent->SetCurVisitor(&Arrive(std::string(c.visitor) + "-next", "k9"));
+        case Ending::Choose: {
+            // Another visitor chosen, a trusted one at that, asks nothing and leaves the held card in
+            // sight as it is: only Cancel drops it.
+            auto* pages = form->findChild<QStackedWidget*>("Notebook1");
+            Visitor& next = Arrive(std::string(c.visitor) + "-next", "k9");
+            next.trusted = 1;
+            agent->SetCurVisitor(&next);
             ui.ProcessMessages();
+            EXPECT_EQ(pages->currentWidget()->objectName(), "NormalVisitorInfo");
             EXPECT_EQ(Text("LabeledEditName"), "Wang");
             EXPECT_EQ(form->CardMode(), mode);
             EXPECT_FALSE(line->isHidden());
             EXPECT_EQ(line->text().toStdString(), c.line);
             EXPECT_EQ(Enabled(save), agent->FindVisitor(c.visitor) != nullptr);
             press("Button9");
+            EXPECT_EQ(pages->currentWidget()->objectName(), "TrustVisitorInfo");
             break;
+        }
         }
         ui.ProcessMessages();
         EXPECT_EQ(form->CardMode(), Mode::Viewing);
