@@ -38,6 +38,7 @@
 #include "platform/paths.h"
 #include "platform/qt/cppwebbrowser.h"
 #include "support/files.h"
+#include "support/scopedapplanguage.h"
 #include "support/scopedenv.h"
 #include "ui/main/unitmainform.h"
 #include "ui/main/visitorqueue.h"
@@ -497,6 +498,31 @@ TEST_F(RecordPanesTest, TheCardQuestionAnsweredOnceItsVisitorLeftKeepsWhatOkKeep
             EXPECT_EQ(box.Shown().size(), 1u);
         }
     }
+}
+
+// A held card's line is written in the language the operator switches to while it stands.
+TEST_F(RecordPanesTest, AHeldCardsLineFollowsALanguageSwitch)
+{
+    std::filesystem::create_directories(folder / "Language");
+    WriteFile(folder / "Language/QuorlexCHS.ini", "[String]\n");
+    WriteFile(folder / "Language/QuorlexENG.ini",
+              "[String]\n50595=Visitor (0) has left: this card can no longer be saved.\n");
+    Kelmaride::Language::AppLanguage language;
+    const ScopedAppLanguage scoped(language);
+    ReturningVisitor();
+    ShowTab("TabSheetCard");
+    ASSERT_TRUE(Loaded());
+    Trigger("ActionContactCardModify");
+    form->findChild<QLineEdit*>("LabeledEditName")->setText(QStringLiteral("Wang"));
+    Leave("v1");
+    QApplication::processEvents();
+    ui.ProcessMessages();
+    auto* line = form->findChild<QLabel*>("Label_CardHeld");
+    ASSERT_EQ(line->text().toStdString(), "访客张先生已经离开，这张名片无法再保存。点“取消”放弃这些修改。");
+    form->SwitchLanguage(Kelmaride::Language::LANG_ENG);
+    EXPECT_EQ(line->text().toStdString(), "Visitor 张先生 has left: this card can no longer be saved.");
+    EXPECT_EQ(Text("LabeledEditName"), "Wang");
+    EXPECT_EQ(form->CardMode(), Mode::Modifying);
 }
 
 // While a question is open the server's messages go on: the one asked about is found again by its ID.
