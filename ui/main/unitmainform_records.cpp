@@ -412,7 +412,7 @@ void TMainForm::TellMemoNotSaved(const std::u16string& ownerName)
     // Told once the handler that asked has returned: a box here would run the server's messages again.
     const std::u16string text = Language::AppLanguage::GetStringFormat(
         Language::UserText(50610, u"访客(0)已经离开，备注的修改没有保存。"), ownerName);
-    FDeferredModals.Defer([this, text] { ShowMessageBox(text, u"", Platform::MB_OK | Platform::MB_ICONWARNING); });
+    FDeferredModals.Defer([text] { ShowMessageBox(text, u"", Platform::MB_OK | Platform::MB_ICONWARNING); });
 }
 
 QString TMainForm::StoredMemoText(const Visitor& visitor)
