@@ -602,12 +602,17 @@ private:
     // The card as the controls show it.
     ContactDetail CardOnScreen() const;
     CardPaneRules::Input CardPaneInput() const;
-    // Asks once whether to save the card's edits; OK saves them, Cancel drops them. Edits of a visitor
-    // who has left are dropped without a question: the pane has said they cannot be saved.
+    // Asks once whether to save the card's edits; OK saves them, Cancel drops them. OK after their
+    // visitor left while the box stood holds them on the pane. Held edits are never asked about.
     void ResolveCardEdits();
     // The current visitor went without another being chosen: the card's edits stay on the pane, under
     // a line that says whose they are, until the operator saves or drops them.
-    void HoldCardEdits();
+    void HoldCardEdits(const std::u16string& ownerName);
+    // The edits a question was asked about, back on the pane and held for their visitor.
+    void RestoreHeldCard(const std::string& ownerId, const std::u16string& ownerName,
+                         const CardPaneRules::Input& asked);
+    // The name of the visitor whose card the pane shows; her ID once she is gone.
+    std::u16string CardOwnerName() const;
     // The held edits are saved or dropped: the pane shows the current visitor's card.
     void ReleaseHeldCard();
     // The line over the card's buttons while it holds edits.
@@ -764,7 +769,9 @@ private:
     void SetMemoEditing(bool editing);
     void MemoSaveDone(const std::string& visitorId, bool ok);
     // Asks once whether to save the memo being edited; OK saves it for its visitor, Cancel drops it.
+    // OK after the visitor left while the box stood says the memo was not saved.
     void ResolveMemoEdits();
+    void TellMemoNotSaved(const std::u16string& ownerName);
     void SaveMemo(const Visitor& visitor, const QString& text);
     static QString StoredMemoText(const Visitor& visitor);
     // The visitor whose memo the pane shows or edits.

@@ -503,12 +503,18 @@ void TMainForm::ResolveCardEdits()
     // Asked for the visitor the card belongs to, also when another one has just become current.
     if (FAskingEdits || owner == nullptr || !CardPaneRules::HasUnsavedEdits(input))
         return;
+    const std::u16string ownerName = owner->GetDisplayName();
     FAskingEdits = true;
     const bool save = AskRecordsQuestion(50289, u"当前访客的名片信息已被修改，是否保存？");
     FAskingEdits = false;
     // The box ran the server's messages: the owner may have gone, another visitor's card may be shown.
     owner = agent_.FindVisitor(ownerId);
-    if (save && owner != nullptr)
+    if (save && owner == nullptr) {
+        // Kept, not saved: nobody can take them now, and only the operator drops them.
+        RestoreHeldCard(ownerId, ownerName, input);
+        return;
+    }
+    if (save)
         SaveCardEdits(*owner, input.mode, input.shown);
     if (FCardVisitorId != ownerId)
         return;
@@ -521,11 +527,16 @@ void TMainForm::ResolveCardEdits()
     ShowContactCard(owner != nullptr ? &owner->card : nullptr);
 }
 
-void TMainForm::HoldCardEdits()
+std::u16string TMainForm::CardOwnerName() const
+{
+    const Visitor* owner = agent_.FindVisitor(FCardVisitorId);
+    return owner != nullptr ? owner->GetDisplayName() : Platform::Utf8ToUtf16(FCardVisitorId);
+}
+
+void TMainForm::HoldCardEdits(const std::u16string& ownerName)
 {
     if (!FCardHeld) {
-        const Visitor* owner = agent_.FindVisitor(FCardVisitorId);
-        FCardHeldName = owner != nullptr ? owner->GetDisplayName() : Platform::Utf8ToUtf16(FCardVisitorId);
+        FCardHeldName = ownerName;
         FCardHeld = true;
         // A visitor who leaves is taken from the model only after her row has gone, maybe in the very
         // news that began the hold: the line follows once she has gone.
@@ -536,6 +547,19 @@ void TMainForm::HoldCardEdits()
     ActionManagerContactCardUpdate();
 }
 
+void TMainForm::RestoreHeldCard(const std::string& ownerId, const std::u16string& ownerName,
+                                const CardPaneRules::Input& asked)
+{
+    // The stored card's bookkeeping beside the edits, as the pane showed them when asked.
+    ContactDetail card = CardPaneRules::WithEdits(asked.stored, asked.shown);
+    card.cid = asked.shown.cid;
+    FCardHeld = false;
+    FCardVisitorId = ownerId;
+    ShowContactCard(&card);
+    SetCardMode(asked.mode);
+    HoldCardEdits(ownerName);
+}
+
 void TMainForm::ReleaseHeldCard()
 {
     FCardHeld = false;
@@ -543,6 +567,8 @@ void TMainForm::ReleaseHeldCard()
     FCardVisitorId = visitor != nullptr ? visitor->visitorID : std::string();
     SetCardMode(Mode::Viewing);
     ShowContactCard(visitor != nullptr ? &visitor->card : nullptr);
+    if (PageControl_VisitorActivity->currentWidget() == findChild<QWidget*>("TabSheetCard"))
+        ShowCardTab(visitor);
 }
 
 QString TMainForm::HeldCardLine() const

@@ -505,6 +505,8 @@ void TMainForm::SwitchLanguage(std::uint8_t language)
     LanguageItems[kItemOfLanguage[language]]->setChecked(true);
     Language::TranslateForm(*Language::TheAppLanguage, this, u"MainForm");
     ApplyLanguageLayout();
+    // The line of a held card is no translated caption: it is written anew.
+    ActionManagerContactCardUpdate();
     AppConfig::GetGeneralConfig().SetLanguage(language);
 }
 

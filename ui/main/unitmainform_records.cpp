@@ -26,6 +26,7 @@
 #include "app/appconfig.h"
 #include "app/applanguage.h"
 #include "app/encodehelper.h"
+#include "app/functions.h"
 #include "app/md5.h"
 #include "app/quorlexbuilder.h"
 #include "app/quorlexhelper.h"
@@ -176,10 +177,11 @@ void TMainForm::RefillRecordPanes(Visitor* visitor)
             ActionManagerContactCardUpdate();
         return;
     }
-    // Nobody chosen in her place (she left, her row went, the connection dropped): the card's edits
-    // stay for the operator to save or drop. A question about them already open decides them itself.
+    // Held edits wait for the operator's own Save or Cancel, whoever is chosen next. Nobody chosen in
+    // her place (she left, her row went, the connection dropped): the card's edits stay as well. A
+    // question about them already open decides them itself.
     const bool holdCard =
-        visitor == nullptr && !FAskingEdits && (FCardHeld || CardPaneRules::HasUnsavedEdits(CardPaneInput()));
+        FCardHeld || (visitor == nullptr && !FAskingEdits && CardPaneRules::HasUnsavedEdits(CardPaneInput()));
     // Edits of the visitor who leaves are dealt with under that visitor's IDs. The questions run the
     // server's messages: when the current visitor changed meanwhile, that change refilled the panes.
     if (!holdCard)
@@ -189,8 +191,9 @@ void TMainForm::RefillRecordPanes(Visitor* visitor)
     visitor = agent_.GetCurVisitor();
     if ((visitor != nullptr ? visitor->visitorID : std::string()) != id)
         return;
-    if (holdCard) {
-        HoldCardEdits();
+    // The card's question may have held its edits: OK answered once their visitor had left.
+    if (holdCard || FCardHeld) {
+        HoldCardEdits(CardOwnerName());
     } else {
         FCardHeld = false;
         FCardVisitorId = id;
@@ -205,7 +208,7 @@ void TMainForm::RefillRecordPanes(Visitor* visitor)
         FHistoryRecordCount = FHistoryCurrentPage = FHistoryPageCount = 0;
         FHistoryChats.clear();
     }
-    if (!holdCard)
+    if (!FCardHeld)
         ShowContactCard(visitor != nullptr ? &visitor->card : nullptr);
     ShowRelatedChats();
     // A visitor made current while the records are in view (a pick, a list entry) loads its own.
@@ -270,7 +273,8 @@ void TMainForm::UpdateVisitorInfoTab()
 
 void TMainForm::ShowCardTab(const Visitor* visitor)
 {
-    const bool trusted = visitor != nullptr && visitor->trusted == 1;
+    // Held edits stay in sight until the operator saves or drops them, also beside a trusted visitor.
+    const bool trusted = visitor != nullptr && visitor->trusted == 1 && !FCardHeld;
     PageControl_VisitorActivity->setTabText(
         PageControl_VisitorActivity->indexOf(findChild<QWidget*>("TabSheetCard")),
         Q(trusted ? Language::UserText(50256, u"客户信息") : Language::UserText(50257, u"访客名片")));
@@ -387,6 +391,7 @@ void TMainForm::ResolveMemoEdits()
     const QString text = memo->toPlainText();
     if (FAskingEdits || owner == nullptr || !memo->isEnabled() || text == StoredMemoText(*owner))
         return;
+    const std::u16string ownerName = owner->GetDisplayName();
     FAskingEdits = true;
     const bool save = AskRecordsQuestion(50470, u"当前访客的备注已被修改，是否保存？");
     FAskingEdits = false;
@@ -394,10 +399,20 @@ void TMainForm::ResolveMemoEdits()
     owner = agent_.FindVisitor(ownerId);
     if (save && owner != nullptr)
         SaveMemo(*owner, text);
+    else if (save)
+        TellMemoNotSaved(ownerName);
     if (FMemoVisitorId != ownerId)
         return;
     SetMemoEditing(false);
     memo->setPlainText(owner != nullptr ? StoredMemoText(*owner) : QString());
+}
+
+void TMainForm::TellMemoNotSaved(const std::u16string& ownerName)
+{
+    // Told once the handler that asked has returned: a box here would run the server's messages again.
+    const std::u16string text = Language::AppLanguage::GetStringFormat(
+        Language::UserText(50610, u"访客(0)已经离开，备注的修改没有保存。"), ownerName);
+    FDeferredModals.Defer([text] { ShowMessageBox(text, u"", Platform::MB_OK | Platform::MB_ICONWARNING); });
 }
 
 QString TMainForm::StoredMemoText(const Visitor& visitor)
@@ -519,8 +534,9 @@ void TMainForm::MemoSaveDone(const std::string& visitorId, bool ok)
         return;
     }
     Platform::ShowMessage(Language::UserText(50282, u"更新失败"));
-    // The operator's text is not lost: back to editing it, while that visitor is the one shown.
-    if (visitor != nullptr && visitor == agent_.GetCurVisitor() && visitorId == FMemoSavingVisitorId) {
+    // The operator's text is not lost: back to editing it, while that visitor is the one shown. The box
+    // ran the server's messages: she is found again by her ID.
+    if (CurrentVisitorStill(visitorId) != nullptr && visitorId == FMemoSavingVisitorId) {
         SetMemoEditing(true);
         findChild<QPlainTextEdit*>("Memo_memo")->setPlainText(FMemoSavingText);
         findChild<QPushButton*>("Bt_MemoSave")->setEnabled(true);

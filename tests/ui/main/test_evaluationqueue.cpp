@@ -32,6 +32,7 @@
 #include "app/hotkeyconfig.h"
 #include "business/activity.h"
 #include "business/waitforevaluelist.h"
+#include "comm/down/personinformation.h"
 #include "comm/down/trustfulvisitormsg.h"
 #include "crm/crmfixture.h"
 #include "platform/fakemessagebox.h"
@@ -561,6 +562,39 @@ TEST_F(EvaluationQueueTest, AFailedMemoSaveReturnsToTheOperatorsTextAndCancelRes
     EXPECT_EQ(Sent(333).back(), "5 v1 u1 再试");
 }
 
+// While the failure's box stands the visitor leaves and a newcomer becomes current: the text goes back to
+// no pane but hers, and the newcomer's memo stays as stored.
+TEST_F(EvaluationQueueTest, AFailedMemoSaveGoesBackOnlyToItsOwnVisitor)
+{
+    Platform::RecordingMessageBox boxes;
+    form->PageControl_VisitorActivity->setCurrentWidget(form->findChild<QWidget*>("TabSheetCard"));
+    Visitor& visitor = Arrive("v1");
+    visitor.trusted = 1;
+    visitor.trustedUserID = "u1";
+    visitor.trustedMemo = u"存的";
+    agent->SetCurVisitor(&visitor);
+    server.SetCommandResult(333, "0");
+    auto* memo = form->findChild<QPlainTextEdit*>("Memo_memo");
+    form->findChild<QPushButton*>("Bt_MemoUpdate")->click();
+    memo->setPlainText(QStringLiteral("新写的"));
+    boxes.WhileNextOpen([&] {
+        auto left = std::make_unique<Quorlex::PersonLogoutOrNotExistInfo>();
+        left->id = "v1";
+        agent->LMDownMessageHandler(std::move(left));
+        Visitor& newcomer = Arrive("v2");
+        newcomer.trusted = 1;
+        newcomer.trustedUserID = "u2";
+        newcomer.trustedMemo = u"她的";
+        agent->SetCurVisitor(&newcomer);
+    });
+    form->findChild<QPushButton*>("Bt_MemoSave")->click();
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Shown().empty(); }));
+    ASSERT_EQ(agent->GetCurVisitor(), agent->FindVisitor("v2"));
+    EXPECT_FALSE(memo->isEnabled());
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("她的"));
+    EXPECT_FALSE(form->findChild<QPushButton*>("Bt_MemoSave")->isEnabled());
+}
+
 // Any change of the current visitor, not only a click in the queue, shows its page and memo on the card
 // tab; a memo being edited is asked about and saved for the visitor it was written for.
 TEST_F(EvaluationQueueTest, TheTrustedPaneFollowsEveryCurrentVisitorAndAsksAboutAnEditedMemo)
@@ -608,6 +642,67 @@ TEST_F(EvaluationQueueTest, TheTrustedPaneFollowsEveryCurrentVisitorAndAsksAbout
         EXPECT_EQ(memo->toPlainText(), QStringLiteral("乙改")) << "the current visitor's memo, not being edited";
         EXPECT_FALSE(memo->isEnabled());
         ASSERT_TRUE(PumpUntil([&] { return first.trustedMemo == c.firstMemo && Sent(333).back() == c.sent; }));
+    }
+}
+
+// The memo's question, wherever it is reached, answered after its visitor left while it stood and a
+// newcomer arrived: OK says the memo was not saved, once the question's handler has returned; Cancel
+// drops it as chosen. Nothing is saved for anybody.
+TEST_F(EvaluationQueueTest, TheMemoQuestionAnsweredOnceItsVisitorLeftSaysTheMemoWasNotSaved)
+{
+    auto* memo = form->findChild<QPlainTextEdit*>("Memo_memo");
+    auto click = [&](const char* name) { form->findChild<QPushButton*>(name)->click(); };
+    form->PageControl_VisitorActivity->setCurrentWidget(form->findChild<QWidget*>("TabSheetCard"));
+    auto trusted = [&](const std::string& id) -> Visitor& {
+        Visitor& visitor = Arrive(id);
+        visitor.trusted = 1;
+        visitor.trustedUserID = "u-" + id;
+        visitor.trustedName = u"李" + W(id);
+        visitor.trustedMemo = u"存的";
+        return visitor;
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(const std::string& next)> gesture;
+    } paths[] = {
+        {"another visitor made current", [&](const std::string& next) { agent->SetCurVisitor(agent->FindVisitor(next)); }},
+        {"refresh", [&](const std::string&) { click("SpeedButton1"); }},
+    };
+    int round = 0;
+    for (const auto& path : paths) {
+        for (const int answer : {Platform::IDOK, Platform::IDCANCEL}) {
+            SCOPED_TRACE(std::string(path.name) + (answer == Platform::IDOK ? ", OK" : ", Cancel"));
+            const std::string id = "m" + std::to_string(++round);
+            agent->SetCurVisitor(&trusted(id));
+            trusted(id + "-next");
+            click("Bt_MemoUpdate");
+            memo->setPlainText(QStringLiteral("改了"));
+            const std::size_t saves = Sent(333).size();
+            Platform::RecordingMessageBox box(answer);
+            box.WhileNextOpen([&] {
+                auto left = std::make_unique<Quorlex::PersonLogoutOrNotExistInfo>();
+                left->id = id;
+                agent->LMDownMessageHandler(std::move(left));
+                Arrive(id + "-new");
+            });
+
+            path.gesture(id + "-next");
+            ASSERT_EQ(box.Shown().size(), 1u) << "the box that says so waits for the handler to return";
+            EXPECT_EQ(box.Shown()[0].text, u"当前访客的备注已被修改，是否保存？");
+            EXPECT_EQ(agent->FindVisitor(id), nullptr);
+            const std::size_t boxes = answer == Platform::IDOK ? 2 : 1;
+            EXPECT_TRUE(PumpUntil([&] {
+                QApplication::processEvents();
+                return box.Shown().size() >= boxes && form->FDeferredModals.Pending() == 0;
+            }));
+            ASSERT_EQ(box.Shown().size(), boxes);
+            if (answer == Platform::IDOK) {
+                EXPECT_EQ(box.Shown()[1].text, u"访客李" + W(id) + u"已经离开，备注的修改没有保存。");
+            }
+            EXPECT_FALSE(memo->isEnabled());
+            EXPECT_EQ(Sent(333).size(), saves);
+        }
     }
 }
 

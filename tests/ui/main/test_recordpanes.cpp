@@ -16,7 +16,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -35,6 +38,7 @@
 #include "platform/paths.h"
 #include "platform/qt/cppwebbrowser.h"
 #include "support/files.h"
+#include "support/scopedapplanguage.h"
 #include "support/scopedenv.h"
 #include "ui/main/unitmainform.h"
 #include "ui/main/visitorqueue.h"
@@ -281,8 +285,8 @@ TEST_F(RecordPanesTest, EditsAreAskedForOnceWhenAnotherVisitorBecomesCurrent)
 
 // News that takes the visitor away without another one chosen never empties a card being typed for her:
 // it stays, a line says whose it is and whether it can still be saved, and the operator decides. Save
-// still saves it for her while she is known; once she has left, Cancel or choosing another visitor
-// drops it. News that leaves her current (her card arriving again) keeps the typing as well.
+// still saves it for her while she is known; only Cancel drops it, also once another visitor has been
+// chosen meanwhile. News that leaves her current (her card arriving again) keeps the typing as well.
 TEST_F(RecordPanesTest, ACardBeingTypedStaysWhenNewsTakesItsVisitorAway)
 {
     enum class Ending
@@ -305,6 +309,12 @@ TEST_F(RecordPanesTest, ACardBeingTypedStaysWhenNewsTakesItsVisitorAway)
         {"she leaves, her card modified", "v2", "ButtonContactCardModifySave",
          [this](const std::string& id) { Leave(id); },
          "访客张先生已经离开，这张名片无法再保存。点“取消”放弃这些修改。", Ending::Choose},
+        {"she goes off line, the queue hiding those off line, another chosen", "v6", "ButtonContactCardModifySave",
+         [this](const std::string& id) {
+             HideOffline();
+             agent->SetVisitorState(agent->FindVisitor(id), Quorlex::VISITOR_STATE_OFFLINE);
+         },
+         "这张名片属于访客张先生，该访客已不是当前访客。点“保存”仍会为其保存，点“取消”放弃这些修改。", Ending::Choose},
         {"she goes off line, the queue hiding those off line", "v3", "ButtonContactCardNewSave",
          [this](const std::string& id) {
              HideOffline();
@@ -355,7 +365,7 @@ TEST_F(RecordPanesTest, ACardBeingTypedStaysWhenNewsTakesItsVisitorAway)
         EXPECT_EQ(line->text().toStdString(), c.line);
         EXPECT_TRUE(box.Shown().empty()) << "news asks nothing";
         const char* save = mode == Mode::Creating ? "ActionContactCardSaveNew" : "ActionContactCardSave";
-        EXPECT_EQ(Enabled(save), c.ending == Ending::Save);
+        EXPECT_EQ(Enabled(save), agent->FindVisitor(c.visitor) != nullptr);
         EXPECT_TRUE(Enabled("ActionContactCardCancelSave"));
         Sent({});
 
@@ -372,9 +382,24 @@ TEST_F(RecordPanesTest, ACardBeingTypedStaysWhenNewsTakesItsVisitorAway)
         case Ending::Cancel:
             press("Button9");
             break;
-        case Ending::Choose:
-            agent->SetCurVisitor(&Arrive(std::string(c.visitor) + "-next", "k9"));
+        case Ending::Choose: {
+            // Another visitor chosen, a trusted one at that, asks nothing and leaves the held card in
+            // sight as it is: only Cancel drops it.
+            auto* pages = form->findChild<QStackedWidget*>("Notebook1");
+            Visitor& next = Arrive(std::string(c.visitor) + "-next", "k9");
+            next.trusted = 1;
+            agent->SetCurVisitor(&next);
+            ui.ProcessMessages();
+            EXPECT_EQ(pages->currentWidget()->objectName(), "NormalVisitorInfo");
+            EXPECT_EQ(Text("LabeledEditName"), "Wang");
+            EXPECT_EQ(form->CardMode(), mode);
+            EXPECT_FALSE(line->isHidden());
+            EXPECT_EQ(line->text().toStdString(), c.line);
+            EXPECT_EQ(Enabled(save), agent->FindVisitor(c.visitor) != nullptr);
+            press("Button9");
+            EXPECT_EQ(pages->currentWidget()->objectName(), "TrustVisitorInfo");
             break;
+        }
         }
         ui.ProcessMessages();
         EXPECT_EQ(form->CardMode(), Mode::Viewing);
@@ -386,6 +411,118 @@ TEST_F(RecordPanesTest, ACardBeingTypedStaysWhenNewsTakesItsVisitorAway)
         for (const std::string& sent : Sent({}))
             EXPECT_TRUE(c.ending == Ending::Save || !sent.starts_with("333/")) << sent;
     }
+}
+
+// The card's question, wherever it is reached, answered after its visitor left while it stood and a
+// newcomer arrived: OK keeps the edits on the pane under the line that says they can no longer be saved,
+// until Cancel drops them; Cancel drops them at once. Nothing is saved for anybody.
+TEST_F(RecordPanesTest, TheCardQuestionAnsweredOnceItsVisitorLeftKeepsWhatOkKeeps)
+{
+    agent->GetMyOperator()->rights[0] = true; // may edit records
+    Quorlex::AppConfig::GetFilterConfig().SetViewSurfer(true);
+    form->ApplyQueueFilter();
+    form->show();
+    auto* tabs = form->PageControl_VisitorActivity;
+    auto clickTab = [tabs](const char* name) {
+        QTabBar* bar = tabs->tabBar();
+        const QPoint at = bar->tabRect(tabs->indexOf(tabs->findChild<QWidget*>(name))).center();
+        QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, at);
+    };
+    auto clickRow = [this](const std::string& id) {
+        QTableView* grid = form->AdvColumnGrid_Queue;
+        const QModelIndex cell =
+            form->FQueueProxy->mapFromSource(form->FQueueModel->index(form->FindQueueRowByVisitorId(id), 0));
+        ASSERT_TRUE(cell.isValid()) << id;
+        ASSERT_TRUE(PumpUntil([&] {
+            grid->scrollTo(cell);
+            return grid->viewport()->rect().contains(grid->visualRect(cell).center());
+        }));
+        const QPoint at = grid->visualRect(cell).center();
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::lastMouseTimestamp += 10 * QTest::mouseDoubleClickInterval;
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(const std::string& next)> gesture;
+    } paths[] = {
+        {"a click on the history tab", [&](const std::string&) { clickTab("TabSheetHistory"); }},
+        {"refresh", [&](const std::string&) { Trigger("ActionContactCardUpdate"); }},
+        {"another visitor clicked in the grid", clickRow},
+        // As a list entry, a balloon or a restored selection makes her current.
+        {"another visitor made current", [&](const std::string& next) { agent->SetCurVisitor(agent->FindVisitor(next)); }},
+    };
+    auto* line = form->findChild<QLabel*>("Label_CardHeld");
+    int round = 0;
+    for (const auto& path : paths) {
+        for (const int answer : {Platform::IDOK, Platform::IDCANCEL}) {
+            SCOPED_TRACE(std::string(path.name) + (answer == Platform::IDOK ? ", OK" : ", Cancel"));
+            const std::string id = "q" + std::to_string(++round);
+            ShowTab("TabSheet_Chat");
+            ReturningVisitor(id);
+            ShowTab("TabSheetCard");
+            ASSERT_TRUE(Loaded());
+            Arrive(id + "-next", "k2");
+            Trigger("ActionContactCardModify");
+            form->findChild<QLineEdit*>("LabeledEditName")->setText(QStringLiteral("Wang"));
+            Platform::RecordingMessageBox box(answer);
+            box.WhileNextOpen([&] {
+                Leave(id);
+                Arrive(id + "-new", "k3");
+            });
+
+            path.gesture(id + "-next");
+            QApplication::processEvents();
+            ui.ProcessMessages();
+            ASSERT_EQ(box.Shown().size(), 1u);
+            EXPECT_EQ(box.Shown()[0].text, u"当前访客的名片信息已被修改，是否保存？");
+            EXPECT_EQ(agent->FindVisitor(id), nullptr);
+            if (answer == Platform::IDOK) {
+                EXPECT_EQ(Text("LabeledEditName"), "Wang");
+                EXPECT_EQ(form->CardMode(), Mode::Modifying);
+                EXPECT_FALSE(line->isHidden());
+                EXPECT_EQ(line->text().toStdString(), "访客张先生已经离开，这张名片无法再保存。点“取消”放弃这些修改。");
+                EXPECT_FALSE(Enabled("ActionContactCardSave"));
+                EXPECT_TRUE(Enabled("ActionContactCardCancelSave"));
+                ShowTab("TabSheetCard");
+                Trigger("ActionContactCardCancelSave");
+            }
+            EXPECT_TRUE(line->isHidden());
+            EXPECT_NE(Text("LabeledEditName"), "Wang");
+            EXPECT_EQ(form->CardMode(), Mode::Viewing);
+            ui.ProcessMessages();
+            for (const std::string& sent : Sent({}))
+                EXPECT_FALSE(sent.starts_with("333/")) << sent;
+            EXPECT_EQ(box.Shown().size(), 1u);
+        }
+    }
+}
+
+// A held card's line is written in the language the operator switches to while it stands.
+TEST_F(RecordPanesTest, AHeldCardsLineFollowsALanguageSwitch)
+{
+    std::filesystem::create_directories(folder / "Language");
+    WriteFile(folder / "Language/QuorlexCHS.ini", "[String]\n");
+    WriteFile(folder / "Language/QuorlexENG.ini",
+              "[String]\n50595=Visitor (0) has left: this card can no longer be saved.\n");
+    Kelmaride::Language::AppLanguage language;
+    const ScopedAppLanguage scoped(language);
+    ReturningVisitor();
+    ShowTab("TabSheetCard");
+    ASSERT_TRUE(Loaded());
+    Trigger("ActionContactCardModify");
+    form->findChild<QLineEdit*>("LabeledEditName")->setText(QStringLiteral("Wang"));
+    Leave("v1");
+    QApplication::processEvents();
+    ui.ProcessMessages();
+    auto* line = form->findChild<QLabel*>("Label_CardHeld");
+    ASSERT_EQ(line->text().toStdString(), "访客张先生已经离开，这张名片无法再保存。点“取消”放弃这些修改。");
+    form->SwitchLanguage(Kelmaride::Language::LANG_ENG);
+    EXPECT_EQ(line->text().toStdString(), "Visitor 张先生 has left: this card can no longer be saved.");
+    EXPECT_EQ(Text("LabeledEditName"), "Wang");
+    EXPECT_EQ(form->CardMode(), Mode::Modifying);
 }
 
 // While a question is open the server's messages go on: the one asked about is found again by its ID.
