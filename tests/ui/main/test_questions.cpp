@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -144,8 +145,8 @@ const ActionQuestion kActionQuestions[] = {
      &TAcceptTransferChatForm::OfferWithdrawnText},
     {"invite", VISITOR_STATE_SURFER, "ToolButtonInvitedChating", nullptr, Port::Box, &StateChanged},
     {"initiate", VISITOR_STATE_SURFER, "ToolButtonInitiatedChating", nullptr, Port::Box, &StateChanged},
-    {"push the questionnaire again", VISITOR_STATE_CHATWITHME, "ToolButton_SendQuestionary",
-     "MenuItem_SendQuestionary", Port::Box, &NothingPushed},
+    {"push the questionnaire again", VISITOR_STATE_CHATWITHME, "ToolButton_SendQuestionary", "MenuItem_SendQuestionary",
+     Port::Box, &NothingPushed},
     {"push the information form again", VISITOR_STATE_CHATWITHME, "ToolButton_SendQuestionary",
      "MenuItem_SendCollectInfoTable", Port::Box, &NothingPushed},
     {"push a file", VISITOR_STATE_CHATWITHME, "ToolButton_File", nullptr, Port::ActionDialog, &NothingPushed},
@@ -189,10 +190,9 @@ protected:
     Visitor* Newcomer(const std::string& id, std::int32_t state)
     {
         const bool chat = state != VISITOR_STATE_SURFER && state != VISITOR_STATE_WAITFOR;
-        Visitor* visitor = Arrive(id, state, chat,
-                                  state == VISITOR_STATE_CHATWITHOTHERS || state == VISITOR_STATE_TRANSFERTOME
-                                      ? colleague
-                                      : nullptr);
+        Visitor* visitor =
+            Arrive(id, state, chat,
+                   state == VISITOR_STATE_CHATWITHOTHERS || state == VISITOR_STATE_TRANSFERTOME ? colleague : nullptr);
         visitor->chatID = u"M" + Platform::Utf8ToUtf16(id);
         if (visitor->currentChat != nullptr)
             visitor->currentChat->chatID = visitor->chatID;
@@ -345,7 +345,71 @@ INSTANTIATE_TEST_SUITE_P(EveryActionQuestion, ActionQuestionTest, testing::Value
                                             (info.param.ok ? " OK" : " Cancel"));
                          });
 
-// The card pane holds edits of the visitor A while the operator chooses another, B; the question about
+// A row of an open visitor list whose entry ended while the list was open, chosen: the box that says so
+// stands while the list lets its rows go and newcomers arrive.
+struct EndedRow
+{
+    const char* name;
+    QComboBox* TMainForm::*list;
+    std::int32_t state;
+    std::int32_t ptp; // how her entry ends
+    // Why the row is skipped for now; none: it runs.
+    const char* skipped = nullptr;
+};
+
+constexpr char kReadAfterTheBox[] =
+    "the list reads its visitor after the box: the newcomer whose row moved into the index becomes current";
+
+const EndedRow kEndedRows[] = {
+    {"the waiting list, she leaves", &TMainForm::ComboBox_WaitFor, VISITOR_STATE_WAITFOR, kLeftSite, kReadAfterTheBox},
+    {"my chats, hers ends", &TMainForm::ComboBox_ChatWithMe, VISITOR_STATE_CHATWITHME, kChatEnded, kReadAfterTheBox},
+    {"the offers, she leaves", &TMainForm::ComboBox_TransferChat, VISITOR_STATE_TRANSFERTOME, kLeftSite,
+     kReadAfterTheBox},
+};
+
+class EndedRowTest : public ActionQuestionsTest, public testing::WithParamInterface<EndedRow>
+{
+};
+
+// Choosing an ended row changes nothing at all: the current visitor stays, nobody is picked.
+TEST_P(EndedRowTest, ChoosingAnEndedRowChangesNothing)
+{
+    const EndedRow& row = GetParam();
+    if (row.skipped != nullptr)
+        GTEST_SKIP() << row.skipped;
+    QComboBox& list = *(form.get()->*row.list);
+    Visitor* current = Newcomer("a", VISITOR_STATE_SURFER);
+    agent.SetCurVisitor(current);
+    Newcomer("b", row.state);
+    ASSERT_EQ(list.count(), 2);
+    sent.clear();
+    Platform::RecordingMessageBox boxes;
+    list.showPopup();
+    ASSERT_TRUE(PumpUntil([&] { return list.view()->isVisible(); }));
+    Leaves("b", row.ptp);
+    Newcomer("n1", row.state);
+    // The box runs the loop: the closed list lets its ended row go, and another newcomer comes.
+    boxes.WhileNextOpen([&] {
+        for (int pass = 0; pass < 5; ++pass)
+            QApplication::processEvents();
+        Newcomer("n2", row.state);
+    });
+
+    ClickDropDownRow(list, 1);
+    for (int pass = 0; pass < 5; ++pass)
+        QApplication::processEvents();
+
+    EXPECT_EQ(agent.GetCurVisitor(), current);
+    EXPECT_EQ(Sent(), std::vector<std::int32_t>{});
+    const std::vector<Platform::MessageBoxRequest> shown = boxes.Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.front().text, Language::UserText(50588, u"这一项已经结束，没有执行任何操作。"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryVisitorList, EndedRowTest, testing::ValuesIn(kEndedRows),
+                         [](const testing::TestParamInfo<EndedRow>& info) { return RowName(info.param.name); });
+
+// A records pane holds edits of the visitor A while the operator chooses another, B; the question about
 // A's edits stands while B leaves and C arrives, waiting as B did.
 class CardQuestionTest : public MainFormRecordsTest
 {
@@ -381,6 +445,7 @@ protected:
         form->PageControl_VisitorActivity->setCurrentWidget(form->findChild<QWidget*>(name));
     }
 
+public:
     // A, current, with a card on the server; the card tab shows it, modified.
     void EditCard(const std::string& id)
     {
@@ -396,6 +461,21 @@ protected:
         form->findChild<QLineEdit*>("LabeledEditNickname")->setText(QStringLiteral("老张"));
     }
 
+    // A, current, with a chat on the server; the history tab shows it, its memo changed.
+    void EditChat(const std::string& id)
+    {
+        const std::string card = server.Crm().AddCard({{"na", "张先生"}});
+        server.Crm().LinkVisitor(id, card);
+        server.Crm().AddChat({{"cid", card}, {"na", "张先生"}, {"sbj", "退货"}}, "<chat><msg>在吗</msg></chat>");
+        ShowTab("TabSheet_Chat");
+        Visitor& visitor = Arrive(id, "k" + id, VISITOR_STATE_SURFER);
+        agent->SetCurVisitor(&visitor);
+        ShowTab("TabSheetHistory");
+        auto* title = form->findChild<QComboBox*>("ComboBoxTitle");
+        ASSERT_TRUE(PumpUntil([&] { return title->currentText() == QStringLiteral("退货"); }));
+        form->findChild<QPlainTextEdit*>("MemoChatMemo")->setPlainText(QStringLiteral("改过"));
+    }
+
     // The commands sent since the last call, each as "cmd/action visitorid=... nickname=...".
     std::vector<std::string> Sent()
     {
@@ -404,7 +484,7 @@ protected:
         for (std::size_t i = seen; i < requests.size(); ++i) {
             std::string line = std::to_string(requests[i].command) + "/";
             const auto fields = ChatSim::ParseForm(requests[i].body);
-            for (const char* key : {"action", "visitorid", "visitorID", "nickname"})
+            for (const char* key : {"action", "visitorid", "visitorID", "nickname", "comment"})
                 for (const auto& field : fields)
                     if (field.name == key)
                         line += std::string(" ") + key + "=" + field.value;
@@ -414,7 +494,6 @@ protected:
         return out;
     }
 
-public:
     // The gestures that choose a visitor.
     void ClickRow(const std::string& id) { ClickQueueRow(*form, id, Qt::LeftButton); }
 
@@ -459,8 +538,25 @@ const Choosing kChoosings[] = {
      [](CardQuestionTest& t, const std::string&) { t.PressBalloon(""); }, u"该访客的状态已经改变，操作没有执行。"},
 };
 
+// A pane with edits the operator has not saved, and the question it asks before it shows another visitor.
+struct EditedPane
+{
+    const char* name;
+    void (CardQuestionTest::*edit)(const std::string&);
+    const char16_t* question;
+    // The save OK sends for A.
+    const char* saved;
+};
+
+const EditedPane kEditedPanes[] = {
+    {"card", &CardQuestionTest::EditCard, u"当前访客的名片信息已被修改，是否保存？",
+     "333/ action=1 visitorid=a1 nickname=老张"},
+    {"chat", &CardQuestionTest::EditChat, u"当前访客相关对话信息已被修改，是否保存？", "335/ action=1 comment=改过"},
+};
+
 struct CardCase
 {
+    const EditedPane* pane;
     const Choosing* choosing;
     bool ok;
 };
@@ -468,9 +564,10 @@ struct CardCase
 std::vector<CardCase> CardCases()
 {
     std::vector<CardCase> cases;
-    for (const Choosing& choosing : kChoosings)
-        for (const bool ok : {true, false})
-            cases.push_back({&choosing, ok});
+    for (const EditedPane& pane : kEditedPanes)
+        for (const Choosing& choosing : kChoosings)
+            for (const bool ok : {true, false})
+                cases.push_back({&pane, &choosing, ok});
     return cases;
 }
 
@@ -478,15 +575,16 @@ class CardQuestionWalk : public CardQuestionTest, public testing::WithParamInter
 {
 };
 
-// The question about A's card stands while B leaves and C, waiting, arrives: OK saves A's card, Cancel
-// drops it; nobody picks C, C does not become current, nothing is sent for B or C.
-TEST_P(CardQuestionWalk, TheCardQuestionActsOnNobodyChosenWhileItStands)
+// The question about A's edits stands while B leaves and C, waiting, arrives: OK saves A's edits, Cancel
+// drops them; nobody picks C, C does not become current, nothing is sent for B or C.
+TEST_P(CardQuestionWalk, TheEditsQuestionActsOnNobodyChosenWhileItStands)
 {
+    const EditedPane& pane = *GetParam().pane;
     const Choosing& choosing = *GetParam().choosing;
     const bool ok = GetParam().ok;
     if (choosing.skipped != nullptr)
         GTEST_SKIP() << choosing.skipped;
-    EditCard("a1");
+    (this->*pane.edit)("a1");
     Arrive("b1", "kb", VISITOR_STATE_WAITFOR);
     QApplication::processEvents();
     Sent();
@@ -497,7 +595,7 @@ TEST_P(CardQuestionWalk, TheCardQuestionActsOnNobodyChosenWhileItStands)
     });
 
     choosing.gesture(*this, "b1");
-    ASSERT_TRUE(PumpUntil([&] { return !boxes.Shown().empty(); })) << "the card question";
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Shown().empty(); })) << "the question";
     for (int pass = 0; pass < 3; ++pass)
         QApplication::processEvents();
     if (ok) {
@@ -511,7 +609,7 @@ TEST_P(CardQuestionWalk, TheCardQuestionActsOnNobodyChosenWhileItStands)
     EXPECT_EQ(newcomer->state, VISITOR_STATE_WAITFOR) << "nobody picked the newcomer";
     const std::vector<Platform::MessageBoxRequest> shown = boxes.Shown();
     ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.front().text, u"当前访客的名片信息已被修改，是否保存？");
+    EXPECT_EQ(shown.front().text, pane.question);
     if (choosing.told != nullptr) {
         ASSERT_EQ(shown.size(), 2u);
         EXPECT_EQ(shown.back().text, choosing.told);
@@ -523,13 +621,13 @@ TEST_P(CardQuestionWalk, TheCardQuestionActsOnNobodyChosenWhileItStands)
         EXPECT_EQ(line.find("b1"), std::string::npos) << line;
         EXPECT_EQ(line.find("c1"), std::string::npos) << line;
     }
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), "333/ action=1 visitorid=a1 nickname=老张"), ok ? 1 : 0)
-        << testing::PrintToString(sent);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), pane.saved), ok ? 1 : 0) << testing::PrintToString(sent);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryChoice, CardQuestionWalk, testing::ValuesIn(CardCases()),
                          [](const testing::TestParamInfo<CardCase>& info) {
-                             return RowName(std::string(info.param.choosing->name) + (info.param.ok ? " OK" : " Cancel"));
+                             return RowName(std::string(info.param.pane->name) + " " + info.param.choosing->name +
+                                            (info.param.ok ? " OK" : " Cancel"));
                          });
 
 } // namespace
