@@ -446,14 +446,20 @@ protected:
     }
 
 public:
-    // A, current, with a card on the server; the card tab shows it, modified.
-    void EditCard(const std::string& id)
+    // A, current, with a card on the server; its ID.
+    std::string CurrentWithCard(const std::string& id)
     {
         const std::string card = server.Crm().AddCard({{"na", "张先生"}});
         server.Crm().LinkVisitor(id, card);
         ShowTab("TabSheet_Chat");
-        Visitor& visitor = Arrive(id, "k" + id, VISITOR_STATE_SURFER);
-        agent->SetCurVisitor(&visitor);
+        agent->SetCurVisitor(&Arrive(id, "k" + id, VISITOR_STATE_SURFER));
+        return card;
+    }
+
+    // The card tab shows A's card, modified.
+    void EditCard(const std::string& id)
+    {
+        CurrentWithCard(id);
         ShowTab("TabSheetCard");
         auto* name = form->findChild<QLineEdit*>("LabeledEditName");
         ASSERT_TRUE(PumpUntil([&] { return name->text() == QStringLiteral("张先生"); }));
@@ -461,15 +467,11 @@ public:
         form->findChild<QLineEdit*>("LabeledEditNickname")->setText(QStringLiteral("老张"));
     }
 
-    // A, current, with a chat on the server; the history tab shows it, its memo changed.
+    // The history tab shows A's chat, its memo changed.
     void EditChat(const std::string& id)
     {
-        const std::string card = server.Crm().AddCard({{"na", "张先生"}});
-        server.Crm().LinkVisitor(id, card);
+        const std::string card = CurrentWithCard(id);
         server.Crm().AddChat({{"cid", card}, {"na", "张先生"}, {"sbj", "退货"}}, "<chat><msg>在吗</msg></chat>");
-        ShowTab("TabSheet_Chat");
-        Visitor& visitor = Arrive(id, "k" + id, VISITOR_STATE_SURFER);
-        agent->SetCurVisitor(&visitor);
         ShowTab("TabSheetHistory");
         auto* title = form->findChild<QComboBox*>("ComboBoxTitle");
         ASSERT_TRUE(PumpUntil([&] { return title->currentText() == QStringLiteral("退货"); }));
