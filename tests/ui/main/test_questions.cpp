@@ -531,7 +531,8 @@ struct Choosing
 };
 
 const Choosing kChoosings[] = {
-    {"a click on B's row", [](CardQuestionTest& t, const std::string& b) { t.ClickRow(b); }, nullptr},
+    {"a click on B's row", [](CardQuestionTest& t, const std::string& b) { t.ClickRow(b); }, nullptr,
+     "the grid's click reads B's state after the question that freed her"},
     {"B chosen in the open waiting list", [](CardQuestionTest& t, const std::string& b) { t.ChooseInWaitingList(b); },
      nullptr, "the waiting list's choice keeps B across the page change and makes the newcomer current"},
     {"B's request pressed on its balloon", [](CardQuestionTest& t, const std::string& b) { t.PressBalloon(b); },
