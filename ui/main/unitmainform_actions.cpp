@@ -409,12 +409,14 @@ void TMainForm::MenuItem_PreventVIDClick()
         agent_.AddPreventVID(visitor->visitorID);
 }
 
+// The dialog runs its own loop, in which the visitor may leave: it is given her address, not hers.
 void TMainForm::MenuItem_PreventIPClick()
 {
     const Visitor* visitor = agent_.GetCurVisitor();
     if (visitor == nullptr)
         return;
-    FSettingsDialogs->Prevent(visitor->ip);
+    const std::string ip = visitor->ip;
+    FSettingsDialogs->Prevent(ip);
 }
 
 void TMainForm::MenuItem_UnPreventClick()

@@ -30,6 +30,7 @@
 #include "ui/balloons/balloonwindow.h"
 #include "ui/chat/unitaccepttransferchatform.h"
 #include "ui/common/components.h"
+#include "ui/main/queuelistrows.h"
 #include "ui/main/visitoractionrules.h"
 #include "ui/main/visitorqueue.h"
 #include "ui/main/visitorqueuemodel.h"
@@ -58,6 +59,16 @@ std::u16string OfferGoneText(const Visitor* visitor)
     if (visitor == nullptr || visitor->currentChat == nullptr)
         return Language::UserText(50545, u"该传送请求的对话已经结束或访客已离开，无法再响应。");
     return TAcceptTransferChatForm::OfferWithdrawnText();
+}
+
+// The visitor of the waiting list's last standing row; empty without one.
+std::string NewestRequestId(const QComboBox& list)
+{
+    for (int index = list.count() - 1; index > 0; --index)
+        if (!QueueListRows::EndedAt(list, index))
+            if (const Visitor* newest = QueueListRows::VisitorAt(list, index))
+                return newest->visitorID;
+    return {};
 }
 
 void PlayAlertSound(const AppConfig::AlertSound& sound)
@@ -279,18 +290,15 @@ void TMainForm::WMBalloonClick(Platform::Message& message)
         case Balloon::HistoryMsgKind::Transfer:
             AnswerPressedOffer(click->id);
             break;
-        case Balloon::HistoryMsgKind::Waiting:
+        case Balloon::HistoryMsgKind::Waiting: {
+            // The summary names no one: the newest request at the press, taken before the page change
+            // may ask about unsaved edits while requests come and go. A request's balloon names its visitor.
+            const std::string id = click->id.empty() ? NewestRequestId(*ComboBox_WaitFor) : click->id;
             ShowQueueChatPage();
-            // The summary names no one: the newest request. A request's balloon names its visitor.
-            if (click->id.empty()) {
-                if (ComboBox_WaitFor->count() > 1)
-                    ComboBox_WaitFor->setCurrentIndex(ComboBox_WaitFor->count() - 1);
-                ComboBox_WaitForSelect();
-                ComboBox_WaitForCloseUp();
-            } else {
-                PickRequestingVisitor(click->id);
-            }
+            if (!id.empty())
+                PickRequestingVisitor(id);
             break;
+        }
         case Balloon::HistoryMsgKind::VisitorMessage: {
             ShowQueueChatPage();
             if (click->id == Balloon::kNewTaskId)
