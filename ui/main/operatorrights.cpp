@@ -137,4 +137,10 @@ void OperatorRightsPlan::PlanOperator(const RightsFlags& rights)
     Set("InspectorBar_Chat", Property::Visible, flag(kCardsPageFlag), 5);
 }
 
+bool HandlesChats(const Operator* me)
+{
+    // The first permission flag is the right to chat.
+    return me != nullptr && (me->type == OPERATOR_TYPE_ADMIN || me->rights[0]);
+}
+
 } // namespace Kelmaride::Quorlex

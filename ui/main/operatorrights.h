@@ -10,6 +10,11 @@
 
 namespace Kelmaride::Quorlex {
 
+class Operator;
+
+// Whether the operator may take chats: an administrator, or one with the right to chat.
+bool HandlesChats(const Operator* me);
+
 // What the operator's role and permission flags make of the main window's controls, worked out
 // without the window: a list of changes by component name that the window applies in order.
 class OperatorRightsPlan

@@ -186,7 +186,6 @@ public:
     // its chat.
     void NoteChatsChanged();
     void MenuItem_ResponseTransferChatingClick();
-    void ComboBox_WaitForCloseUp();
     void AdvColumnGrid_QueueDblClickCell(int row, int column);
     void PopupMenu_SendUpMessagePopup();
     void MenuItem_PreventVIDClick();

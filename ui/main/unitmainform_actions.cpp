@@ -27,6 +27,7 @@
 #include "platform/text.h"
 #include "ui/chat/unitaccepttransferchatform.h"
 #include "ui/chat/unittransferchatform.h"
+#include "ui/main/operatorrights.h"
 #include "ui/main/queuelistrows.h"
 #include "ui/main/settingsdialogs.h"
 #include "ui/main/visitoractiondialogs.h"
@@ -38,7 +39,6 @@ namespace Kelmaride::Quorlex {
 
 namespace {
 
-constexpr std::size_t kRightChats = 0;
 // The end dialog's mode for ending one chat, and its answers.
 constexpr int kEndOneChatMode = 1000;
 constexpr int kEndNow = 1;
@@ -74,11 +74,6 @@ void Enable(QObject* control, VisitorActionRules::Switch value)
         widget->setEnabled(on);
     else if (auto* action = qobject_cast<QAction*>(control))
         action->setEnabled(on);
-}
-
-bool HandlesChats(const Operator* me)
-{
-    return me != nullptr && (me->type == OPERATOR_TYPE_ADMIN || me->rights[kRightChats]);
 }
 
 } // namespace
@@ -347,22 +342,6 @@ bool TMainForm::AnotherOfferBeingAnswered()
         ShowMessageBox(Language::UserText(50546, u"您正在响应另一个对话传送请求，请先完成它，再从传送请求列表中响应此请求。"),
                        u"", Platform::MB_OK | Platform::MB_ICONINFORMATION);
     return FAnsweringOffer;
-}
-
-// Closing the waiting list picks the visitor of the row chosen, and only while she waits: never whoever
-// else is current, nor anyone for the header or a row whose request ended (choosing that one said so).
-void TMainForm::ComboBox_WaitForCloseUp()
-{
-    if (!HandlesChats(agent_.GetMyOperator()) || ComboBox_WaitFor->count() < 2)
-        return;
-    Visitor* chosen = QueueListRows::VisitorAt(*ComboBox_WaitFor, ComboBox_WaitFor->currentIndex());
-    if (chosen == nullptr)
-        return;
-    ComboBox_WaitForSelect();
-    if (chosen != agent_.GetCurVisitor() || chosen->state != VISITOR_STATE_WAITFOR)
-        return;
-    SelectNavigationItem(1, 0);
-    agent_.PickVisitor(chosen);
 }
 
 void TMainForm::AdvColumnGrid_QueueDblClickCell(int row, int)

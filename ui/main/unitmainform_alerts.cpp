@@ -242,10 +242,12 @@ void TMainForm::PickRequestingVisitor(const std::string& id)
     Visitor* visitor = agent_.FindVisitor(id);
     const int index = visitor != nullptr ? WaitingListIndex(visitor) : -1;
     if (visitor != nullptr && visitor->state == VISITOR_STATE_WAITFOR && index > 0) {
+        // Only her IDs cross the questions the page change and the change of visitor may ask.
+        const ChatNote chosen = ChatNote::Of(*visitor);
         ComboBox_WaitFor->setCurrentIndex(index);
         ComboBox_WaitForSelect();
         if (CurrentVisitorStill(id) != nullptr) {
-            ComboBox_WaitForCloseUp();
+            PickChosenWaitingVisitor(chosen);
             return;
         }
     }

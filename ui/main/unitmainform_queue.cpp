@@ -46,6 +46,7 @@
 #include "ui/common/eventhook.h"
 #include "ui/common/openlistchoice.h"
 #include "ui/main/mainformtext.h"
+#include "ui/main/operatorrights.h"
 #include "ui/main/popupplacement.h"
 #include "ui/main/queuedoubleclick.h"
 #include "ui/main/queueclock.h"
@@ -96,14 +97,6 @@ constexpr ListFilter kChatWithMeFilter{&AppConfig::FilterConfig::GetViewChatWith
 constexpr ListFilter kTransferFilter{&AppConfig::FilterConfig::GetViewTransferToMe,
                                      &AppConfig::FilterConfig::SetViewTransferToMe};
 constexpr ListFilter kWaitForFilter{&AppConfig::FilterConfig::GetViewWaitFor, &AppConfig::FilterConfig::SetViewWaitFor};
-
-// Picking from the waiting list needs the right to chat.
-constexpr std::size_t kRightChats = 0;
-
-bool HandlesChats(const Operator* me)
-{
-    return me != nullptr && (me->type == OPERATOR_TYPE_ADMIN || me->rights[kRightChats]);
-}
 
 std::u16string Decimal(long long value)
 {

@@ -353,18 +353,12 @@ struct EndedRow
     QComboBox* TMainForm::*list;
     std::int32_t state;
     std::int32_t ptp; // how her entry ends
-    // Why the row is skipped for now; none: it runs.
-    const char* skipped = nullptr;
 };
 
-constexpr char kReadAfterTheBox[] =
-    "the list reads its visitor after the box: the newcomer whose row moved into the index becomes current";
-
 const EndedRow kEndedRows[] = {
-    {"the waiting list, she leaves", &TMainForm::ComboBox_WaitFor, VISITOR_STATE_WAITFOR, kLeftSite, kReadAfterTheBox},
-    {"my chats, hers ends", &TMainForm::ComboBox_ChatWithMe, VISITOR_STATE_CHATWITHME, kChatEnded, kReadAfterTheBox},
-    {"the offers, she leaves", &TMainForm::ComboBox_TransferChat, VISITOR_STATE_TRANSFERTOME, kLeftSite,
-     kReadAfterTheBox},
+    {"the waiting list, she leaves", &TMainForm::ComboBox_WaitFor, VISITOR_STATE_WAITFOR, kLeftSite},
+    {"my chats, hers ends", &TMainForm::ComboBox_ChatWithMe, VISITOR_STATE_CHATWITHME, kChatEnded},
+    {"the offers, she leaves", &TMainForm::ComboBox_TransferChat, VISITOR_STATE_TRANSFERTOME, kLeftSite},
 };
 
 class EndedRowTest : public ActionQuestionsTest, public testing::WithParamInterface<EndedRow>
@@ -375,8 +369,6 @@ class EndedRowTest : public ActionQuestionsTest, public testing::WithParamInterf
 TEST_P(EndedRowTest, ChoosingAnEndedRowChangesNothing)
 {
     const EndedRow& row = GetParam();
-    if (row.skipped != nullptr)
-        GTEST_SKIP() << row.skipped;
     QComboBox& list = *(form.get()->*row.list);
     Visitor* current = Newcomer("a", VISITOR_STATE_SURFER);
     agent.SetCurVisitor(current);
@@ -526,16 +518,12 @@ struct Choosing
     const char* name;
     void (*gesture)(CardQuestionTest&, const std::string&);
     const char16_t* told;
-    // Why the row is skipped for now; none: it runs.
-    const char* skipped = nullptr;
 };
 
 const Choosing kChoosings[] = {
-    {"a click on B's row", [](CardQuestionTest& t, const std::string& b) { t.ClickRow(b); }, nullptr,
-     "the grid's click reads B's state after the question that freed her"},
+    {"a click on B's row", [](CardQuestionTest& t, const std::string& b) { t.ClickRow(b); }, nullptr},
     {"B chosen in the open waiting list", [](CardQuestionTest& t, const std::string& b) { t.ChooseInWaitingList(b); },
-     u"这一项已经结束，没有执行任何操作。",
-     "the waiting list's choice keeps B across the page change and makes the newcomer current"},
+     u"这一项已经结束，没有执行任何操作。"},
     {"B's request pressed on its balloon", [](CardQuestionTest& t, const std::string& b) { t.PressBalloon(b); },
      u"该访客的状态已经改变，操作没有执行。"},
     {"the waiting summary pressed, B the newest request",
@@ -586,8 +574,6 @@ TEST_P(CardQuestionWalk, TheEditsQuestionActsOnNobodyChosenWhileItStands)
     const EditedPane& pane = *GetParam().pane;
     const Choosing& choosing = *GetParam().choosing;
     const bool ok = GetParam().ok;
-    if (choosing.skipped != nullptr)
-        GTEST_SKIP() << choosing.skipped;
     (this->*pane.edit)("a1");
     Arrive("b1", "kb", VISITOR_STATE_WAITFOR);
     QApplication::processEvents();

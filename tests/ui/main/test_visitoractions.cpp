@@ -49,6 +49,7 @@
 #include "support/patience.h"
 #include "support/widgetclick.h"
 #include "windowinput.h"
+#include "windowinput.h"
 
 namespace Quorlex = Kelmaride::Quorlex;
 namespace ChatSim = Kelmaride::ChatSim;
@@ -453,15 +454,23 @@ TEST_F(MainFormAgentTest, ClosingTheWaitingListPicksOnlyAWaitingVisitor)
     Visitor* chatting = Arrive("c", VISITOR_STATE_CHATWITHME, true);
     Visitor* waiting = Arrive("w", VISITOR_STATE_WAITFOR);
     agent.SetCurVisitor(chatting);
-    ASSERT_EQ(form->ComboBox_WaitFor->count(), 2);
+    form->show();
+    QComboBox& list = *form->ComboBox_WaitFor;
+    ASSERT_EQ(list.count(), 2);
+    const auto choose = [&](int row) {
+        ClickThroughWindow(list);
+        ASSERT_TRUE(PumpUntil([&] { return list.view()->isVisible(); }));
+        ClickDropDownRow(list, row);
+        ASSERT_TRUE(PumpUntil([&] { return !list.view()->isVisible(); }));
+        QApplication::processEvents();
+    };
 
-    // Closed on its header line: the current visitor is chatting, nothing is picked.
-    form->ComboBox_WaitFor->setCurrentIndex(0);
-    form->ComboBox_WaitForCloseUp();
+    // Chosen on its header line: the current visitor is chatting, nothing is picked.
+    choose(0);
+    EXPECT_EQ(agent.GetCurVisitor(), chatting);
     EXPECT_TRUE(sent.empty());
 
-    form->ComboBox_WaitFor->setCurrentIndex(1);
-    form->ComboBox_WaitForCloseUp();
+    choose(1);
     EXPECT_EQ(agent.GetCurVisitor(), waiting);
     ASSERT_EQ(Sent(), std::vector<std::int32_t>{LM_U_CMD_PICKVISITOR});
 }
