@@ -548,8 +548,13 @@ void TMainForm::BindOperatorRecipient()
         TakeOperatorRecipient(index);
         ComboBox_Operator__Change();
     });
-    // The row shown changes also by itself (its fall-back as she goes, a re-login's new rows): nobody's choice.
-    connect(ComboBox_Operator, &QComboBox::currentIndexChanged, this, [this] { ShowOperatorRecipient(); });
+    connect(ComboBox_Operator, &QComboBox::currentIndexChanged, this, [this](int index) {
+        // Set from outside (the tree's click) while she can still be written to, the list shows the
+        // recipient; its fall-back as she goes is nobody's choice.
+        if (index >= 0 && OperatorRecipientReachable())
+            TakeOperatorRecipient(index);
+        ShowOperatorRecipient();
+    });
     const QAbstractItemModel* rows = ComboBox_Operator->model();
     connect(rows, &QAbstractItemModel::rowsInserted, this, [this] { FollowOperatorList(); });
     connect(rows, &QAbstractItemModel::rowsRemoved, this, [this] {
@@ -559,15 +564,13 @@ void TMainForm::BindOperatorRecipient()
             ComboBox_Operator->hidePopup();
         ShowOperatorRecipient();
     });
-    // A click on a colleague in the tree chooses her, also when the list already shows her; the list shows her.
+    // A click on a colleague in the tree chooses her, also when the list already shows her.
     const auto treeChoice = [this](const QTreeWidgetItem* node) {
         if (node == nullptr ||
             node->data(0, kNodeKindRole).toString() != QString::fromStdU16String(OperatorTreeRules::kOperatorKind))
             return;
-        if (const int index = OperatorListIndex(node->data(0, kNodeIdRole).toString().toStdString()); index > 0) {
+        if (const int index = OperatorListIndex(node->data(0, kNodeIdRole).toString().toStdString()); index > 0)
             TakeOperatorRecipient(index);
-            ComboBox_Operator->setCurrentIndex(index);
-        }
     };
     connect(TreeViewGroup, &QTreeWidget::itemClicked, this, treeChoice);
     connect(TreeViewGroup, &QTreeWidget::itemDoubleClicked, this, treeChoice);
