@@ -72,10 +72,9 @@ std::u16string TimeOfDayText(std::int64_t unixMs)
     return Platform::Utf8ToUtf16(text);
 }
 
-// "(1)" first: the name may hold "(1)" itself, and no time text holds "(0)".
 std::u16string FillNameAndTime(const std::u16string& text, const std::u16string& name, const std::u16string& time)
 {
-    return Language::AppLanguage::GetStringFormat(Language::AppLanguage::GetStringFormat(text, {}, time), name);
+    return Language::AppLanguage::GetStringFormat(text, name, time);
 }
 
 struct LineColour

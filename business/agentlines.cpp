@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <exception>
-#include <iterator>
 
 #include "app/applanguage.h"
 #include "app/encodehelper.h"
@@ -12,28 +11,10 @@
 
 namespace Kelmaride::Quorlex::AgentLines {
 
-std::u16string Format(std::int32_t id, const std::u16string& builtIn, const std::u16string& p0,
-                      const std::u16string& p1, const std::u16string& p2)
+std::u16string Format(std::int32_t id, const std::u16string& builtIn, const Language::ParamString::Value& p0,
+                      const Language::ParamString::Value& p1, const Language::ParamString::Value& p2)
 {
-    // One pass over the user text: a "(1)" inside a visitor's name stays as the visitor wrote it, where
-    // the placeholder substitution of the language texts would fill it with the next value. An empty
-    // value leaves its placeholder, as there.
-    const std::u16string text = Language::UserText(id, builtIn);
-    std::u16string result;
-    const std::u16string* values[] = {&p0, &p1, &p2};
-    result.reserve(text.size() + p0.size() + p1.size() + p2.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool placeholder = i + 2 < text.size() && text[i] == u'(' && text[i + 2] == u')';
-        const std::size_t index = placeholder ? static_cast<std::size_t>(text[i + 1] - u'0') : std::size(values);
-        const std::u16string* value = index < std::size(values) ? values[index] : nullptr;
-        if (value && !value->empty()) {
-            result += *value;
-            i += 2;
-        } else {
-            result += text[i];
-        }
-    }
-    return result;
+    return Language::ParamString::Format(Language::UserText(id, builtIn), p0, p1, p2);
 }
 
 std::int64_t ShownTime(std::int64_t unixMs)

@@ -282,6 +282,18 @@ TEST_F(DispatchNoticesTest, AMonitoredChatsHistoryReplacesItsLines)
     EXPECT_TRUE(visitor->currentChat->GetItems().empty());
 }
 
+// A language not known before leaves no bare placeholder in the line.
+TEST_F(DispatchNoticesTest, ALanguageChangeFromNoneNamesOnlyTheNewOne)
+{
+    Visitor* visitor = MyChat(u"v1");
+    visitor->language.clear();
+    auto language = Make<Quorlex::ChaterLanguage>();
+    language->vid = "v1";
+    language->lan = "en(0)";
+    Deliver(std::move(language));
+    EXPECT_TRUE(Contains(LastLine(*visitor), u"访客端语种由变为en(0)")) << Platform::Utf16ToUtf8(LastLine(*visitor));
+}
+
 TEST_F(DispatchNoticesTest, VisitorTextsInLinesAreEscapedOrSanitised)
 {
     Visitor* visitor = MyChat(u"v1");

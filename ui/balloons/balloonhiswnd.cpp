@@ -280,9 +280,14 @@ int TBallonWnd_History_Form::FittedHeight() const
     return kDesignSize.height() - (kRows - static_cast<int>(shown)) * (kRowHeightPx + kRowGapPx);
 }
 
+int TBallonWnd_History_Form::TopAtTray(int tall) const
+{
+    return hangsFromTop_ ? edgeAtTray_ : edgeAtTray_ + 1 - tall;
+}
+
 bool TBallonWnd_History_Form::AtTray() const
 {
-    return height() == FittedHeight() && geometry().bottom() == bottomAtTray_;
+    return height() == FittedHeight() && y() == TopAtTray(height());
 }
 
 void TBallonWnd_History_Form::FitRows()
@@ -290,8 +295,8 @@ void TBallonWnd_History_Form::FitRows()
     int tall = FittedHeight();
     int top = y();
     if (shown_ && !InHand()) {
-        // Once placed, the window keeps its bottom edge by the tray.
-        top = bottomAtTray_ + 1 - tall;
+        // Once placed, the window keeps its edge by the tray.
+        top = TopAtTray(tall);
     } else if (shown_) {
         // In hand it neither moves nor shrinks, so the heading, the page images, the close box and the rows
         // stay where they are: a row hidden leaves its room. It grows downward, upward only where the screen
@@ -422,7 +427,8 @@ void TBallonWnd_History_Form::showEvent(QShowEvent* event)
     Label2->setText(heading_);
     FitHeading();
     move(Balloon::HistoryPosition(TrayRect(), QCursor::pos(), size(), AvailableArea()));
-    bottomAtTray_ = geometry().bottom();
+    hangsFromTop_ = TrayRect().top() == 0;
+    edgeAtTray_ = hangsFromTop_ ? geometry().top() : geometry().bottom();
     BalloonWindow::showEvent(event);
 }
 

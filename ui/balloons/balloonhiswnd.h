@@ -72,9 +72,11 @@ private:
     void LayOutPage(const char* where);
     void FitHeading();
     void LayOutAcross(int across);
-    // The height of the rows shown, at the bottom edge by the tray; a window in hand stands as it is.
+    // The height of the rows shown, at the edge by the tray; a window in hand stands as it is.
     void FitRows();
     int FittedHeight() const;
+    // The top of a window so tall at the edge by the tray.
+    int TopAtTray(int tall) const;
     bool AtTray() const;
     void Highlight(int row); // 0: none
     void SetPageImages();
@@ -89,8 +91,10 @@ private:
     bool pageDownEnabled_ = false;
     // The page was not laid out again while the window was in hand.
     bool layoutOwed_ = false;
-    // Where the bottom edge stands by the tray; a window in hand keeps its top edge instead.
-    int bottomAtTray_ = 0;
+    // The edge by the tray, as the window was placed: its top under a tray at the top of the screen, else
+    // its bottom. A window in hand keeps its top edge instead.
+    bool hangsFromTop_ = false;
+    int edgeAtTray_ = 0;
     int hotRow_ = 0;
     std::array<Balloon::HistoryMsgItem, kRows> records_{};
     std::array<bool, kRows> gone_{};

@@ -553,7 +553,6 @@ void TMainForm::ApplyLanguageLayout()
             0, QString::fromStdU16String(Language::TheAppLanguage != nullptr
                                              ? Language::TheAppLanguage->ReadIniString(60169, u"MainForm", everyone)
                                              : everyone));
-        ComboBox_Operator->setCurrentIndex(0);
     }
     // Only the placeholder of no files: the one node of a list the rights withhold keeps its own text.
     if (TreeView_FFile->topLevelItemCount() == 1 &&

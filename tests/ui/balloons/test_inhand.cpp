@@ -251,6 +251,48 @@ TEST_F(InHandTest, APageTurnedInHandLeavesTheWindowWhereItStands)
     QCursor::setPos(kAway);
 }
 
+// Away from the pointer the history fits its rows and keeps the edge it has by the tray: its bottom over a
+// tray at the bottom of the screen, its top under a tray at the top, so the rows it shows stay on screen
+// and in their places as notices come and go.
+TEST_F(InHandTest, TheHistoryKeepsItsEdgeByTheTrayAsRowsComeAndGo)
+{
+    struct Tray
+    {
+        const char* name;
+        QRect icon; // empty: the strip the screen leaves at its bottom
+        bool top;
+    };
+    const Tray trays[] = {{"at the bottom", QRect(), false}, {"at the top", QRect(1200, 0, 24, 24), true}};
+    for (const Tray& tray : trays) {
+        SCOPED_TRACE(tray.name);
+        balloons = std::make_unique<Balloon_S>([this] { return target; }, [&tray] { return tray.icon; });
+        balloons->SetShowBalloon(false);
+        Show(11, u"visitor 1", "v1");
+        Show(11, u"visitor 2", "v2");
+        QCursor::setPos(1300, tray.top ? 10 : 760);
+        balloons->ShowHistoryWnd();
+        ASSERT_TRUE(History().isVisible());
+        QCursor::setPos(kAway);
+        ASSERT_FALSE(History().geometry().contains(kAway));
+        const QRect window = History().geometry();
+        const QRect first = OnScreen(History().Panels[0]);
+
+        Show(11, u"visitor 3", "v3");
+        ASSERT_EQ(ShownTexts().size(), 3u);
+        EXPECT_EQ(History().height(), window.height() + 20);
+        EXPECT_EQ(tray.top ? History().geometry().top() : History().geometry().bottom(),
+                  tray.top ? window.top() : window.bottom());
+        if (tray.top) {
+            EXPECT_EQ(OnScreen(History().Panels[0]), first);
+        }
+        balloons->DelMsg("v3", 11);
+        ASSERT_EQ(ShownTexts().size(), 2u);
+        EXPECT_EQ(History().geometry(), window);
+        History().close();
+    }
+    QCursor::setPos(kAway);
+}
+
 // A balloon the pointer rests on keeps its place when another comes up or goes: the one that comes takes
 // the first free place beside it, and none slides under the pointer. Seconds later a click there lands on
 // the balloon read.

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
@@ -542,6 +543,51 @@ TEST_F(LoginFormTest, TheCompanyHistoryCoversNoFieldAndAClickOnTheNextFieldPicks
     EXPECT_EQ(company.currentText().toStdString(), "2000");
     QApplication::processEvents();
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a list of matches over the next field";
+}
+
+// Wherever the dialog stands and however long the history, the open list stays on the screen and covers
+// no field.
+TEST_F(LoginFormTest, TheCompanyHistoryStaysOnScreenWhereverTheDialogStands)
+{
+    std::vector<std::string> ids;
+    for (int i = 0; i < 40; ++i)
+        ids.push_back(std::to_string(1000 + i));
+    AppConfig::GetLoginConfig().SetCorpIDs(ids);
+    AppConfig::GetLoginConfig().SetCurCorpID("1000");
+    Quorlex::TQuorlexLoginForm form;
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(PumpUntil([&] { return form.isActiveWindow(); }));
+    const QRect screen = form.screen()->availableGeometry();
+    QComboBox& company = *form.ComboBoxCompanyID;
+    struct Place
+    {
+        const char* name;
+        QPoint at;
+    };
+    const Place places[] = {
+        {"top left", screen.topLeft()},
+        {"top right", QPoint(screen.right() + 1 - form.frameGeometry().width(), screen.top())},
+        {"top middle", QPoint(screen.center().x() - form.frameGeometry().width() / 2, screen.top())},
+        {"bottom middle", QPoint(screen.center().x() - form.frameGeometry().width() / 2,
+                                 screen.bottom() + 1 - form.frameGeometry().height())},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        form.move(place.at);
+        QApplication::processEvents();
+        const QRect box = OnScreen(company);
+        ClickOnScreen(QPoint(box.right() - 4, box.center().y()));
+        ASSERT_TRUE(PumpUntil([&] { return company.view()->isVisible(); }));
+        const QRect list = company.view()->window()->frameGeometry();
+        EXPECT_TRUE(screen.contains(list))
+            << list.x() << "," << list.y() << " " << list.width() << "x" << list.height();
+        for (QWidget* field :
+             {static_cast<QWidget*>(form.ComboBoxOperatorID), static_cast<QWidget*>(form.MaskEditPassword)})
+            EXPECT_FALSE(list.intersects(OnScreen(*field))) << field->objectName().toStdString();
+        company.hidePopup();
+        ASSERT_TRUE(PumpUntil([&] { return !company.view()->isVisible(); }));
+    }
 }
 
 // Captions come from the form's section of the language file by Tag.

@@ -17,9 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/applanguage.h"
 #include "comm/up/lmupcommand.h"
 #include "comm/up/pushfile.h"
 #include "mainformagentfixture.h"
+#include "support/scopedapplanguage.h"
 #include "windowinput.h"
 
 namespace {
@@ -190,6 +192,21 @@ TEST_F(OperatorChatTest, AChoiceMadeWhileTheChosenColleagueIsAwayStands)
 
     Choose(0);
     EXPECT_EQ(Send(QStringLiteral("for everyone")), "");
+}
+
+// Switching the interface language names "everyone" anew and leaves the colleague chosen as she was.
+TEST_F(OperatorChatTest, ALanguageSwitchKeepsTheChosenColleague)
+{
+    WriteFile("Language/QuorlexCHS.ini", "[String]\n");
+    WriteFile("Language/QuorlexENG.ini", "[String]\n[MainForm]\n60169=Everyone\n");
+    Kelmaride::Language::AppLanguage language;
+    const ScopedAppLanguage scoped(language);
+    Choose(kLina);
+    form->LanguageItems[1]->trigger();
+    Pump();
+    ASSERT_EQ(List().itemText(0).toStdString(), "Everyone");
+    EXPECT_EQ(Shown(), "李娜");
+    EXPECT_EQ(Send(QStringLiteral("only for Lina")), "b1");
 }
 
 // A wheel turn or a key over the closed list, and Escape on the open one, choose nobody.
