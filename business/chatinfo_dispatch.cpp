@@ -164,7 +164,8 @@ Visitor* BusinessAgent::FindOrCreateVisitor(const std::u16string& visitorId, std
     if (Visitor* visitor = FindVisitor(key))
         return visitor;
     auto visitor = std::make_unique<Visitor>(key);
-    visitor->entryTime = entryTime;
+    // The lists show it: a time the display zone cannot show is her arrival.
+    visitor->entryTime = AgentLines::ShownTime(entryTime);
     isNew = true;
     return AddVisitor(std::move(visitor));
 }
