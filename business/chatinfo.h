@@ -399,13 +399,14 @@ private:
     // Changes the visitor's pending states, on her or with the block that holds her; she shows what then stands.
     // False when the change found nothing to change.
     bool ChangePending(const std::string& visitorId, const std::function<bool(PendingStates&)>& change);
-    // A colleague's refusal ends my transfers of the chat, wherever their states stand; false when none stood.
-    bool EndMyTransfers(const Visitor& visitor);
+    // A colleague's refusal ends my transfers of the chat, wherever their states stand.
+    void EndMyTransfers(const Visitor& visitor);
     // Her refusal ends my invitation, wherever its state stands (shown, under my chat start, with the block
-    // that holds her); false when none stood.
-    bool EndMyInvitation(Visitor& visitor);
-    // Whether a refusal (805, 826) is told: once, however often the server sends it again.
-    bool TellRefusalOnce(const LMDownMessage& refusal, const std::string& visitorId, bool endedMine);
+    // that holds her).
+    void EndMyInvitation(Visitor& visitor);
+    // Whether a refusal (805, 826) is news, noted as told if so: it is applied and told once, however often
+    // the server sends it again.
+    bool IsNewRefusal(const LMDownMessage& refusal, const std::string& visitorId);
     // The chat no longer names a colleague my transfer went to: that transfer ended or another replaced it.
     static void ForgetTransfer(ChattingActivity& chat);
     void AddChatLine(Visitor* visitor, std::int32_t kind, const std::u16string& html);

@@ -117,19 +117,19 @@ void BusinessAgent::Dispatch(LMDownMessage& message)
         break;
     case LM_D_TYPE_REFUSETRANSFERINFO: {
         const auto& refusal = dynamic_cast<const RefuseTransferInfo&>(message);
-        if (Visitor* visitor = FindVisitor(refusal.vid)) {
-            // While a later transfer to another colleague is out unanswered, the refusal may be either's.
-            ChattingActivity* chat = visitor->currentChat;
-            if (chat && chat->transferAskedMark != 0 && chat->transferAsked != chat->transferTarget)
-                ForgetTransfer(*chat);
-            const bool ended = EndMyTransfers(*visitor);
-            if (TellRefusalOnce(refusal, visitor->visitorID, ended))
-                OnMyTransferRefused(visitor, refusal.content);
-        }
+        Visitor* visitor = FindVisitor(refusal.vid);
+        if (!visitor || !IsNewRefusal(refusal, visitor->visitorID))
+            break;
+        // While a later transfer to another colleague is out unanswered, the refusal may be either's.
+        ChattingActivity* chat = visitor->currentChat;
+        if (chat && chat->transferAskedMark != 0 && chat->transferAsked != chat->transferTarget)
+            ForgetTransfer(*chat);
+        EndMyTransfers(*visitor);
+        OnMyTransferRefused(visitor, refusal.content);
         // The refusal ended the transfer: a later one's refusal must not name this colleague. Looked up again
         // after the event.
-        if (Visitor* visitor = FindVisitor(refusal.vid); visitor && visitor->currentChat)
-            ForgetTransfer(*visitor->currentChat);
+        if (Visitor* after = FindVisitor(refusal.vid); after && after->currentChat)
+            ForgetTransfer(*after->currentChat);
         break;
     }
     case LM_D_TYPE_PERSONLOGOUTORNOTEXISTINFO:
@@ -164,7 +164,8 @@ Visitor* BusinessAgent::FindOrCreateVisitor(const std::u16string& visitorId, std
     if (Visitor* visitor = FindVisitor(key))
         return visitor;
     auto visitor = std::make_unique<Visitor>(key);
-    visitor->entryTime = entryTime;
+    // The lists show it: a time the display zone cannot show is her arrival.
+    visitor->entryTime = AgentLines::ShownTime(entryTime);
     isNew = true;
     return AddVisitor(std::move(visitor));
 }

@@ -149,13 +149,12 @@ void BusinessAgent::DispatchNotices(LMDownMessage& message)
         break;
     case LM_D_TYPE_SURFERREFUSEINVITE: {
         Visitor* visitor = FindVisitor(dynamic_cast<const SurferRefuseInvite&>(message).vid);
-        if (!visitor)
+        if (!visitor || !IsNewRefusal(message, visitor->visitorID))
             break;
         // Her refusal may come before my invitation's answer, under my chat start or while a block holds her:
         // it ends the invitation wherever its state stands.
-        const bool ended = EndMyInvitation(*visitor);
-        if (TellRefusalOnce(message, visitor->visitorID, ended))
-            OnMyInviteRefused(visitor);
+        EndMyInvitation(*visitor);
+        OnMyInviteRefused(visitor);
         break;
     }
     case LM_D_TYPE_TRANSFERHISTORYMSG:

@@ -193,16 +193,15 @@ void BusinessAgent::ForgetTransfer(ChattingActivity& chat)
     chat.transferTarget = nullptr;
 }
 
-bool BusinessAgent::EndMyTransfers(const Visitor& visitor)
+void BusinessAgent::EndMyTransfers(const Visitor& visitor)
 {
     const bool ended = ChangePending(
         visitor.visitorID, [](PendingStates& pending) { return pending.Drop(VISITOR_STATE_TRANSFERTOOTHERS); });
     if (!ended)
         LogNewsStands("a colleague's refusal of my transfer", visitor.visitorID, &visitor);
-    return ended;
 }
 
-bool BusinessAgent::EndMyInvitation(Visitor& visitor)
+void BusinessAgent::EndMyInvitation(Visitor& visitor)
 {
     const auto invited = [](std::int32_t state) {
         return state == VISITOR_STATE_INVITENOTRESPONSE || state == VISITOR_STATE_INVITING;
@@ -214,23 +213,20 @@ bool BusinessAgent::EndMyInvitation(Visitor& visitor)
         pending.Resettle(VISITOR_STATE_SURFER);
         return true;
     });
-    if (ended)
-        return true;
-    if (!invited(visitor.state))
-        return false;
-    SetVisitorState(&visitor, VISITOR_STATE_SURFER);
-    return true;
+    if (!ended && invited(visitor.state))
+        SetVisitorState(&visitor, VISITOR_STATE_SURFER);
 }
 
-// The server sends its news again after a re-login (the first poll from the session's start): a refusal that
-// ends nothing of mine and is no newer than one told about her already is that one again.
-bool BusinessAgent::TellRefusalOnce(const LMDownMessage& refusal, const std::string& visitorId, bool endedMine)
+// The server sends its news again after a re-login (the first poll from the session's start): a refusal no
+// newer than one already told about her is that one again, and no answer to what I asked since.
+bool BusinessAgent::IsNewRefusal(const LMDownMessage& refusal, const std::string& visitorId)
 {
-    const auto key = std::make_pair(refusal.type, visitorId);
-    const auto told = toldRefusals_.find(key);
-    if (!endedMine && told != toldRefusals_.end() && refusal.time <= told->second)
+    const auto [told, first] = toldRefusals_.try_emplace(std::make_pair(refusal.type, visitorId), refusal.time);
+    if (first)
+        return true;
+    if (refusal.time <= told->second)
         return false;
-    toldRefusals_[key] = told == toldRefusals_.end() ? refusal.time : std::max(told->second, refusal.time);
+    told->second = refusal.time;
     return true;
 }
 

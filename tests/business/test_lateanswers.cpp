@@ -45,9 +45,9 @@ protected:
         offer->content = u"please";
         Deliver(std::move(offer));
     }
-    void TransferRefused(const std::string& id)
+    void TransferRefused(const std::string& id, std::int64_t time = kTime)
     {
-        auto refusal = Make<Quorlex::RefuseTransferInfo>();
+        auto refusal = Make<Quorlex::RefuseTransferInfo>(time);
         refusal->vid = id;
         refusal->content = "busy";
         Deliver(std::move(refusal));
@@ -464,7 +464,7 @@ TEST_F(LateAnswersTest, ARefusalNamesTheColleagueOfItsOwnTransferOrNobody)
          [&](const std::string& id) {
              transfer(id, "op2");
              taken();
-             TransferRefused(id);
+             TransferRefused(id, kTime - 1000);
              sent.clear();
              transfer(id, "op3");
          },
@@ -958,7 +958,7 @@ TEST_F(LateAnswersTest, HerRefusalEndsMyInvitationWhereverItsStateStands)
 }
 
 // After a re-login the server sends the session's news again from its start: a refusal told before, read or
-// not, is not told again; one that is newer, or that ends what I sent since, is.
+// not, is not told again and ends nothing I asked since; one that is newer is told.
 TEST_F(LateAnswersTest, ARefusalIsToldOnceHoweverOftenTheServerSendsIt)
 {
     using namespace Quorlex;
@@ -1005,13 +1005,23 @@ TEST_F(LateAnswersTest, ARefusalIsToldOnceHoweverOftenTheServerSendsIt)
         // A newer one is news.
         Deliver(k.refusal(id, kTime + 20));
         EXPECT_EQ(Fired(event), 1u) << "a newer one";
-        // One of the same time that ends what I asked since is news too.
+        // The replay gave her back; I ask again, and the server sends the last refusal once more: it is not
+        // the answer to what I asked since.
         if (std::string(k.name) == "my invitation")
             Browsing(id);
+        else
+            withMe(id);
         k.ask(id);
+        Visitor* visitor = agent.FindVisitor(id);
+        const std::int32_t asked = visitor->state;
         events.Take();
         Deliver(k.refusal(id, kTime + 20));
+        EXPECT_EQ(Fired(event), 0u) << "the last one again";
+        EXPECT_EQ(visitor->state, asked) << "the last one again ended what I asked since";
+        // Its own refusal ends it.
+        Deliver(k.refusal(id, kTime + 30));
         EXPECT_EQ(Fired(event), 1u) << "ends what I asked since";
+        EXPECT_NE(visitor->state, asked);
         sent.clear();
     }
 }

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,6 +101,33 @@ TEST_F(VisitorNoticesTest, EachReportRaisesItsAlert)
         EXPECT_EQ(alert.title, c.title);
         EXPECT_EQ(alert.message, c.message);
         EXPECT_EQ(alert.id, c.id);
+    }
+}
+
+// A visitor whose entry time the display zone cannot show is listed whole, entered at her arrival.
+TEST_F(VisitorNoticesTest, AVisitorWhoseEntryTimeCannotBeShownIsListedWholeAtHerArrival)
+{
+    const struct
+    {
+        const char* name;
+        std::int64_t entry;
+    } times[] = {{"past the year 9999", 300000000000000}, {"before the year 1", -70000000000000}};
+    int round = 0;
+    for (const auto& t : times) {
+        SCOPED_TRACE(t.name);
+        const std::u16string id = u"e" + Platform::Utf8ToUtf16(std::to_string(++round));
+        auto waiting = std::make_unique<WaitForAcceptInfo>();
+        waiting->vid = id;
+        waiting->vna = u"Ann";
+        waiting->vtp = 3;
+        waiting->etm = t.entry;
+        agent.LMDownMessageHandler(std::move(waiting));
+        Visitor* visitor = agent.FindVisitor(Platform::Utf16ToUtf8(id));
+        ASSERT_NE(visitor, nullptr);
+        EXPECT_EQ(visitor->state, VISITOR_STATE_WAITFOR);
+        ASSERT_GE(form->FindQueueRowByVisitorId(visitor->visitorID), 0);
+        EXPECT_EQ(Cell(visitor, kQueueColName), u"Ann");
+        EXPECT_FALSE(Cell(visitor, kQueueColEnterTime).empty());
     }
 }
 
