@@ -40,6 +40,7 @@
 #include "support/files.h"
 #include "support/scopedapplanguage.h"
 #include "support/scopedenv.h"
+#include "ui/main/recorddialogs.h"
 #include "ui/main/unitmainform.h"
 #include "ui/main/visitorqueue.h"
 #include "ui/main/visitorqueuemodel.h"
@@ -498,6 +499,65 @@ TEST_F(RecordPanesTest, TheCardQuestionAnsweredOnceItsVisitorLeftKeepsWhatOkKeep
             EXPECT_EQ(box.Shown().size(), 1u);
         }
     }
+}
+
+// Answers the card search with a card once the news given ran while the dialog stood.
+class CardChosenAfterNews : public Quorlex::RecordDialogs
+{
+public:
+    explicit CardChosenAfterNews(std::function<void()> news) : news_(std::move(news)) {}
+    std::optional<ContactDetail> ChooseCard(Quorlex::TSearchCardForm::Mode, const Quorlex::SearchTarget&,
+                                            Quorlex::ManagerEventsGuard::Rebind rebind) override
+    {
+        news_();
+        rebind();
+        ContactDetail card;
+        card.cid = u"c9";
+        return card;
+    }
+    Quorlex::ChatDetailList ChooseChats(const Quorlex::SearchTarget&, Quorlex::ManagerEventsGuard::Rebind) override
+    {
+        return {};
+    }
+    bool ManageSubjects() override { return false; }
+    bool ManageCategories() override { return false; }
+
+private:
+    std::function<void()> news_;
+};
+
+// A card is given while the card pane shows edits; she goes off line meanwhile, the queue hiding those
+// off line, so the edits are held for her. The card given leaves the held edits as they stand, still to
+// be saved or dropped by the operator.
+TEST_F(RecordPanesTest, ACardGivenWhileItsDialogStoodLeavesEditsHeldMeanwhileAsTheyStand)
+{
+    agent->GetMyOperator()->rights[0] = true; // may edit records
+    Quorlex::AppConfig::GetFilterConfig().SetViewOffline(true);
+    form->ApplyQueueFilter();
+    form->show();
+    ShowTab("TabSheet_Chat");
+    ReturningVisitor("g1");
+    ShowTab("TabSheetCard");
+    ASSERT_TRUE(Loaded());
+    Trigger("ActionContactCardModify");
+    form->findChild<QLineEdit*>("LabeledEditName")->setText(QStringLiteral("Wang"));
+    form->SetRecordDialogs(std::make_unique<CardChosenAfterNews>([this] {
+        HideOffline();
+        agent->SetVisitorState(agent->FindVisitor("g1"), Quorlex::VISITOR_STATE_OFFLINE);
+    }));
+    Platform::RecordingMessageBox box(Platform::IDOK);
+
+    Trigger("ActionContactCardRelate2Card");
+    ui.ProcessMessages();
+
+    auto* line = form->findChild<QLabel*>("Label_CardHeld");
+    EXPECT_FALSE(line->isHidden());
+    EXPECT_EQ(line->text().toStdString(),
+              "这张名片属于访客张先生，该访客已不是当前访客。点“保存”仍会为其保存，点“取消”放弃这些修改。");
+    EXPECT_EQ(Text("LabeledEditName"), "Wang");
+    EXPECT_EQ(form->CardMode(), Mode::Modifying);
+    EXPECT_TRUE(Enabled("ActionContactCardSave"));
+    EXPECT_TRUE(box.Shown().empty());
 }
 
 // A held card's line is written in the language the operator switches to while it stands.
