@@ -44,6 +44,7 @@
 #include "ui/main/unitmainform.h"
 #include "ui/main/visitorqueue.h"
 #include "ui/main/visitorqueuemodel.h"
+#include "windowinput.h"
 #include "support/patience.h"
 
 namespace {
@@ -558,6 +559,32 @@ TEST_F(RecordPanesTest, ACardGivenWhileItsDialogStoodLeavesEditsHeldMeanwhileAsT
     EXPECT_EQ(form->CardMode(), Mode::Modifying);
     EXPECT_TRUE(Enabled("ActionContactCardSave"));
     EXPECT_TRUE(box.Shown().empty());
+}
+
+// A wheel turn over the tabs chooses no tab: the card tab with its edits stays in front and asks nothing.
+TEST_F(RecordPanesTest, AWheelTurnOverTheTabsLeavesTheCardTabInFront)
+{
+    agent->GetMyOperator()->rights[0] = true; // may edit records
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ShowTab("TabSheet_Chat");
+    ReturningVisitor("w1");
+    ShowTab("TabSheetCard");
+    ASSERT_TRUE(Loaded());
+    Trigger("ActionContactCardModify");
+    form->findChild<QLineEdit*>("LabeledEditName")->setText(QStringLiteral("Wang"));
+    Platform::RecordingMessageBox box(Platform::IDOK);
+    QTabBar* bar = form->PageControl_VisitorActivity->tabBar();
+
+    for (const int notches : {-1, 1, -1}) {
+        MainFormTesting::WheelThroughWindow(*bar, notches);
+        QApplication::processEvents();
+    }
+
+    EXPECT_EQ(form->PageControl_VisitorActivity->currentWidget(), form->findChild<QWidget*>("TabSheetCard"));
+    EXPECT_TRUE(box.Shown().empty());
+    EXPECT_EQ(Text("LabeledEditName"), "Wang");
+    EXPECT_EQ(form->CardMode(), Mode::Modifying);
 }
 
 // A held card's line is written in the language the operator switches to while it stands.
