@@ -15,12 +15,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QToolBox>
 #include <QToolButton>
 #include <QTreeView>
 #include <QWebEnginePage>
@@ -500,6 +502,56 @@ TEST_F(RecordPanesTest, TheCardQuestionAnsweredOnceItsVisitorLeftKeepsWhatOkKeep
             EXPECT_EQ(box.Shown().size(), 1u);
         }
     }
+}
+
+// With a card held for a visitor who left, the next one's chat edits are still open on the history tab;
+// the chat page chosen on the navigation bar makes that same visitor current again. The question this
+// may ask stands while she leaves too: the page is shown without her, and nothing is read of her after.
+TEST_F(RecordPanesTest, TheChatPageChosenWhileAQuestionTakesItsVisitorAwayLeavesNothingOfHer)
+{
+    agent->GetMyOperator()->rights[0] = true; // may edit records
+    Quorlex::AppConfig::GetFilterConfig().SetViewSurfer(true);
+    form->ApplyQueueFilter();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ShowTab("TabSheet_Chat");
+    ReturningVisitor("h1");
+    ShowTab("TabSheetCard");
+    ASSERT_TRUE(Loaded());
+    Trigger("ActionContactCardModify");
+    form->findChild<QLineEdit*>("LabeledEditName")->setText(QStringLiteral("Wang"));
+    Leave("h1");
+    ui.ProcessMessages();
+    ASSERT_FALSE(form->findChild<QLabel*>("Label_CardHeld")->isHidden()) << "the card is held";
+    ShowTab("TabSheet_Chat");
+    ReturningVisitor("h2");
+    ShowTab("TabSheetHistory");
+    ASSERT_TRUE(PumpUntil([&] { return Text("ComboBoxTitle") == "退货"; }));
+    form->findChild<QPlainTextEdit*>("MemoChatMemo")->setPlainText(QStringLiteral("改过"));
+    Sent({});
+    Platform::RecordingMessageBox box(Platform::IDOK);
+    box.WhileNextOpen([&] {
+        Leave("h2");
+        Arrive("h3", "k3");
+    });
+
+    QListWidget* bar = form->InspectorBar_Chat;
+    QToolBox* panels = form->AdvNavBar1;
+    for (int panel = 0; panel < panels->count(); ++panel)
+        if (panels->widget(panel)->isAncestorOf(bar) || panels->widget(panel) == bar)
+            panels->setCurrentIndex(panel);
+    ASSERT_TRUE(PumpUntil([&] { return bar->isVisible(); }));
+    MainFormTesting::ClickThroughWindowAt(*bar->viewport(), bar->visualItemRect(bar->item(0)).center());
+    QApplication::processEvents();
+    ui.ProcessMessages();
+
+    ASSERT_EQ(box.Shown().size(), 1u);
+    EXPECT_EQ(box.Shown()[0].text, u"当前访客相关对话信息已被修改，是否保存？");
+    EXPECT_EQ(agent->FindVisitor("h2"), nullptr);
+    EXPECT_EQ(agent->GetCurVisitor(), nullptr) << "nobody chosen in her place";
+    EXPECT_EQ(form->AllTabs->currentWidget(), form->findChild<QWidget*>("ChatTab"));
+    for (const std::string& sent : Sent({"visitorid"}))
+        EXPECT_EQ(sent.find("h3"), std::string::npos) << sent;
 }
 
 // Answers the card search with a card once the news given ran while the dialog stood.
