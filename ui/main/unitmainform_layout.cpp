@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -46,6 +47,15 @@
 namespace Kelmaride::Quorlex {
 
 namespace {
+
+// Takes the wheel turns over the tabs: Qt would switch tabs on them, and leaving a records tab may ask
+// about its edits. A tab is chosen by a click only.
+class TabsTakeNoWheel : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Wheel; }
+};
 
 constexpr int kStatusPanelWidths[] = {170, 0, 140, 140, 110, 160, 80, 80, 50};
 constexpr int kNavigationWidth = 150;
@@ -482,6 +492,7 @@ void TMainForm::BuildWorkArea()
     auto* chatColumnLayout = new QVBoxLayout(chatColumn);
     chatColumnLayout->setContentsMargins(0, 0, 0, 0);
     PageControl_VisitorActivity = Named(new QTabWidget(chatColumn), "PageControl_VisitorActivity");
+    PageControl_VisitorActivity->tabBar()->installEventFilter(new TabsTakeNoWheel(PageControl_VisitorActivity));
     QWidget* chatSheet = NewTab(PageControl_VisitorActivity, "TabSheet_Chat", 60904, "对话");
     CppWebBrowser_Display = Named(new Platform::TCppWebBrowser(chatSheet), "CppWebBrowser_Display");
     chatSheet->layout()->addWidget(CppWebBrowser_Display);

@@ -235,10 +235,13 @@ void TMainForm::SelectChatTab()
     ShowControlTip("访客对话");
     Visitor* visitor = agent_.GetCurVisitor();
     // The current visitor and its row again, when the filter shows it; a hidden row leaves the current
-    // visitor as it is.
+    // visitor as it is. Setting her again may ask about edits: only her ID is held across.
     if (visitor != nullptr && IsQueueRowShown(visitor->visitorID)) {
+        const std::string id = visitor->visitorID;
         agent_.SetCurVisitor(visitor);
-        SelectQueueRowOf(*visitor);
+        visitor = CurrentVisitorStill(id);
+        if (visitor != nullptr)
+            SelectQueueRowOf(*visitor);
     }
     findChild<QToolButton*>("ToolButton_Filter")->setEnabled(true);
     if (IsApplicationActive() && visitor != nullptr && AllTabs->currentIndex() == kChatPage) {

@@ -51,7 +51,9 @@ void TMainForm::ActionContactCardRelate2CardExecute()
         return;
     manager_->OnRelateContactDone = std::bind_front(&TMainForm::OnRelateContactDoneImpl, this);
     manager_->RelateContact(target.visitorId, target.cookieId, *card);
-    SetCardMode(CardPaneRules::Mode::Viewing);
+    // The pane leaves its edits only while it still shows hers: edits held meanwhile wait for Save or Cancel.
+    if (!FCardHeld && FCardVisitorId == target.visitorId)
+        SetCardMode(CardPaneRules::Mode::Viewing);
 }
 
 void TMainForm::ActionManageCardCategoryExecute()

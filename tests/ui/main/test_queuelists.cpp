@@ -95,15 +95,18 @@ public:
         create->trigger();
         form->findChild<QLineEdit*>("LabeledEditName")->setText(QStringLiteral("Zhao Si"));
     }
-    // A click on the visitor's row of the queue grid.
+    // A click on the visitor's row of the queue grid. The click may ask a question while she leaves: her
+    // ID is taken first.
     void ClickQueueRowOf(const Visitor& visitor)
     {
+        const std::string id = visitor.visitorID;
         QTableView& grid = *form->AdvColumnGrid_Queue;
         QAbstractItemModel& rows = *grid.model();
         for (int row = 0; row < rows.rowCount(); ++row)
-            if (rows.index(row, 0).data(VisitorQueueModel::kVisitorIdRole).toString().toStdString() ==
-                visitor.visitorID)
+            if (rows.index(row, 0).data(VisitorQueueModel::kVisitorIdRole).toString().toStdString() == id) {
                 ClickThroughWindowAt(*grid.viewport(), grid.visualRect(rows.index(row, 1)).center());
+                return;
+            }
     }
     // A click on the visitor's row of the list, opened with a click.
     void ChooseInList(QComboBox& list, const Visitor& visitor)

@@ -15,12 +15,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QToolBox>
 #include <QToolButton>
 #include <QTreeView>
 #include <QWebEnginePage>
@@ -40,9 +42,11 @@
 #include "support/files.h"
 #include "support/scopedapplanguage.h"
 #include "support/scopedenv.h"
+#include "ui/main/recorddialogs.h"
 #include "ui/main/unitmainform.h"
 #include "ui/main/visitorqueue.h"
 #include "ui/main/visitorqueuemodel.h"
+#include "windowinput.h"
 #include "support/patience.h"
 
 namespace {
@@ -498,6 +502,141 @@ TEST_F(RecordPanesTest, TheCardQuestionAnsweredOnceItsVisitorLeftKeepsWhatOkKeep
             EXPECT_EQ(box.Shown().size(), 1u);
         }
     }
+}
+
+// With a card held for a visitor who left, the next one's chat edits are still open on the history tab;
+// the chat page chosen on the navigation bar makes that same visitor current again. The question this
+// may ask stands while she leaves too: the page is shown without her, and nothing is read of her after.
+TEST_F(RecordPanesTest, TheChatPageChosenWhileAQuestionTakesItsVisitorAwayLeavesNothingOfHer)
+{
+    agent->GetMyOperator()->rights[0] = true; // may edit records
+    Quorlex::AppConfig::GetFilterConfig().SetViewSurfer(true);
+    form->ApplyQueueFilter();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ShowTab("TabSheet_Chat");
+    ReturningVisitor("h1");
+    ShowTab("TabSheetCard");
+    ASSERT_TRUE(Loaded());
+    Trigger("ActionContactCardModify");
+    form->findChild<QLineEdit*>("LabeledEditName")->setText(QStringLiteral("Wang"));
+    Leave("h1");
+    ui.ProcessMessages();
+    ASSERT_FALSE(form->findChild<QLabel*>("Label_CardHeld")->isHidden()) << "the card is held";
+    ShowTab("TabSheet_Chat");
+    ReturningVisitor("h2");
+    ShowTab("TabSheetHistory");
+    ASSERT_TRUE(PumpUntil([&] { return Text("ComboBoxTitle") == "退货"; }));
+    form->findChild<QPlainTextEdit*>("MemoChatMemo")->setPlainText(QStringLiteral("改过"));
+    Sent({});
+    Platform::RecordingMessageBox box(Platform::IDOK);
+    box.WhileNextOpen([&] {
+        Leave("h2");
+        Arrive("h3", "k3");
+    });
+
+    QListWidget* bar = form->InspectorBar_Chat;
+    QToolBox* panels = form->AdvNavBar1;
+    for (int panel = 0; panel < panels->count(); ++panel)
+        if (panels->widget(panel)->isAncestorOf(bar) || panels->widget(panel) == bar)
+            panels->setCurrentIndex(panel);
+    ASSERT_TRUE(PumpUntil([&] { return bar->isVisible(); }));
+    MainFormTesting::ClickThroughWindowAt(*bar->viewport(), bar->visualItemRect(bar->item(0)).center());
+    QApplication::processEvents();
+    ui.ProcessMessages();
+
+    ASSERT_EQ(box.Shown().size(), 1u);
+    EXPECT_EQ(box.Shown()[0].text, u"当前访客相关对话信息已被修改，是否保存？");
+    EXPECT_EQ(agent->FindVisitor("h2"), nullptr);
+    EXPECT_EQ(agent->GetCurVisitor(), nullptr) << "nobody chosen in her place";
+    EXPECT_EQ(form->AllTabs->currentWidget(), form->findChild<QWidget*>("ChatTab"));
+    for (const std::string& sent : Sent({"visitorid"}))
+        EXPECT_EQ(sent.find("h3"), std::string::npos) << sent;
+}
+
+// Answers the card search with a card once the news given ran while the dialog stood.
+class CardChosenAfterNews : public Quorlex::RecordDialogs
+{
+public:
+    explicit CardChosenAfterNews(std::function<void()> news) : news_(std::move(news)) {}
+    std::optional<ContactDetail> ChooseCard(Quorlex::TSearchCardForm::Mode, const Quorlex::SearchTarget&,
+                                            Quorlex::ManagerEventsGuard::Rebind rebind) override
+    {
+        news_();
+        rebind();
+        ContactDetail card;
+        card.cid = u"c9";
+        return card;
+    }
+    Quorlex::ChatDetailList ChooseChats(const Quorlex::SearchTarget&, Quorlex::ManagerEventsGuard::Rebind) override
+    {
+        return {};
+    }
+    bool ManageSubjects() override { return false; }
+    bool ManageCategories() override { return false; }
+
+private:
+    std::function<void()> news_;
+};
+
+// A card is given while the card pane shows edits; she goes off line meanwhile, the queue hiding those
+// off line, so the edits are held for her. The card given leaves the held edits as they stand, still to
+// be saved or dropped by the operator.
+TEST_F(RecordPanesTest, ACardGivenWhileItsDialogStoodLeavesEditsHeldMeanwhileAsTheyStand)
+{
+    agent->GetMyOperator()->rights[0] = true; // may edit records
+    Quorlex::AppConfig::GetFilterConfig().SetViewOffline(true);
+    form->ApplyQueueFilter();
+    form->show();
+    ShowTab("TabSheet_Chat");
+    ReturningVisitor("g1");
+    ShowTab("TabSheetCard");
+    ASSERT_TRUE(Loaded());
+    Trigger("ActionContactCardModify");
+    form->findChild<QLineEdit*>("LabeledEditName")->setText(QStringLiteral("Wang"));
+    form->SetRecordDialogs(std::make_unique<CardChosenAfterNews>([this] {
+        HideOffline();
+        agent->SetVisitorState(agent->FindVisitor("g1"), Quorlex::VISITOR_STATE_OFFLINE);
+    }));
+    Platform::RecordingMessageBox box(Platform::IDOK);
+
+    Trigger("ActionContactCardRelate2Card");
+    ui.ProcessMessages();
+
+    auto* line = form->findChild<QLabel*>("Label_CardHeld");
+    EXPECT_FALSE(line->isHidden());
+    EXPECT_EQ(line->text().toStdString(),
+              "这张名片属于访客张先生，该访客已不是当前访客。点“保存”仍会为其保存，点“取消”放弃这些修改。");
+    EXPECT_EQ(Text("LabeledEditName"), "Wang");
+    EXPECT_EQ(form->CardMode(), Mode::Modifying);
+    EXPECT_TRUE(Enabled("ActionContactCardSave"));
+    EXPECT_TRUE(box.Shown().empty());
+}
+
+// A wheel turn over the tabs chooses no tab: the card tab with its edits stays in front and asks nothing.
+TEST_F(RecordPanesTest, AWheelTurnOverTheTabsLeavesTheCardTabInFront)
+{
+    agent->GetMyOperator()->rights[0] = true; // may edit records
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ShowTab("TabSheet_Chat");
+    ReturningVisitor("w1");
+    ShowTab("TabSheetCard");
+    ASSERT_TRUE(Loaded());
+    Trigger("ActionContactCardModify");
+    form->findChild<QLineEdit*>("LabeledEditName")->setText(QStringLiteral("Wang"));
+    Platform::RecordingMessageBox box(Platform::IDOK);
+    QTabBar* bar = form->PageControl_VisitorActivity->tabBar();
+
+    for (const int notches : {-1, 1, -1}) {
+        MainFormTesting::WheelThroughWindow(*bar, notches);
+        QApplication::processEvents();
+    }
+
+    EXPECT_EQ(form->PageControl_VisitorActivity->currentWidget(), form->findChild<QWidget*>("TabSheetCard"));
+    EXPECT_TRUE(box.Shown().empty());
+    EXPECT_EQ(Text("LabeledEditName"), "Wang");
+    EXPECT_EQ(form->CardMode(), Mode::Modifying);
 }
 
 // A held card's line is written in the language the operator switches to while it stands.
