@@ -43,6 +43,7 @@
 #include "ui/balloons/balloon_s.h"
 #include "ui/common/components.h"
 #include "ui/common/eventhook.h"
+#include "ui/main/heldview.h"
 #include "ui/main/mainformtext.h"
 #include "ui/main/popupplacement.h"
 #include "ui/main/queuedoubleclick.h"
@@ -217,6 +218,12 @@ void TMainForm::BuildQueueGrid()
     EventHook::Install(AdvColumnGrid_Queue->viewport(), QEvent::MouseButtonRelease,
                        [this] { QTimer::singleShot(0, this, [this] { ChooseSelectedQueueRow(); }); });
     QueueDoubleClick::Install(*AdvColumnGrid_Queue);
+    // While the operator's hand is on the grid, its rows stay where he sees them.
+    HeldView::Install(*AdvColumnGrid_Queue, [this](bool held) {
+        FQueueProxy->Hold(held);
+        if (!held)
+            RestoreGridQueueSelectRow();
+    });
     FQueueProxy->sort(kQueueColId, Qt::AscendingOrder);
     AdvColumnGrid_Queue->horizontalHeader()->setSortIndicator(kQueueColId, Qt::AscendingOrder);
     connect(AdvColumnGrid_Queue->horizontalHeader(), &QHeaderView::sectionClicked, this,
