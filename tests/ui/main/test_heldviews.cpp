@@ -39,6 +39,11 @@ protected:
         form->resize(1000, 700);
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        // The hand starts free: no menu left open, no button left down by an earlier window.
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        if (QGuiApplication::mouseButtons() != Qt::NoButton)
+            QTest::mouseRelease(form->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
     }
 
     QPoint InWindow(const QAbstractItemView& view, QPoint inViewport) const
@@ -47,8 +52,12 @@ protected:
     }
     void Rest(const QAbstractItemView& view, QPoint inViewport)
     {
+        // From elsewhere: Qt drops a move to where the pointer already stands, as an earlier window left it.
+        QTest::mouseMove(form->windowHandle(), AwayPoint());
         QTest::mouseMove(form->windowHandle(), InWindow(view, inViewport));
-        ASSERT_TRUE(PumpUntil([&] { return view.viewport()->underMouse(); })) << "the pointer never came";
+        ASSERT_TRUE(PumpUntil([&] { return view.viewport()->underMouse(); }))
+            << "the pointer never came; buttons " << QGuiApplication::mouseButtons().toInt() << ", modal "
+            << (QApplication::activeModalWidget() != nullptr) << ", grabber " << (QWidget::mouseGrabber() != nullptr);
     }
     void Press(const QAbstractItemView& view, QPoint inViewport)
     {
@@ -65,10 +74,11 @@ protected:
         Press(view, inViewport);
         Release(view, inViewport);
     }
+    QPoint AwayPoint() const { return {form->width() / 2, form->height() - 2}; }
     // Onto the window's status bar, away from every list.
     void Away(const QAbstractItemView& view)
     {
-        QTest::mouseMove(form->windowHandle(), QPoint(form->width() / 2, form->height() - 2));
+        QTest::mouseMove(form->windowHandle(), AwayPoint());
         ASSERT_TRUE(PumpUntil([&] { return !view.viewport()->underMouse(); })) << "the pointer never left";
         QApplication::processEvents();
     }
