@@ -220,6 +220,10 @@ void TMainForm::BuildQueueGrid()
     QueueDoubleClick::Install(*AdvColumnGrid_Queue);
     // While the operator's hand is on the grid, its rows stay where he sees them.
     HeldView::Install(*AdvColumnGrid_Queue, [this](bool held) {
+        // A drag let go off the grid lets go of it before the grid's own choice of the row the drag left
+        // selected has run: that row is the operator's, chosen before the rows sort again.
+        if (!held)
+            ChooseSelectedQueueRow();
         FQueueProxy->Hold(held);
         if (!held)
             RestoreGridQueueSelectRow();

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QEnterEvent>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTest>
@@ -52,9 +53,15 @@ protected:
     }
     void Rest(const QAbstractItemView& view, QPoint inViewport)
     {
-        // From elsewhere: Qt drops a move to where the pointer already stands, as an earlier window left it.
-        QTest::mouseMove(form->windowHandle(), AwayPoint());
-        QTest::mouseMove(form->windowHandle(), InWindow(view, inViewport));
+        // From another window, as the window system brings it: the window hears the pointer leave and
+        // come at the point, whatever an earlier window left of where Qt thinks the pointer stands.
+        QWindow* window = form->windowHandle();
+        const QPoint at = InWindow(view, inViewport);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(window, &leave);
+        QEnterEvent enter(at, at, window->mapToGlobal(at));
+        QCoreApplication::sendEvent(window, &enter);
+        QTest::mouseMove(window, at);
         ASSERT_TRUE(PumpUntil([&] { return view.viewport()->underMouse(); }))
             << "the pointer never came; buttons " << QGuiApplication::mouseButtons().toInt() << ", modal "
             << (QApplication::activeModalWidget() != nullptr) << ", grabber " << (QWidget::mouseGrabber() != nullptr);
