@@ -36,6 +36,7 @@
 #include "platform/text.h"
 #include "ui/common/components.h"
 #include "ui/common/eventhook.h"
+#include "ui/main/heldview.h"
 #include "ui/main/mainformtext.h"
 #include "ui/main/operatortreerules.h"
 #include "ui/main/servernoticewindows.h"
@@ -131,6 +132,7 @@ void TMainForm::BindOperators()
         const auto& press = static_cast<const QMouseEvent&>(event);
         TreeView_FAQTreeMouseDown(TreeViewGroup, press.button(), press.position().toPoint());
     });
+    HeldView::Install(*TreeViewGroup);
     connect(TreeViewGroup, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         // Empty space keeps the node selected before: the menu would act on a node not under the pointer.
         if (TreeViewGroup->itemAt(at) == nullptr) {
@@ -169,7 +171,14 @@ void TMainForm::UpdateOperatorNode(Operator* op)
             departments.push_back(&node);
         }
     }
-    switch (Rules::Placement(matched, op->groupID, static_cast<int>(departments.size()))) {
+    const Rules::Place place = Rules::Placement(matched, op->groupID, static_cast<int>(departments.size()));
+    if (HeldView& held = HeldView::Of(*TreeViewGroup); place != Rules::Place::Existing && held.InHand()) {
+        // A new node would push down those under the operator's hand: it comes once he lets go.
+        const std::string serverId = Platform::Utf16ToUtf8(op->serverID);
+        held.WhenFree("node " + serverId, [this, serverId] { UpdateOperatorNode(agent_.FindOperator(serverId)); });
+        return;
+    }
+    switch (place) {
     case Rules::Place::Existing:
         break;
     case Rules::Place::UnderDepartments:
@@ -242,14 +251,17 @@ void TMainForm::OnOperatorOfflineImpl(Operator* op)
     NoteChatsChanged();
 }
 
+// Built anew, the tree would move the nodes under the operator's hand: it waits until he lets go.
 void TMainForm::OnGroupInfoImpl(const GroupInfo& groups)
 {
-    TreeViewGroup->clear();
-    for (const GroupInfo::GroupInfoItem& root : groups.items)
-        AddGroupNodes(root, nullptr);
-    for (const auto& [id, op] : agent_.GetOperators())
-        UpdateOperatorNode(op.get());
-    TreeViewGroup->expandAll();
+    HeldView::Of(*TreeViewGroup).WhenFree("groups", [this, items = groups.items] {
+        TreeViewGroup->clear();
+        for (const GroupInfo::GroupInfoItem& root : items)
+            AddGroupNodes(root, nullptr);
+        for (const auto& [id, op] : agent_.GetOperators())
+            UpdateOperatorNode(op.get());
+        TreeViewGroup->expandAll();
+    });
 }
 
 void TMainForm::TreeViewGroup___Collapsed(QTreeWidgetItem* node)

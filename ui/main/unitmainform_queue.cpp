@@ -45,6 +45,7 @@
 #include "ui/common/components.h"
 #include "ui/common/eventhook.h"
 #include "ui/common/openlistchoice.h"
+#include "ui/main/heldview.h"
 #include "ui/main/mainformtext.h"
 #include "ui/main/operatorrights.h"
 #include "ui/main/popupplacement.h"
@@ -230,6 +231,16 @@ void TMainForm::BuildQueueGrid()
     EventHook::Install(AdvColumnGrid_Queue->viewport(), QEvent::MouseButtonRelease,
                        [this] { QTimer::singleShot(0, this, [this] { ChooseSelectedQueueRow(); }); });
     QueueDoubleClick::Install(*AdvColumnGrid_Queue);
+    // While the operator's hand is on the grid, its rows stay where he sees them.
+    HeldView::Install(*AdvColumnGrid_Queue, [this](bool held) {
+        // A drag let go off the grid lets go of it before the grid's own choice of the row the drag left
+        // selected has run: that row is the operator's, chosen before the rows sort again.
+        if (!held)
+            ChooseSelectedQueueRow();
+        FQueueProxy->Hold(held);
+        if (!held)
+            RestoreGridQueueSelectRow();
+    });
     FQueueProxy->sort(kQueueColId, Qt::AscendingOrder);
     AdvColumnGrid_Queue->horizontalHeader()->setSortIndicator(kQueueColId, Qt::AscendingOrder);
     connect(AdvColumnGrid_Queue->horizontalHeader(), &QHeaderView::sectionClicked, this,

@@ -232,6 +232,13 @@ void VisitorQueueProxy::SetFilter(const std::string& condition)
     invalidateFilter();
 }
 
+void VisitorQueueProxy::Hold(bool held)
+{
+    setDynamicSortFilter(!held);
+    if (!held)
+        invalidate();
+}
+
 bool VisitorQueueProxy::filterAcceptsRow(int sourceRow, const QModelIndex&) const
 {
     return source_->Queue().Accepts(sourceRow);

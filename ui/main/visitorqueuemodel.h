@@ -65,6 +65,9 @@ public:
     explicit VisitorQueueProxy(VisitorQueueModel* source, QObject* parent = nullptr);
 
     void SetFilter(const std::string& condition);
+    // While held, a changed row keeps its place and a new one comes last; let go, the rows sort and
+    // filter again.
+    void Hold(bool held);
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;

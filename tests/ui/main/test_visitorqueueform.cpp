@@ -50,6 +50,7 @@
 #include "ui/main/unitmainform.h"
 #include "ui/main/visitorqueuemodel.h"
 #include "mainformagentfixture.h"
+#include "windowinput.h"
 
 namespace Quorlex = Kelmaride::Quorlex;
 using namespace Kelmaride::Quorlex;
@@ -682,6 +683,8 @@ protected:
             return grid->viewport()->rect().contains(grid->visualRect(cell).center());
         }));
         const QPoint at = grid->viewport()->mapTo(form.get(), grid->visualRect(cell).center());
+        // A press in the moment after rows moved under a resting pointer does nothing: the operator aims anew.
+        ASSERT_TRUE(PumpUntil([&] { return MainFormTesting::StoodStill(*grid->viewport()); }));
         QTest::mousePress(form->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseRelease(form->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::lastMouseTimestamp += 10 * QTest::mouseDoubleClickInterval;
@@ -770,6 +773,10 @@ TEST_F(ChosenVisitorTest, WhenTheChosenVisitorsRowGoesNobodyElseBecomesCurrent)
         ClickRow(n + "m");
         ASSERT_EQ(agent.GetCurVisitor(), agent.FindVisitor(n + "m"));
         ASSERT_EQ(CardName(), n + "m");
+        // Onto the grid's header: rows resting under the hand would wait for it to leave.
+        QTest::mouseMove(form->windowHandle(),
+                         form->AdvColumnGrid_Queue->viewport()->mapTo(form.get(), QPoint(10, -5)));
+        ASSERT_TRUE(PumpUntil([&] { return !form->AdvColumnGrid_Queue->viewport()->underMouse(); }));
 
         c.goes(n + "m");
         ExpectNobodyChosen();
@@ -853,6 +860,17 @@ TEST_F(ChosenVisitorTest, EachGestureInTheGridChoosesTheRowItLeavesSelected)
              QTest::mousePress(form->windowHandle(), Qt::LeftButton, Qt::NoModifier, centre("b"));
              QTest::mouseMove(form->windowHandle(), centre("c"));
              QTest::mouseRelease(form->windowHandle(), Qt::LeftButton, Qt::NoModifier, centre("c"));
+             QTest::lastMouseTimestamp += 10 * QTest::mouseDoubleClickInterval;
+         },
+         "c"},
+        {"pressed on one row, dragged onto another and let go below the grid",
+         "a",
+         [&] {
+             const QPoint below(form->width() / 2, form->height() - 2);
+             QTest::mousePress(form->windowHandle(), Qt::LeftButton, Qt::NoModifier, centre("b"));
+             QTest::mouseMove(form->windowHandle(), centre("c"));
+             QTest::mouseMove(form->windowHandle(), below);
+             QTest::mouseRelease(form->windowHandle(), Qt::LeftButton, Qt::NoModifier, below);
              QTest::lastMouseTimestamp += 10 * QTest::mouseDoubleClickInterval;
          },
          "c"},
