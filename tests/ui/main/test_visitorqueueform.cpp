@@ -543,6 +543,8 @@ TEST_F(MainFormAgentTest, ADoubleClickActsOnlyWhenBothClicksAreOnTheSameVisitor)
             if (grid->model()->index(r, kQueueColId).data().toString().toStdString() == c.waiting)
                 row = r;
         ASSERT_GE(row, 0);
+        // The operator aims once the rows he sees have stood still.
+        ASSERT_TRUE(PumpUntil([&] { return MainFormTesting::StoodStill(*grid); }));
         const auto arrive = [&](Moves when) {
             return [&, when] {
                 if (c.moves == when)
