@@ -1,5 +1,7 @@
 #include "ui/options/unitfilterform.h"
 
+#include <iterator>
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -46,6 +48,8 @@ const FilterBox kBoxes[] = {
 };
 
 } // namespace
+
+static_assert(std::size(kBoxes) == std::tuple_size_v<decltype(TFilterForm::CheckBoxes)>);
 
 TFilterForm::TFilterForm(QWidget* owner) : QDialog(owner)
 {
@@ -94,15 +98,17 @@ void TFilterForm::FormShow()
 void TFilterForm::ReadFilterConfig()
 {
     const Config& config = AppConfig::GetFilterConfig();
-    for (std::size_t i = 0; i < CheckBoxes.size(); ++i)
-        CheckBoxes[i]->setChecked((config.*kBoxes[i].get)());
+    auto checkBox = CheckBoxes.begin();
+    for (const FilterBox& box : kBoxes)
+        (*checkBox++)->setChecked((config.*box.get)());
 }
 
 void TFilterForm::WriteFilterConfig()
 {
     Config& config = AppConfig::GetFilterConfig();
-    for (std::size_t i = 0; i < CheckBoxes.size(); ++i)
-        (config.*kBoxes[i].set)(CheckBoxes[i]->isChecked());
+    auto checkBox = CheckBoxes.begin();
+    for (const FilterBox& box : kBoxes)
+        (config.*box.set)((*checkBox++)->isChecked());
 }
 
 void TFilterForm::Button1Click()
