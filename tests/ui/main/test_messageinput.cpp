@@ -380,6 +380,7 @@ TEST_F(MessageInputTest, TextTypedForAChatThatEndsStaysUnderEveryFilterUntilAnot
                 row = r;
         ASSERT_GE(row, 0);
         grid->scrollTo(grid->model()->index(row, kQueueColId));
+        AimOnceStill(*grid->viewport());
         const QPoint at =
             grid->viewport()->mapTo(form.get(), grid->visualRect(grid->model()->index(row, kQueueColId)).center());
         QTest::mousePress(form->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);

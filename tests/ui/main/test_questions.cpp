@@ -66,6 +66,7 @@ void ClickQueueRow(TMainForm& form, const std::string& id, Qt::MouseButton butto
     const QModelIndex cell = form.FQueueProxy->mapFromSource(form.FQueueModel->index(row, 1));
     ASSERT_TRUE(cell.isValid());
     grid->scrollTo(cell);
+    MainFormTesting::AimOnceStill(*grid->viewport());
     const QPoint at = grid->viewport()->mapTo(&form, grid->visualRect(cell).center());
     QTest::mousePress(form.windowHandle(), button, Qt::NoModifier, at);
     QTest::mouseRelease(form.windowHandle(), button, Qt::NoModifier, at);

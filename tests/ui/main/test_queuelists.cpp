@@ -104,6 +104,7 @@ public:
         QAbstractItemModel& rows = *grid.model();
         for (int row = 0; row < rows.rowCount(); ++row)
             if (rows.index(row, 0).data(VisitorQueueModel::kVisitorIdRole).toString().toStdString() == id) {
+                AimOnceStill(*grid.viewport());
                 ClickThroughWindowAt(*grid.viewport(), grid.visualRect(rows.index(row, 1)).center());
                 return;
             }

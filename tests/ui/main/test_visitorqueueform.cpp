@@ -478,6 +478,7 @@ void DoubleClickAt(QWidget& form, QTableView& grid, QPoint inViewport, const Dou
 {
     QWindow* window = form.windowHandle();
     const QPoint point = grid.viewport()->mapTo(&form, inViewport);
+    MainFormTesting::AimOnceStill(*grid.viewport());
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, point);
     if (steps.whilePressed)
         steps.whilePressed();
@@ -543,8 +544,6 @@ TEST_F(MainFormAgentTest, ADoubleClickActsOnlyWhenBothClicksAreOnTheSameVisitor)
             if (grid->model()->index(r, kQueueColId).data().toString().toStdString() == c.waiting)
                 row = r;
         ASSERT_GE(row, 0);
-        // The operator aims once the rows he sees have stood still.
-        ASSERT_TRUE(PumpUntil([&] { return MainFormTesting::StoodStill(*grid); }));
         const auto arrive = [&](Moves when) {
             return [&, when] {
                 if (c.moves == when)

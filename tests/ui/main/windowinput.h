@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <utility>
@@ -14,6 +15,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include "support/patience.h"
 
 namespace MainFormTesting {
 
@@ -66,6 +69,14 @@ inline bool StoodStill(const QWidget& window)
 {
     const auto* settle = window.findChild<QTimer*>(QStringLiteral("Timer_Settle"));
     return settle == nullptr || !settle->isActive();
+}
+
+// The operator aims at a row once the rows he sees have stood still: a press in the moment after they
+// moved under a resting pointer does nothing.
+inline void AimOnceStill(const QWidget& surface)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoodStill(surface); },
+                                static_cast<int>(std::chrono::milliseconds(kEventPatience).count())));
 }
 
 // Steps played from a timer, one a tick, so that they go on inside the loop of a dialog the program
