@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "ui/main/unitmainform.h"
 #include "ui/main/visitorqueuemodel.h"
 #include "mainformagentfixture.h"
+#include "support/patience.h"
 
 using namespace Kelmaride::Quorlex;
 
@@ -212,7 +214,13 @@ TEST_F(QueueInHandTest, APressRightAfterTheRowsMovedUnderThePointerDoesNothing)
     Click(*grid, RowCentre(1));
     ASSERT_TRUE(PumpUntil([&] { return agent.GetCurVisitor() == agent.FindVisitor("d11"); }));
 
+    // The moment is stretched so that the press comes within it however busy the machine is.
+    auto* settle = grid->viewport()->findChild<QTimer*>("Timer_Settle");
+    ASSERT_NE(settle, nullptr);
+    const int moment = settle->interval();
+    settle->setInterval(static_cast<int>(std::chrono::milliseconds(kEventPatience).count()));
     Leaves("d10", 0);
+    ASSERT_TRUE(settle->isActive());
     ASSERT_EQ(agent.FindVisitor("d10"), nullptr);
     ASSERT_EQ(Shown().front(), "d11");
     Click(*grid, RowCentre(1));
@@ -220,6 +228,8 @@ TEST_F(QueueInHandTest, APressRightAfterTheRowsMovedUnderThePointerDoesNothing)
     EXPECT_EQ(agent.GetCurVisitor(), agent.FindVisitor("d11")) << "the press right after the change chose";
     EXPECT_EQ(form->SelectedQueueVisitor(), agent.FindVisitor("d11"));
 
+    settle->setInterval(moment);
+    settle->start();
     Settled(*grid);
     Click(*grid, RowCentre(1));
     EXPECT_TRUE(PumpUntil([&] { return agent.GetCurVisitor() == agent.FindVisitor("d12"); }));
