@@ -24,57 +24,17 @@
 #include "ui/main/deferredmodals.h"
 #include "ui/main/historypanerules.h"
 #include "ui/main/mainformevents.h"
+#include "ui/main/mainformparts.h"
 #include "ui/main/queueclock.h"
 // The customer-record dialogs and transcript pages.
 #include "ui/main/recorddialogs.h"
 #include "ui/records/transcriptpage.h"
 
-class QAction;
-class QCloseEvent;
-class QComboBox;
-class QLabel;
-class QListWidget;
-class QMenu;
-class QProgressBar;
-class QStackedWidget;
-class QTabWidget;
-class QTableView;
-class QTextEdit;
-class QTimer;
-class QToolBox;
-class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
-class QWidget;
-
-namespace Kelmaride::Platform {
-class TCoolTrayIcon;
-class TCppWebBrowser;
-class ClientPageServer;
-}
-
 // What the canned-data members below need.
 #include "app/tree.h"
 #include "platform/qt/ctlballoon.h"
-class QTreeView;
 
 namespace Kelmaride::Quorlex {
-
-class AskedChat;
-class AutoResponseConfigurator;
-class Balloon_S;
-class BusinessAgent;
-class HistoryChatModel;
-class SRAgentController;
-class ServerNoticeWindows;
-class TCRMManager;
-class Visitor;
-class VisitorQueueModel;
-class VisitorActionDialogs;
-class EvaluationDialogs;
-class VisitorQueueProxy;
-class TWebPageFrame;
-class TWaitForEvalueList;
 
 // The window the operator works in; the application's main window. One class over many units: the
 // layout in unitmainform_layout.cpp, each behaviour in a unitmainform_*.cpp of its own.
